@@ -1,0 +1,24 @@
+# One static library per runner folder. Headers are included from the
+# runner root ("Platform/MemoryManager.h", "Files/Code/Code_Main.h").
+set(RUNNER_ROOT "${CMAKE_SOURCE_DIR}/runner")
+
+# runner_library(<name> SOURCES <files...> [LINKS <targets...>])
+function(runner_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC "${RUNNER_ROOT}")
+  if(ARG_LINKS)
+    target_link_libraries(${name} PUBLIC ${ARG_LINKS})
+  endif()
+endfunction()
+
+# runner_test(<name> SOURCES <files...> LINKS <targets...>)
+# A GoogleTest executable registered with CTest; every test gets a timeout.
+function(runner_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
+endfunction()

@@ -1,0 +1,12 @@
+#include "Linux/ProcessMessagesM.h"
+
+namespace {
+MessagePumpHandler s_handler = nullptr;
+}
+
+void ProcessMessages_SetHandler(MessagePumpHandler handler) { s_handler = handler; }
+
+int ProcessMessages() {
+    if (s_handler != nullptr) s_handler();
+    return 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The window-message pump. The window layer installs the real pump when it
+// opens its window; until then pumping does nothing.
+
+using MessagePumpHandler = void (*)();
+
+void ProcessMessages_SetHandler(MessagePumpHandler handler);
+
+// Empties the pending event queue without waiting. Returns 0.
+int ProcessMessages();

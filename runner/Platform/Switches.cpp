@@ -1,0 +1,6 @@
+#include "Platform/Switches.h"
+
+bool g_isHeadless = false;
+const char* g_pOutputFile = nullptr;
+const char* g_pDebugOutputFile = nullptr;
+int32_t g_SleepMargin = 10;

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the game need.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential cmake ninja-build ccache pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # platform layer: window, input, GL, virtual display for headless machines
+  libsdl2-dev libgl-dev xvfb xauth mesa-utils libgl1-mesa-dri
+  # libraries the runner calls
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
+  libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libvorbis-dev
+  libmpg123-dev libjson-c-dev libzip-dev libutf8proc-dev libbox2d-dev
+  libcurl4-openssl-dev
+  # build-time asset tools: SVG rasteriser and the fonts the game ships
+  librsvg2-dev fonts-liberation2 fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,0 +1,94 @@
+#include "Platform/Console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Platform/Switches.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class ConsoleFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        traceFile = testing::TempDir() + "trace_log.txt";
+        outputFile = testing::TempDir() + "output_log.txt";
+        std::remove(traceFile.c_str());
+        std::remove(outputFile.c_str());
+        g_pDebugOutputFile = traceFile.c_str();
+        g_pOutputFile = outputFile.c_str();
+    }
+    void TearDown() override {
+        g_pDebugOutputFile = g_pOutputFile = nullptr;
+        g_isHeadless = false;
+    }
+    std::string traceFile, outputFile;
+};
+
+TEST_F(ConsoleFiles, EachConsoleWritesItsOwnFile) {
+    g_isHeadless = true;
+    TraceConsole->Output("Code_Load()\n");
+    OutputConsole->Output("ERROR!!! :: %s\n", "boom");
+    TraceConsole->Output(nullptr);
+    EXPECT_EQ(ReadFile(traceFile), "Code_Load()\n");
+    EXPECT_EQ(ReadFile(outputFile), "ERROR!!! :: boom\n");
+}
+
+TEST_F(ConsoleFiles, PercentSignsInArgumentsAreWrittenUnchanged) {
+    g_isHeadless = true;
+    OutputConsole->Output("%s\n", "C:/50%/saves/%d.ini");
+    EXPECT_EQ(ReadFile(outputFile), "C:/50%/saves/%d.ini\n");
+}
+
+TEST_F(ConsoleFiles, LongMessagesReachStdoutWholeButTheFileCut) {
+    std::string longText(5000, 'x');
+    testing::internal::CaptureStdout();
+    TraceConsole->Output("%s\n", longText.c_str());
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, longText + "\n");
+    EXPECT_EQ(ReadFile(traceFile), std::string(4095, 'x'));
+}
+
+TEST_F(ConsoleFiles, HeadlessPrintsNothingToStdout) {
+    g_isHeadless = true;
+    g_pDebugOutputFile = nullptr;
+    testing::internal::CaptureStdout();
+    TraceConsole->Output("StartGame() - DONE\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+TEST_F(ConsoleFiles, DebugForwardReceivesTheFormattedText) {
+    g_isHeadless = true;
+    static std::string forwarded;
+    Console_SetDebugForward([](const char* text) { forwarded += text; });
+    OutputConsole->Output("value %d\n", 42);
+    Console_SetDebugForward(nullptr);
+    EXPECT_EQ(forwarded, "value 42\n");
+}
+
+TEST(TErrStreamConsole, GrowsAndKeepsEveryByte) {
+    TErrStreamConsole console;
+    EXPECT_EQ(console.m_capacity, 102400);
+    EXPECT_STREQ(console.Text(), "");
+    std::string chunk(1000, 'a');
+    std::string expected;
+    for (int i = 0; i < 150; ++i) {
+        chunk[0] = static_cast<char>('A' + i % 26);
+        console.Output("%s", chunk.c_str());
+        expected += chunk;
+    }
+    EXPECT_GT(console.m_capacity, 150000);
+    EXPECT_EQ(std::string(console.Text()), expected);
+}
+
+}  // namespace

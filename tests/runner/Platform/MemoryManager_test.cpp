@@ -1,0 +1,168 @@
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Platform/Switches.h"
+
+namespace {
+
+// Totals are process-wide: measure each case against where it started.
+struct Totals {
+    int32_t bytes = MemoryManager_BytesInUse();
+    int32_t blocks = MemoryManager_BlocksInUse();
+    int32_t BytesDelta() const { return MemoryManager_BytesInUse() - bytes; }
+    int32_t BlocksDelta() const { return MemoryManager_BlocksInUse() - blocks; }
+};
+
+// Marks `p` (inside a block) as an inner pointer `back` bytes past the block start.
+void MarkInner(char* p, uint32_t back) {
+    uint32_t mark = kInnerPointerMark | back;
+    std::memcpy(p - 4, &mark, 4);
+}
+
+TEST(MemoryManager, ZeroSizeAllocatesNothing) {
+    Totals t;
+    EXPECT_EQ(MemoryManager_Alloc(0, __FILE__, __LINE__, true), nullptr);
+    MemoryManager_Free(nullptr);
+    EXPECT_EQ(t.BytesDelta(), 0);
+    EXPECT_EQ(t.BlocksDelta(), 0);
+}
+
+TEST(MemoryManager, TotalsFollowAllocationsAndReleases) {
+    Totals t;
+    void* a = MemoryManager_Alloc(10, __FILE__, __LINE__, true);
+    void* b = MemoryManager_Alloc(20, __FILE__, __LINE__, false);
+    EXPECT_EQ(t.BytesDelta(), 30);
+    MemoryManager_Free(a);
+    EXPECT_EQ(t.BytesDelta(), 20);
+    EXPECT_EQ(t.BlocksDelta(), 1);
+    MemoryManager_Free(b);
+    EXPECT_EQ(t.BytesDelta(), 0);
+    EXPECT_EQ(t.BlocksDelta(), 0);
+}
+
+TEST(MemoryManager, HeaderLayoutAndClearing) {
+    auto* p = static_cast<unsigned char*>(MemoryManager_Alloc(24, __FILE__, __LINE__, true));
+    const auto* header = reinterpret_cast<const MemoryBlockHeader*>(p) - 1;
+    EXPECT_EQ(header->size, 24u);
+    EXPECT_EQ(header->guard1, 0xDEADC0DEu);
+    EXPECT_EQ(header->guard2, 0xBAADB00Bu);
+    EXPECT_EQ(header->reserved, 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(p[i], 0) << i;
+    EXPECT_TRUE(MemoryManager_IsOwned(p));
+    MemoryManager_Free(p);
+}
+
+TEST(MemoryManager, ReallocNeverShrinks) {
+    void* p = MemoryManager_Alloc(100, __FILE__, __LINE__, true);
+    Totals t;
+    EXPECT_EQ(MemoryManager_Realloc(p, 40, __FILE__, __LINE__), p);
+    EXPECT_EQ(MemoryManager_Realloc(p, 0, __FILE__, __LINE__), p);
+    EXPECT_EQ((reinterpret_cast<MemoryBlockHeader*>(p) - 1)->size, 100u);
+    EXPECT_EQ(t.BytesDelta(), 0);
+    MemoryManager_Free(p);
+}
+
+TEST(MemoryManager, ReallocGrowsWithZeroTail) {
+    auto* p = static_cast<unsigned char*>(MemoryManager_Alloc(16, __FILE__, __LINE__, true));
+    for (int i = 0; i < 16; ++i) p[i] = static_cast<unsigned char>(i + 1);
+    Totals t;
+    auto* q = static_cast<unsigned char*>(MemoryManager_Realloc(p, 64, __FILE__, __LINE__));
+    ASSERT_NE(q, nullptr);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(q[i], i + 1);
+    for (int i = 16; i < 64; ++i) EXPECT_EQ(q[i], 0) << i;
+    EXPECT_EQ(t.BytesDelta(), 48);
+    EXPECT_EQ(t.BlocksDelta(), 0);
+    MemoryManager_Free(q);
+}
+
+TEST(MemoryManager, ReallocNullAndHolder) {
+    auto* p = static_cast<unsigned char*>(MemoryManager_Realloc(nullptr, 32, __FILE__, __LINE__));
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(p[i], 0);
+    EXPECT_EQ(MemoryManager_Realloc(nullptr, 0, __FILE__, __LINE__), nullptr);
+
+    int32_t* table = nullptr;
+    MemoryManager_ReallocHolder(&table, 2 * sizeof(int32_t), __FILE__, __LINE__);
+    table[0] = 7;
+    table[1] = 8;
+    MemoryManager_ReallocHolder(&table, 5 * sizeof(int32_t), __FILE__, __LINE__);
+    EXPECT_EQ(table[0], 7);
+    EXPECT_EQ(table[1], 8);
+    EXPECT_EQ(table[4], 0);
+    MemoryManager_Free(table);
+    MemoryManager_Free(p);
+}
+
+TEST(MemoryManager, InnerPointers) {
+    auto* block = static_cast<char*>(MemoryManager_Alloc(64, __FILE__, __LINE__, true));
+    char* inner = block + 16;
+    MarkInner(inner, 16);
+    Totals t;
+    EXPECT_TRUE(MemoryManager_IsOwned(inner));
+    MemoryManager_Free(inner);  // leaves the block allocated
+    EXPECT_EQ(t.BlocksDelta(), 0);
+    EXPECT_EQ(MemoryManager_Realloc(inner, 1000, __FILE__, __LINE__), inner);
+
+    // A back offset of 8192 or more is not an inner pointer.
+    auto* big = static_cast<char*>(MemoryManager_Alloc(9000, __FILE__, __LINE__, true));
+    MarkInner(big + 8192, 8192);
+    EXPECT_FALSE(MemoryManager_IsOwned(big + 8192));
+    MemoryManager_Free(big);
+    MemoryManager_Free(block);
+}
+
+TEST(MemoryManager, ForeignPointersGoToTheHeap) {
+    void* foreign = std::calloc(1, 48);
+    EXPECT_FALSE(MemoryManager_IsOwned(foreign));
+    EXPECT_FALSE(MemoryManager_IsOwned(nullptr));
+    Totals t;
+    MemoryManager_Free(foreign);  // released through free(); the sanitizer would report a leak otherwise
+    EXPECT_EQ(t.BlocksDelta(), 0);
+}
+
+TEST(MemoryManager, StrDupCopies) {
+    char* copy = MemoryManager_StrDup("save%d.ini", __FILE__, __LINE__);
+    EXPECT_STREQ(copy, "save%d.ini");
+    EXPECT_TRUE(MemoryManager_IsOwned(copy));
+    EXPECT_EQ(MemoryManager_StrDup(nullptr, __FILE__, __LINE__), nullptr);
+    MemoryManager_Free(copy);
+}
+
+TEST(MemoryManagerDeathTest, DamagedGuardsAbortInsteadOfFreeingAnInteriorPointer) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<uint32_t*>(MemoryManager_Alloc(32, __FILE__, __LINE__, true));
+            p[-3] = 0x12345678;  // overwrite guard 1
+            MemoryManager_Free(p);
+        },
+        "Heap corruption");
+}
+
+TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    g_isHeadless = true;  // no message box in tests
+    std::string path = testing::TempDir() + "oom_stdout.txt";
+    EXPECT_EXIT(
+        {
+            if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::_Exit(3);
+            MemoryManager_OutOfMemory(123456789);
+        },
+        testing::ExitedWithCode(255), "");
+    g_isHeadless = false;
+    FILE* f = std::fopen(path.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[128] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    EXPECT_STREQ(line, "Out of Memory allocating 123456789 bytes\n");
+}
+
+}  // namespace

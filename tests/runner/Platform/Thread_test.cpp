@@ -1,0 +1,77 @@
+#include "Platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+TEST(WorkerThread, RunsEntryAndClearsRunning) {
+    WorkerThread thread;
+    EXPECT_STREQ(thread.m_termMutex->Name(), "TermMutex");
+    int data = 41;
+    ASSERT_TRUE(thread.Start(
+        [](WorkerThread* self) -> uint32_t {
+            ++*static_cast<int*>(self->m_data);
+            return 7;
+        },
+        &data));
+    thread.Join();
+    EXPECT_EQ(data, 42);
+    EXPECT_FALSE(thread.m_running);
+    EXPECT_EQ(thread.m_exitCode, 7u);
+}
+
+TEST(WorkerThread, StopRequestUnderTheTerminationMutex) {
+    WorkerThread thread;
+    ASSERT_TRUE(thread.Start(
+        [](WorkerThread* self) -> uint32_t {
+            uint32_t loops = 0;
+            for (;;) {
+                self->m_termMutex->Lock();
+                bool stop = self->m_stopRequest;
+                self->m_termMutex->Unlock();
+                if (stop) return loops;
+                ++loops;
+                Thread_Sleep(1);
+            }
+        },
+        nullptr));
+    Thread_Sleep(5);
+    thread.m_termMutex->Lock();
+    thread.m_stopRequest = true;
+    thread.m_termMutex->Unlock();
+    thread.Join();
+    EXPECT_FALSE(thread.m_running);
+}
+
+TEST(Mutex, IsReentrantAndSerialises) {
+    Mutex mutex;
+    mutex.Init("StreamChannels");
+    EXPECT_STREQ(mutex.Name(), "StreamChannels");
+    EXPECT_TRUE(mutex.Lock());
+    EXPECT_TRUE(mutex.Lock());  // the holder may lock again
+    mutex.Unlock();
+    mutex.Unlock();
+
+    int counter = 0;
+    WorkerThread a, b;
+    auto entry = [](WorkerThread* self) -> uint32_t {
+        auto* pair = static_cast<std::pair<Mutex*, int*>*>(self->m_data);
+        for (int i = 0; i < 10000; ++i) {
+            pair->first->Lock();
+            ++*pair->second;
+            pair->first->Unlock();
+        }
+        return 0;
+    };
+    std::pair<Mutex*, int*> shared{&mutex, &counter};
+    ASSERT_TRUE(a.Start(entry, &shared));
+    ASSERT_TRUE(b.Start(entry, &shared));
+    a.Join();
+    b.Join();
+    EXPECT_EQ(counter, 20000);
+    mutex.Destroy();
+}
+
+}  // namespace
