@@ -1,0 +1,37 @@
+#pragma once
+// Value conversions to numbers and the printable text of any value.
+
+#include <cstdint>
+
+#include "Files/Code/Code_Value.h"
+
+// A growable, always NUL-terminated text: base is a memory-manager block
+// (or null before the first append), end points at the terminating NUL.
+struct TextBuffer {
+    char* base = nullptr;
+    char* end = nullptr;
+    int32_t capacity = 0;
+};
+
+void TextBuffer_Append(TextBuffer* buffer, const char* text);
+void TextBuffer_Free(TextBuffer* buffer);
+
+// Appends the value's text: reals as integers when exact, else with two
+// decimals; arrays as "{ { 1,2 },  }"; cycles are cut by visit stamps.
+void ScriptValue_AppendText(TextBuffer* buffer, const ScriptValue* value);
+
+// The three number conversions behind `real`, `int64` and `ptr`. A wrong kind
+// is reported as "%s argument incorrect type" with the running built-in's name.
+double ScriptValue_ToReal(const ScriptValue* value);
+int64_t ScriptValue_ToInt64(const ScriptValue* value);
+intptr_t ScriptValue_ToPointer(const ScriptValue* value);
+
+// The text stamps that stop cycles in arrays and objects: a record whose
+// stamp is at least the start stamp was already visited in this outermost call.
+int32_t Text_StartStamp();
+int32_t Text_StampCounter();
+
+// Objects print through their "toString"; the object runtime installs this.
+// It appends the object's text (or nothing) and manages the object's stamp.
+using ObjectTextHook = void (*)(TextBuffer* buffer, VxObjectBase* object);
+void Text_SetObjectHook(ObjectTextHook hook);
