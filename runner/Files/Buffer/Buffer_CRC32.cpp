@@ -1,0 +1,1 @@
+#include "Files/Buffer/Buffer_CRC32.h"

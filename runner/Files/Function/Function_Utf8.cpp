@@ -1,0 +1,1 @@
+#include "Files/Function/Function_Utf8.h"
