@@ -1,1 +1,22 @@
 #pragma once
+// The runner's 32-bit checksum: the reflected CRC with polynomial 0xEDB88320,
+// started at all ones and NOT inverted at the end (the complement of the
+// zlib/PNG CRC-32; "abc" gives 0xCADBBE3D). Map keys, variable names and
+// network packets use it, and the packet header carries it to the peer, so
+// the exact variant is part of the wire format.
+
+#include <cstdint>
+
+// Fills the lookup table. The table is also built at compile time, so the
+// checksums are correct even before start-up runs this; calling it again is harmless.
+void CRC32_InitTable();
+
+// Checksum of the bytes of a NUL-terminated text (the terminator excluded).
+// A null text gives 0xFFFFFFFF, as the empty text does.
+uint32_t CRC32_String(const char* text);
+
+// Checksum of `length` bytes; a length of 0 or less gives 0xFFFFFFFF.
+uint32_t CRC32_Bytes(const void* bytes, int32_t length);
+
+// The low 32 bits of a 64-bit file position (lengths of 4 GiB or more wrap).
+int32_t Stream_FPosToInt(const int64_t* position);

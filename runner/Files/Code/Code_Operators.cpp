@@ -1,11 +1,11 @@
 #include "Files/Code/Code_Operators.h"
 
-#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Buffer/Buffer_CRC32.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_TextBuilder.h"
@@ -66,17 +66,6 @@ int32_t FromDifference(float d, double epsilon) {
     if (epsilon > static_cast<double>(std::fabs(d))) return 0;
     return d < 0.0f ? -1 : 1;
 }
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 }  // namespace
 
@@ -268,7 +257,7 @@ int32_t ScriptValue_Hash(const ScriptValue* value) {
             return Number_TruncateToInt32(value->real);
         case VALUE_STRING:
             if (value->str == nullptr) return 0;
-            return static_cast<int32_t>(Operators_Crc32Text(value->str->text));
+            return static_cast<int32_t>(CRC32_String(value->str->text));
         case VALUE_ARRAY:
             if (value->arr == nullptr || value->arr->rows == nullptr) return 0;
             return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value->arr->rows)));
@@ -277,14 +266,4 @@ int32_t ScriptValue_Hash(const ScriptValue* value) {
         default:
             return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value->v64)));
     }
-}
-
-// --- stand-in ---
-
-uint32_t Operators_Crc32Text(const char* text) {
-    uint32_t crc = 0xFFFFFFFFu;
-    if (text == nullptr) return crc;
-    for (auto* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p)
-        crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
-    return crc;
 }

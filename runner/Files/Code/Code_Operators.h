@@ -68,12 +68,6 @@ int32_t ScriptValue_Compare(const ScriptValue* left, const ScriptValue* right, d
 // Equality of map keys and variable-list keys; reals within the math epsilon.
 bool ScriptValue_Equal(const ScriptValue* a, const ScriptValue* b);
 
-// Hash consistent with ScriptValue_Equal for strings, arrays and integer kinds.
+// Hash consistent with ScriptValue_Equal for strings, arrays and integer kinds
+// (a string hashes to the CRC32_String of its text).
 int32_t ScriptValue_Hash(const ScriptValue* value);
-
-// --- stand-in until the shared CRC-32 exists ---
-
-// Reflected CRC-32 (polynomial 0xEDB88320, start all ones, no final inversion)
-// of a NUL-terminated text; null gives -1. Stand-in for CRC32_String of the
-// data-structure module: identical results, no table.
-uint32_t Operators_Crc32Text(const char* text);

@@ -9,7 +9,7 @@ bool g_CurrentShaderIsPixel = false;
 
 CallStackRecord* g_pCallStackTop = nullptr;
 
-int32_t g_RoomChangeCode = 0;
+int32_t g_RoomChangeCode = kRoomChangeNone;
 bool g_QuitPosted = false;
 
 CodeMode g_CodeMode = CodeMode::Native;
@@ -83,7 +83,7 @@ void Code_Services_Reset() {
     g_pCurrentShaderName = nullptr;
     g_CurrentShaderIsPixel = false;
     g_pCallStackTop = nullptr;
-    g_RoomChangeCode = 0;
+    g_RoomChangeCode = kRoomChangeNone;
     g_QuitPosted = false;
     g_CodeMode = CodeMode::Native;
     g_RunnerServices = RunnerServices{};

@@ -35,6 +35,7 @@ struct CallStackRecord {
 extern CallStackRecord* g_pCallStackTop;  // innermost record, or null
 
 // --- run state ---
+constexpr int32_t kRoomChangeNone = -1;      // no room change pending
 constexpr int32_t kRoomChangeEndGame = -100;  // end the game after the step (back to a calling game)
 constexpr int32_t kRoomChangeQuit = -400;     // quit at once
 extern int32_t g_RoomChangeCode;

@@ -1,1 +1,87 @@
+#include "Files/Buffer/Buffer_CRC32.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bit-at-a-time reference of the same variant, independent of the tables.
+uint32_t ReferenceCrc(const unsigned char* p, size_t n) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return crc;
+}
+
+TEST(Crc32, KnownValues) {
+    CRC32_InitTable();
+    struct Case {
+        const char* text;
+        uint32_t expected;
+    } cases[] = {
+        {"abc", 0xCADBBE3Du},                // the complement of the standard 0x352441C2
+        {"123456789", ~0xCBF43926u},          // the standard check value, uninverted
+        {"", 0xFFFFFFFFu},
+        {"The quick brown fox jumps over the lazy dog", ~0x414FA339u},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CRC32_String(c.text), c.expected) << c.text;
+        EXPECT_EQ(CRC32_Bytes(c.text, static_cast<int32_t>(std::strlen(c.text))), c.expected) << c.text;
+    }
+}
+
+TEST(Crc32, EmptyAndMissingInput) {
+    EXPECT_EQ(CRC32_String(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_Bytes("abc", 0), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_Bytes("abc", -5), 0xFFFFFFFFu);
+    EXPECT_EQ(CRC32_Bytes(nullptr, 10), 0xFFFFFFFFu);
+}
+
+TEST(Crc32, TextStopsAtFirstZeroByte) {
+    const char bytes[] = {'a', 'b', 0, 'c', 'd', 0};
+    EXPECT_EQ(CRC32_String(bytes), CRC32_String("ab"));
+    EXPECT_NE(CRC32_Bytes(bytes, 5), CRC32_String("ab"));  // the byte form hashes the zero and beyond
+}
+
+// The eight-byte bulk loop must agree with the byte definition at every
+// length and starting alignment, including bytes with the top bit set.
+TEST(Crc32, BulkLoopMatchesReferenceAtAllLengthsAndAlignments) {
+    std::vector<unsigned char> data(300);
+    uint32_t x = 12345;
+    for (auto& b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(x >> 16);
+    }
+    for (size_t offset = 0; offset < 8; ++offset)
+        for (size_t n = 1; n + offset <= data.size(); n += (n < 40 ? 1 : 37))
+            ASSERT_EQ(CRC32_Bytes(data.data() + offset, static_cast<int32_t>(n)),
+                      ReferenceCrc(data.data() + offset, n))
+                << "offset " << offset << " length " << n;
+
+    std::string text(data.begin(), data.end());
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    EXPECT_EQ(CRC32_String(text.c_str()),
+              ReferenceCrc(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+TEST(Crc32, FilePositionKeepsLow32Bits) {
+    struct Case {
+        int64_t position;
+        int32_t expected;
+    } cases[] = {
+        {0x100000005LL, 5},
+        {0, 0},
+        {0x7FFFFFFF, 0x7FFFFFFF},
+        {0x80000000LL, INT32_MIN},  // 2 GiB wraps negative
+        {-1, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Stream_FPosToInt(&c.position), c.expected) << c.position;
+}
+
+}  // namespace

@@ -300,7 +300,7 @@ TEST_F(ErrorTest, HeadlessNonFatalErrorLogsAndRecords) {
     EXPECT_EQ(s_ioClears, 1);
     EXPECT_TRUE(g_ErrorOccurred);
     EXPECT_EQ(Last(), "first");
-    EXPECT_EQ(g_RoomChangeCode, 0);
+    EXPECT_EQ(g_RoomChangeCode, kRoomChangeNone);
     EXPECT_FALSE(g_ErrorQuitting);
     EXPECT_FALSE(g_QuitPosted);
 
@@ -320,7 +320,7 @@ TEST_F(ErrorTest, IgnoreContinuesAbortQuits) {
     EXPECT_TRUE(g_ErrorOccurred);
     EXPECT_EQ(Last(), "e1");
     EXPECT_FALSE(g_ErrorQuitting);
-    EXPECT_EQ(g_RoomChangeCode, 0);
+    EXPECT_EQ(g_RoomChangeCode, kRoomChangeNone);
 
     m_box.answers.push_back(kErrorFormAbort);
     Error_Display("e2", false);
@@ -378,7 +378,7 @@ TEST_F(ErrorTest, SuppressedErrorsOnlySetTheFlag) {
     EXPECT_EQ(s_stoppedFrame, frame);
     EXPECT_EQ(g_pErrorLast, nullptr);
     EXPECT_FALSE(g_ErrorOccurred);
-    EXPECT_EQ(g_RoomChangeCode, 0);
+    EXPECT_EQ(g_RoomChangeCode, kRoomChangeNone);
 
     // A report reaching the display while suppressed is recorded but not logged.
     Error_Display("quiet", false);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <unistd.h>
 
+#include "Files/Buffer/Buffer_CRC32.h"
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -315,8 +316,9 @@ TEST_F(Operators, HashAgreesWithEquality) {
     EXPECT_EQ(ScriptValue_Hash(rows.p()),
               static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rows.v.arr->rows))));
 
-    EXPECT_EQ(Operators_Crc32Text(nullptr), 0xFFFFFFFFu);
-    EXPECT_EQ(Operators_Crc32Text("123456789"), ~0xCBF43926u);  // the standard check value, uninverted
+    Held check(Str("123456789"));  // the standard check value, uninverted
+    EXPECT_EQ(static_cast<uint32_t>(ScriptValue_Hash(check.p())), ~0xCBF43926u);
+    EXPECT_EQ(static_cast<uint32_t>(ScriptValue_Hash(check.p())), CRC32_String("123456789"));
 }
 
 // --- arithmetic on reals ---
