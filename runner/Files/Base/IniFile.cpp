@@ -1,0 +1,1 @@
+#include "Files/Base/IniFile.h"

@@ -1,0 +1,1 @@
+#include "Files/IO/Linux/LoadSave.h"

@@ -1,0 +1,1 @@
+#include "Files/Support/Linux/Support_FileM.h"

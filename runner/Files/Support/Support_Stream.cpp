@@ -1,0 +1,1 @@
+#include "Files/Support/Support_Stream.h"
