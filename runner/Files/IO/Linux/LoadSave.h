@@ -1,1 +1,96 @@
 #pragma once
+// The save area and the file sandbox.
+//
+// Every file a script names goes through here before it is touched. Reads look
+// in the save area first and in the bundle (the game's folder) second; writes
+// always land in the save area. Paths outside both places are refused unless a
+// whitelist allows them. Paths are UTF-8, separators '/'.
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- Path resolution ---------------------------------------------------------
+// Both write a terminated result into out (capacity bytes). The empty result
+// means there is no such place (refused, null path, or too long for out).
+// Return true when the result is not empty.
+
+// Where a file that a script names is to be read from in the bundle.
+bool LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* path);
+// Where a file that a script names is to be read from or written to in the save area.
+bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path);
+
+// ---- Whole-file operations ------------------------------------------------------
+
+// New memory-manager block holding the file's bytes (not terminated), or null
+// when the file cannot be opened. An empty file gives a one-byte block and size 0.
+// outSize may be null. The path is used as given (already resolved).
+uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize);
+// True when the file can be opened for reading (path as given).
+bool LoadSave_FileExists(const char* fullPath);
+
+// Resolve with the save (or bundle) resolver, then LoadSave_ReadWholeFile.
+uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize);
+uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize);
+// Resolve, then LoadSave_FileExists.
+bool LoadSave_SaveFileExists(const char* path);
+bool LoadSave_BundleFileExists(const char* path);
+
+// Resolves path on the save side, creates the missing folders, writes size
+// bytes (replacing the file). False when it cannot be written completely.
+bool LoadSave_WriteFile(const char* path, const void* data, size_t size);
+// True when the file at the save-side resolution was deleted.
+bool LoadSave_DeleteFile(const char* path);
+
+// ---- Whitelists -------------------------------------------------------------------
+
+struct PathListEntry {
+    PathListEntry* next;
+    char* path;      // private copy
+    uint8_t prefix;  // 1: matches any path that begins with it
+};
+
+// Read whitelist: paths the user picked in an open dialog (bundle side).
+extern PathListEntry* ReadPathWhitelist;
+// Write whitelist: save-dialog picks and engine-allowed prefixes (save side).
+extern PathListEntry* WritePathWhitelist;
+
+void PathList_Add(PathListEntry** list, const char* path, bool prefix);
+bool PathList_Matches(const PathListEntry* list, const char* path);
+bool PathList_MatchesPrefixEntry(const PathListEntry* list, const char* path);
+
+// ---- Folders --------------------------------------------------------------------
+
+// The game's identity, given by the game loader before files are used: the
+// project name (names the save folder), the roaming flag (header flag 0x2000:
+// $XDG_CONFIG_HOME instead of $XDG_DATA_HOME) and the path of the game file
+// (its folder is the bundle and the working directory). Drops cached folders.
+void LoadSave_SetGame(const char* projectName, bool roaming, const char* gameFilePath);
+// Save prefix: the per-user save folder with a trailing '/', or "" when there
+// is none (no project name or no home); with "" every save-side path is refused.
+const char* LoadSave_GetSavePrePend();
+// Bundle folder: the game file's folder with a trailing '/' (the current folder
+// when no game file is set).
+const char* LoadSave_GetBundleFolder();
+// working_directory: the game file's folder as spelled, with its final separator.
+const char* LoadSave_GetWorkingDirectory();
+// Forgets the game, the cached folders and both whitelists (shutdown, tests).
+void LoadSave_Reset();
+
+// ---- Opening resolved paths ---------------------------------------------------
+// Opens a path that a resolver produced (open(2) flags, mode 0666 & umask).
+// Inside the save area no symbolic link below the save folder is followed, and
+// with createFolders the missing folders are made on the way. -1 on failure.
+int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolders);
+// Creates the missing folders of a resolved path's parent (symlink-safe inside
+// the save area). True when the parent exists afterwards.
+bool LoadSave_MakeParentDirectory(const char* resolvedPath);
+// Creates the folder that a resolver produced with its missing parents
+// (symlink-safe inside the save area). True when it exists afterwards.
+bool LoadSave_CreateDirectoryTree(const char* resolvedPath);
+// Renames the file that oldPath names to newPath, both resolved on the save
+// side; fails when the target exists or either side is refused.
+bool LoadSave_RenameFile(const char* oldPath, const char* newPath);
+// Deletes the folder that the name resolves to on the save side with all it
+// holds, never following links; refuses the save folder itself and anything
+// outside the save area. True when it was deleted.
+bool LoadSave_DeleteDirectory(const char* path);

@@ -1,1 +1,456 @@
 #include "Files/Support/Linux/Support_FileM.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Files/Function/Function_Utf8.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The last separator of the text, or null.
+const char* LastSeparator(const char* path) {
+    const char* slash = Support_FindLastCodePoint(path, '/');
+    const char* backslash = Support_FindLastCodePoint(path, '\\');
+    if (slash == nullptr) return backslash;
+    if (backslash == nullptr) return slash;
+    return slash > backslash ? slash : backslash;
+}
+
+char* CopyRange(const char* begin, size_t length) {
+    char* text = static_cast<char*>(MEM_ALLOC(length + 1));
+    if (length > 0) memcpy(text, begin, length);
+    text[length] = '\0';
+    return text;
+}
+
+}  // namespace
+
+// --- current folder and existence --------------------------------------------
+
+char* Support_GetCurrentFolder() {
+    char* folder = getcwd(nullptr, 0);
+    if (folder == nullptr) return CopyRange("", 0);
+    char* copy = MEM_STRDUP(folder);
+    free(folder);
+    return copy;
+}
+
+bool Support_FileExists(const char* path) {
+    struct stat info;
+    if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return false;
+    return !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode);
+}
+
+bool Support_DirectoryExists(const char* path) {
+    struct stat info;
+    if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return false;
+    return S_ISDIR(info.st_mode);
+}
+
+// --- names --------------------------------------------------------------------
+
+const char* Support_FindLastCodePoint(const char* text, uint16_t codePoint) {
+    if (text == nullptr) return nullptr;
+    const char* found = nullptr;
+    const char* cursor = text;
+    while (*cursor != '\0') {
+        const char* at = cursor;
+        if (Utf8_Decode(&cursor) == codePoint) found = at;
+    }
+    return found;
+}
+
+char* Support_FileDirectory(const char* path) {
+    const char* separator = LastSeparator(path);
+    if (separator == nullptr || separator == path) return CopyRange("", 0);
+    return CopyRange(path, static_cast<size_t>(separator - path));
+}
+
+char* Support_FileName(const char* path) {
+    if (path == nullptr) return CopyRange("", 0);
+    const char* separator = LastSeparator(path);
+    return MEM_STRDUP(separator != nullptr ? separator + 1 : path);
+}
+
+char* Support_FileExtension(const char* path) {
+    if (path == nullptr) return CopyRange("", 0);
+    const char* separator = LastSeparator(path);
+    const char* name = separator != nullptr ? separator + 1 : path;
+    const char* dot = strrchr(name, '.');
+    return MEM_STRDUP(dot != nullptr ? dot : "");
+}
+
+char* Support_FileDrive(const char* path) {
+    if (path != nullptr && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+        path[1] == ':')
+        return CopyRange(path, 2);
+    return CopyRange("", 0);
+}
+
+char* Support_StripTrailingBackslash(char* text) {
+    if (text == nullptr) return text;
+    const size_t length = strlen(text);
+    if (length >= 2 && IsSeparator(text[length - 1])) text[length - 1] = '\0';
+    return text;
+}
+
+// --- folders ------------------------------------------------------------------
+
+bool Support_CreateDirectory(const char* path) {
+    return path != nullptr && path[0] != '\0' && mkdir(path, 0777) == 0;
+}
+
+bool Support_CreateDirectoryTree(char* path) {
+    if (path == nullptr || path[0] == '\0') return false;
+    Support_StripTrailingBackslash(path);
+    if (Support_DirectoryExists(path)) return true;
+    char* parent = Support_FileDirectory(path);
+    // An absolute path's first folder has the root as its parent.
+    if (parent[0] == '\0' && path[0] == '/') {
+        MemoryManager_Free(parent);
+        return Support_CreateDirectory(path) || Support_DirectoryExists(path);
+    }
+    const bool sameAsParent = strcmp(parent, path) == 0;
+    const bool parentMade = sameAsParent || Support_CreateDirectoryTree(parent);
+    MemoryManager_Free(parent);
+    if (sameAsParent) return true;
+    if (!parentMade) return false;
+    // Another writer may have made it in between: existing afterwards is what counts.
+    return Support_CreateDirectory(path) || Support_DirectoryExists(path);
+}
+
+void File_MakeParentDirectory(const char* path) {
+    if (path == nullptr) return;
+    char copy[2048];
+    snprintf(copy, sizeof copy, "%s", path);
+    char* separator = const_cast<char*>(LastSeparator(copy));
+    if (separator == nullptr) return;
+    *separator = '\0';
+    Support_CreateDirectoryTree(copy);
+}
+
+bool Support_DeleteFolderTreeAt(int folder, const char* leaf) {
+    const int fd = openat(folder, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        close(fd);
+        return false;
+    }
+    bool ok = true;
+    for (struct dirent* entry = readdir(dir); ok && entry != nullptr; entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
+        struct stat info;
+        if (fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+        } else if (S_ISDIR(info.st_mode)) {
+            ok = Support_DeleteFolderTreeAt(fd, entry->d_name);
+        } else {
+            ok = unlinkat(fd, entry->d_name, 0) == 0;  // links are removed, not followed
+        }
+    }
+    closedir(dir);
+    return ok && unlinkat(folder, leaf, AT_REMOVEDIR) == 0;
+}
+
+bool Support_DeleteFolderTree(const char* path) {
+    if (path == nullptr || path[0] == '\0') return false;
+    std::string text(path);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (text == "/") return false;
+    const size_t separator = text.rfind('/');
+    std::string parent = separator == std::string::npos ? "." : (separator == 0 ? "/" : text.substr(0, separator));
+    std::string leaf = separator == std::string::npos ? text : text.substr(separator + 1);
+    if (leaf == "." || leaf == "..") return false;
+    const int folder = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) return false;
+    const bool ok = Support_DeleteFolderTreeAt(folder, leaf.c_str());
+    close(folder);
+    return ok;
+}
+
+// --- walking beneath a trusted root ------------------------------------------------
+
+namespace {
+
+// Opens (creating when asked) the root folder itself; the root is trusted, so
+// links in it are followed.
+int OpenRoot(const char* root, bool create) {
+    if (root == nullptr || root[0] == '\0') return -1;
+    int fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        char* copy = MEM_STRDUP(root);
+        Support_CreateDirectoryTree(copy);
+        MemoryManager_Free(copy);
+        fd = open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Opens the folder `name` of the open folder, refusing links; makes it when asked.
+int OpenChildFolder(int folder, const char* name, bool create) {
+    int fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (mkdirat(folder, name, 0777) != 0 && errno != EEXIST) return -1;
+        fd = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    return fd;
+}
+
+// Walks every part of `relative` but the last from the root. The parts are
+// written into parts (NUL-separated copy) and *outLeaf points at the last
+// one inside `relative`. Returns the folder fd, or -1.
+int WalkToParent(const char* root, const char* relative, bool create, const char** outLeaf) {
+    *outLeaf = nullptr;
+    if (relative == nullptr) return -1;
+    int folder = OpenRoot(root, create);
+    if (folder < 0) return -1;
+    const char* cursor = relative;
+    for (;;) {
+        while (*cursor == '/') ++cursor;
+        if (*cursor == '\0') break;
+        const char* end = strchr(cursor, '/');
+        const size_t length = end != nullptr ? static_cast<size_t>(end - cursor) : strlen(cursor);
+        std::string part(cursor, length);
+        const char* next = cursor + length;
+        while (*next == '/') ++next;
+        if (part == "..") {
+            close(folder);
+            return -1;
+        }
+        if (part == ".") {
+            cursor = next;
+            continue;
+        }
+        if (*next == '\0') {
+            *outLeaf = cursor;
+            return folder;
+        }
+        const int child = OpenChildFolder(folder, part.c_str(), create);
+        close(folder);
+        if (child < 0) return -1;
+        folder = child;
+        cursor = next;
+    }
+    close(folder);
+    return -1;  // no last part
+}
+
+// The leaf pointed into `relative` runs to the next '/' or the end.
+std::string LeafName(const char* leaf) {
+    const char* end = strchr(leaf, '/');
+    return end != nullptr ? std::string(leaf, static_cast<size_t>(end - leaf)) : std::string(leaf);
+}
+
+}  // namespace
+
+int Support_OpenParentBeneath(const char* root, const char* relative, bool createFolders, const char** outLeaf) {
+    const char* leaf = nullptr;
+    const int folder = WalkToParent(root, relative, createFolders, &leaf);
+    if (outLeaf != nullptr) *outLeaf = leaf;
+    return folder;
+}
+
+int Support_OpenBeneath(const char* root, const char* relative, int flags, bool createFolders) {
+    const char* leaf = nullptr;
+    const int folder = WalkToParent(root, relative, createFolders, &leaf);
+    if (folder < 0) return -1;
+    const std::string name = LeafName(leaf);
+    const int fd = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    close(folder);
+    return fd;
+}
+
+bool Support_MakeDirectoriesBeneath(const char* root, const char* relative) {
+    const char* leaf = nullptr;
+    const int folder = WalkToParent(root, relative, true, &leaf);
+    if (folder < 0) {
+        // No part at all names the root itself.
+        const int fd = leaf == nullptr && relative != nullptr && strspn(relative, "/.") == strlen(relative) &&
+                               strstr(relative, "..") == nullptr
+                           ? OpenRoot(root, true)
+                           : -1;
+        if (fd >= 0) close(fd);
+        return fd >= 0;
+    }
+    const std::string name = LeafName(leaf);
+    const int child = OpenChildFolder(folder, name.c_str(), true);
+    close(folder);
+    if (child < 0) return false;
+    close(child);
+    return true;
+}
+
+bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
+    static unsigned counter = 0;
+    char temporary[300];
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        snprintf(temporary, sizeof temporary, ".%.200s.%d.%u.tmp", leaf, static_cast<int>(getpid()), ++counter);
+        fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < size) {
+        const ssize_t wrote = write(fd, bytes + done, size - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) ok = false;
+        else done += static_cast<size_t>(wrote);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && renameat(folder, temporary, folder, leaf) == 0;
+    if (!ok) unlinkat(folder, temporary, 0);
+    return ok;
+}
+
+bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {
+    if (renameat2(oldFolder, oldLeaf, newFolder, newLeaf, RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails when the target exists.
+    if (linkat(oldFolder, oldLeaf, newFolder, newLeaf, 0) != 0) return false;
+    if (unlinkat(oldFolder, oldLeaf, 0) != 0) {
+        unlinkat(newFolder, newLeaf, 0);
+        return false;
+    }
+    return true;
+}
+
+// --- temporary folder -----------------------------------------------------------
+
+namespace {
+char s_tempFolder[1024] = "";
+}
+
+void Support_InitTempFolder() {
+    const char* base = getenv("TMPDIR");
+    if (base == nullptr || base[0] == '\0' || strlen(base) > 256) base = "/tmp";
+    char pattern[1024];
+    snprintf(pattern, sizeof pattern, "%s/pf_ttt_XXXXXX", base);
+    if (mkdtemp(pattern) == nullptr) {
+        TraceConsole->Output("Unable to create the temporary folder under %s\n", base);
+        s_tempFolder[0] = '\0';
+        return;
+    }
+    snprintf(s_tempFolder, sizeof s_tempFolder, "%s", pattern);
+}
+
+void Support_InitFileModule() { Support_InitTempFolder(); }
+
+const char* Support_GetTempFolder() { return s_tempFolder; }
+
+const char* Support_GetTempDirectory() { return s_tempFolder; }
+
+void Support_DeleteTempFolder() {
+    if (s_tempFolder[0] == '\0') return;
+    Support_DeleteFolderTree(s_tempFolder);
+    s_tempFolder[0] = '\0';
+}
+
+// --- programs and dialogs -----------------------------------------------------------
+
+bool Support_ShellOpen(const char* file, const char* /*parameters*/, const char* /*folder*/) {
+    TraceConsole->Output("Opening documents is not allowed: %s\n", file != nullptr ? file : "");
+    return false;
+}
+
+bool Support_CreateProcess(const char* program, const char* /*arguments*/, const char* /*folder*/, bool /*wait*/) {
+    if (program == nullptr) return false;
+    TraceConsole->Output("Starting programs is not allowed: %s\n", program);
+    return false;
+}
+
+bool Support_OpenFileDialog(void* /*owner*/, const char* /*filter*/, char* out, size_t capacity) {
+    if (out != nullptr && capacity > 0) out[0] = '\0';
+    return false;
+}
+
+char* Support_AskGameFile() { return nullptr; }
+
+// --- directory search and attributes ------------------------------------------------
+
+void FileFindList_Add(FileFindList* list, const char* name) {
+    if (list == nullptr || name == nullptr || strcmp(name, ".") == 0 || strcmp(name, "..") == 0) return;
+    for (int32_t i = 0; i < list->count; ++i)
+        if (strcmp(list->names[i], name) == 0) return;
+    if (list->count == list->capacity) {
+        list->capacity = list->capacity == 0 ? 16 : list->capacity * 2;
+        MemoryManager_ReallocHolder(&list->names, sizeof(char*) * static_cast<size_t>(list->capacity), __FILE__,
+                                    __LINE__);
+    }
+    list->names[list->count++] = MEM_STRDUP(name);
+}
+
+void FileFindList_Clear(FileFindList* list) {
+    if (list == nullptr) return;
+    for (int32_t i = 0; i < list->count; ++i) MemoryManager_Free(list->names[i]);
+    MemoryManager_Free(list->names);
+    list->names = nullptr;
+    list->count = 0;
+    list->capacity = 0;
+    list->cursor = 0;
+}
+
+namespace {
+
+int32_t AttributesOf(const struct stat& info, const char* name) {
+    int32_t bits = 0;
+    if (S_ISDIR(info.st_mode)) bits |= kFileAttrDirectory;
+    else bits |= kFileAttrArchive;
+    if ((info.st_mode & S_IWUSR) == 0) bits |= kFileAttrReadOnly;
+    if (name != nullptr && name[0] == '.') bits |= kFileAttrHidden;
+    return bits & kFileAttrMask;
+}
+
+void FindOne(FileFindList* found, const char* pattern, int32_t wanted) {
+    if (pattern == nullptr || pattern[0] == '\0') return;
+    const char* separator = LastSeparator(pattern);
+    std::string folder = separator == nullptr ? "." : std::string(pattern, static_cast<size_t>(separator - pattern));
+    if (folder.empty()) folder = "/";
+    std::string mask = separator == nullptr ? pattern : separator + 1;
+    if (mask == "*.*") mask = "*";  // every name, with or without a dot
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    for (struct dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        if (fnmatch(mask.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+        struct stat info;
+        if (fstatat(dirfd(dir), entry->d_name, &info, 0) != 0) continue;
+        const int32_t bits = AttributesOf(info, entry->d_name);
+        bool pass;
+        if ((bits & kFileAttrDirectory) != 0) pass = (wanted & kFileAttrDirectory) != 0;
+        else pass = (wanted & ~kFileAttrDirectory) == 0 || (wanted & bits & kFileAttrMask) != 0;
+        if (pass) FileFindList_Add(found, entry->d_name);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+void File_FindMatches(FileFindList* found, const char* firstPattern, const char* secondPattern, double attributes) {
+    const int32_t wanted = (attributes > -2147483648.0 && attributes < 2147483648.0) ? static_cast<int32_t>(attributes) : 0;
+    FindOne(found, firstPattern, wanted);
+    FindOne(found, secondPattern, wanted);
+}
+
+int32_t File_GetAttributes(const char* path) {
+    struct stat info;
+    if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return 0;
+    const char* separator = LastSeparator(path);
+    return AttributesOf(info, separator != nullptr ? separator + 1 : path);
+}

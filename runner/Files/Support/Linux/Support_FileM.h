@@ -1,1 +1,146 @@
 #pragma once
+// File-system helpers of the platform layer: the current folder, existence
+// tests, path splitting, folder trees, the run's temporary folder, the
+// wildcard search, attributes and zip extraction.
+//
+// Texts are UTF-8 and passed to the system unchanged. A new text is a
+// memory-manager block that the caller frees. Both '/' and '\' count as
+// separators when splitting names (games written for other systems use '\').
+//
+// The *Beneath helpers walk a relative path one component at a time from a
+// trusted root folder and never follow a symbolic link below it; the save area
+// writes through them.
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+
+// --- current folder and existence --------------------------------------------
+
+// New text: the current directory without a trailing separator ("" on failure).
+char* Support_GetCurrentFolder();
+// True when the path exists and is neither a folder nor a device.
+bool Support_FileExists(const char* path);
+// True when the path exists and is a folder.
+bool Support_DirectoryExists(const char* path);
+
+// --- names --------------------------------------------------------------------
+
+// The last occurrence of the code point in the text (searched by code points), or null.
+const char* Support_FindLastCodePoint(const char* text, uint16_t codePoint);
+// New text: everything before the last separator; "" when there is none or it is the first character.
+char* Support_FileDirectory(const char* path);
+// New text: everything after the last separator, or the whole text.
+char* Support_FileName(const char* path);
+// New text: the extension of the last name with its dot ("" when none).
+char* Support_FileExtension(const char* path);
+// New text: a leading drive such as "C:" when the text starts with one, else "".
+char* Support_FileDrive(const char* path);
+// Removes one trailing separator in place when the text has at least two characters; returns text.
+char* Support_StripTrailingBackslash(char* text);
+
+// --- folders ------------------------------------------------------------------
+
+// Creates one folder; true when it was made.
+bool Support_CreateDirectory(const char* path);
+// Creates the folder and its missing parents; true when the folder exists
+// afterwards. Strips one trailing separator from the caller's text in place.
+// A bare name without any separator gives false.
+bool Support_CreateDirectoryTree(char* path);
+// Creates the folder tree of the path's parent (the part before its last separator).
+void File_MakeParentDirectory(const char* path);
+// Deletes a folder and everything in it. Symbolic links are removed, never
+// followed; a path that is itself a link, "/", or empty is refused. True when done.
+bool Support_DeleteFolderTree(const char* path);
+
+// --- walking beneath a trusted root ------------------------------------------------
+
+// Opens root/relative with open(2) flags (O_NOFOLLOW added), mode 0666. The
+// relative path is split at '/'; empty and "." parts are skipped, ".." is
+// refused, and no part may be a symbolic link. With createFolders the missing
+// folders on the way (and the root itself) are made. -1 on failure.
+int Support_OpenBeneath(const char* root, const char* relative, int flags, bool createFolders);
+// Opens the folder that holds root/relative's last part (creating missing
+// folders when asked) and points *outLeaf into relative at that last part.
+// -1 on failure (also when relative names no part).
+int Support_OpenParentBeneath(const char* root, const char* relative, bool createFolders, const char** outLeaf);
+// Creates every folder of root/relative; true when the last one exists afterwards.
+bool Support_MakeDirectoriesBeneath(const char* root, const char* relative);
+// Writes size bytes as the whole file `leaf` in the open folder: into a new
+// temporary file beside it, synced, then renamed over the target, so the
+// target is either the old file or the whole new one. A link at the target is
+// replaced, not followed. False when any step failed (nothing left behind).
+bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size);
+// Renames inside/between open folders; fails when the target exists.
+bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
+// Deletes the folder `leaf` of the open folder with everything in it, never following links.
+bool Support_DeleteFolderTreeAt(int folder, const char* leaf);
+
+// --- temporary folder -----------------------------------------------------------
+
+// Makes the run's temporary folder under $TMPDIR (else /tmp) with mkdtemp.
+void Support_InitTempFolder();
+// Start-up entry of the file module: makes the temporary folder.
+void Support_InitFileModule();
+// The temporary folder (with no trailing separator); "" before it was made.
+// The text stays owned by this module.
+const char* Support_GetTempFolder();
+const char* Support_GetTempDirectory();
+// Deletes the temporary folder with its contents (shutdown).
+void Support_DeleteTempFolder();
+
+// --- programs and dialogs -----------------------------------------------------------
+
+// Opening documents and starting programs are refused on this platform: the
+// game needs neither and scripts must not run commands. Each logs and gives false.
+bool Support_ShellOpen(const char* file, const char* parameters, const char* folder);
+bool Support_CreateProcess(const char* program, const char* arguments, const char* folder, bool wait);
+// There is no game-file dialog: false / null (the game file comes from the command line).
+bool Support_OpenFileDialog(void* owner, const char* filter, char* out, size_t capacity);
+char* Support_AskGameFile();
+
+// --- directory search and attributes ------------------------------------------------
+
+// Names found by the directory search (file_find_first).
+struct FileFindList {
+    int32_t cursor;
+    int32_t count;
+    int32_t capacity;
+    char** names;  // private copies
+};
+// Adds a copy of the name; "." and ".." and exact duplicates are dropped.
+void FileFindList_Add(FileFindList* list, const char* name);
+// Frees the names; cursor and count 0.
+void FileFindList_Clear(FileFindList* list);
+
+constexpr int32_t kFileAttrReadOnly = 1;
+constexpr int32_t kFileAttrHidden = 2;
+constexpr int32_t kFileAttrSystem = 4;
+constexpr int32_t kFileAttrDirectory = 16;
+constexpr int32_t kFileAttrArchive = 32;
+constexpr int32_t kFileAttrMask = 0x37;
+
+// Runs the wildcard search of each pattern (either may be null) and adds the
+// names that pass the attribute filter. '*' and '?' match without regard to case.
+void File_FindMatches(FileFindList* found, const char* firstPattern, const char* secondPattern, double attributes);
+// Attribute bits (masked 0x37) of the path, 0 when nothing is there. Regular
+// files carry the archive bit; names starting with '.' are hidden; a file the
+// owner cannot write is read-only.
+int32_t File_GetAttributes(const char* path);
+
+// --- zip extraction ----------------------------------------------------------------
+
+// Extracts the archive into the destination folder through the save area.
+// Entries whose names are absolute or climb out of the destination, and
+// symbolic-link entries, are refused; folders are skipped; empty files are
+// written empty. Returns the number of entries of the archive, or 0 when it
+// cannot be opened. With names (namesCount elements of elementSize bytes),
+// element i receives entry i's destination path (cut to fit).
+int32_t Zip_Unzip(const char* archivePath, const char* destinationFolder, char* names, int32_t elementSize,
+                  int32_t namesCount);
+
+// The save-side writer Zip_Unzip streams entries through (installed by the
+// save area; without it nothing is written). It resolves `path` on the save
+// side, opens it for writing and returns a file descriptor, or -1.
+using ZipOpenForWriteHook = int (*)(const char* path);
+void Zip_SetOpenForWriteHook(ZipOpenForWriteHook hook);

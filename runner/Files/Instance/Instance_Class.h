@@ -1,0 +1,152 @@
+#pragma once
+// CInstance: one instance of an object in a room.
+//
+// Its value slots hold the game's instance variables; the fields below are
+// the built-in state that the built-in variables, the run loop and the
+// drawing code read and write directly. Fields named like a built-in variable
+// are that variable's storage. Reals are single precision.
+//
+// Sections: record and lifecycle (Instance_Class.cpp), geometry and motion
+// (Instance_Geometry.cpp), paths (Instance_Path.cpp), physics binding
+// (Instance_Physics.cpp). Main thread only.
+
+#include <cstdint>
+
+#include "Files/Instance/Instance_List.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Instance/VxObjectBase.h"
+#include "Platform/Hash.h"
+
+constexpr int32_t kInstanceAlarmCount = 12;
+constexpr int32_t kInstanceIdHashBuckets = 512;
+
+class CInstance : public VxObjectBase {
+public:
+    CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToList);
+    ~CInstance() override;
+
+    // --- object, sprite, skeleton ---
+    void SetObject(int32_t objectIndex, bool addToList);
+    void SetSprite(int32_t spriteIndex);
+    int32_t GetFrameCount();  // image_number
+    CSkeletonInstance* GetSkeletonInstance();
+    void ChangeObject(int32_t objectIndex);
+    void CommitObjectChange();
+    void CopyFrom(const CInstance* source, bool addToList);
+
+    // --- physics ---
+    void CreatePhysicsFixture(CRoom* room);
+    void RecreatePhysicsFixture(CRoom* room);
+
+    // --- geometry and motion ---
+    void SetPosition(float newX, float newY);
+    void SetMaskIndex(int32_t index);
+    void SetImageXScale(float v);
+    void SetImageYScale(float v);
+    void SetImageAngle(float v);
+    void SetDirection(double d);
+    void SetSpeed(float v);
+    void SetHSpeed(float v);
+    void SetVSpeed(float v);
+    void ComputeHVSpeed();
+    void ComputeDirectionSpeed();
+    void AddMotion(float dir, float spd);
+    void ApplyFrictionGravity();
+    int32_t GetAlarm(int32_t i) const;
+    void SetAlarm(int32_t i, int32_t value);
+    void SetPathPosition(float p);
+    void SetPathPositionPrevious(float p);
+    void SetPathSpeed(float v) { path_speed = v; }
+    void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
+    bool AdvancePath();  // true when the path's end was reached while moving
+
+    // --- the record ---
+    bool m_BBoxDirty{};
+    bool visible{};
+    bool solid{};
+    bool persistent{};
+    bool m_Marked{};        // destroyed, waiting to be deleted
+    bool m_Deactivated{};
+    bool m_DestroyDone{};
+    bool m_Carried{};       // persistent instance brought into a new room
+    bool m_CreateDone{};
+    uint64_t m_CreationSerial{};
+    int32_t id{};
+    int32_t object_index{};
+    CObject* m_pObject{};
+    PhysicsBody* m_pPhysicsBody{};
+    CSkeletonInstance* m_pSkeleton{};
+    int32_t sprite_index{};
+    float image_index{};
+    float image_speed{};
+    float image_xscale{};
+    float image_yscale{};
+    float image_angle{};
+    float image_alpha{};
+    int32_t image_blend{};
+    int32_t mask_index{};
+    bool m_Precise{};
+    float x{}, y{};
+    float xstart{}, ystart{};
+    float xprevious{}, yprevious{};
+    float direction{};
+    float speed{};
+    float friction{};
+    float gravity_direction{};
+    float gravity{};
+    float hspeed{}, vspeed{};
+    int32_t bbox_left{}, bbox_top{}, bbox_right{}, bbox_bottom{};
+    int32_t alarm[kInstanceAlarmCount]{};
+    int32_t path_index{};
+    float path_position{};
+    float path_positionprevious{};
+    float path_speed{};
+    float path_scale{};
+    float path_orientation{};
+    int32_t path_endaction{};
+    float m_PathStartX{}, m_PathStartY{};
+    int32_t timeline_index{};
+    float m_TimelinePrevious{};
+    float timeline_position{};
+    float timeline_speed{};
+    bool timeline_running{};
+    bool timeline_loop{};
+    bool m_OutsideRoom{};
+    CCode* m_pCreationCode{};
+    CObject* m_pPreviousObject{};  // left by an object change not yet committed
+    int32_t m_MouseState{};
+    int32_t m_LayerId{};
+    bool m_OnLayer{};
+    CInstance* m_pNext{};
+    CInstance* m_pPrev{};
+    float depth{};
+    float m_SortedDepth{};
+    CObject* m_pListedObject{};  // the object whose instance lists hold this instance, or null
+
+private:
+    void DisposeSkeleton();
+    void TakeObjectFields(const CObject* object);
+};
+
+// The bounding box from the collision sprite, position, scale and angle (clears bbox dirty).
+void Compute_BoundingBox(CInstance* instance);
+// Recomputes when dirty.
+inline void Instance_UpdateBoundingBox(CInstance* instance) {
+    if (instance->m_BBoxDirty) Compute_BoundingBox(instance);
+}
+
+// --- the instance-id table ---
+// An instance is entered under its id; change the id only while it is out of the table.
+// A deleted instance leaves the table by itself.
+PointerHash<CInstance>* Instance_IdHash();  // 512 buckets, made on first use
+CInstance* Instance_FindById(int32_t id);   // negative ids give null
+void Instance_AddToIdHash(CInstance* instance);
+void Instance_RemoveFromIdHash(CInstance* instance);
+// Deletes every instance of the id table and empties it (shutdown).
+void CInstance_DeleteAll();
+// Releases the id table's buckets (after CInstance_DeleteAll).
+void Instance_IdHashFree();
+
+// Rounding used by geometry and motion: nearest integer, halves to even;
+// NaN and values outside the 32-bit range give INT32_MIN.
+int32_t Instance_Nearest(double v);

@@ -1,0 +1,84 @@
+#pragma once
+// CDS_Map: script values keyed by script values in a fixed-size chained hash.
+//
+// A key's hash is CRC32_String of its text when its kind word is exactly 1
+// (text), else CRC32_Bytes of its 8 payload bytes; its bucket is hash & mask.
+// The bucket count never changes (4096 unless the constructor is given one),
+// and iteration runs through the buckets from 0 upward, each bucket in
+// insertion order: that is the order scripts see. Lookups match the hash and
+// ScriptValue_Equal, so the real 1 and the integer 1 are different keys.
+// Values may be reals marked with kDsNestMap / kDsNestList; clearing or
+// destroying the map destroys the structures they name.
+
+#include <cstdint>
+
+#include "Files/Code/Code_Value.h"
+#include "Platform/Hash.h"
+
+struct DsMapEntry {
+    ScriptValue key;
+    ScriptValue value;
+};
+
+constexpr int32_t kDsMapBuckets = 4096;
+
+class CDS_Map {
+public:
+    CDS_Map();
+    // bucketCount must be a power of two, at least 1.
+    explicit CDS_Map(int32_t bucketCount);
+    virtual ~CDS_Map();
+    CDS_Map(const CDS_Map&) = delete;
+    CDS_Map& operator=(const CDS_Map&) = delete;
+
+    DsMapEntry* Find(const ScriptValue* key) const;
+    bool Exists(const ScriptValue* key) const { return Find(key) != nullptr; }
+    bool Empty() const { return m_table.count == 0; }
+    int32_t GetCount() const { return m_table.count; }
+
+    // Adds copies of key and value; false (nothing changes) when the key is present.
+    bool Add(const ScriptValue* key, const ScriptValue* value);
+    // Replaces or adds. The previous-value holder receives a copy of the old
+    // value, or of the new one when the key was absent.
+    void Set(const ScriptValue* key, const ScriptValue* value, ScriptValue* previous);
+    // True when the key was present and its value replaced; false when added.
+    bool Replace(const ScriptValue* key, const ScriptValue* value);
+    // Add with a text key and a text value (when given) or the real.
+    bool AddStringKey(const char* key, double real, const char* text);
+    bool Delete(const ScriptValue* key);
+    // Destroys the structures that values mark, then removes every entry.
+    void Clear();
+    // Removes every entry (nothing nested is destroyed) and copies the
+    // source's entries in its iteration order.
+    void Copy(const CDS_Map* source);
+
+    DsMapEntry* FindFirst() const;
+    DsMapEntry* FindLast() const;
+    // The entry after (before) the first entry whose key matches exactly
+    // (reals bit-equal in value, 64-bit integers, texts; other kinds never match).
+    DsMapEntry* FindNext(const ScriptValue* key) const;
+    DsMapEntry* FindPrevious(const ScriptValue* key) const;
+
+    // Text form: see Support_DsText.h.
+    void Write(char** outText) const;
+    bool Read(const char* text);
+
+    // Iteration in script order: start with Begin, then Next until null.
+    PointerHashIterator<DsMapEntry> Begin() const;
+    static DsMapEntry* Next(PointerHashIterator<DsMapEntry>* it);
+
+    // Appends an entry without looking for an existing one of the key (the text reader uses it).
+    void AppendEntry(const ScriptValue* key, const ScriptValue* value);
+    // Releases and frees every entry; nothing nested is destroyed.
+    void RemoveAll();
+
+    mutable PointerHash<DsMapEntry> m_table;
+};
+
+// The hash a map files a key under.
+uint32_t DsMap_KeyHash(const ScriptValue* key);
+
+// A new map (plain constructor) holding the n pairs {const char* key, double
+// real, const char* text or null}: the text when given, else the real; with a
+// repeated key the first wins. Stored in the first free map slot; returns its id.
+int32_t DsMap_CreateFromPairs(int32_t n, ...);

@@ -1,0 +1,56 @@
+#pragma once
+// Slot helpers shared by the data-structure containers.
+//
+// A store releases what the slot held and copies the value with references;
+// a release leaves the slot undefined. Arrays grow through the memory manager,
+// whose new slots are zero (the real 0) and whose blocks never shrink.
+
+#include <cstdint>
+#include <functional>
+
+#include "Files/Code/Code_Value.h"
+#include "Platform/MemoryManager.h"
+
+inline void DsValue_Store(ScriptValue* slot, const ScriptValue* value) { slot->Assign(*value); }
+
+inline void DsValue_Release(ScriptValue* slot) { ScriptValue_SetUndefined(slot); }
+
+// Grows a value array to at least `slots` slots.
+inline void DsValues_Grow(ScriptValue** values, int32_t slots) {
+    if (slots <= 0) return;
+    MemoryManager_ReallocHolder(values, sizeof(ScriptValue) * static_cast<size_t>(slots), __FILE__, __LINE__);
+}
+
+// Releases slots [from, to) of a value array.
+inline void DsValues_Release(ScriptValue* values, int32_t from, int32_t to) {
+    if (values == nullptr) return;
+    for (int32_t i = from; i < to; ++i) DsValue_Release(&values[i]);
+}
+
+// A value about to be stored into an array that may move or shift first. When
+// the value lives inside that array it is copied aside, so the store never
+// reads a moved or overwritten slot.
+class DsStableValue {
+public:
+    DsStableValue(const ScriptValue* value, const ScriptValue* base, int32_t slots) : m_value(value) {
+        std::less<const ScriptValue*> before;
+        if (base != nullptr && !before(value, base) && before(value, base + slots)) {
+            m_copy = ScriptValue_Undefined();
+            m_copy.Assign(*value);
+            m_value = &m_copy;
+            m_owned = true;
+        }
+    }
+    ~DsStableValue() {
+        if (m_owned) ScriptValue_Free(&m_copy);
+    }
+    DsStableValue(const DsStableValue&) = delete;
+    DsStableValue& operator=(const DsStableValue&) = delete;
+
+    const ScriptValue* Get() const { return m_value; }
+
+private:
+    const ScriptValue* m_value;
+    ScriptValue m_copy{};
+    bool m_owned = false;
+};

@@ -1,0 +1,402 @@
+// The instance record: defaults, object and sprite binding, skeleton frame
+// counts, depth-ordered lists, object changes, copying, physics fixtures, the
+// id table, and creating and destroying many instances without leaks.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../Code/ErrorCapture.h"
+#include "InstanceFixture.h"
+
+// Stand-ins for the records of the sprite and physics modules.
+struct CSkeletonInstance {
+    double seconds;
+};
+struct PhysicsWorld {
+    float scale;
+};
+struct PhysicsBody {
+    PhysicsFixtureDef def;
+    float offsetX, offsetY;
+};
+
+namespace {
+
+using InstanceRecordTest = InstanceTest;
+
+std::vector<float> Depths(const InstanceList& list) {
+    std::vector<float> out;
+    for (CInstance* i = list.first; i != nullptr; i = i->m_pNext) out.push_back(i->m_SortedDepth);
+    return out;
+}
+
+bool InList(const SLinkedList<CInstance>& list, const CInstance* inst) {
+    for (SLinkedListNode<CInstance>* n = list.first; n != nullptr; n = n->next)
+        if (n->value == inst) return true;
+    return false;
+}
+
+bool InQueue(const PointerList<CInstance>& queue, const CInstance* inst) {
+    for (int32_t i = 0; i < queue.count; ++i)
+        if (queue.items[i] == inst) return true;
+    return false;
+}
+
+TEST_F(InstanceRecordTest, NewInstanceTakesItsObjectAndTheDefaults) {
+    objects_[kObjectOther].m_Flags = kObjectFlagSolid | kObjectFlagPersistent;
+    objects_[kObjectOther].m_Depth = -7;
+    objects_[kObjectOther].m_MaskIndex = 1;
+    g_EventSerial = 42;
+    CInstance* inst = Spawn(kObjectOther, 10.0f, 20.0f);
+
+    EXPECT_EQ(inst->object_index, kObjectOther);
+    EXPECT_EQ(inst->m_pObject, &objects_[kObjectOther]);
+    EXPECT_TRUE(inst->solid);
+    EXPECT_FALSE(inst->visible);
+    EXPECT_TRUE(inst->persistent);
+    EXPECT_EQ(inst->depth, -7.0f);
+    EXPECT_EQ(inst->mask_index, 1);
+    EXPECT_EQ(inst->sprite_index, 0);
+    EXPECT_EQ(inst->m_CreationSerial, 42u);
+    EXPECT_EQ(inst->xstart, 10.0f);
+    EXPECT_EQ(inst->yprevious, 20.0f);
+    EXPECT_EQ(inst->gravity_direction, 270.0f);
+    EXPECT_EQ(inst->image_blend, 0xFFFFFF);
+    EXPECT_EQ(inst->image_xscale, 1.0f);
+    for (int32_t a : inst->alarm) EXPECT_EQ(a, -1);
+    EXPECT_EQ(inst->path_index, -1);
+    EXPECT_EQ(inst->timeline_index, -1);
+    EXPECT_EQ(inst->path_scale, 1.0f);
+    EXPECT_EQ(inst->timeline_speed, 1.0f);
+    EXPECT_EQ(inst->m_MouseState, 2);
+    EXPECT_EQ(inst->m_LayerId, -1);
+    EXPECT_TRUE(inst->m_BBoxDirty);
+    EXPECT_EQ(inst->m_Kind, VXOBJECT_INSTANCE);
+    EXPECT_EQ(inst->m_SlotCount, 4);
+    EXPECT_EQ(inst->m_pSlots[3].kind, VALUE_UNSET);
+    EXPECT_EQ(g_ObjectTable.items[inst->m_TableIndex], inst);
+    EXPECT_TRUE(InList(objects_[kObjectOther].m_Instances, inst));
+}
+
+TEST_F(InstanceRecordTest, UnknownObjectIndexLeavesTheInstanceUnbound) {
+    CInstance* inst = Spawn(kObjectOther);
+    inst->mask_index = 1;
+    inst->SetObject(-1, true);
+    EXPECT_EQ(inst->object_index, 0);
+    EXPECT_EQ(inst->m_pObject, nullptr);
+    EXPECT_EQ(inst->mask_index, 1);
+    EXPECT_EQ(inst->sprite_index, 0);
+    EXPECT_FALSE(InList(objects_[kObjectOther].m_Instances, inst));
+    inst->SetObject(77, true);
+    EXPECT_EQ(inst->object_index, 77);
+}
+
+TEST_F(InstanceRecordTest, ASpriteWithFewerFramesResetsTheImageIndex) {
+    CInstance* inst = Spawn(kObjectOther);
+    struct Case {
+        float before, after;
+    } cases[] = {{4.0f, 0.0f}, {7.5f, 0.0f}, {3.9f, 3.9f}, {-1.0f, -1.0f}};
+    for (const Case& c : cases) {
+        inst->image_index = c.before;
+        inst->SetSprite(0);  // 4 frames
+        EXPECT_EQ(inst->image_index, c.after) << c.before;
+    }
+    inst->image_index = 2.0f;
+    inst->SetSprite(99);  // no such sprite: 0 frames
+    EXPECT_EQ(inst->image_index, 0.0f);
+    EXPECT_EQ(inst->GetFrameCount(), 0);
+}
+
+TEST_F(InstanceRecordTest, SkeletonFrameCountFollowsAnimationLengthAndRoomSpeed) {
+    static double seconds = 2.0;
+    InstanceSpriteInfo skeleton = Sprite16(1);
+    skeleton.kind = kSpriteKindSkeleton;
+    skeleton.skeletonData = &seconds;
+    FakeSprites()[5] = skeleton;
+    g_InstanceServices.skeletonCreate = [](void* data) {
+        return new CSkeletonInstance{*static_cast<double*>(data)};
+    };
+    g_InstanceServices.skeletonFree = [](CSkeletonInstance* s) { delete s; };
+    g_InstanceServices.skeletonCopy = [](const CSkeletonInstance* s) { return new CSkeletonInstance{*s}; };
+    g_InstanceServices.skeletonAnimationDuration = [](CSkeletonInstance* s) { return s->seconds; };
+
+    CInstance* inst = Spawn(kObjectOther);
+    inst->SetSprite(5);
+    ASSERT_NE(inst->GetSkeletonInstance(), nullptr);
+    EXPECT_EQ(inst->GetFrameCount(), 60);  // 2 s at 30 steps a second
+    inst->m_pSkeleton->seconds = 1.25;
+    EXPECT_EQ(inst->GetFrameCount(), 38);  // 37.5 + 0.5
+    room_.m_Speed = 60;
+    EXPECT_EQ(inst->GetFrameCount(), 75);
+    g_pRunRoom = nullptr;
+    EXPECT_EQ(inst->GetFrameCount(), 38) << "30 without a room";
+    g_pRunRoom = &room_;
+
+    CInstance* copy = Spawn(kObjectOther);
+    int32_t ownId = copy->id;
+    copy->CopyFrom(inst, false);
+    copy->id = ownId;  // the id table holds it under its own id
+    ASSERT_NE(copy->m_pSkeleton, nullptr);
+    EXPECT_NE(copy->m_pSkeleton, inst->m_pSkeleton) << "the copy has its own state";
+}
+
+TEST_F(InstanceRecordTest, DepthListKeepsEqualDepthsInInsertionOrder) {
+    InstanceList list;
+    std::vector<CInstance*> made;
+    for (float d : {5.0f, 3.0f, 5.0f, 1.0f}) {
+        auto* inst = new CInstance(0, 0, 0, kObjectOther, false);
+        inst->depth = d;
+        InstanceList_InsertByDepth(&list, inst);
+        made.push_back(inst);
+    }
+    EXPECT_EQ(Depths(list), (std::vector<float>{1, 3, 5, 5}));
+    EXPECT_EQ(list.first->m_pNext->m_pNext, made[0]);
+    EXPECT_EQ(list.last, made[2]);
+    EXPECT_EQ(list.count, 4);
+    InstanceList_Remove(&list, made[1]);
+    InstanceList_Remove(&list, made[3]);
+    EXPECT_EQ(list.first, made[0]);
+    EXPECT_EQ(list.first->m_pPrev, nullptr);
+    EXPECT_EQ(list.count, 2);
+    for (CInstance* inst : made) delete inst;
+}
+
+TEST_F(InstanceRecordTest, InstancesJoinTheirAncestorsLists) {
+    CInstance* child = Spawn(kObjectChild);
+    EXPECT_TRUE(InList(objects_[kObjectChild].m_Instances, child));
+    EXPECT_TRUE(InList(objects_[kObjectParent].m_InstancesRecursive, child));
+    EXPECT_FALSE(InList(objects_[kObjectParent].m_Instances, child));
+    Destroy(child);
+    EXPECT_EQ(objects_[kObjectParent].m_InstancesRecursive.count, 0);
+
+    // A parent cycle does not hang the list walk.
+    objects_[kObjectParent].m_ParentIndex = kObjectChild;
+    CInstance* looped = Spawn(kObjectChild);
+    EXPECT_TRUE(InList(objects_[kObjectParent].m_InstancesRecursive, looped));
+    Destroy(looped);
+    EXPECT_EQ(objects_[kObjectParent].m_InstancesRecursive.count, 0);
+    EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
+}
+
+TEST_F(InstanceRecordTest, ObjectChangeMovesListsOnlyWhenCommitted) {
+    objects_[kObjectChild].m_Depth = -5;
+    CInstance* a = Spawn(kObjectOther);
+    CInstance* b = Spawn(kObjectOther);
+    b->ChangeObject(kObjectChild);
+    EXPECT_EQ(b->object_index, kObjectChild);
+    EXPECT_EQ(b->depth, -5.0f);
+    EXPECT_TRUE(InQueue(g_ObjectChangeQueue, b));
+    EXPECT_TRUE(InQueue(g_DepthResortQueue, b));
+    EXPECT_TRUE(InList(objects_[kObjectOther].m_Instances, b)) << "not moved before the commit";
+    EXPECT_FALSE(InList(objects_[kObjectChild].m_Instances, b));
+
+    b->CommitObjectChange();
+    EXPECT_FALSE(InList(objects_[kObjectOther].m_Instances, b));
+    EXPECT_TRUE(InList(objects_[kObjectChild].m_Instances, b));
+    EXPECT_TRUE(InList(objects_[kObjectParent].m_InstancesRecursive, b));
+    EXPECT_EQ(room_.m_Active.first, b) << "re-sorted by its new depth";
+    EXPECT_EQ(room_.m_Active.last, a);
+}
+
+TEST_F(InstanceRecordTest, DestroyingDuringAPendingChangeLeavesNoDanglingPointers) {
+    CInstance* inst = Spawn(kObjectOther);
+    inst->ChangeObject(kObjectChild);
+    inst->ChangeObject(kObjectParent);
+    Destroy(inst);
+    EXPECT_EQ(objects_[kObjectOther].m_Instances.count, 0);
+    EXPECT_EQ(objects_[kObjectOther].m_InstancesRecursive.count, 0);
+    EXPECT_EQ(g_ObjectChangeQueue.count, 0);
+    EXPECT_EQ(g_DepthResortQueue.count, 0);
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+}
+
+TEST_F(InstanceRecordTest, CopyTakesStateVariablesAndObject) {
+    CInstance* source = Spawn(kObjectOther, 3.0f, 4.0f);
+    source->hspeed = 2.0f;
+    source->SetAlarm(3, 9);
+    source->path_index = 2;
+    source->m_PathStartX = 11.0f;
+    source->timeline_position = 6.0f;
+    ScriptValue text = MakeString("hello");
+    source->m_pSlots[1].Assign(text);
+    ScriptValue seven = ScriptValue_Real(7);
+    source->m_pMembers->SetValue(100009, kArrayNoIndex, &seven);
+
+    CInstance* copy = Spawn(kObjectChild);
+    int32_t ownId = copy->id;
+    copy->CopyFrom(source, true);
+    EXPECT_EQ(copy->id, source->id);
+    copy->id = ownId;  // instance_copy puts its own id back
+    EXPECT_EQ(copy->x, 3.0f);
+    EXPECT_EQ(copy->hspeed, 2.0f);
+    EXPECT_EQ(copy->GetAlarm(3), 9);
+    EXPECT_EQ(copy->path_index, 2);
+    EXPECT_EQ(copy->m_PathStartX, 11.0f);
+    EXPECT_EQ(copy->timeline_position, 6.0f);
+    EXPECT_EQ(copy->object_index, kObjectOther);
+    EXPECT_STREQ(ScriptValue_GetText(&copy->m_pSlots[1]), "hello");
+    EXPECT_EQ(text.str->refCount, 3);
+    EXPECT_EQ(copy->m_pMembers->FindById(100009)->value.real, 7.0);
+    EXPECT_TRUE(InList(objects_[kObjectOther].m_Instances, copy));
+    EXPECT_FALSE(InList(objects_[kObjectChild].m_Instances, copy));
+    ScriptValue_Free(&text);
+}
+
+// --- physics ---
+
+class PhysicsFixtureTest : public InstanceTest {
+protected:
+    void SetUp() override {
+        InstanceTest::SetUp();
+        world_.scale = 0.1f;
+        room_.m_pPhysicsWorld = &world_;
+        g_InstanceServices.physicsWorldScale = [](PhysicsWorld* w) { return w->scale; };
+        g_InstanceServices.physicsAddInstanceFixture = [](PhysicsWorld*, const PhysicsFixtureDef* def, CInstance*,
+                                                          float ox, float oy) {
+            return new PhysicsBody{*def, ox, oy};
+        };
+        g_InstanceServices.physicsFreeBody = [](PhysicsBody* body) { delete body; };
+        CObject& o = objects_[kObjectOther];
+        o.m_UsesPhysics = true;
+        o.m_Density = 0.8f;
+        o.m_Kinematic = true;
+    }
+    void Shape(int32_t kind, std::vector<CObjectShapePoint> points) {
+        points_ = std::move(points);
+        objects_[kObjectOther].m_PhysicsShape = kind;
+        objects_[kObjectOther].m_ShapePointCount = static_cast<int32_t>(points_.size());
+        objects_[kObjectOther].m_pShapePoints = points_.empty() ? nullptr : points_.data();
+    }
+    PhysicsWorld world_{};
+    std::vector<CObjectShapePoint> points_;
+};
+
+TEST_F(PhysicsFixtureTest, CircleAtUnequalScalesReportsAndUsesScaleOne) {
+    ErrorCapture errors;
+    Shape(kPhysicsShapeCircle, {{8.0f, 6.0f}, {10.0f, 0.0f}});
+    CInstance* inst = Spawn(kObjectOther);
+    inst->image_xscale = 1.0f;
+    inst->image_yscale = 2.0f;
+    inst->RecreatePhysicsFixture(&room_);
+    EXPECT_TRUE(errors.Says("Image scale for physics object using circle collision should not vary across axes: "
+                            "objOther"));
+    ASSERT_NE(inst->m_pPhysicsBody, nullptr);
+    EXPECT_EQ(inst->m_pPhysicsBody->def.shape, PhysicsFixtureDef::Circle);
+    EXPECT_FLOAT_EQ(inst->m_pPhysicsBody->def.radius, 1.0f);  // 10 px * 0.1 * 1
+    EXPECT_EQ(inst->m_pPhysicsBody->offsetX, -8.0f);
+    EXPECT_EQ(inst->m_pPhysicsBody->offsetY, -6.0f);
+    EXPECT_EQ(inst->m_pPhysicsBody->def.density, 0.8f);
+    EXPECT_TRUE(inst->m_pPhysicsBody->def.kinematic);
+
+    errors.Reset();
+    inst->image_yscale = 2.0f;
+    inst->image_xscale = 2.0f;
+    inst->RecreatePhysicsFixture(&room_);
+    EXPECT_FALSE(errors.Reported());
+    EXPECT_FLOAT_EQ(inst->m_pPhysicsBody->def.radius, 2.0f);
+}
+
+TEST_F(PhysicsFixtureTest, CircleWithTooFewPointsReportsAndReadsNothingMissing) {
+    ErrorCapture errors;
+    Shape(kPhysicsShapeCircle, {{8.0f, 6.0f}});  // the point array ends after point 0
+    CInstance* inst = Spawn(kObjectOther);
+    inst->RecreatePhysicsFixture(&room_);
+    EXPECT_TRUE(errors.Says("Corrupt shape data for objOther"));
+    ASSERT_NE(inst->m_pPhysicsBody, nullptr);
+    EXPECT_EQ(inst->m_pPhysicsBody->def.radius, 0.0f);
+    EXPECT_EQ(inst->m_pPhysicsBody->offsetX, -8.0f);
+
+    Shape(kPhysicsShapeCircle, {});
+    errors.Reset();
+    inst->RecreatePhysicsFixture(&room_);
+    EXPECT_TRUE(errors.Says("Corrupt shape data"));
+    EXPECT_EQ(inst->m_pPhysicsBody->offsetX, 0.0f);
+}
+
+TEST_F(PhysicsFixtureTest, PolygonPointsScaleAndReverseUnderAMirror) {
+    Shape(kPhysicsShapePolygon, {{0, 0}, {10, 0}, {10, 20}});
+    CInstance* inst = Spawn(kObjectOther);
+    inst->image_xscale = -1.0f;
+    inst->RecreatePhysicsFixture(&room_);
+    const PhysicsFixtureDef& def = inst->m_pPhysicsBody->def;
+    ASSERT_EQ(def.pointCount, 3);
+    EXPECT_FLOAT_EQ(def.points[0].x, -1.0f);  // last point first
+    EXPECT_FLOAT_EQ(def.points[0].y, 2.0f);
+    EXPECT_FLOAT_EQ(def.points[2].x, 0.0f);
+
+    Shape(kPhysicsShapePolygon, std::vector<CObjectShapePoint>(12, CObjectShapePoint{1, 1}));
+    inst->RecreatePhysicsFixture(&room_);
+    EXPECT_EQ(inst->m_pPhysicsBody->def.pointCount, kPhysicsFixtureMaxPoints);
+}
+
+TEST_F(PhysicsFixtureTest, NoFixtureWithoutSpriteWorldOrPhysics) {
+    Shape(kPhysicsShapeCircle, {{0, 0}, {4, 0}});
+    CInstance* inst = Spawn(kObjectOther);
+    inst->SetSprite(99);
+    inst->CreatePhysicsFixture(&room_);
+    EXPECT_EQ(inst->m_pPhysicsBody, nullptr);
+    inst->SetSprite(0);
+    inst->CreatePhysicsFixture(nullptr);
+    EXPECT_EQ(inst->m_pPhysicsBody, nullptr);
+    objects_[kObjectOther].m_UsesPhysics = false;
+    inst->CreatePhysicsFixture(&room_);
+    EXPECT_EQ(inst->m_pPhysicsBody, nullptr);
+}
+
+// --- the id table and lifetime ---
+
+TEST_F(InstanceRecordTest, IdTableFindsLiveInstancesOnly) {
+    EXPECT_EQ(Instance_FindById(-5), nullptr);
+    CInstance* a = Spawn(kObjectOther);
+    CInstance* b = Spawn(kObjectOther);
+    EXPECT_EQ(Instance_FindById(a->id), a);
+    EXPECT_EQ(Instance_FindById(b->id + 512), nullptr) << "same bucket, other key";
+    Destroy(a);
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+
+    // Shutdown deletes whatever the table still holds.
+    spawned_.clear();
+    room_.m_Active = InstanceList{};
+    CInstance_DeleteAll();
+    EXPECT_EQ(Instance_IdHash()->count, 0);
+    EXPECT_EQ(g_ObjectTable.count, 0);
+}
+
+TEST_F(InstanceRecordTest, CreatingAndDestroyingManyInstancesLeaksNothing) {
+    constexpr int32_t kCount = 100000;
+    std::vector<CInstance*> made;
+    made.reserve(kCount);
+    auto round = [&]() {
+        for (int32_t i = 0; i < kCount; ++i) {
+            auto* inst = new CInstance(static_cast<float>(i), 0.0f, 100001 + i, kObjectChild, true);
+            InstanceList_InsertByDepth(&room_.m_Active, inst);
+            Instance_AddToIdHash(inst);
+            ScriptValue text = MakeString("per instance");
+            inst->m_pSlots[0].Assign(text);
+            ScriptValue_Free(&text);
+            ScriptValue n = ScriptValue_Real(i);
+            inst->m_pMembers->SetValue(100010, kArrayNoIndex, &n);
+            made.push_back(inst);
+        }
+        EXPECT_EQ(Instance_FindById(100001 + kCount / 2), made[kCount / 2]);
+        for (CInstance* inst : made) {
+            InstanceList_Remove(&room_.m_Active, inst);
+            delete inst;
+        }
+        made.clear();
+    };
+    round();  // grows the object table and warms the entry pool
+    int32_t bytes = MemoryManager_BytesInUse();
+    int32_t blocks = MemoryManager_BlocksInUse();
+    round();
+    EXPECT_EQ(MemoryManager_BytesInUse(), bytes);
+    EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
+    EXPECT_EQ(g_ObjectTable.count, 0);
+    EXPECT_EQ(Instance_IdHash()->count, 0);
+    EXPECT_EQ(room_.m_Active.count, 0);
+    EXPECT_EQ(objects_[kObjectChild].m_Instances.count, 0);
+    EXPECT_EQ(objects_[kObjectParent].m_InstancesRecursive.count, 0);
+}
+
+}  // namespace
