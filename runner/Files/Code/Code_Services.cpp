@@ -9,6 +9,9 @@ bool g_CurrentShaderIsPixel = false;
 
 CallStackRecord* g_pCallStackTop = nullptr;
 
+ScriptValue* g_pCurrentArguments = nullptr;
+int32_t g_CurrentArgumentCount = 0;
+
 int32_t g_RoomChangeCode = kRoomChangeNone;
 bool g_QuitPosted = false;
 
@@ -83,6 +86,8 @@ void Code_Services_Reset() {
     g_pCurrentShaderName = nullptr;
     g_CurrentShaderIsPixel = false;
     g_pCallStackTop = nullptr;
+    g_pCurrentArguments = nullptr;
+    g_CurrentArgumentCount = 0;
     g_RoomChangeCode = kRoomChangeNone;
     g_QuitPosted = false;
     g_CodeMode = CodeMode::Native;

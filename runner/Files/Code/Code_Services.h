@@ -12,6 +12,7 @@
 #include <cstdint>
 
 struct VMFrame;
+struct ScriptValue;
 
 // --- event context (written by the event performer) ---
 constexpr int32_t kEventTypeShader = -1;        // a shader is being set
@@ -33,6 +34,13 @@ struct CallStackRecord {
     int32_t line;          // source line of the running statement; below 0: no line
 };
 extern CallStackRecord* g_pCallStackTop;  // innermost record, or null
+
+// --- the current arguments ---
+// The argument values and count of the innermost script call: set and
+// restored around every script call, read by `argument0` ... `argument15`,
+// `argument` and `argument_count`. Null and 0 outside any script.
+extern ScriptValue* g_pCurrentArguments;
+extern int32_t g_CurrentArgumentCount;
 
 // --- run state ---
 constexpr int32_t kRoomChangeNone = -1;      // no room change pending
