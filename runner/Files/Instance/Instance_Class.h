@@ -17,6 +17,8 @@
 #include "Files/Instance/VxObjectBase.h"
 #include "Platform/Hash.h"
 
+class IBuffer;
+
 constexpr int32_t kInstanceAlarmCount = 12;
 constexpr int32_t kInstanceIdHashBuckets = 512;
 
@@ -59,6 +61,24 @@ public:
     void SetPathSpeed(float v) { path_speed = v; }
     void StartPath(int32_t path, float pathSpeed, float scale, float orientation, bool relative, int32_t endAction);
     bool AdvancePath();  // true when the path's end was reached while moving
+
+    // --- collisions (Instance_Collision.cpp) ---
+    // Box rejects first; sprite masks or skeleton bounds only when precise is asked
+    // and the collision sprite is precise.
+    bool CollisionPoint(double px, double py, bool precise);
+    bool CollisionRectangle(double x1, double y1, double x2, double y2, bool precise);
+    bool CollisionEllipse(double x1, double y1, double x2, double y2, bool precise);  // inscribed in the rectangle
+    bool CollisionLine(double x1, double y1, double x2, double y2, bool precise);
+    // This instance's skeleton state against the other instance.
+    bool CollisionSkeleton(CInstance* other, bool precise);
+
+    // --- saved games (Instance_SaveLoad.cpp) ---
+    // Writes the instance record; false when the buffer refused a write.
+    bool SaveState(IBuffer* buffer);
+    // Reads a record into an instance made for the purpose (joining its object's lists
+    // when registerInstance is set and it is active). A damaged or short record changes
+    // nothing, is reported, and gives false.
+    bool LoadState(IBuffer* buffer, bool registerInstance);
 
     // --- the record ---
     bool m_BBoxDirty{};
@@ -134,6 +154,9 @@ void Compute_BoundingBox(CInstance* instance);
 inline void Instance_UpdateBoundingBox(CInstance* instance) {
     if (instance->m_BBoxDirty) Compute_BoundingBox(instance);
 }
+
+// Whether two instances touch (never an instance with itself, never a marked one).
+bool Collision_Instance(CInstance* self, CInstance* other, bool precise);
 
 // --- the instance-id table ---
 // An instance is entered under its id; change the id only while it is out of the table.

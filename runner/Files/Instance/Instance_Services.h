@@ -89,11 +89,50 @@ CObject* ObjectHash_Find(int32_t index);
 
 // --- rooms and the run state ---
 
+constexpr int32_t kRoomBackgroundCount = 8;
+constexpr int32_t kRoomViewCount = 8;
+
+// One of a room's background slots (colours 0x00BBGGRR).
+struct RoomBackground {
+    uint8_t visible;
+    uint8_t foreground;
+    int32_t index;  // background asset shown
+    float x, y;
+    uint8_t htiled, vtiled;
+    float hspeed, vspeed;
+    float xscale, yscale;
+    int32_t blend;
+    float alpha;
+};
+
+// One of a room's views: a room rectangle drawn into a window port.
+struct RoomView {
+    uint8_t visible;
+    float xview, yview, wview, hview;  // room coordinates
+    int32_t xport, yport, wport, hport;  // window pixels
+    float angle;  // degrees
+    int32_t hborder, vborder;
+    int32_t hspeed, vspeed;
+    int32_t object;  // followed object
+    int32_t surfaceId;
+};
+
 struct CRoom {
     int32_t m_Speed = 30;
     InstanceList m_Active;     // active instances, by depth
     InstanceList m_Deactive;   // deactivated instances
     PhysicsWorld* m_pPhysicsWorld = nullptr;
+    // Settings the built-in variables read and write; the room module owns the
+    // caption text and the slot records.
+    char* m_pCaption = nullptr;  // memory-manager text, or null
+    int32_t m_Width = 0;
+    int32_t m_Height = 0;
+    uint8_t m_Persistent = 0;
+    int32_t m_BackgroundColour = 0;
+    uint8_t m_ShowColour = 0;
+    RoomBackground* m_pBackgrounds[kRoomBackgroundCount] = {};
+    uint8_t m_ViewsEnabled = 0;
+    RoomView* m_pViews[kRoomViewCount] = {};
 };
 
 extern CRoom* g_pRunRoom;        // the current room; null between rooms
@@ -146,6 +185,32 @@ struct PhysicsFixtureDef {
 // A polygon keeps at most 8 vertices: false beyond.
 bool PhysicsFixtureDef_AddPoint(PhysicsFixtureDef* def, float x, float y);
 
+// --- collision masks and skeleton bounds ---
+
+struct InstanceRect {
+    int32_t left, top, right, bottom;  // inclusive
+};
+
+// How a sprite mask or a skeleton is placed for a test.
+struct CollisionPose {
+    int32_t frame;
+    InstanceRect box;  // the instance's bounding box
+    double x, y;
+    double xscale, yscale, angle;
+};
+
+enum CollisionShapeKind : int32_t {
+    kCollisionShapePoint = 0,      // (x1, y1)
+    kCollisionShapeRectangle = 1,  // corners (x1, y1) and (x2, y2)
+    kCollisionShapeEllipse = 2,    // inscribed in the rectangle (x1, y1) to (x2, y2)
+    kCollisionShapeLine = 3,       // from (x1, y1) to (x2, y2)
+};
+
+struct CollisionShape {
+    int32_t kind;  // CollisionShapeKind
+    double x1, y1, x2, y2;
+};
+
 // --- hooks ---
 
 struct InstanceServices {
@@ -175,6 +240,20 @@ struct InstanceServices {
     bool (*profilerActive)();
     void (*profilerEnter)(int32_t kind, int32_t index);
     void (*profilerLeave)();
+    // Collision masks (sprite module). Missing hooks leave the bounding-box answer standing.
+    // Whether a set mask pixel of the sprite lies within the shape (true when the sprite
+    // has no masks, false when it has no frames).
+    bool (*spriteCollisionShape)(int32_t sprite, const CollisionPose* pose, const CollisionShape* shape);
+    // Whether set pixels of the two masks overlap.
+    bool (*spritePreciseCollision)(int32_t sprite, const CollisionPose* pose, int32_t otherSprite,
+                                   const CollisionPose* otherPose);
+    // The posed skeleton's bounds (pose.box unused); false when it has none.
+    bool (*skeletonGetBoundingBox)(CSkeletonInstance* state, const CollisionPose* pose, InstanceRect* out);
+    bool (*skeletonCollisionShape)(CSkeletonInstance* state, const CollisionPose* pose, const CollisionShape* shape);
+    // Against another skeleton state when otherState is set, else against otherSprite's mask.
+    bool (*skeletonCollisionInstance)(CSkeletonInstance* state, const CollisionPose* pose,
+                                      CSkeletonInstance* otherState, int32_t otherSprite,
+                                      const CollisionPose* otherPose);
 };
 extern InstanceServices g_InstanceServices;
 

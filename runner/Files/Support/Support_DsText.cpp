@@ -60,7 +60,7 @@ bool ReadValueAt(ScriptValue* value, CStream* s, bool legacy, int32_t depth);
 
 bool ReadArray(ScriptValue* value, CStream* s, int32_t depth) {
     int32_t rows;
-    if (depth >= kArrayMaxSavedDepth || !ReadCount(s, 4, &rows)) return false;
+    if (depth > kArrayMaxSavedDepth || !ReadCount(s, 4, &rows)) return false;
     value->v64 = 0;
     value->flags = 0;
     value->kind = VALUE_ARRAY;
@@ -426,11 +426,9 @@ bool CDS_Grid::Read(const char* text, bool legacy) {
     if (width < 0 || height < 0) return false;
     const int64_t cells = static_cast<int64_t>(width) * height;
     if (cells > s.Remaining() / kTaggedValueMinBytes) return false;
-    // Read column by column into row-major order.
-    PendingValues values(static_cast<int32_t>(cells));
+    // The record holds the cells column by column; the grid keeps them row by row.
     ScriptValue* pending = nullptr;
     {
-        // Read in record order into a scratch array, then place by (x, y).
         PendingValues ordered(static_cast<int32_t>(cells));
         if (!ordered.ReadAll(&s, legacy)) return false;
         pending = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(cells > 0 ? cells : 1)));

@@ -62,7 +62,9 @@ protected:
         TraceConsole = previousTrace;
         if (hadDataHome) setenv("XDG_DATA_HOME", previousDataHome.c_str(), 1);
         else unsetenv("XDG_DATA_HOME");
-        if (!previousFolder.empty()) EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+        if (!previousFolder.empty()) {
+            EXPECT_EQ(chdir(previousFolder.c_str()), 0);
+        }
         if (!root.empty()) Support_DeleteFolderTree(root.c_str());
     }
 

@@ -1,0 +1,249 @@
+// Instance collision tests: a point, a rectangle, an ellipse, a line segment
+// or another instance against an instance.
+//
+// Every test rejects on the bounding box first (inclusive integer edges, so a
+// box covers the reals from left up to, not including, right + 1) and only
+// asks the sprite module's masks or the skeleton's bounds when the caller wants
+// a precise answer and the sprite is precise. The collision sprite is the mask
+// when one is set, else the sprite. Shapes with a NaN coordinate touch nothing.
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "Files/Code/Code_Numbers.h"
+#include "Files/Instance/Instance_Class.h"
+
+namespace {
+
+constexpr int32_t kProfilerEngineSection = 6;
+constexpr int32_t kProfilerCollisionInstance = 1;
+
+// Leaves the profiler section on every way out.
+class ProfilerSection {
+public:
+    ProfilerSection(int32_t kind, int32_t index) : m_Entered(Instance_ProfilerEnter(kind, index)) {}
+    ~ProfilerSection() {
+        if (m_Entered) Instance_ProfilerLeave();
+    }
+    ProfilerSection(const ProfilerSection&) = delete;
+    ProfilerSection& operator=(const ProfilerSection&) = delete;
+
+private:
+    bool m_Entered;
+};
+
+int32_t CollisionSpriteIndex(const CInstance* inst) {
+    return inst->mask_index >= 0 ? inst->mask_index : inst->sprite_index;
+}
+
+// The collision sprite when it exists and has frames.
+bool CollisionSprite(const CInstance* inst, InstanceSpriteInfo* info) {
+    return Instance_SpriteInfo(CollisionSpriteIndex(inst), info) && info->frameCount > 0;
+}
+
+int32_t Frame(const CInstance* inst) { return Number_TruncateToInt32(inst->image_index); }
+
+InstanceRect Box(const CInstance* inst) {
+    return InstanceRect{inst->bbox_left, inst->bbox_top, inst->bbox_right, inst->bbox_bottom};
+}
+
+// The pose with the position as it is (skeleton tests) ...
+CollisionPose ExactPose(const CInstance* inst) {
+    return CollisionPose{Frame(inst), Box(inst), inst->x, inst->y, inst->image_xscale, inst->image_yscale,
+                         inst->image_angle};
+}
+
+// ... and rounded to whole pixels (mask tests).
+CollisionPose PixelPose(const CInstance* inst) {
+    CollisionPose pose = ExactPose(inst);
+    pose.x = Instance_Nearest(inst->x);
+    pose.y = Instance_Nearest(inst->y);
+    return pose;
+}
+
+// Without the sprite module's tests the box answer stands.
+bool SpriteShape(int32_t sprite, const CollisionPose& pose, const CollisionShape& shape) {
+    return g_InstanceServices.spriteCollisionShape == nullptr ||
+           g_InstanceServices.spriteCollisionShape(sprite, &pose, &shape);
+}
+
+bool SkeletonShape(CSkeletonInstance* state, const CollisionPose& pose, const CollisionShape& shape) {
+    return g_InstanceServices.skeletonCollisionShape == nullptr ||
+           g_InstanceServices.skeletonCollisionShape(state, &pose, &shape);
+}
+
+// Puts the skeleton's posed bounds into the box; on success the box is current and precise.
+void TakeSkeletonBox(CInstance* inst, CSkeletonInstance* state) {
+    if (state == nullptr || g_InstanceServices.skeletonGetBoundingBox == nullptr) return;
+    CollisionPose pose = ExactPose(inst);
+    InstanceRect box{};
+    if (!g_InstanceServices.skeletonGetBoundingBox(state, &pose, &box)) return;
+    inst->bbox_left = box.left;
+    inst->bbox_top = box.top;
+    inst->bbox_right = box.right;
+    inst->bbox_bottom = box.bottom;
+    inst->m_BBoxDirty = false;
+    inst->m_Precise = true;
+}
+
+// Shared preparation of the shape tests: the skeleton's bounds, else the sprite box.
+CSkeletonInstance* Prepare(CInstance* inst) {
+    CSkeletonInstance* state = inst->GetSkeletonInstance();
+    TakeSkeletonBox(inst, state);
+    Instance_UpdateBoundingBox(inst);
+    return state;
+}
+
+// Whether the real interval [lo, hi] meets the box's span [edge, far + 1); false for NaN.
+bool SpanMeets(double lo, double hi, int32_t edge, int32_t far) {
+    return lo < static_cast<double>(far) + 1.0 && hi >= static_cast<double>(edge);
+}
+
+// The rectangle rejects shared by the rectangle, ellipse and line tests.
+bool RectangleMeetsBox(const CInstance* inst, double xl, double yl, double xh, double yh) {
+    return !inst->m_Marked && SpanMeets(xl, xh, inst->bbox_left, inst->bbox_right) &&
+           SpanMeets(yl, yh, inst->bbox_top, inst->bbox_bottom);
+}
+
+bool BoxesOverlap(const CInstance* a, const CInstance* b) {
+    return int64_t{b->bbox_left} < int64_t{a->bbox_right} + 1 && int64_t{a->bbox_left} < int64_t{b->bbox_right} + 1 &&
+           int64_t{b->bbox_top} < int64_t{a->bbox_bottom} + 1 && int64_t{a->bbox_top} < int64_t{b->bbox_bottom} + 1;
+}
+
+// Whether (px, py) lies inside the ellipse inscribed in e, halved by integer division.
+bool InsideEllipse(const InstanceRect& e, int64_t px, int64_t py) {
+    const int64_t cx = (int64_t{e.left} + e.right) / 2, cy = (int64_t{e.top} + e.bottom) / 2;
+    const int64_t hx = (int64_t{e.right} - e.left) / 2, hy = (int64_t{e.bottom} - e.top) / 2;
+    if (hx == 0 || hy == 0) return false;
+    const double dx = static_cast<double>(px - cx) / static_cast<double>(hx);
+    const double dy = static_cast<double>(py - cy) / static_cast<double>(hy);
+    return dx * dx + dy * dy <= 1.0;
+}
+
+}  // namespace
+
+bool CInstance::CollisionPoint(double px, double py, bool precise) {
+    CSkeletonInstance* state = Prepare(this);
+    if (m_Marked || !SpanMeets(px, px, bbox_left, bbox_right) || !SpanMeets(py, py, bbox_top, bbox_bottom))
+        return false;
+    InstanceSpriteInfo sprite{};
+    if (!CollisionSprite(this, &sprite)) return false;
+    if (!precise || sprite.precise == 0) return true;
+    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapePoint, px, py, px, py});
+    const double nx = Instance_Nearest(px), ny = Instance_Nearest(py);
+    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), CollisionShape{kCollisionShapePoint, nx, ny, nx, ny});
+}
+
+bool CInstance::CollisionRectangle(double x1, double y1, double x2, double y2, bool precise) {
+    CSkeletonInstance* state = Prepare(this);
+    const double xl = std::min(x1, x2), xh = std::max(x1, x2), yl = std::min(y1, y2), yh = std::max(y1, y2);
+    if (!RectangleMeetsBox(this, xl, yl, xh, yh)) return false;
+    // The instance's own flag comes first: without a sprite the box alone answers.
+    if (!precise || !m_Precise) return true;
+    InstanceSpriteInfo sprite{};
+    if (!CollisionSprite(this, &sprite)) return false;
+    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeRectangle, x1, y1, x2, y2});
+    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this),
+                       CollisionShape{kCollisionShapeRectangle, static_cast<double>(Instance_Nearest(xl)),
+                                      static_cast<double>(Instance_Nearest(yl)), static_cast<double>(Instance_Nearest(xh)),
+                                      static_cast<double>(Instance_Nearest(yh))});
+}
+
+bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, bool precise) {
+    CSkeletonInstance* state = Prepare(this);
+    const double xl = std::min(x1, x2), xh = std::max(x1, x2), yl = std::min(y1, y2), yh = std::max(y1, y2);
+    if (!RectangleMeetsBox(this, xl, yl, xh, yh)) return false;
+    // No width or height in whole pixels: the rectangle decides.
+    if (Instance_Nearest(x1) == Instance_Nearest(x2) || Instance_Nearest(y1) == Instance_Nearest(y2))
+        return CollisionRectangle(x1, y1, x2, y2, precise);
+
+    const InstanceRect e{Instance_Nearest(xl), Instance_Nearest(yl), Instance_Nearest(xh), Instance_Nearest(yh)};
+    // The rectangle meets the box, so a centre line crossing the box meets it inside the ellipse;
+    // otherwise only a box corner can lie inside.
+    const double centreX = (x1 + x2) / 2.0, centreY = (y1 + y2) / 2.0;
+    bool overlap = (centreX >= bbox_left && centreX <= bbox_right) || (centreY >= bbox_top && centreY <= bbox_bottom) ||
+                   InsideEllipse(e, bbox_left, bbox_top) || InsideEllipse(e, bbox_left, bbox_bottom) ||
+                   InsideEllipse(e, bbox_right, bbox_top) || InsideEllipse(e, bbox_right, bbox_bottom);
+    if (!overlap) return false;
+    if (!precise || !m_Precise) return true;
+
+    CollisionPose pose = PixelPose(this);
+    const CollisionShape shape{kCollisionShapeEllipse, static_cast<double>(e.left), static_cast<double>(e.top),
+                               static_cast<double>(e.right), static_cast<double>(e.bottom)};
+    if (state != nullptr) return SkeletonShape(state, pose, shape);
+    InstanceSpriteInfo sprite{};
+    if (!CollisionSprite(this, &sprite)) return false;
+    return SpriteShape(CollisionSpriteIndex(this), pose, shape);
+}
+
+bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool precise) {
+    CSkeletonInstance* state = Prepare(this);
+    if (!RectangleMeetsBox(this, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
+    if (x2 < x1) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // Clip to the box's columns. The rejects above keep x2 - x1 above 0 wherever it divides.
+    const double left = bbox_left, rightEdge = static_cast<double>(bbox_right) + 1.0;
+    if (left > x1) {
+        y1 = (left - x1) * (y2 - y1) / (x2 - x1) + y1;
+        x1 = left;
+    }
+    if (x2 > rightEdge) {
+        y2 = (rightEdge - x2) * (y2 - y1) / (x2 - x1) + y2;
+        x2 = rightEdge;
+    }
+    const double top = bbox_top, bottomEdge = static_cast<double>(bbox_bottom) + 1.0;
+    if ((top > y1 && top > y2) || (y1 >= bottomEdge && y2 >= bottomEdge)) return false;
+    if (!precise || !m_Precise) return true;
+
+    InstanceSpriteInfo sprite{};
+    if (!CollisionSprite(this, &sprite)) return false;
+    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeLine, x1, y1, x2, y2});
+    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this),
+                       CollisionShape{kCollisionShapeLine, static_cast<double>(Instance_Nearest(x1)),
+                                      static_cast<double>(Instance_Nearest(y1)), static_cast<double>(Instance_Nearest(x2)),
+                                      static_cast<double>(Instance_Nearest(y2))});
+}
+
+bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
+    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
+    if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
+    if (self->GetSkeletonInstance() != nullptr) return self->CollisionSkeleton(other, precise);
+    if (other->GetSkeletonInstance() != nullptr) return other->CollisionSkeleton(self, precise);
+
+    Instance_UpdateBoundingBox(other);
+    Instance_UpdateBoundingBox(self);
+    if (!BoxesOverlap(self, other)) return false;
+    InstanceSpriteInfo selfSprite{}, otherSprite{};
+    if (!CollisionSprite(self, &selfSprite) || !CollisionSprite(other, &otherSprite)) return false;
+    if (!precise || (selfSprite.precise == 0 && otherSprite.precise == 0)) return true;
+    if (g_InstanceServices.spritePreciseCollision == nullptr) return true;
+    const CollisionPose selfPose = PixelPose(self), otherPose = PixelPose(other);
+    return g_InstanceServices.spritePreciseCollision(CollisionSpriteIndex(self), &selfPose, CollisionSpriteIndex(other),
+                                                     &otherPose);
+}
+
+bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
+    if (other == nullptr) return false;
+    CSkeletonInstance* state = GetSkeletonInstance();
+    CSkeletonInstance* otherState = other->GetSkeletonInstance();
+    TakeSkeletonBox(this, state);
+    TakeSkeletonBox(other, otherState);
+    Instance_UpdateBoundingBox(this);
+    Instance_UpdateBoundingBox(other);
+    if (!BoxesOverlap(this, other)) return false;
+
+    InstanceSpriteInfo otherSprite{};
+    if (!CollisionSprite(other, &otherSprite)) return false;
+    InstanceSpriteInfo ownSprite{};
+    bool ownPrecise = Instance_SpriteInfo(sprite_index, &ownSprite) && ownSprite.precise != 0;
+    if (!precise || (!ownPrecise && otherSprite.precise == 0)) return true;
+    if (state == nullptr || g_InstanceServices.skeletonCollisionInstance == nullptr) return true;
+
+    const CollisionPose pose = ExactPose(this), otherPose = ExactPose(other);
+    return g_InstanceServices.skeletonCollisionInstance(state, &pose, otherState,
+                                                        otherState != nullptr ? -1 : CollisionSpriteIndex(other),
+                                                        &otherPose);
+}

@@ -1,0 +1,277 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "Files/IO/Linux/LoadSave.h"
+#include "Platform/MemoryManager.h"
+#include "SaveAreaFixture.h"
+
+namespace {
+
+std::string ResolveSave(const char* path) {
+    char out[2048];
+    LoadSave_ResolveSavePath(out, sizeof out, path);
+    return out;
+}
+
+std::string ResolveBundle(const char* path) {
+    char out[2048];
+    LoadSave_ResolveBundlePath(out, sizeof out, path);
+    return out;
+}
+
+std::string ReadSave(const char* path) {
+    size_t size = 0;
+    uint8_t* bytes = LoadSave_ReadSaveFile(path, &size);
+    if (bytes == nullptr) return "<null>";
+    std::string text(reinterpret_cast<char*>(bytes), size);
+    MemoryManager_Free(bytes);
+    return text;
+}
+
+int CountEntries(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return -1;
+    int count = 0;
+    while (struct dirent* entry = readdir(dir))
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) ++count;
+    closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+// Where each name lands on the save side ("" = refused), with the current
+// folder being the game folder.
+TEST_F(SaveAreaTest, SaveResolverTable) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"notes.txt", save + "/notes.txt"},
+        {"sub/notes.txt", save + "/sub/notes.txt"},
+        {"./a/../b.txt", save + "/b.txt"},
+        {"saves\\slot.dat", save + "/saves/slot.dat"},
+        {game + "/notes.txt", save + "/notes.txt"},
+        {save + "/x.txt", save + "/x.txt"},
+        {save + "/deep/../x.txt", save + "/x.txt"},
+        {"../outside/x.txt", ""},
+        {"sub/../../outside/x.txt", ""},
+        {"../../../../../../../../etc/passwd", ""},
+        {outside + "/x.txt", ""},
+        {"/etc/passwd", ""},
+        {root + "/gameX/x.txt", ""},  // shares the game folder's letters, not its folder
+        {save + "X/x.txt", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ResolveSave(c.name.c_str()), c.expected) << c.name;
+
+    trace.text.clear();
+    EXPECT_EQ(ResolveSave("../outside/y.txt"), "");
+    EXPECT_EQ(trace.text, "Error! not allowing save with filename '" + outside + "/y.txt'\n");
+    char out[16] = "x";
+    EXPECT_FALSE(LoadSave_ResolveSavePath(out, sizeof out, nullptr));
+    EXPECT_STREQ(out, "");
+}
+
+TEST_F(SaveAreaTest, BundleResolverTable) {
+    struct Case {
+        std::string name;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"notes.txt", game + "/notes.txt"},
+        {game + "/a/b.png", game + "/a/b.png"},
+        {"a\\b.png", game + "/a/b.png"},
+        {"../outside/x.txt", ""},
+        {outside + "/x.txt", ""},
+        {save + "/x.txt", ""},
+        {root + "/gameX/x.txt", ""},
+    };
+    trace.text.clear();
+    for (const Case& c : cases) EXPECT_EQ(ResolveBundle(c.name.c_str()), c.expected) << c.name;
+    EXPECT_EQ(trace.text, "");  // nothing is logged on the bundle side
+}
+
+TEST_F(SaveAreaTest, OtherCurrentFolderStillMapsIntoBundleAndSaveArea) {
+    ASSERT_EQ(chdir(outside.c_str()), 0);
+    EXPECT_EQ(ResolveBundle("notes.txt"), game + "/notes.txt");
+    EXPECT_EQ(ResolveSave("notes.txt"), save + "/notes.txt");
+}
+
+TEST_F(SaveAreaTest, Whitelists) {
+    const std::string picked = outside + "/Pick.txt";
+    LoadSave_GetSavePrePend();  // its one log line
+    trace.text.clear();
+    PathList_Add(&WritePathWhitelist, picked.c_str(), false);
+    EXPECT_EQ(ResolveSave(picked.c_str()), picked);
+    EXPECT_EQ(trace.text, "");
+    // Another case is another file on this system.
+    EXPECT_EQ(ResolveSave((outside + "/pick.txt").c_str()), "");
+
+    // Allowed, but in the game folder: still redirected, with a warning.
+    const std::string inGame = game + "/cfg.ini";
+    PathList_Add(&WritePathWhitelist, inGame.c_str(), false);
+    trace.text.clear();
+    EXPECT_EQ(ResolveSave(inGame.c_str()), save + "/cfg.ini");
+    EXPECT_NE(trace.text.find("Warning! Save location - redirected to: '" + save + "/cfg.ini'"), std::string::npos);
+
+    // A prefix entry outside the save area and the game opens nothing there.
+    const std::string mods = outside + "/mods/";
+    PathList_Add(&WritePathWhitelist, mods.c_str(), true);
+    EXPECT_TRUE(PathList_MatchesPrefixEntry(WritePathWhitelist, (outside + "/mods/a.txt").c_str()));
+    EXPECT_EQ(ResolveSave((outside + "/mods/a.txt").c_str()), "");
+    EXPECT_FALSE(LoadSave_WriteFile((outside + "/mods/a.txt").c_str(), "x", 1));
+    EXPECT_FALSE(Exists(outside + "/mods"));
+
+    // Read side: an open-dialog pick is readable.
+    const std::string readable = outside + "/r.txt";
+    WriteText(readable, "picked");
+    EXPECT_EQ(ResolveBundle(readable.c_str()), "");
+    PathList_Add(&ReadPathWhitelist, readable.c_str(), false);
+    EXPECT_EQ(ResolveBundle(readable.c_str()), readable);
+}
+
+TEST_F(SaveAreaTest, WhitelistMatching) {
+    PathListEntry* list = nullptr;
+    PathList_Add(&list, "/data/Mods/", true);
+    PathList_Add(&list, "/data/Pick.txt", false);
+    PathList_Add(&list, "/data/Tools", true);
+    EXPECT_TRUE(PathList_Matches(list, "/data/Mods/a.txt"));
+    EXPECT_FALSE(PathList_Matches(list, "/data/mods/a.txt"));
+    EXPECT_TRUE(PathList_Matches(list, "/data/Pick.txt"));
+    EXPECT_FALSE(PathList_MatchesPrefixEntry(list, "/data/Pick.txt"));
+    EXPECT_TRUE(PathList_Matches(list, "/data/Tools/x"));
+    EXPECT_FALSE(PathList_Matches(list, "/data/ToolsX/x"));  // whole components only
+    while (list != nullptr) {
+        PathListEntry* next = list->next;
+        MemoryManager_Free(list->path);
+        MemoryManager_Free(list);
+        list = next;
+    }
+}
+
+TEST_F(SaveAreaTest, EmptyProjectNameRefusesEverySave) {
+    LoadSave_SetGame("", false, (game + "/game.win").c_str());
+    EXPECT_STREQ(LoadSave_GetSavePrePend(), "");
+    EXPECT_EQ(ResolveSave("notes.txt"), "");
+    EXPECT_EQ(ResolveSave("/etc/passwd"), "");
+    EXPECT_FALSE(LoadSave_WriteFile("notes.txt", "x", 1));
+    EXPECT_FALSE(Exists(game + "/notes.txt"));
+    // A project name that climbs out of the data folder is no save folder either.
+    LoadSave_SetGame("..", false, (game + "/game.win").c_str());
+    EXPECT_STREQ(LoadSave_GetSavePrePend(), "");
+}
+
+TEST_F(SaveAreaTest, FoldersAndLog) {
+    trace.text.clear();
+    EXPECT_EQ(std::string(LoadSave_GetSavePrePend()), save + "/");
+    EXPECT_EQ(trace.text, "SavePrePend = " + save + "/\n");
+    EXPECT_EQ(std::string(LoadSave_GetBundleFolder()), game + "/");
+    EXPECT_EQ(std::string(LoadSave_GetWorkingDirectory()), game + "/");
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    LoadSave_SetGame("proj", true, (game + "/game.win").c_str());
+    EXPECT_EQ(std::string(LoadSave_GetSavePrePend()), root + "/config/proj/");
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(SaveAreaTest, WholeFiles) {
+    ASSERT_TRUE(LoadSave_WriteFile("a/b/c.txt", "hello", 5));
+    EXPECT_EQ(ReadText(save + "/a/b/c.txt"), "hello");
+    EXPECT_EQ(ReadSave("a/b/c.txt"), "hello");
+    EXPECT_TRUE(LoadSave_SaveFileExists("a/b/c.txt"));
+    EXPECT_FALSE(LoadSave_BundleFileExists("a/b/c.txt"));
+    EXPECT_FALSE(LoadSave_SaveFileExists("a/b"));  // a folder is not a file
+
+    ASSERT_TRUE(LoadSave_WriteFile("a/b/c.txt", "bye", 3));  // replaced whole
+    EXPECT_EQ(ReadText(save + "/a/b/c.txt"), "bye");
+    EXPECT_EQ(CountEntries(save + "/a/b"), 1);  // no temporary file left behind
+
+    ASSERT_TRUE(LoadSave_WriteFile("empty.txt", nullptr, 0));
+    size_t size = 99;
+    uint8_t* bytes = LoadSave_ReadSaveFile("empty.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 0u);
+    MemoryManager_Free(bytes);
+    EXPECT_EQ(LoadSave_ReadSaveFile("missing.txt", &size), nullptr);
+
+    WriteText(game + "/bundle.txt", "from bundle");
+    size = 0;
+    bytes = LoadSave_ReadBundleFile("bundle.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), size), "from bundle");
+    MemoryManager_Free(bytes);
+
+    EXPECT_TRUE(LoadSave_DeleteFile("a/b/c.txt"));
+    EXPECT_FALSE(Exists(save + "/a/b/c.txt"));
+    EXPECT_FALSE(LoadSave_DeleteFile("bundle.txt"));  // only in the bundle
+    EXPECT_TRUE(Exists(game + "/bundle.txt"));
+    EXPECT_FALSE(LoadSave_DeleteFile("a/b"));  // a folder
+}
+
+TEST_F(SaveAreaTest, RenameNeverReplaces) {
+    ASSERT_TRUE(LoadSave_WriteFile("one.txt", "1", 1));
+    ASSERT_TRUE(LoadSave_WriteFile("two.txt", "2", 1));
+    EXPECT_FALSE(LoadSave_RenameFile("one.txt", "two.txt"));
+    EXPECT_EQ(ReadText(save + "/two.txt"), "2");
+    EXPECT_EQ(ReadText(save + "/one.txt"), "1");
+    EXPECT_TRUE(LoadSave_RenameFile("one.txt", "three.txt"));
+    EXPECT_EQ(ReadText(save + "/three.txt"), "1");
+    EXPECT_FALSE(Exists(save + "/one.txt"));
+    EXPECT_FALSE(LoadSave_RenameFile("three.txt", "../outside/stolen.txt"));
+    EXPECT_FALSE(Exists(outside + "/stolen.txt"));
+}
+
+// Links inside the save area are never followed out of it.
+TEST_F(SaveAreaTest, SymlinksDoNotLeadOut) {
+    ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
+    ASSERT_EQ(symlink(outside.c_str(), (save + "/link").c_str()), 0);
+    WriteText(outside + "/target.txt", "secret");
+    ASSERT_EQ(symlink((outside + "/target.txt").c_str(), (save + "/file.txt").c_str()), 0);
+
+    // Lexically these are inside the save area, so they resolve there...
+    EXPECT_EQ(ResolveSave("link/x.txt"), save + "/link/x.txt");
+    // ...but nothing is written or read through the links.
+    EXPECT_FALSE(LoadSave_WriteFile("link/x.txt", "x", 1));
+    EXPECT_FALSE(Exists(outside + "/x.txt"));
+    EXPECT_EQ(ReadSave("link/target.txt"), "<null>");
+    EXPECT_EQ(ReadSave("file.txt"), "<null>");
+    EXPECT_FALSE(LoadSave_SaveFileExists("file.txt"));
+
+    // Writing over a link replaces the link itself; its target is untouched.
+    EXPECT_TRUE(LoadSave_WriteFile("file.txt", "mine", 4));
+    EXPECT_EQ(ReadText(outside + "/target.txt"), "secret");
+    EXPECT_EQ(ReadText(save + "/file.txt"), "mine");
+
+    EXPECT_EQ(LoadSave_OpenResolved((save + "/link/target.txt").c_str(), O_RDONLY, false), -1);
+    EXPECT_FALSE(LoadSave_CreateDirectoryTree((save + "/link/newdir").c_str()));
+    EXPECT_FALSE(Exists(outside + "/newdir"));
+}
+
+TEST_F(SaveAreaTest, DeleteDirectoryStaysInside) {
+    ASSERT_TRUE(LoadSave_WriteFile("levels/a/1.txt", "1", 1));
+    ASSERT_TRUE(LoadSave_WriteFile("levels/2.txt", "2", 1));
+    WriteText(outside + "/precious.txt", "p");
+    ASSERT_EQ(symlink(outside.c_str(), (save + "/levels/out").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (save + "/outlink").c_str()), 0);
+    ASSERT_EQ(chmod((save + "/levels/2.txt").c_str(), 0444), 0);
+
+    EXPECT_FALSE(LoadSave_DeleteDirectory(""));      // the save folder itself
+    EXPECT_FALSE(LoadSave_DeleteDirectory("."));
+    EXPECT_FALSE(LoadSave_DeleteDirectory(save.c_str()));
+    EXPECT_FALSE(LoadSave_DeleteDirectory("../outside"));
+    EXPECT_FALSE(LoadSave_DeleteDirectory("outlink"));  // a link is not followed
+    EXPECT_TRUE(Exists(save + "/outlink"));
+    EXPECT_TRUE(Exists(save + "/levels"));
+
+    EXPECT_TRUE(LoadSave_DeleteDirectory("levels"));  // read-only file and a link inside
+    EXPECT_FALSE(Exists(save + "/levels"));
+    EXPECT_EQ(ReadText(outside + "/precious.txt"), "p");
+    EXPECT_TRUE(Exists(save));
+}

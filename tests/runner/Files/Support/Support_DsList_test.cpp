@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DsTestSupport.h"
+#include "Platform/Random.h"
+
+namespace {
+
+using ListTest = DsTest;
+
+std::vector<std::string> Contents(const CDS_List& list) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < list.GetCount(); ++i) out.push_back(Show(list.GetItem(i)));
+    return out;
+}
+
+void Fill(CDS_List* list, const std::vector<Val>& values) {
+    for (const Val& v : values) list->Add(v.p());
+}
+
+using Strings = std::vector<std::string>;
+
+TEST_F(ListTest, SortMixedKinds) {
+    CDS_List list;
+    Fill(&list, {2, "b", 1, "a"});
+    list.Sort(true);
+    EXPECT_EQ(Contents(list), (Strings{"1", "2", "a", "b"}));
+    list.Sort(false);
+    EXPECT_EQ(Contents(list), (Strings{"b", "a", "2", "1"}));
+}
+
+TEST_F(ListTest, SortKeepsEqualElementsAscendingAndReversesThemDescending) {
+    CDS_List list;
+    Fill(&list, {1.0, 1.0 + 1e-9, 1.0 - 1e-9});
+    list.Sort(true);
+    EXPECT_EQ(list.GetItem(0)->real, 1.0);
+    EXPECT_EQ(list.GetItem(1)->real, 1.0 + 1e-9);
+    EXPECT_EQ(list.GetItem(2)->real, 1.0 - 1e-9);
+    list.Sort(false);
+    EXPECT_EQ(list.GetItem(0)->real, 1.0 - 1e-9);
+    EXPECT_EQ(list.GetItem(1)->real, 1.0 + 1e-9);
+    EXPECT_EQ(list.GetItem(2)->real, 1.0);
+}
+
+// The sort order must be a strict weak order over every kind of value, NaN included.
+TEST_F(ListTest, SortOrderIsAStrictWeakOrder) {
+    std::vector<Val> values = {0.0, -0.0, 1.0, 1.0 + 1e-9, -3.5, std::nan(""), std::numeric_limits<double>::infinity(),
+                               "", "a", "b", "ab", Val(), Val(ScriptValue_Int64(5)), Val(ScriptValue_Int32(1)),
+                               Val(ScriptValue_Bool(true)), Val(ScriptValue_Ptr(nullptr)), Val::Marked(3, kDsNestMap)};
+    auto less = [&](size_t a, size_t b) { return DsList_SortLess(values[a].p(), values[b].p()); };
+    auto equiv = [&](size_t a, size_t b) { return !less(a, b) && !less(b, a); };
+    const size_t n = values.size();
+    for (size_t a = 0; a < n; ++a) {
+        EXPECT_FALSE(less(a, a)) << a;
+        for (size_t b = 0; b < n; ++b) {
+            if (less(a, b)) { EXPECT_FALSE(less(b, a)) << a << " " << b; }
+            for (size_t c = 0; c < n; ++c) {
+                if (less(a, b) && less(b, c)) { EXPECT_TRUE(less(a, c)) << a << b << c; }
+                if (equiv(a, b) && equiv(b, c)) { EXPECT_TRUE(equiv(a, c)) << a << b << c; }
+            }
+        }
+    }
+    // And a large mixed list sorts without trouble and keeps every element.
+    CDS_List list;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) list.Add(values[rng() % n].p());
+    list.Sort(true);
+    for (int32_t i = 1; i < list.GetCount(); ++i) EXPECT_FALSE(DsList_SortLess(list.GetItem(i), list.GetItem(i - 1)));
+}
+
+TEST_F(ListTest, FindIndexUsesThePrecision) {
+    CDS_List list;
+    Fill(&list, {"x", 0.3});
+    Val sum(0.1 + 0.2);
+    EXPECT_EQ(list.FindIndex(sum.p()), 1);
+    Val near(0.3 + 1e-7);  // a different single-precision value
+    EXPECT_EQ(list.FindIndex(near.p()), -1);
+    Ds_SetPrecision(1e-6);
+    EXPECT_EQ(list.FindIndex(near.p()), 1);
+    Ds_SetPrecision(0);
+    EXPECT_EQ(list.FindIndex(near.p()), -1);
+    Val x("x");
+    EXPECT_EQ(list.FindIndex(x.p()), 0);
+}
+
+TEST_F(ListTest, InsertSetAndDelete) {
+    CDS_List list;
+    Fill(&list, {1, 2});
+    Val v(9);
+    list.Insert(2, v.p());  // at count: appends
+    list.Insert(4, v.p());  // past count: nothing
+    list.Insert(0, v.p());
+    EXPECT_EQ(Contents(list), (Strings{"9", "1", "2", "9"}));
+    list.Delete(1);
+    EXPECT_EQ(Contents(list), (Strings{"9", "2", "9"}));
+
+    CDS_List fresh;
+    fresh.Set(5, v.p(), nullptr);
+    EXPECT_EQ(Contents(fresh), (Strings{"0", "0", "0", "0", "0", "9"}));
+
+    CDS_List shrink;
+    Fill(&shrink, {"a", "b", "c"});
+    shrink.Delete(2);
+    Val z("z");
+    shrink.Set(3, z.p(), nullptr);  // one past the end: the vacated slot shows the real 0
+    EXPECT_EQ(Contents(shrink), (Strings{"a", "b", "0", "z"}));
+
+    Val previous;
+    shrink.Set(0, v.p(), previous.get());
+    EXPECT_EQ(Show(previous.p()), "a");
+    EXPECT_EQ(shrink.Set(-1, v.p(), nullptr), nullptr);
+}
+
+TEST_F(ListTest, StoringAnElementOfItselfWhileTheArrayMoves) {
+    CDS_List list;
+    Val text("keep");
+    list.Add(text.p());
+    for (int i = 0; i < 40; ++i) list.Add(list.GetItem(0));        // grows while reading slot 0
+    for (int i = 0; i < 40; ++i) list.Insert(0, list.GetItem(0));  // shifts while reading slot 0
+    list.Set(100, list.GetItem(3), nullptr);
+    EXPECT_EQ(list.GetCount(), 101);
+    for (int32_t i = 0; i < 81; ++i) EXPECT_EQ(Show(list.GetItem(i)), "keep") << i;
+    EXPECT_EQ(Show(list.GetItem(100)), "keep");
+}
+
+TEST_F(ListTest, GrowthSteps) {
+    CDS_List list;
+    Val v(1);
+    std::vector<int32_t> capacities;
+    for (int i = 0; i < 200; ++i) {
+        list.Add(v.p());
+        if (capacities.empty() || capacities.back() != list.m_capacity) capacities.push_back(list.m_capacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204}));
+}
+
+TEST_F(ListTest, ShuffleKeepsTheElements) {
+    Random_SetSeed(42);
+    CDS_List one;
+    Fill(&one, {"only"});
+    one.Shuffle();
+    EXPECT_EQ(Contents(one), (Strings{"only"}));
+
+    CDS_List list;
+    for (int i = 0; i < 50; ++i) list.Add(Val(i).p());
+    list.Shuffle();
+    Strings ordered;
+    for (int i = 0; i < 50; ++i) ordered.push_back(std::to_string(i));
+    const Strings after = Contents(list);
+    EXPECT_NE(after, ordered);
+    Strings sorted = after, expected = ordered;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(sorted, expected);
+}
+
+TEST_F(ListTest, CopyCarriesMarksAndReleasesWhatFallsOutside) {
+    const int32_t blocks = MemoryManager_BlocksInUse();
+    {
+        CDS_List source;
+        source.Add(Val::Marked(2, kDsNestList).p());
+        CDS_List copy;
+        for (int i = 0; i < 40; ++i) copy.Add(Val("old").p());
+        copy.Copy(&source);
+        EXPECT_EQ(copy.GetCount(), 1);
+        EXPECT_EQ(copy.GetItem(0)->kind, VALUE_REAL | kDsNestList);
+        copy.m_values[0].kind = VALUE_REAL;  // no list 2 to destroy either way
+        source.m_values[0].kind = VALUE_REAL;
+    }
+    EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
+}
+
+// ---------------------------------------------------------------- stack
+
+using StackTest = DsTest;
+
+TEST_F(StackTest, PushPopTopAndCopy) {
+    CDS_Stack stack;
+    EXPECT_EQ(stack.Pop(), nullptr);
+    EXPECT_EQ(stack.Top(), nullptr);
+    for (int i = 1; i <= 3; ++i) stack.Push(Val(i).p());
+    EXPECT_EQ(Show(stack.Top()), "3");
+    EXPECT_EQ(Show(stack.Pop()), "3");
+    EXPECT_EQ(stack.Size(), 2);
+
+    CDS_Stack copy;
+    copy.Copy(&stack);
+    EXPECT_EQ(Show(copy.Pop()), "2");
+    EXPECT_EQ(Show(copy.Pop()), "1");
+    EXPECT_TRUE(copy.Empty());
+    copy.Copy(nullptr);
+    EXPECT_EQ(copy.m_capacity, 0);
+}
+
+TEST_F(StackTest, PoppedTextsAreReleasedByClear) {
+    const int32_t blocks = MemoryManager_BlocksInUse();
+    {
+        CDS_Stack stack;
+        stack.Push(Val("popped").p());
+        stack.Pop();
+        stack.Clear();
+        stack.Push(Val("left").p());
+        stack.Pop();
+    }
+    EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
+}
+
+// ---------------------------------------------------------------- queue
+
+using QueueTest = DsTest;
+
+TEST_F(QueueTest, DequeueCompactsOnceThePrefixIsLong) {
+    CDS_Queue queue;
+    for (int i = 1; i <= 20; ++i) queue.Enqueue(Val(i).p());
+    ScriptValue* last = nullptr;
+    for (int i = 1; i <= 17; ++i) {
+        last = queue.Dequeue();
+        if (i < 17) { EXPECT_GT(queue.m_head, 0); }
+    }
+    EXPECT_EQ(Show(last), "17");  // still readable after the compaction
+    EXPECT_EQ(queue.m_head, 0);
+    EXPECT_EQ(queue.m_tail, 3);
+    EXPECT_EQ(Show(queue.Head()), "18");
+    EXPECT_EQ(Show(queue.Tail()), "20");
+    EXPECT_EQ(queue.Size(), 3);
+}
+
+TEST_F(QueueTest, CopyOfSixteenAndClear) {
+    CDS_Queue queue;
+    for (int i = 0; i < 16; ++i) queue.Enqueue(Val(std::to_string(i).c_str()).p());
+    CDS_Queue copy;
+    copy.Copy(&queue);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(Show(copy.Dequeue()), std::to_string(i));
+    EXPECT_EQ(copy.Dequeue(), nullptr);
+    queue.Clear();
+    EXPECT_TRUE(queue.Empty());
+    EXPECT_EQ(queue.m_capacity, 0);
+    queue.Enqueue(Val("again").p());
+    EXPECT_EQ(Show(queue.Head()), "again");
+}
+
+// ---------------------------------------------------------------- priority
+
+using PriorityTest = DsTest;
+
+TEST_F(PriorityTest, FirstInStorageOrderWinsTies) {
+    CDS_Priority pq;
+    pq.Add(Val("a").p(), Val(5).p());
+    pq.Add(Val("b").p(), Val(1).p());
+    pq.Add(Val("c").p(), Val(1).p());
+    EXPECT_EQ(Show(pq.FindMin()), "b");
+    Val out;
+    pq.DeleteMin(out.get());
+    EXPECT_EQ(Show(out.p()), "b");
+    EXPECT_EQ(Show(&pq.m_values[1]), "c");  // the last entry moved into the freed slot
+    EXPECT_EQ(pq.Size(), 2);
+    EXPECT_EQ(Show(pq.FindMin()), "c");
+    EXPECT_EQ(Show(pq.FindMax()), "a");
+
+    CDS_Priority flat;
+    for (const char* name : {"a", "b", "c"}) flat.Add(Val(name).p(), Val(1).p());
+    EXPECT_EQ(Show(flat.FindMax()), "a");
+    EXPECT_EQ(Show(flat.FindMin()), "a");
+}
+
+TEST_F(PriorityTest, EmptyAndValueOperations) {
+    CDS_Priority pq;
+    Val out("stale");
+    pq.DeleteMin(out.get());
+    EXPECT_EQ(Show(out.p()), "0");
+    EXPECT_EQ(pq.FindMax(), nullptr);
+
+    pq.Add(Val("x").p(), Val(3).p());
+    pq.Add(Val("y").p(), Val(4).p());
+    pq.Add(Val("z").p(), Val(5).p());
+    EXPECT_EQ(Show(pq.FindPriority(Val("y").p())), "4");
+    EXPECT_EQ(pq.FindPriority(Val("w").p()), nullptr);
+    pq.ChangePriority(Val("y").p(), Val(9).p());
+    EXPECT_EQ(Show(pq.FindMax()), "y");
+    pq.DeleteValue(Val("x").p());
+    EXPECT_EQ(Show(&pq.m_values[0]), "z");
+    pq.DeleteMax(out.get());
+    EXPECT_EQ(Show(out.p()), "y");
+    pq.DeleteMax(out.get());
+    EXPECT_EQ(Show(out.p()), "z");
+    EXPECT_TRUE(pq.Empty());
+
+    CDS_Priority copy;
+    pq.Add(Val("q").p(), Val(1).p());
+    copy.Copy(&pq);
+    EXPECT_EQ(Show(copy.FindMin()), "q");
+}
+
+}  // namespace
