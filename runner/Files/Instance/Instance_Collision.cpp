@@ -8,6 +8,7 @@
 // when one is set, else the sprite. Shapes with a NaN coordinate touch nothing.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
@@ -100,6 +101,10 @@ bool SpanMeets(double lo, double hi, int32_t edge, int32_t far) {
     return lo < static_cast<double>(far) + 1.0 && hi >= static_cast<double>(edge);
 }
 
+bool AnyNaN(double a, double b, double c, double d) {
+    return std::isnan(a) || std::isnan(b) || std::isnan(c) || std::isnan(d);
+}
+
 // The rectangle rejects shared by the rectangle, ellipse and line tests.
 bool RectangleMeetsBox(const CInstance* inst, double xl, double yl, double xh, double yh) {
     return !inst->m_Marked && SpanMeets(xl, xh, inst->bbox_left, inst->bbox_right) &&
@@ -137,6 +142,7 @@ bool CInstance::CollisionPoint(double px, double py, bool precise) {
 
 bool CInstance::CollisionRectangle(double x1, double y1, double x2, double y2, bool precise) {
     CSkeletonInstance* state = Prepare(this);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     const double xl = std::min(x1, x2), xh = std::max(x1, x2), yl = std::min(y1, y2), yh = std::max(y1, y2);
     if (!RectangleMeetsBox(this, xl, yl, xh, yh)) return false;
     // The instance's own flag comes first: without a sprite the box alone answers.
@@ -152,6 +158,7 @@ bool CInstance::CollisionRectangle(double x1, double y1, double x2, double y2, b
 
 bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, bool precise) {
     CSkeletonInstance* state = Prepare(this);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     const double xl = std::min(x1, x2), xh = std::max(x1, x2), yl = std::min(y1, y2), yh = std::max(y1, y2);
     if (!RectangleMeetsBox(this, xl, yl, xh, yh)) return false;
     // No width or height in whole pixels: the rectangle decides.
@@ -179,6 +186,7 @@ bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, boo
 
 bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool precise) {
     CSkeletonInstance* state = Prepare(this);
+    if (AnyNaN(x1, y1, x2, y2)) return false;
     if (!RectangleMeetsBox(this, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return false;
     if (x2 < x1) {
         std::swap(x1, x2);

@@ -75,11 +75,6 @@ void CDS_List::Delete(int32_t index) {
     --m_count;
 }
 
-ScriptValue* CDS_List::GetItem(int32_t index) const {
-    if (index < 0 || index >= m_count) return nullptr;
-    return &m_values[index];
-}
-
 int32_t CDS_List::FindIndex(const ScriptValue* value) const {
     for (int32_t i = 0; i < m_count; ++i)
         if (ScriptValue_Compare(&m_values[i], value, g_DsPrecision) == 0) return i;

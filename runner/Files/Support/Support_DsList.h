@@ -30,7 +30,7 @@ public:
     // Removes index, closing the gap; the vacated last slot becomes the real 0.
     void Delete(int32_t index);
     // The slot at index, or null outside 0 .. count - 1.
-    ScriptValue* GetItem(int32_t index) const;
+    ScriptValue* GetItem(int32_t index) const { return index < 0 || index >= m_count ? nullptr : &m_values[index]; }
     int32_t GetCount() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     // The first index comparing equal (within g_DsPrecision), else -1.

@@ -78,7 +78,8 @@ public:
 // The hash a map files a key under.
 uint32_t DsMap_KeyHash(const ScriptValue* key);
 
-// A new map (plain constructor) holding the n pairs {const char* key, double
+// A new map (plain constructor) holding the n triples {const char* key, double
 // real, const char* text or null}: the text when given, else the real; with a
 // repeated key the first wins. Stored in the first free map slot; returns its id.
+// The real must be passed as a double (write 0.0, not 0), the texts as pointers.
 int32_t DsMap_CreateFromPairs(int32_t n, ...);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,60 @@ TEST_F(TextTest, MapText) {
     both.Add(Val("k").p(), Val("v").p());
     both.Add(Val(0).p(), Val(-0.5).p());
     EXPECT_EQ(TextOf(both), "0::BFE0,3:6B:76");
+}
+
+// A heap copy of exactly the text and its terminator, so a read past the end is caught.
+class ExactText {
+public:
+    explicit ExactText(const std::string& text) : m_bytes(new char[text.size() + 1]) {
+        std::memcpy(m_bytes.get(), text.c_str(), text.size() + 1);
+    }
+    const char* c_str() const { return m_bytes.get(); }
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+};
+
+TEST_F(TextTest, ExactStringsRoundTrip) {
+    const std::string list = "2D0100000100000000000000000000000000F03F";
+    const std::string stack = "6500000001000000010000000100000061";
+    CDS_List l;
+    ASSERT_TRUE(l.Read(ExactText(list).c_str(), false));
+    EXPECT_EQ(Show(l.GetItem(0)), "1");
+    EXPECT_EQ(TextOf(l), list);
+    CDS_Stack st;
+    ASSERT_TRUE(st.Read(ExactText(stack).c_str(), false));
+    EXPECT_EQ(Show(st.Top()), "a");
+    EXPECT_EQ(TextOf(st), stack);
+    for (const std::string text : {"1:61:3FF0", "2:40:78"}) {
+        CDS_Map m;
+        ASSERT_TRUE(m.Read(ExactText(text).c_str()));
+        EXPECT_EQ(TextOf(m), text);
+    }
+    CDS_Map m;
+    ASSERT_TRUE(m.Read("2:40:78"));
+    EXPECT_EQ(Show(&m.Find(Val(2).p())->value), "x");
+}
+
+// A map text has no length: a cut at a field boundary can still be a whole
+// text. Every cut is either refused (the map unchanged) or read cleanly, and
+// nothing is read past the end.
+TEST_F(TextTest, CutMapTextsNeverReadPastTheEnd) {
+    const std::string text = "1:61:3FF0,3:6B6579:76616C7565,0:4059:BFF8,2::";
+    CDS_Map map;
+    map.Add(Val("before").p(), Val(1).p());
+    for (size_t cut = 0; cut < text.size(); ++cut) {
+        const bool read = map.Read(ExactText(text.substr(0, cut)).c_str());
+        if (!read) {
+            ASSERT_EQ(map.GetCount(), 1) << cut;
+            EXPECT_NE(map.Find(Val("before").p()), nullptr) << cut;
+        } else {
+            map.RemoveAll();
+            map.Add(Val("before").p(), Val(1).p());
+        }
+    }
+    ASSERT_TRUE(map.Read(ExactText(text).c_str()));
+    EXPECT_EQ(map.GetCount(), 4);
 }
 
 TEST_F(TextTest, MapTextReads) {
@@ -277,7 +333,7 @@ TEST_F(TextTest, CutOrDamagedRecordsAreRefused) {
     for (Subject& s : subjects) {
         s.before = s.now();
         for (size_t cut = 0; cut < s.text.size(); ++cut) {
-            const std::string prefix = s.text.substr(0, cut);
+            const ExactText prefix(s.text.substr(0, cut));
             EXPECT_FALSE(s.read(prefix.c_str())) << s.text << " cut at " << cut;
             EXPECT_EQ(s.now(), s.before) << s.text << " cut at " << cut;
         }

@@ -1,0 +1,191 @@
+// Data structures against the standard containers holding the same values:
+// ds_map insert and find (real and text keys) beside std::unordered_map, and
+// ds_list add and get beside std::vector.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Files/Code/Code_Value.h"
+#include "Files/Support/Support_DsList.h"
+#include "Files/Support/Support_DsMap.h"
+
+namespace {
+
+std::vector<ScriptValue> RealKeys(int64_t n) {
+    std::vector<ScriptValue> keys;
+    for (int64_t i = 0; i < n; ++i) keys.push_back(ScriptValue_Real(static_cast<double>(i) * 1.5));
+    return keys;
+}
+
+// Text keys "key0", "key1" ...; released by the caller.
+std::vector<ScriptValue> TextKeys(int64_t n) {
+    std::vector<ScriptValue> keys(static_cast<size_t>(n), ScriptValue_Undefined());
+    for (int64_t i = 0; i < n; ++i) ScriptValue_SetString(&keys[static_cast<size_t>(i)], ("key" + std::to_string(i)).c_str());
+    return keys;
+}
+
+void ReleaseAll(std::vector<ScriptValue>* values) {
+    for (ScriptValue& v : *values) ScriptValue_Free(&v);
+}
+
+// ---------------------------------------------------------------- maps
+
+void BM_DsMap_InsertReal(benchmark::State& state) {
+    const std::vector<ScriptValue> keys = RealKeys(state.range(0));
+    for (auto _ : state) {
+        CDS_Map map;
+        for (const ScriptValue& key : keys) map.Add(&key, &key);
+        benchmark::DoNotOptimize(map.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdMap_InsertReal(benchmark::State& state) {
+    const std::vector<ScriptValue> keys = RealKeys(state.range(0));
+    for (auto _ : state) {
+        std::unordered_map<double, double> map;
+        for (const ScriptValue& key : keys) map.emplace(key.real, key.real);
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsMap_FindReal(benchmark::State& state) {
+    const std::vector<ScriptValue> keys = RealKeys(state.range(0));
+    CDS_Map map;
+    for (const ScriptValue& key : keys) map.Add(&key, &key);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const ScriptValue& key : keys) sum += map.Find(&key)->value.real;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdMap_FindReal(benchmark::State& state) {
+    const std::vector<ScriptValue> keys = RealKeys(state.range(0));
+    std::unordered_map<double, double> map;
+    for (const ScriptValue& key : keys) map.emplace(key.real, key.real);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const ScriptValue& key : keys) sum += map.find(key.real)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsMap_InsertText(benchmark::State& state) {
+    std::vector<ScriptValue> keys = TextKeys(state.range(0));
+    for (auto _ : state) {
+        CDS_Map map;
+        for (const ScriptValue& key : keys) map.Add(&key, &key);
+        benchmark::DoNotOptimize(map.GetCount());
+    }
+    ReleaseAll(&keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdMap_InsertText(benchmark::State& state) {
+    std::vector<ScriptValue> keys = TextKeys(state.range(0));
+    for (auto _ : state) {
+        std::unordered_map<std::string, std::string> map;
+        for (const ScriptValue& key : keys) map.emplace(ScriptValue_GetText(&key), ScriptValue_GetText(&key));
+        benchmark::DoNotOptimize(map.size());
+    }
+    ReleaseAll(&keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsMap_FindText(benchmark::State& state) {
+    std::vector<ScriptValue> keys = TextKeys(state.range(0));
+    {
+        CDS_Map map;
+        for (const ScriptValue& key : keys) map.Add(&key, &key);
+        for (auto _ : state) {
+            size_t found = 0;
+            for (const ScriptValue& key : keys) found += map.Find(&key) != nullptr;
+            benchmark::DoNotOptimize(found);
+        }
+    }
+    ReleaseAll(&keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdMap_FindText(benchmark::State& state) {
+    std::vector<ScriptValue> keys = TextKeys(state.range(0));
+    std::unordered_map<std::string, std::string> map;
+    for (const ScriptValue& key : keys) map.emplace(ScriptValue_GetText(&key), ScriptValue_GetText(&key));
+    for (auto _ : state) {
+        size_t found = 0;
+        // A script key arrives as a text, so the lookup builds its std::string as a caller would.
+        for (const ScriptValue& key : keys) found += map.find(ScriptValue_GetText(&key)) != map.end();
+        benchmark::DoNotOptimize(found);
+    }
+    ReleaseAll(&keys);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// ---------------------------------------------------------------- lists
+
+void BM_DsList_Add(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        CDS_List list;
+        for (const ScriptValue& v : values) list.Add(&v);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_Add(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        std::vector<double> list;
+        for (const ScriptValue& v : values) list.push_back(v.real);
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsList_Get(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    CDS_List list;
+    for (const ScriptValue& v : values) list.Add(&v);
+    const auto n = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        double sum = 0;
+        for (int32_t i = 0; i < n; ++i) sum += list.GetItem(i)->real;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_Get(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    std::vector<double> list;
+    for (const ScriptValue& v : values) list.push_back(v.real);
+    for (auto _ : state) {
+        double sum = 0;
+        for (size_t i = 0; i < list.size(); ++i) sum += list.at(i);  // checked, as GetItem is
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_DsMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_StdMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_DsMap_FindReal)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_StdMap_FindReal)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_DsMap_InsertText)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_StdMap_InsertText)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_DsMap_FindText)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_StdMap_FindText)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_DsList_Add)->Arg(100)->Arg(10000);
+BENCHMARK(BM_StdVector_Add)->Arg(100)->Arg(10000);
+BENCHMARK(BM_DsList_Get)->Arg(100)->Arg(10000);
+BENCHMARK(BM_StdVector_Get)->Arg(100)->Arg(10000);
