@@ -11,12 +11,11 @@ uint8_t g_OverlayFlags = 0;
 bool g_ExtensionCallsOff = false;
 bool g_RecordInput = false;
 bool g_PlaybackInput = false;
-bool g_CodeEnabled = true;
 bool g_AudioOff = false;
 bool g_ForceWindowed = false;
 
 bool g_TraceCode = false;
-char* g_pGameFilePath = nullptr;
+char* g_pRequestedGameFile = nullptr;
 char* g_pExitGameFile = nullptr;
 char* g_pDirectoryOption = nullptr;
 char* g_pRecordFile = nullptr;

@@ -16,13 +16,12 @@ extern uint8_t g_OverlayFlags;      // debug overlay flags word: 2 by -debug, bi
 extern bool g_ExtensionCallsOff;    // -ext: extension calls return 0 without calling the library
 extern bool g_RecordInput;          // -record <file>
 extern bool g_PlaybackInput;        // -playback <file>
-extern bool g_CodeEnabled;          // cleared by -oldexec: code entries "succeed" without running
 extern bool g_AudioOff;             // -noaudio
 extern bool g_ForceWindowed;        // -inawindow: the options' full-screen bit is forced off
 
 // --- command-line options kept between parses ---
 extern bool g_TraceCode;            // -trace, or "Trace" in options.ini: the interpreter traces
-extern char* g_pGameFilePath;       // the game file (data.win beside the executable, -game); memory-manager text
+extern char* g_pRequestedGameFile; // the game file start-up asks for (data.win beside the executable, -game)
 extern char* g_pExitGameFile;       // -exit <file>: the game to return to when this one ends
 extern char* g_pDirectoryOption;    // -dir <folder>: kept, read by nothing
 extern char* g_pRecordFile;         // -record / -playback file (the later option wins)

@@ -221,7 +221,7 @@ bool Code_Run(CInstance* self, CInstance* other, CCode* code, ScriptValue* resul
     if (code == nullptr || code->m_Kind <= 0) return true;
 
     if (code->m_pNative != nullptr) {
-        if (code->m_pNative->code != nullptr) code->m_pNative->code(self, other);
+        if (const CodeFunction function = CodeTable_CodeFunction(code->m_pNative)) function(self, other);
         return true;
     }
     if (code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0) return true;
@@ -245,6 +245,10 @@ bool Code_ExecuteForScript(CInstance* self, CInstance* other, CCode* code, Scrip
     const bool ran = Code_Run(self, other, code, result, scopeFlag);
     if (!ran && result != nullptr) ScriptValue_SetString(result, "ERROR");
     return ran;
+}
+
+void Code_PopCallStack(const CallStackRecord* record) {
+    if (record != nullptr) g_pCallStackTop = record->previous;
 }
 
 // --- memory ---

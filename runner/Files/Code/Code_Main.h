@@ -1,5 +1,5 @@
 #pragma once
-// Code entries: the runner's handle on one piece of game code (an object's
+// Code entries: the runner's handle on one unit of game code (an object's
 // event, a creation code, a timeline moment or a script) and running it.
 //
 // In native mode an entry points at the compiled function of the link
@@ -113,6 +113,11 @@ bool Code_Run(CInstance* self, CInstance* other, CCode* code, ScriptValue* resul
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue* result, int32_t scopeFlag);
 // Code_Run; a failed run makes the result the string "ERROR".
 bool Code_ExecuteForScript(CInstance* self, CInstance* other, CCode* code, ScriptValue* result, int32_t scopeFlag);
+
+// Puts the record's previous back as the top of the call-stack chain (unwinding
+// past compiled functions that will not return normally). Null does nothing.
+struct CallStackRecord;
+void Code_PopCallStack(const CallStackRecord* record);
 
 // --- memory for compiled code (tagged Files/Code/Code_Main, not cleared) ---
 void* Code_Alloc(size_t size);

@@ -1,6 +1,7 @@
 #include "Files/Function/Function_File.h"
 
 #include "Files/Base/IniFile.h"
+#include "Files/Function/Function_Json.h"
 #include "Platform/MemoryManager.h"
 
 void Function_File_Register() {
@@ -57,7 +58,9 @@ void Function_File_Register() {
     Code_Function_Add("ini_key_delete", F_IniKeyDelete, 2, false);                // (section, key)
     Code_Function_Add("ini_section_delete", F_IniSectionDelete, 1, false);        // (section)
     // Not built yet, in this order after the ini entries: http_post_string 2,
-    // http_get 1, http_get_file 2, http_request 4, json_encode 1, json_decode 1, zip_unzip 2.
+    // http_get 1, http_get_file 2, http_request 4.
+    Function_Json_Register();  // json_encode 1, json_decode 1
+    // Not built yet, after the json entries: zip_unzip 2.
 }
 
 void File_CloseAllOnExit() {

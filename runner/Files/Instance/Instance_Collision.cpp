@@ -63,6 +63,12 @@ CollisionPose PixelPose(const CInstance* inst) {
     return pose;
 }
 
+// A shape with its coordinates rounded to whole pixels.
+CollisionShape PixelShape(int32_t kind, double x1, double y1, double x2, double y2) {
+    return CollisionShape{kind, static_cast<double>(Instance_Nearest(x1)), static_cast<double>(Instance_Nearest(y1)),
+                          static_cast<double>(Instance_Nearest(x2)), static_cast<double>(Instance_Nearest(y2))};
+}
+
 // Without the sprite module's tests the box answer stands.
 bool SpriteShape(int32_t sprite, const CollisionPose& pose, const CollisionShape& shape) {
     return g_InstanceServices.spriteCollisionShape == nullptr ||
@@ -135,9 +141,9 @@ bool CInstance::CollisionPoint(double px, double py, bool precise) {
     InstanceSpriteInfo sprite{};
     if (!CollisionSprite(this, &sprite)) return false;
     if (!precise || sprite.precise == 0) return true;
-    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapePoint, px, py, px, py});
-    const double nx = Instance_Nearest(px), ny = Instance_Nearest(py);
-    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), CollisionShape{kCollisionShapePoint, nx, ny, nx, ny});
+    if (state != nullptr)
+        return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapePoint, px, py, px, py});
+    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), PixelShape(kCollisionShapePoint, px, py, px, py));
 }
 
 bool CInstance::CollisionRectangle(double x1, double y1, double x2, double y2, bool precise) {
@@ -149,11 +155,10 @@ bool CInstance::CollisionRectangle(double x1, double y1, double x2, double y2, b
     if (!precise || !m_Precise) return true;
     InstanceSpriteInfo sprite{};
     if (!CollisionSprite(this, &sprite)) return false;
-    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeRectangle, x1, y1, x2, y2});
+    if (state != nullptr)
+        return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeRectangle, x1, y1, x2, y2});
     return SpriteShape(CollisionSpriteIndex(this), PixelPose(this),
-                       CollisionShape{kCollisionShapeRectangle, static_cast<double>(Instance_Nearest(xl)),
-                                      static_cast<double>(Instance_Nearest(yl)), static_cast<double>(Instance_Nearest(xh)),
-                                      static_cast<double>(Instance_Nearest(yh))});
+                       PixelShape(kCollisionShapeRectangle, xl, yl, xh, yh));
 }
 
 bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, bool precise) {
@@ -175,7 +180,7 @@ bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, boo
     if (!overlap) return false;
     if (!precise || !m_Precise) return true;
 
-    CollisionPose pose = PixelPose(this);
+    const CollisionPose pose = PixelPose(this);
     const CollisionShape shape{kCollisionShapeEllipse, static_cast<double>(e.left), static_cast<double>(e.top),
                                static_cast<double>(e.right), static_cast<double>(e.bottom)};
     if (state != nullptr) return SkeletonShape(state, pose, shape);
@@ -208,11 +213,9 @@ bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool p
 
     InstanceSpriteInfo sprite{};
     if (!CollisionSprite(this, &sprite)) return false;
-    if (state != nullptr) return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeLine, x1, y1, x2, y2});
-    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this),
-                       CollisionShape{kCollisionShapeLine, static_cast<double>(Instance_Nearest(x1)),
-                                      static_cast<double>(Instance_Nearest(y1)), static_cast<double>(Instance_Nearest(x2)),
-                                      static_cast<double>(Instance_Nearest(y2))});
+    if (state != nullptr)
+        return SkeletonShape(state, ExactPose(this), CollisionShape{kCollisionShapeLine, x1, y1, x2, y2});
+    return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), PixelShape(kCollisionShapeLine, x1, y1, x2, y2));
 }
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
@@ -251,7 +254,6 @@ bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
     if (state == nullptr || g_InstanceServices.skeletonCollisionInstance == nullptr) return true;
 
     const CollisionPose pose = ExactPose(this), otherPose = ExactPose(other);
-    return g_InstanceServices.skeletonCollisionInstance(state, &pose, otherState,
-                                                        otherState != nullptr ? -1 : CollisionSpriteIndex(other),
-                                                        &otherPose);
+    return g_InstanceServices.skeletonCollisionInstance(
+        state, &pose, otherState, otherState != nullptr ? -1 : CollisionSpriteIndex(other), &otherPose);
 }

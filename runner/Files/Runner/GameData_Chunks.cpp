@@ -1,7 +1,6 @@
 #include "Files/Runner/GameData_Chunks.h"
 
 #include "Files/Option/Option.h"
-#include "Files/Runner/GameData_Load.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Runner/TexturePage.h"
 #include "Platform/Console.h"

@@ -11,7 +11,8 @@
 #include <cstdint>
 
 // A chunk tag as its 32-bit value (the four bytes in file order, little-endian).
-constexpr uint32_t GameData_Tag(const char (&tag)[5]) {
+// The text must hold at least four characters.
+constexpr uint32_t GameData_Tag(const char* tag) {
     return static_cast<uint32_t>(static_cast<uint8_t>(tag[0])) |
            (static_cast<uint32_t>(static_cast<uint8_t>(tag[1])) << 8) |
            (static_cast<uint32_t>(static_cast<uint8_t>(tag[2])) << 16) |

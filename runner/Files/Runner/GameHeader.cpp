@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -37,6 +38,10 @@ int32_t* g_pRoomOrder = nullptr;
 int32_t g_RoomOrderCount = 0;
 
 namespace {
+uint32_t s_headerFirstWord = 0;  // +0 as one word: debug_mode tests its bit 0
+}  // namespace
+
+namespace {
 
 constexpr size_t kFolderNameMax = 255;
 
@@ -54,6 +59,14 @@ uint32_t FieldsEnd(int32_t version) {
 void Replace(char** holder, const char* text) {
     MemoryManager_Free(*holder);
     *holder = text != nullptr ? MEM_STRDUP(text) : nullptr;
+}
+
+// The built-in variables read the game's identity from the run state.
+void PublishIdentity() {
+    g_RunState.gameId = g_GameId;
+    g_RunState.projectName = g_pGameProjectName != nullptr ? g_pGameProjectName : "";
+    g_RunState.displayName = g_pGameDisplayName != nullptr ? g_pGameDisplayName : kDefaultDisplayName;
+    g_RunState.headerFlags = s_headerFirstWord;
 }
 
 bool BadHeader(const char* why) {
@@ -142,6 +155,8 @@ void GameHeader_Reset() {
     MemoryManager_Free(g_pRoomOrder);
     g_pRoomOrder = nullptr;
     g_RoomOrderCount = 0;
+    s_headerFirstWord = 0;
+    PublishIdentity();
 }
 
 bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
@@ -190,6 +205,8 @@ bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
     g_BytecodeLayout15 = v >= 15;
     // The value layer needs the object-model switch before the built-ins register.
     g_ObjectModelEnabled = (g_HeaderFlags & kHeaderFlagObjectModel) != 0;
+    header.ReadU32(0, &s_headerFirstWord);
+    PublishIdentity();
     return true;
 }
 
@@ -220,6 +237,8 @@ bool GEN8_Load(uint8_t* body, uint32_t length) {
     for (uint32_t i = 0; i < count; ++i) header.ReadI32(listAt + 4 * static_cast<uint64_t>(i), &g_pRoomOrder[i]);
 
     g_ObjectModelEnabled = (g_HeaderFlags & kHeaderFlagObjectModel) != 0;
+    header.ReadU32(0, &s_headerFirstWord);
+    PublishIdentity();
     if (g_ObjectModelEnabled && g_GameDataServices.initStandardObjects != nullptr)
         g_GameDataServices.initStandardObjects();
     return true;

@@ -36,7 +36,7 @@ bool CScript::Prepare() {
     char text[256];
     if (g_CodeMode == CodeMode::Native) {
         m_pNative = GameLink_GetCodeEntry(m_CodeIndex);
-        if (m_pNative == nullptr || m_pNative->script == nullptr) {
+        if (m_pNative == nullptr || m_pNative->function == nullptr) {
             // A bad index from the container must not select a function.
             m_pNative = nullptr;
             std::snprintf(text, sizeof text, "code index %d does not name a compiled script (the game has %d)",

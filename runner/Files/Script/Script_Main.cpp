@@ -159,7 +159,7 @@ bool Script_Call(int32_t index, CInstance* self, CInstance* other, int32_t argc,
     if (code != nullptr && (code->m_pNative != nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0))
         return true;
     const ScriptFunction function =
-        code == nullptr && script->m_pNative != nullptr ? script->m_pNative->script : nullptr;
+        code == nullptr && script->m_pNative != nullptr ? CodeTable_ScriptFunction(script->m_pNative) : nullptr;
     if (code == nullptr && function == nullptr) return false;  // not prepared: nothing to select
 
     // Never read past the list the caller gave.
@@ -200,12 +200,12 @@ ScriptValue* VM_CallScript(CInstance* self, CInstance* other, ScriptValue* resul
                            ScriptValue** args) {
     *result = ScriptValue_Real(0.0);  // a fresh temporary: nothing to release
     CScript* script = Script_Get(index);
-    if (script == nullptr || script->m_pNative == nullptr || script->m_pNative->script == nullptr) {
+    if (script == nullptr || script->m_pNative == nullptr || script->m_pNative->function == nullptr) {
         char text[128];
         std::snprintf(text, sizeof text, "Trying to execute non-existing script (index %d).", index);
         Error_Report(text, false);
         return result;
     }
-    script->m_pNative->script(self, other, result, argc < 0 ? 0 : argc, args);
+    CodeTable_ScriptFunction(script->m_pNative)(self, other, result, argc < 0 ? 0 : argc, args);
     return result;
 }

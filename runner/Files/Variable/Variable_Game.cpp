@@ -32,7 +32,7 @@ void WritePwdRule() {
 bool GetText(const char* text, ScriptValue* value) { return ScriptValue_SetString(value, text != nullptr ? text : ""); }
 
 // One field of the calendar time, asked anew for each read.
-bool GetCalendar(int struct tm::*field, int offset, ScriptValue* value) {
+bool GetCalendar(int tm::*field, int offset, ScriptValue* value) {
     struct tm now{};
     VariableServices_CurrentTm(&now);
     return Variable_ResultReal(value, static_cast<double>(now.*field) + offset);

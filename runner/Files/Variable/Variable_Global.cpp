@@ -3,13 +3,11 @@
 // display switches and captions, the instance census, frame figures and a few
 // engine facts.
 //
-// Sections: run-state record; room; score, lives, health; captions; census and
-// frame figures.
+// Sections: room; score, lives, health; captions; census and frame figures.
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Variable/Variable_Accessors.h"
-#include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/Console.h"
@@ -21,12 +19,6 @@ constexpr int32_t kEventOther = 7;  // ev_other
 constexpr int32_t kEventNoMoreLives = 6;
 constexpr int32_t kEventNoMoreHealth = 9;
 constexpr int32_t kNoOne = -4;
-
-void ReleaseCaptions() {
-    g_RunState.captionScore = ScriptString_Unref(g_RunState.captionScore);
-    g_RunState.captionLives = ScriptString_Unref(g_RunState.captionLives);
-    g_RunState.captionHealth = ScriptString_Unref(g_RunState.captionHealth);
-}
 
 // A caption getter: a string sharing the held text (empty when none).
 bool GetCaption(ScriptString* held, ScriptValue* value) {
@@ -47,24 +39,6 @@ bool SetCaption(ScriptString** held, const ScriptValue* value) {
 bool GetByte(uint8_t field, ScriptValue* value) { return Variable_ResultReal(value, field != 0 ? 1.0 : 0.0); }
 
 }  // namespace
-
-// --- run-state record ---
-
-RunState g_RunState;
-const char* g_pGameFilePath = nullptr;
-
-void RunState_InitGlobals() {
-    ReleaseCaptions();
-    g_RunState = RunState{};
-    g_RunState.captionHealth = ScriptString_New("Health: ");
-}
-
-void RunState_ResetGlobals() {
-    ReleaseCaptions();
-    Variable_BuiltIn_FreeWorkingDirectory();
-    g_RunState.gameId = 0;
-    g_RunState.applicationSurface = kApplicationSurfaceNone;
-}
 
 // --- room ---
 
@@ -89,7 +63,9 @@ VARIABLE_ACCESSOR(SV_RoomWidth) {
     if (g_pRunRoom != nullptr) g_pRunRoom->m_Width = Variable_ArgInt(value);
     return true;
 }
-VARIABLE_ACCESSOR(GV_RoomHeight) { return Variable_ResultReal(value, g_pRunRoom != nullptr ? g_pRunRoom->m_Height : 0); }
+VARIABLE_ACCESSOR(GV_RoomHeight) {
+    return Variable_ResultReal(value, g_pRunRoom != nullptr ? g_pRunRoom->m_Height : 0);
+}
 VARIABLE_ACCESSOR(SV_RoomHeight) {
     if (g_pRunRoom != nullptr) g_pRunRoom->m_Height = Variable_ArgInt(value);
     return true;

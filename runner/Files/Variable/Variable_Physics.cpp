@@ -277,8 +277,12 @@ VARIABLE_ACCESSOR(GV_PhyCollisionPoints) {
         g_VariableServices.worldContactCount != nullptr ? g_VariableServices.worldContactCount(world, self) : 0;
     return Variable_ResultReal(value, count);
 }
-VARIABLE_ACCESSOR(GV_PhyCollisionX) { return GetContact(self, index, g_VariableServices.worldContactPoint, false, value); }
-VARIABLE_ACCESSOR(GV_PhyCollisionY) { return GetContact(self, index, g_VariableServices.worldContactPoint, true, value); }
+VARIABLE_ACCESSOR(GV_PhyCollisionX) {
+    return GetContact(self, index, g_VariableServices.worldContactPoint, false, value);
+}
+VARIABLE_ACCESSOR(GV_PhyCollisionY) {
+    return GetContact(self, index, g_VariableServices.worldContactPoint, true, value);
+}
 VARIABLE_ACCESSOR(GV_PhyColNormalX) {
     return GetContact(self, index, g_VariableServices.worldContactNormal, false, value);
 }

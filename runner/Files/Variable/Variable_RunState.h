@@ -25,27 +25,27 @@ struct RunState {
     int32_t lives = -1;
     double health = 100.0;
     uint8_t showScore = 1, showLives = 0, showHealth = 0;
-    uint8_t captionInUse = 0;  // saved with the game
+    uint8_t captionInUse = 0;              // saved with the game
     ScriptString* captionScore = nullptr;  // held references, or null
     ScriptString* captionLives = nullptr;
     ScriptString* captionHealth = nullptr;
     int32_t cursorSprite = -1;
     // Frame figures and events.
-    int32_t fps = 0;        // frames counted in the last whole second
-    float fpsReal = 0.0f;      // 1,000,000 / the last frame's microseconds
-    int64_t deltaTime = 0;  // microseconds between the starts of the last two steps
-    int32_t asyncLoad = -1;  // map id of the asynchronous event being delivered, else -1
+    int32_t fps = 0;             // frames counted in the last whole second
+    float fpsReal = 0.0f;        // 1,000,000 / the last frame's microseconds
+    int64_t deltaTime = 0;       // microseconds between the starts of the last two steps
+    int32_t asyncLoad = -1;      // map id of the asynchronous event being delivered, else -1
     uint8_t actionRelative = 0;  // the action library's relative flag
     // Display.
-    int32_t applicationSurface = kApplicationSurfaceNone;  // kApplicationSurfaceNone while it does not exist
-    int32_t viewCurrent = 0;       // view being drawn, 0 outside drawing
-    int32_t displayAA = 0;         // mask of the multisample counts 2, 4, 8, 16 the device takes
+    int32_t applicationSurface = kApplicationSurfaceNone;  // while it does not exist
+    int32_t viewCurrent = 0;  // view being drawn, 0 outside drawing
+    int32_t displayAA = 0;    // mask of the multisample counts 2, 4, 8, 16 the device takes
     int32_t backBufferWidth = 0, backBufferHeight = 0;
-    // The game's identity (texts owned by the game loader).
+    // The game's identity (texts owned by the game loader, never null).
     int32_t gameId = 0;
-    const char* projectName = "";  // also the save folder's name; never null
-    const char* displayName = kDefaultDisplayName;  // never null
-    uint32_t headerFlags = 0;   // the game header's first word; bit 0 disables debugging
+    const char* projectName = "";  // also the save folder's name
+    const char* displayName = kDefaultDisplayName;
+    uint32_t headerFlags = 0;  // the game header's first word; bit 0 disables debugging
 };
 extern RunState g_RunState;
 

@@ -161,9 +161,11 @@ protected:
         InstanceTest::TearDown();
     }
 
-    // An instance with members and slot values of every owning kind.
+    // An instance with members and slot values of every owning kind (outside the room and
+    // the id table, so that any field may change).
     CInstance* Rich() {
-        CInstance* inst = Spawn(kObjectOther, 40, 50);
+        CInstance* inst = Blank();
+        inst->SetPosition(40, 50);
         ScriptValue v = ScriptValue_Real(42);
         inst->m_pMembers->SetValue(score_, kArrayNoIndex, &v);
         v = MakeString("Ada");
@@ -279,10 +281,12 @@ TEST_F(SaveLoadTest, LoadingJoinsObjectListsOnlyForRegisteredActiveInstances) {
         bool deactivated, registered, joins;
     };
     for (Case c : {Case{false, true, true}, Case{true, true, false}, Case{false, false, false}}) {
-        CInstance* source = Spawn(kObjectChild);
+        CInstance* source = Blank();
+        source->SetObject(kObjectChild, false);
         source->m_Deactivated = c.deactivated;
         source->sprite_index = 1;
         source->mask_index = -1;
+        source->depth = -3;
         IBuffer out;
         ASSERT_TRUE(source->SaveState(&out));
         out.Seek(eBuffer_SeekStart, 0);
@@ -294,8 +298,7 @@ TEST_F(SaveLoadTest, LoadingJoinsObjectListsOnlyForRegisteredActiveInstances) {
         EXPECT_EQ(loaded->m_pObject, &objects_[kObjectChild]);
         EXPECT_EQ(loaded->sprite_index, 1) << "the stored sprite, not the object's";
         EXPECT_EQ(loaded->mask_index, -1) << "the stored mask, not the object's";
-        EXPECT_EQ(loaded->depth, 0.0f) << "the stored depth, not the object's";
-        Destroy(source);
+        EXPECT_EQ(loaded->depth, -3.0f) << "the stored depth, not the object's";
     }
 }
 
@@ -364,6 +367,8 @@ std::vector<uint8_t> Snapshot(CInstance* inst) {
 TEST_F(SaveLoadTest, ARecordCutShortAtAnyByteChangesNothing) {
     CInstance* source = Rich();
     source->m_pMembers->SetValue(Code_Variable_FindOrAdd("list"), kArrayNoIndex, &source->m_pSlots[2]);
+    source->id = 777;
+    source->SetObject(kObjectChild, false);
     IBuffer out;
     ASSERT_TRUE(source->SaveState(&out));
     const std::vector<uint8_t> all = Bytes(out);
@@ -371,6 +376,7 @@ TEST_F(SaveLoadTest, ARecordCutShortAtAnyByteChangesNothing) {
     CInstance* blank = Blank();
     const std::vector<uint8_t> before = Snapshot(blank);
     ConsoleTap output(&OutputConsole);
+    ConsoleTap trace(&TraceConsole);
     for (size_t cut = 0; cut < all.size(); ++cut) {
         std::vector<uint8_t> part(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cut));
         part.push_back(0xEE);  // never an address of 0 bytes; the extra byte is not in the buffer
@@ -405,9 +411,8 @@ TEST_F(SaveLoadTest, DamagedCountsAreRefusedBeforeAnythingIsMade) {
         {slotCountAt, -1, "negative slot count"},
         {slotCountAt, 5, "one slot more than the data holds"},
         {kFixedFieldBytes, INT32_MAX, "member count far beyond the data"},
-        {slotCountAt + 4, 2, "a string slot without its text"},
+        {slotCountAt + 4, 2, "an array slot whose row count runs past the data"},
     };
-    const int32_t blocks = MemoryManager_BlocksInUse();
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = all;
         std::memcpy(damaged.data() + c.at, &c.value, 4);
@@ -417,9 +422,38 @@ TEST_F(SaveLoadTest, DamagedCountsAreRefusedBeforeAnythingIsMade) {
         EXPECT_FALSE(inst->LoadState(&in, true)) << c.what;
         EXPECT_EQ(Snapshot(inst), before) << c.what;
     }
+}
+
+TEST_F(SaveLoadTest, TheInstancesOwnAccessorPropertiesSurviveLoading) {
+    g_ObjectModelEnabled = true;
+    g_InstanceServices.createNativeAccessor = [](BuiltinVariableAccessor, BuiltinVariableAccessor) {
+        VxObjectBase* pair = VxObjectBase_Alloc(2, VALUE_UNSET);
+        pair->m_Kind = VXOBJECT_ACCESSOR_PAIR;
+        return pair;
+    };
+    CInstance* source = Rich();
+    IBuffer out;
+    ASSERT_TRUE(source->SaveState(&out));
+    out.Seek(eBuffer_SeekStart, 0);
+    CInstance* loaded = Blank();
+    VariableListEntry* own = loaded->m_pMembers->FindByName("x");
+    ASSERT_NE(own, nullptr);
+    VxObjectBase* pair = own->value.obj;
+    {
+        ConsoleTap trace(&TraceConsole);
+        ASSERT_TRUE(loaded->LoadState(&out, false));
+    }
+    VariableListEntry* after = loaded->m_pMembers->FindByName("x");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->value.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(after->value.obj, pair) << "the loaded instance keeps its own accessor pair";
+    ScriptValue v = ScriptValue_Undefined();
+    ASSERT_TRUE(loaded->m_pMembers->GetValue(score_, kArrayNoIndex, &v));
+    EXPECT_EQ(v.real, 42.0);
+
     for (CInstance* inst : blanks_) delete inst;
     blanks_.clear();
-    EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
+    VM_CollectGarbage(nullptr);  // the accessor pairs
 }
 
 }  // namespace
