@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Main.h"
 #include "Files/Runner/GameData_View.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -49,10 +50,23 @@ bool TableOffset(const DebugDataTable& table, uint32_t index, uint32_t* out) {
     return entries.ReadU32(static_cast<uint64_t>(index) * 4, out) && *out != 0;
 }
 
+// What the code entries ask of the debug file: source text and line table of a code index.
+bool CodeLookup(int32_t codeIndex, const char** outSource, const uint8_t** outLineTable) {
+    *outSource = nullptr;
+    *outLineTable = nullptr;
+    if (codeIndex < 0) return false;
+    const uint8_t* words = nullptr;
+    uint32_t count = 0;
+    if (DebugData_GetEntryInfo(static_cast<uint32_t>(codeIndex), &words, &count)) *outLineTable = words - 4;
+    *outSource = DebugData_GetEntrySource(static_cast<uint32_t>(codeIndex));
+    return *outSource != nullptr || *outLineTable != nullptr;
+}
+
 }  // namespace
 
 bool DebugData_Load(uint8_t* data, uint32_t size) {
     DebugData_Free();
+    g_CodeDebugLookup = CodeLookup;
     g_pDebugData = data;
     g_DebugDataSize = data != nullptr ? size : 0;
     const ByteView file = File();

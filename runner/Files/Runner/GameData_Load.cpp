@@ -12,6 +12,7 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
@@ -233,6 +234,12 @@ bool FirstPassCode(const ChunkInfo& chunk) {
     g_ContainerHasCode = true;
     g_CodeEntryCount = static_cast<int32_t>(count);
     g_pCodeOffsets = chunk.body.data + 4;
+    // The code entries read their bytecode through this; the layout flag follows the header.
+    const ByteView container = CurrentContainer();
+    g_CodeChunk.container = container.data;
+    g_CodeChunk.containerSize = static_cast<int64_t>(container.size);
+    g_CodeChunk.body = chunk.body.data;
+    g_CodeChunk.count = static_cast<int32_t>(count);
     return true;
 }
 
@@ -240,7 +247,8 @@ bool FirstPassStrings(const ChunkInfo& chunk) {
     TraceConsole->Output("ID_STRG\n");
     const ByteView container = CurrentContainer();
     uint32_t count = 0;
-    if (!GameData_CheckOffsetTable(container, chunk.body, 4, &count)) return Refuse("STRG has a string outside the game data");
+    if (!GameData_CheckOffsetTable(container, chunk.body, 4, &count))
+        return Refuse("STRG has a string outside the game data");
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
         const char* text = nullptr;
@@ -302,6 +310,7 @@ bool RunnerLoadGame() {
     MemoryManager_Free(s_pLinkRecord);
     s_pLinkRecord = static_cast<GameLinkRecord*>(MEM_ALLOC(sizeof(GameLinkRecord)));
     if (s_linkRecordProvider != nullptr) s_linkRecordProvider(s_pLinkRecord);
+    g_pGameLinkRecord = s_pLinkRecord;  // the code entries take their functions from its table
     g_CodeEntryCount = s_pLinkRecord->codeEntryCount;
 
     const bool embedded = s_pLinkRecord->container != nullptr;
@@ -366,13 +375,17 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
     g_ContainerHasCode = false;
     g_pCodeOffsets = g_pStringOffsets = g_pVariBody = nullptr;
     g_StringCount = g_VariWordCount = 0;
+    g_CodeChunk = CodeChunk{};
 
     bool headerSeen = false;
     uint64_t position = 8;
     ChunkInfo chunk{};
     for (;;) {
         const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
-        if (step == ChunkWalk::End) return true;
+        if (step == ChunkWalk::End) {
+            g_CodeChunk.currentFormat = g_BytecodeLayout15;
+            return true;
+        }
         if (step == ChunkWalk::Malformed) return false;
         if (chunk.body.size == 0) continue;
         bool ok = true;
@@ -455,6 +468,7 @@ void UnloadGameData() {
     g_ContainerSize = 0;
     MemoryManager_Free(s_pLinkRecord);
     s_pLinkRecord = nullptr;
+    g_pGameLinkRecord = nullptr;
     DebugData_Free();
 }
 
@@ -479,4 +493,5 @@ void GameData_Shutdown() {
     g_ContainerHasCode = false;
     g_pCodeOffsets = g_pStringOffsets = g_pVariBody = nullptr;
     g_StringCount = g_VariWordCount = 0;
+    g_CodeChunk = CodeChunk{};
 }

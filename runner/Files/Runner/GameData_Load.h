@@ -39,7 +39,8 @@ extern uint32_t g_VariWordCount;    // its length / 4
 // Finds the container: the link record's embedded one, else the game file
 // start-up asked for (g_pRequestedGameFile, resolved in the bundle or the save
 // area), else a file the user chooses. The path it settles on is the game file
-// path (g_pGameFilePath, owned here), whose folder is the bundle. Opens "options.ini" and reads the debug file beside it.
+// path (g_pGameFilePath, owned here), whose folder is the bundle. Opens
+// "options.ini" and reads the debug file beside it.
 // Without a container: "Unable to find game!!: <path>" in a message box, then
 // the game ends (room-change code -100) when a game to return to is set, else
 // the process exits with code 1. True when a container was obtained.

@@ -64,7 +64,8 @@ bool TXTR_Load(uint8_t* body, uint32_t length) {
     }
 
     MemoryManager_Free(g_pTextureIndex);
-    g_pTextureIndex = count > 0 ? static_cast<int32_t*>(MEM_ALLOC(static_cast<size_t>(count) * sizeof(int32_t))) : nullptr;
+    g_pTextureIndex =
+        count > 0 ? static_cast<int32_t*>(MEM_ALLOC(static_cast<size_t>(count) * sizeof(int32_t))) : nullptr;
     g_TextureIndexCount = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = TableOffset(pages, i);

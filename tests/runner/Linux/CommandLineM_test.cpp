@@ -95,7 +95,8 @@ TEST_F(CommandLineTest, OptionsSetTheirSwitches) {
         {"r -output out.log", [] { return Text(g_pOutputFile) == "out.log"; }},
         {"r -debugoutput trace.log", [] { return Text(g_pDebugOutputFile) == "trace.log"; }},
         {"r -headless", [] { return g_isHeadless; }},
-        {"r -profiledump prof.txt 300", [] { return Text(g_pProfileDumpFile) == "prof.txt" && g_ProfileDumpFrames == 300; }},
+        {"r -profiledump prof.txt 300",
+         [] { return Text(g_pProfileDumpFile) == "prof.txt" && g_ProfileDumpFrames == 300; }},
         {"r pfplayer://abc/", [] { return Text(g_pLaunchArguments) == "abc"; }},
         {"r pfplayer:abc", [] { return Text(g_pLaunchArguments) == "abc"; }},
         {"r pfplayer:", [] { return Text(g_pLaunchArguments).empty(); }},
@@ -129,7 +130,8 @@ TEST_F(CommandLineTest, EachParseResetsItsOwnOptionsAndKeepsTheRest) {
     CommandLine_Parse("r -debug -ext -noaudio -oldexec -inawindow -record x -trace -game g");
     EXPECT_EQ(s_routed, 1);
     CommandLine_Parse("r");
-    EXPECT_FALSE(g_DebugMode || g_ExtensionCallsOff || g_AudioOff || !g_CodeExecutionEnabled || g_ForceWindowed || g_RecordInput);
+    EXPECT_FALSE(g_DebugMode || g_ExtensionCallsOff || g_AudioOff || !g_CodeExecutionEnabled || g_ForceWindowed ||
+                 g_RecordInput);
     EXPECT_EQ(g_OverlayFlags, 0);
     EXPECT_TRUE(g_TraceCode);
     EXPECT_EQ(Text(g_pRequestedGameFile), "g");

@@ -84,7 +84,7 @@ private:
 
 // A header body of a given version with this game's field values; the names
 // are references to labels "config", "project" and "display" (0 when the label is empty).
-struct HeaderSpec {
+struct HeaderFields {
     uint8_t debugByte = 1;
     uint8_t version = 15;
     const char* config = "config";
@@ -109,7 +109,7 @@ inline void AddNameRef(ContainerBuilder& b, const char* label) {
 // The header chunk. Versions 8 and up place the room order right after their
 // last field; below 8 the count is the word at +36 and the list begins at +40
 // (over the project name and the version words).
-inline ContainerBuilder& AddHeader(ContainerBuilder& b, const HeaderSpec& h, const char* tag = "GEN8") {
+inline ContainerBuilder& AddHeader(ContainerBuilder& b, const HeaderFields& h, const char* tag = "GEN8") {
     const int v = h.version;
     b.Begin(tag).U8(h.debugByte).U8(h.version).U8(0).U8(0);
     AddNameRef(b, h.project);  // +4 file name
@@ -134,14 +134,14 @@ inline ContainerBuilder& AddHeader(ContainerBuilder& b, const HeaderSpec& h, con
 }
 
 // An OPTN chunk in the new form.
-struct OptionSpec {
+struct OptionFields {
     uint32_t version = 2;
     uint64_t bits = 0x00CC7A15;
     uint32_t colour = 0;
     std::vector<std::pair<std::string, std::string>> constants;  // labels of name and value texts
 };
 
-inline ContainerBuilder& AddOptions(ContainerBuilder& b, const OptionSpec& o) {
+inline ContainerBuilder& AddOptions(ContainerBuilder& b, const OptionFields& o) {
     b.Begin("OPTN").U32(0x80000000u).U32(o.version).U64(o.bits).I32(-1).U32(o.colour);
     b.U32(0).U32(0).U32(0).U32(0x80000000u).U32(0).U32(0).U32(0).U32(0).U32(255);  // +24 .. +59
     b.U32(static_cast<uint32_t>(o.constants.size()));

@@ -1,6 +1,9 @@
 // The two passes over the container: their log lines, the dispatch of every
 // tag, unknown and malformed chunks, and the framing checks.
 
+#include "Files/Code/Code_Main.h"
+#include "Files/Runner/GameData_Readers.h"
+#include "Files/Script/Script_Main.h"
 #include "LoaderFixture.h"
 #include "WholeContainer.h"
 
@@ -74,9 +77,9 @@ TEST_F(GameDataPasses, WholeContainerLogsEveryChunkInOrderAndRegistersOnce) {
 
 TEST_F(GameDataPasses, ChunksBeforeTheHeaderAreScannedBeforeRegistration) {
     ContainerBuilder b;
-    AddTable(b, "CODE", {});
-    b.Begin("VARI").U32(0).U32(0).U32(0).End();
-    AddHeader(b, HeaderSpec{});
+    AddTable(b, "CODE", {"code0"});
+    b.Begin("VARI").Label("code0").U32(0).U32(0).U32(0).End();
+    AddHeader(b, HeaderFields{});
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     GameData_SetFirstPassVariReader(VariReader);
@@ -85,7 +88,13 @@ TEST_F(GameDataPasses, ChunksBeforeTheHeaderAreScannedBeforeRegistration) {
               (std::vector<std::string>{"Code_Load()", "VARI_Load()", "Get Header Information", "InitPFLFunctions",
                                         "registrars run", "ID_STRG"}));
     EXPECT_TRUE(g_ContainerHasCode);
-    EXPECT_EQ(g_CodeEntryCount, 0);
+    EXPECT_EQ(g_CodeEntryCount, 1);
+    // The code entries find their bytecode through the loader.
+    EXPECT_TRUE(Code_HasCodeChunk());
+    EXPECT_EQ(g_CodeChunk.container, bytes.data());
+    EXPECT_EQ(g_CodeChunk.containerSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(g_CodeChunk.body, bytes.data() + 16);
+    EXPECT_TRUE(g_CodeChunk.currentFormat);  // the header behind the CODE chunk is version 15
     EXPECT_EQ(g_StringCount, 3u);
     EXPECT_EQ(g_VariWordCount, 3u);
     EXPECT_EQ(s_variCall.calls, 1);
@@ -95,7 +104,7 @@ TEST_F(GameDataPasses, ChunksBeforeTheHeaderAreScannedBeforeRegistration) {
 
 TEST_F(GameDataPasses, UnknownChunkFailsTheLoadButLaterChunksAreStillRead) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     b.Begin("HELP").U32(7).End();
     b.Begin("STAT").U32(7).End();
     b.Begin("ABCD").U32(0).End();
@@ -116,7 +125,7 @@ TEST_F(GameDataPasses, UnknownChunkFailsTheLoadButLaterChunksAreStillRead) {
 
 TEST_F(GameDataPasses, UnknownChunkThroughLoadGameDataEndsWithTheFailureLine) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     AddStrings(b, HeaderStrings());
     b.Begin("ABCD").U32(1).End();
     const std::vector<uint8_t> bytes = b.Finish();
@@ -163,7 +172,7 @@ TEST_F(GameDataPasses, ChunksRunningPastTheEndAreRefused) {
     };
     for (const Case& c : {Case{"body past end", 0, 1}, Case{"huge length", 0, 0x7FFFFFF0u}, Case{"cut header", 3, 0}}) {
         ContainerBuilder b;
-        AddHeader(b, HeaderSpec{});
+        AddHeader(b, HeaderFields{});
         AddStrings(b, HeaderStrings());
         const size_t lastAt = b.Size();
         AddTable(b, "SPRT", {});
@@ -212,8 +221,8 @@ TEST_F(GameDataPasses, NewAudioOptionChoosesTheSoundReaders) {
     EXPECT_TRUE(GameData_GetKeptChunk(GameData_Tag("AGRP"), &body, nullptr));
 
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
-    OptionSpec legacy;
+    AddHeader(b, HeaderFields{});
+    OptionFields legacy;
     legacy.bits = 0;
     AddOptions(b, legacy);
     AddTable(b, "SOND", {});
@@ -240,7 +249,7 @@ TEST_F(GameDataPasses, ReaderRegistrationRefusesTheLoadersOwnTags) {
 TEST_F(GameDataPasses, MalformedChunkStopsTheWalk) {
     // A reader that refuses, and a keeper whose record table is longer than its chunk.
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     AddStrings(b, HeaderStrings());
     b.Begin("OBJT").U32(1000).U32(0).End();
     AddTable(b, "ROOM", {});
@@ -258,7 +267,7 @@ TEST_F(GameDataPasses, MalformedChunkStopsTheWalk) {
 
 TEST_F(GameDataPasses, OffsetsOutsideTheContainerAreRefused) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     AddStrings(b, HeaderStrings());
     b.Begin("PATH").U32(2).U32(12).U32(0xFFFFFFF0u).End();
     std::vector<uint8_t> bytes = b.Finish();
@@ -267,7 +276,7 @@ TEST_F(GameDataPasses, OffsetsOutsideTheContainerAreRefused) {
 
     // The first pass checks the string table's texts end inside the container.
     ContainerBuilder s;
-    AddHeader(s, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(s, HeaderFields{.config = "", .project = "", .display = ""});
     s.Begin("STRG").U32(1).Ref("tail").End();
     s.Begin("DAFL").Label("tail").U32(3).Raw("abc").End();  // no NUL before the end
     std::vector<uint8_t> strings = s.Finish();
@@ -278,8 +287,8 @@ TEST_F(GameDataPasses, OffsetsOutsideTheContainerAreRefused) {
 
 TEST_F(GameDataPasses, ASecondHeaderIsRefused) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
-    AddHeader(b, HeaderSpec{}, "GENL");
+    AddHeader(b, HeaderFields{});
+    AddHeader(b, HeaderFields{}, "GENL");
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     EXPECT_FALSE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -290,7 +299,7 @@ TEST_F(GameDataPasses, ASecondHeaderIsRefused) {
 
 TEST_F(GameDataPasses, HeaderAndEmptyChunksAloneLoad) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(b, HeaderFields{.config = "", .project = "", .display = ""});
     for (const char* tag : {"OPTN", "SPRT", "TPAG", "TXTR", "CODE", "STRG", "VARI"}) b.Empty(tag);
     std::vector<uint8_t> bytes = b.Finish();
     EXPECT_TRUE(RunPasses(bytes));
@@ -304,12 +313,31 @@ TEST_F(GameDataPasses, ObjectModelHooksRunAroundTheFullPass) {
     g_GameDataServices.initStandardObjects = [] { s_calls.push_back("standard objects"); };
     g_GameDataServices.createResourceObject = [] { s_calls.push_back("resource object"); };
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{.flags = 0x8B5 | kHeaderFlagObjectModel});
+    AddHeader(b, HeaderFields{.flags = 0x8B5 | kHeaderFlagObjectModel});
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     ASSERT_TRUE(RunPasses(bytes));
     EXPECT_TRUE(g_ObjectModelEnabled);
     EXPECT_EQ(s_calls, (std::vector<std::string>{"standard objects", "resource object"}));
+}
+
+TEST_F(GameDataPasses, InstalledReadersFillTheScriptTable) {
+    GameData_InstallReaders();
+    ContainerBuilder b;
+    AddHeader(b, HeaderFields{});
+    b.Begin("SCPT").U32(2).Ref("script0").U32(0);
+    b.Label("script0").Ref("name0").U32(0);
+    b.End();
+    auto strings = HeaderStrings();
+    strings.push_back({"name0", "MainCreate"});
+    AddStrings(b, strings);
+    std::vector<uint8_t> bytes = b.Finish();
+    ASSERT_TRUE(RunPasses(bytes));
+    EXPECT_EQ(Script_Count(), 2);
+    EXPECT_STREQ(Script_GetName(0), "MainCreate");
+    EXPECT_FALSE(Script_Exists(1));
+    EXPECT_FALSE(GameData_GetKeptChunk(GameData_Tag("SCPT"), nullptr, nullptr));
+    Script_Shutdown();
 }
 
 }  // namespace

@@ -10,16 +10,16 @@ namespace {
 
 using GameHeaderTest = LoaderTest;
 
-std::vector<uint8_t> HeaderContainer(const HeaderSpec& spec, const char* tag = "GEN8",
+std::vector<uint8_t> HeaderContainer(const HeaderFields& fields, const char* tag = "GEN8",
                                      std::vector<std::pair<std::string, std::string>> strings = HeaderStrings()) {
     ContainerBuilder b;
-    AddHeader(b, spec, tag);
+    AddHeader(b, fields, tag);
     AddStrings(b, strings);
     return b.Finish();
 }
 
 TEST_F(GameHeaderTest, CurrentVersionFillsEveryField) {
-    std::vector<uint8_t> bytes = HeaderContainer(HeaderSpec{.roomOrder = {4, 2, 9}});
+    std::vector<uint8_t> bytes = HeaderContainer(HeaderFields{.roomOrder = {4, 2, 9}});
     ASSERT_TRUE(RunPasses(bytes));
     EXPECT_EQ(g_HeaderVersion, 15);
     EXPECT_EQ(g_HeaderDebugByte, 1);
@@ -50,7 +50,7 @@ TEST_F(GameHeaderTest, CurrentVersionFillsEveryField) {
 
 TEST_F(GameHeaderTest, VersionSevenKeepsTheDefaultWindowAndReadsTheOldRoomOrder) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{.version = 7, .roomOrder = {0, 0}});
+    AddHeader(b, HeaderFields{.version = 7, .roomOrder = {0, 0}});
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     ASSERT_TRUE(RunPasses(bytes));
@@ -69,7 +69,7 @@ TEST_F(GameHeaderTest, VersionSevenKeepsTheDefaultWindowAndReadsTheOldRoomOrder)
 
 TEST_F(GameHeaderTest, RoomOrderFollowsTheVersionTable) {
     for (uint8_t version : {8, 9, 10, 11, 12, 13, 14}) {
-        std::vector<uint8_t> bytes = HeaderContainer(HeaderSpec{.version = version, .roomOrder = {7, 5}});
+        std::vector<uint8_t> bytes = HeaderContainer(HeaderFields{.version = version, .roomOrder = {7, 5}});
         ASSERT_TRUE(RunPasses(bytes)) << int(version);
         ASSERT_EQ(g_RoomOrderCount, 2) << int(version);
         EXPECT_EQ(g_pRoomOrder[0], 7);
@@ -82,17 +82,17 @@ TEST_F(GameHeaderTest, RoomOrderFollowsTheVersionTable) {
 }
 
 TEST_F(GameHeaderTest, DisplayNameNeedsVersionTenAndANonZeroReference) {
-    std::vector<uint8_t> none = HeaderContainer(HeaderSpec{.display = ""});
+    std::vector<uint8_t> none = HeaderContainer(HeaderFields{.display = ""});
     ASSERT_TRUE(RunPasses(none));
     EXPECT_EQ(g_pGameDisplayName, nullptr);
-    std::vector<uint8_t> nine = HeaderContainer(HeaderSpec{.version = 9});
+    std::vector<uint8_t> nine = HeaderContainer(HeaderFields{.version = 9});
     ASSERT_TRUE(RunPasses(nine));
     EXPECT_EQ(g_pGameDisplayName, nullptr);
 }
 
 TEST_F(GameHeaderTest, GenSevenAndGenlRecordVersion700AfterTheFullPass) {
     for (const char* tag : {"GEN7", "GENL"}) {
-        std::vector<uint8_t> bytes = HeaderContainer(HeaderSpec{}, tag);
+        std::vector<uint8_t> bytes = HeaderContainer(HeaderFields{}, tag);
         ASSERT_TRUE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
         EXPECT_EQ(g_GameDataVersion, 800) << tag;  // what registration sees
         ASSERT_TRUE(GameData_ProcessChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
@@ -101,10 +101,10 @@ TEST_F(GameHeaderTest, GenSevenAndGenlRecordVersion700AfterTheFullPass) {
 }
 
 TEST_F(GameHeaderTest, NoExternalLibrariesFlagOrAGameToReturnToTurnsSecureModeOn) {
-    std::vector<uint8_t> plain = HeaderContainer(HeaderSpec{});
+    std::vector<uint8_t> plain = HeaderContainer(HeaderFields{});
     ASSERT_TRUE(RunPasses(plain));
     EXPECT_FALSE(g_SecureMode);
-    std::vector<uint8_t> flagged = HeaderContainer(HeaderSpec{.flags = 0x8B5 | kHeaderFlagNoExternalLibraries});
+    std::vector<uint8_t> flagged = HeaderContainer(HeaderFields{.flags = 0x8B5 | kHeaderFlagNoExternalLibraries});
     ASSERT_TRUE(RunPasses(flagged));
     EXPECT_TRUE(g_SecureMode);
     g_SecureMode = false;
@@ -127,7 +127,7 @@ TEST_F(GameHeaderTest, MalformedHeadersAreRefused) {
     farName.Begin("GEN8").U8(1).U8(7).U8(0).U8(0).U32(0).U32(0x7FFFFFFF).Zeros(40).End();
     // A room order longer than the chunk.
     ContainerBuilder longOrder;
-    AddHeader(longOrder, HeaderSpec{.config = "", .project = "", .display = "", .roomOrder = {}});
+    AddHeader(longOrder, HeaderFields{.config = "", .project = "", .display = "", .roomOrder = {}});
     std::vector<uint8_t> longBytes = longOrder.Finish();
     const uint32_t huge = 0x40000000;
     memcpy(&longBytes[8 + 8 + 128], &huge, 4);
@@ -173,13 +173,13 @@ TEST_F(GameHeaderTest, TheSaveAreaIsNamedAfterTheSanitisedProject) {
     const std::string kept = previous != nullptr ? previous : "";
     setenv("XDG_DATA_HOME", data.c_str(), 1);
 
-    std::vector<uint8_t> bytes = HeaderContainer(HeaderSpec{}, "GEN8",
-                                                 {{"config", "Default"}, {"project", "../escape/me"}, {"display", "x"}});
+    std::vector<uint8_t> bytes =
+        HeaderContainer(HeaderFields{}, "GEN8", {{"config", "Default"}, {"project", "../escape/me"}, {"display", "x"}});
     ASSERT_TRUE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
     EXPECT_STREQ(g_pGameProjectName, "../escape/me");  // game_project_name keeps the header's text
     EXPECT_EQ(std::string(LoadSave_GetSavePrePend()), data + "/.._escape_me/");
 
-    std::vector<uint8_t> dots = HeaderContainer(HeaderSpec{}, "GEN8",
+    std::vector<uint8_t> dots = HeaderContainer(HeaderFields{}, "GEN8",
                                                 {{"config", "Default"}, {"project", ".."}, {"display", "x"}});
     ASSERT_TRUE(GameData_ScanHeaderChunks(dots.data(), static_cast<uint32_t>(dots.size())));
     EXPECT_STREQ(LoadSave_GetSavePrePend(), "");  // no save area rather than the folder above

@@ -131,7 +131,8 @@ private:
 };
 
 // The strings a header names, in a STRG chunk: {u32 length, text, NUL} per entry.
-inline ContainerBuilder& AddStrings(ContainerBuilder& b, const std::vector<std::pair<std::string, std::string>>& texts) {
+inline ContainerBuilder& AddStrings(ContainerBuilder& b,
+                                    const std::vector<std::pair<std::string, std::string>>& texts) {
     b.Begin("STRG").U32(static_cast<uint32_t>(texts.size()));
     for (const auto& entry : texts) b.Ref("len_" + entry.first);
     for (const auto& [label, text] : texts) {

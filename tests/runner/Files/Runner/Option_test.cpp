@@ -1,6 +1,7 @@
 // Game options (OPTN), "options.ini" and the debug file.
 
 #include "Files/Base/IniFile.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Option/DebugData.h"
 #include "Files/Option/OptionsIni.h"
 #include "LoaderFixture.h"
@@ -12,10 +13,10 @@ using OptionTest = LoaderTest;
 
 constexpr uint64_t Bit(int n) { return uint64_t{1} << n; }
 
-std::vector<uint8_t> OptionContainer(const OptionSpec& options,
+std::vector<uint8_t> OptionContainer(const OptionFields& options,
                                      std::vector<std::pair<std::string, std::string>> extra = {}) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     AddOptions(b, options);
     auto strings = HeaderStrings();
     strings.insert(strings.end(), extra.begin(), extra.end());
@@ -29,7 +30,7 @@ TEST_F(OptionTest, DefaultsApplyWithoutAnOptionChunkAndShowErrorsComesBack) {
     g_ShowErrorDialogs = false;  // -noerrors
     g_GameOptions.bits = Bit(kOptionNewAudio) | Bit(23) | Bit(kOptionErrorsFatal);
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     ASSERT_TRUE(RunPasses(bytes));
@@ -45,11 +46,12 @@ TEST_F(OptionTest, DefaultsApplyWithoutAnOptionChunkAndShowErrorsComesBack) {
 
 TEST_F(OptionTest, NewFormSetsBitsFieldsAndConstants) {
     g_GameDataServices.windowSetColour = [](uint32_t colour) { s_windowColour = colour; };
-    OptionSpec spec;  // this game's word 0x00CC7A15: bits 0 2 4 9 11 12 13 14 18 19 22 23
-    spec.colour = 0x00336699;
-    spec.constants = {{"n1", "v1"}, {"n2", "v2"}, {"n3", "v3"}};
+    OptionFields fields;  // this game's word 0x00CC7A15: bits 0 2 4 9 11 12 13 14 18 19 22 23
+    fields.colour = 0x00336699;
+    fields.constants = {{"n1", "v1"}, {"n2", "v2"}, {"n3", "v3"}};
     std::vector<uint8_t> bytes = OptionContainer(
-        spec, {{"n1", "VersionMajor"}, {"v1", "2b"}, {"n2", "VersionMinor"}, {"v2", "x"}, {"n3", "kSpeed"}, {"v3", "4.5"}});
+        fields,
+        {{"n1", "VersionMajor"}, {"v1", "2b"}, {"n2", "VersionMinor"}, {"v2", "x"}, {"n3", "kSpeed"}, {"v3", "4.5"}});
     ASSERT_TRUE(RunPasses(bytes));
     for (int bit : {0, 2, 4, 9, 11, 12, 13, 14, 18, 22, 23}) EXPECT_TRUE(Option_IsSet(bit)) << bit;
     for (int bit : {1, 3, 5, 6, 7, 8, 10, 15, 16, 17, 20, 21, 24, 25}) EXPECT_FALSE(Option_IsSet(bit)) << bit;
@@ -67,21 +69,21 @@ TEST_F(OptionTest, NewFormSetsBitsFieldsAndConstants) {
 
 TEST_F(OptionTest, InAWindowForcesFullScreenOffAndBit21MakesErrorsFatal) {
     g_ForceWindowed = true;
-    OptionSpec spec;
-    spec.bits = Bit(0) | Bit(kOptionErrorsFatal);
-    std::vector<uint8_t> bytes = OptionContainer(spec);
+    OptionFields fields;
+    fields.bits = Bit(0) | Bit(kOptionErrorsFatal);
+    std::vector<uint8_t> bytes = OptionContainer(fields);
     ASSERT_TRUE(RunPasses(bytes));
     EXPECT_FALSE(Option_IsSet(kOptionFullScreen));
     EXPECT_TRUE(g_ErrorsAreFatal);
 }
 
 TEST_F(OptionTest, VersionOtherThanTwoIsRejectedAndTheLoadGoesOn) {
-    OptionSpec spec;
-    spec.version = 3;
-    spec.bits = Bit(kOptionErrorsFatal) | Bit(0);
+    OptionFields fields;
+    fields.version = 3;
+    fields.bits = Bit(kOptionErrorsFatal) | Bit(0);
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
-    AddOptions(b, spec);
+    AddHeader(b, HeaderFields{});
+    AddOptions(b, fields);
     AddTable(b, "SPRT", {});
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
@@ -95,7 +97,7 @@ TEST_F(OptionTest, VersionOtherThanTwoIsRejectedAndTheLoadGoesOn) {
 
 TEST_F(OptionTest, OldFormReadsOneWordPerOption) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{.version = 4});
+    AddHeader(b, HeaderFields{.version = 4});
     b.Begin("OPTN");
     for (uint32_t offset = 0; offset < 140; offset += 4) {
         uint32_t value = 0;
@@ -126,7 +128,7 @@ TEST_F(OptionTest, OldFormReadsOneWordPerOption) {
 
 TEST_F(OptionTest, ConstantsOutsideTheChunkOrContainerAreRefused) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
+    AddHeader(b, HeaderFields{});
     b.Begin("OPTN").U32(0x80000000u).U32(2).Zeros(52).U32(5).End();  // five pairs announced, none there
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
@@ -135,7 +137,7 @@ TEST_F(OptionTest, ConstantsOutsideTheChunkOrContainerAreRefused) {
     EXPECT_TRUE(trace.Has("Bad game data: OPTN fields or constants lie outside the chunk"));
 
     ContainerBuilder far;
-    AddHeader(far, HeaderSpec{});
+    AddHeader(far, HeaderFields{});
     far.Begin("OPTN").U32(0x80000000u).U32(2).Zeros(52).U32(1).U32(0x7FFFFFF0u).U32(0).End();
     AddStrings(far, HeaderStrings());
     std::vector<uint8_t> farBytes = far.Finish();
@@ -247,6 +249,7 @@ TEST_F(DebugDataTest, KeepsTheThreeTablesAndAnswersEntries) {
     const uint8_t* words = nullptr;
     uint32_t count = 0;
     ASSERT_TRUE(DebugData_GetEntryInfo(0, &words, &count));
+    const uint8_t* firstWords = words;
     ASSERT_EQ(count, 3u);
     uint32_t second = 0;
     memcpy(&second, words + 4, 4);
@@ -255,6 +258,15 @@ TEST_F(DebugDataTest, KeepsTheThreeTablesAndAnswersEntries) {
     EXPECT_FALSE(DebugData_GetEntryInfo(2, &words, &count));
     EXPECT_STREQ(DebugData_GetEntrySource(0), "x = 1;");
     EXPECT_EQ(DebugData_GetEntrySource(1), nullptr);
+    // The code entries ask through their lookup: the line table starts at its word count.
+    ASSERT_NE(g_CodeDebugLookup, nullptr);
+    const char* source = nullptr;
+    const uint8_t* table = nullptr;
+    ASSERT_TRUE(g_CodeDebugLookup(0, &source, &table));
+    EXPECT_STREQ(source, "x = 1;");
+    EXPECT_EQ(table, firstWords - 4);
+    EXPECT_FALSE(g_CodeDebugLookup(1, &source, &table));
+    EXPECT_FALSE(g_CodeDebugLookup(-1, &source, &table));
     DebugData_Free();
 }
 

@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "Files/Code/Code_LinkRecord.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Option/DebugData.h"
 #include "Files/Support/Linux/Support_FileM.h"
 #include "LoaderFixture.h"
@@ -99,7 +101,7 @@ TEST_F(RunnerLoadGameTest, GameFileWithOptionsIniAndDebugFileBesideIt) {
 
 TEST_F(RunnerLoadGameTest, TheEmbeddedContainerWinsOverAGameFile) {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{.gameId = 4242});
+    AddHeader(b, HeaderFields{.gameId = 4242});
     AddStrings(b, HeaderStrings());
     Embed(b.Finish());
     const std::vector<uint8_t> other = WholeContainer();
@@ -186,6 +188,8 @@ TEST_F(RunnerLoadGameTest, LinkRecordNamesResolveAfterTheFullPass) {
 
     ASSERT_TRUE(RunnerLoadGame());
     EXPECT_EQ(g_CodeEntryCount, 2);
+    EXPECT_EQ(g_pGameLinkRecord, GameData_GetLinkRecord());
+    EXPECT_EQ(GameLink_CodeEntryCount(), 2);
     ASSERT_TRUE(GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize));
     EXPECT_EQ(vx.id, 0);  // nothing resolved before the full pass
     EXPECT_EQ(vmine.id, 0);
@@ -208,6 +212,7 @@ TEST_F(RunnerLoadGameTest, LinkRecordNamesResolveAfterTheFullPass) {
 
     UnloadGameData();
     EXPECT_EQ(GameData_GetLinkRecord(), nullptr);
+    EXPECT_EQ(g_pGameLinkRecord, nullptr);
     EXPECT_EQ(g_pContainerData, nullptr);
 }
 

@@ -31,7 +31,7 @@ protected:
                                       ContainerBuilder* out = nullptr) {
         ContainerBuilder local;
         ContainerBuilder& b = out != nullptr ? *out : local;
-        AddHeader(b, HeaderSpec{.config = "", .project = "", .display = ""});
+        AddHeader(b, HeaderFields{.config = "", .project = "", .display = ""});
         if (withTpag) {
             b.Begin("TPAG").U32(static_cast<uint32_t>(entryPages.size()));
             for (size_t i = 0; i < entryPages.size(); ++i) b.Ref("e" + std::to_string(i));
@@ -44,7 +44,8 @@ protected:
         }
         b.Begin("TXTR").U32(static_cast<uint32_t>(pageCount));
         for (int i = 0; i < pageCount; ++i) b.Ref("p" + std::to_string(i));
-        for (int i = 0; i < pageCount; ++i) b.Label("p" + std::to_string(i)).U32(static_cast<uint32_t>(i)).Ref("d" + std::to_string(i));
+        for (int i = 0; i < pageCount; ++i)
+            b.Label("p" + std::to_string(i)).U32(static_cast<uint32_t>(i)).Ref("d" + std::to_string(i));
         for (int i = 0; i < pageCount; ++i) b.Align(8).Label("d" + std::to_string(i)).Raw("\x89PNG");
         b.End();
         return b.Finish();
@@ -118,21 +119,22 @@ TEST_F(TexturePageTest, EntriesAndPagesOutsideTheContainerAreRefused) {
         const char* line;
     };
     ContainerBuilder oddEntry;
-    AddHeader(oddEntry, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(oddEntry, HeaderFields{.config = "", .project = "", .display = ""});
     oddEntry.Begin("TPAG").U32(1).Ref("e").U8(0).Label("e").Zeros(22).End();
     ContainerBuilder cutEntry;
-    AddHeader(cutEntry, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(cutEntry, HeaderFields{.config = "", .project = "", .display = ""});
     cutEntry.Begin("TPAG").U32(1).Ref("e").End().Label("e").Zeros(10);  // only 10 bytes left
     ContainerBuilder farData;
-    AddHeader(farData, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(farData, HeaderFields{.config = "", .project = "", .display = ""});
     farData.Begin("TXTR").U32(1).Ref("p").Label("p").U32(0).U32(0x7FFFFFF0u).End();
     ContainerBuilder cutRecord;
-    AddHeader(cutRecord, HeaderSpec{.config = "", .project = "", .display = ""});
+    AddHeader(cutRecord, HeaderFields{.config = "", .project = "", .display = ""});
     cutRecord.Begin("TXTR").U32(1).Ref("p").Label("p").U32(0).End();  // record of 4 bytes at the end
     for (Case c : {Case{"odd entry", oddEntry.Finish(), "Bad game data: TPAG has an entry at an odd offset"},
                    Case{"cut entry", cutEntry.Finish(), "Bad game data: TPAG has an entry outside the game data"},
                    Case{"far data", farData.Finish(), "Bad game data: TXTR has page data outside the game data"},
-                   Case{"cut record", cutRecord.Finish(), "Bad game data: TXTR has a page record outside the game data"}}) {
+                   Case{"cut record", cutRecord.Finish(),
+                        "Bad game data: TXTR has a page record outside the game data"}}) {
         trace.text.clear();
         s_pages.clear();
         EXPECT_FALSE(RunPasses(c.bytes)) << c.name;

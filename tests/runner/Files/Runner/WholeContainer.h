@@ -7,11 +7,11 @@
 #include "ContainerBuilder.h"
 #include "LoaderFixture.h"
 
-// The tags in file order, with the body length each gets (for the log lines).
+// A well-formed container of every chunk kind (see the top of this file).
 inline std::vector<uint8_t> WholeContainer() {
     ContainerBuilder b;
-    AddHeader(b, HeaderSpec{});
-    OptionSpec options;
+    AddHeader(b, HeaderFields{});
+    OptionFields options;
     options.constants = {{"c_major", "c_major_value"}, {"c_minor", "c_minor_value"}};
     AddOptions(b, options);
     AddTable(b, "EXTN", {});
