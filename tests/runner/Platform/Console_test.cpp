@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "Platform/Switches.h"
 
 namespace {
@@ -21,14 +23,18 @@ std::string ReadFile(const std::string& path) {
 class ConsoleFiles : public testing::Test {
 protected:
     void SetUp() override {
-        traceFile = testing::TempDir() + "trace_log.txt";
-        outputFile = testing::TempDir() + "output_log.txt";
+        // ctest runs every test in its own process at the same time: one pair of files each.
+        std::string unique = std::to_string(getpid());
+        traceFile = testing::TempDir() + "trace_log_" + unique + ".txt";
+        outputFile = testing::TempDir() + "output_log_" + unique + ".txt";
         std::remove(traceFile.c_str());
         std::remove(outputFile.c_str());
         g_pDebugOutputFile = traceFile.c_str();
         g_pOutputFile = outputFile.c_str();
     }
     void TearDown() override {
+        std::remove(traceFile.c_str());
+        std::remove(outputFile.c_str());
         g_pDebugOutputFile = g_pOutputFile = nullptr;
         g_isHeadless = false;
     }

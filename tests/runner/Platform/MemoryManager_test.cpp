@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "Platform/Switches.h"
 
 namespace {
@@ -149,7 +151,7 @@ TEST(MemoryManagerDeathTest, DamagedGuardsAbortInsteadOfFreeingAnInteriorPointer
 TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_isHeadless = true;  // no message box in tests
-    std::string path = testing::TempDir() + "oom_stdout.txt";
+    std::string path = testing::TempDir() + "oom_stdout.txt";  // the death-test child recomputes it
     EXPECT_EXIT(
         {
             if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::_Exit(3);
