@@ -80,7 +80,8 @@ CInstance::~CInstance() {
     if (m_pListedObject != nullptr) m_pListedObject->RemoveInstance(this);
     m_pObject = nullptr;
     m_pPreviousObject = nullptr;
-    // No queue or lookup may keep a pointer to a deleted instance.
+    // No queue, lookup or layer may keep a pointer to a deleted instance.
+    if (m_OnLayer && g_InstanceServices.layerRemoveInstance != nullptr) g_InstanceServices.layerRemoveInstance(this);
     InstanceQueue_Remove(&g_ObjectChangeQueue, this);
     InstanceQueue_Remove(&g_ActivationQueue, this);
     InstanceQueue_Remove(&g_DepthResortQueue, this);

@@ -4,58 +4,12 @@
 
 #include "Files/Instance/Instance_Class.h"
 
-PointerHash<CObject>* g_pObjectHash = nullptr;
 CRoom* g_pRunRoom = nullptr;
 uint64_t g_EventSerial = 0;
 PointerList<CInstance> g_ObjectChangeQueue;
 PointerList<CInstance> g_ActivationQueue;
 PointerList<CInstance> g_DepthResortQueue;
 InstanceServices g_InstanceServices{};
-
-// --- objects ---
-
-CObject* ObjectHash_Find(int32_t index) {
-    if (g_pObjectHash == nullptr || g_pObjectHash->buckets == nullptr) return nullptr;
-    return PointerHash_Find(g_pObjectHash, index);
-}
-
-namespace {
-
-// Calls fn on every ancestor of the object (parent indices through the object
-// table); a parent cycle ends the walk after as many steps as there are objects.
-template <typename Fn>
-void ForEachAncestor(const CObject* object, Fn fn) {
-    int32_t guard = g_pObjectHash != nullptr ? g_pObjectHash->count : 0;
-    for (CObject* a = object->m_ParentIndex >= 0 ? ObjectHash_Find(object->m_ParentIndex) : nullptr;
-         a != nullptr && a != object && guard-- > 0;
-         a = a->m_ParentIndex >= 0 ? ObjectHash_Find(a->m_ParentIndex) : nullptr)
-        fn(a);
-}
-
-}  // namespace
-
-void CObject::AddInstance(CInstance* instance) {
-    if (instance->m_pListedObject == this) return;
-    if (instance->m_pListedObject != nullptr) instance->m_pListedObject->RemoveInstance(instance);
-    SLinkedList_Append(&m_Instances, instance);
-    SLinkedList_Append(&m_InstancesRecursive, instance);
-    ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Append(&a->m_InstancesRecursive, instance); });
-    instance->m_pListedObject = this;
-}
-
-void CObject::RemoveInstance(CInstance* instance) {
-    SLinkedList_Remove(&m_Instances, instance);
-    SLinkedList_Remove(&m_InstancesRecursive, instance);
-    ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
-    if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
-}
-
-void CObject::ClearInstanceLists() {
-    for (SLinkedListNode<CInstance>* node = m_Instances.first; node != nullptr; node = node->next)
-        if (node->value != nullptr && node->value->m_pListedObject == this) node->value->m_pListedObject = nullptr;
-    SLinkedList_Clear(&m_Instances);
-    SLinkedList_Clear(&m_InstancesRecursive);
-}
 
 // --- queues ---
 

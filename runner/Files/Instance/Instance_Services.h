@@ -1,19 +1,21 @@
 #pragma once
 // What instances need of objects, rooms, sprites, paths, the physics world,
-// skeleton sprites, the object runtime and the profiler.
+// skeleton sprites, layers, the object runtime and the profiler.
 //
 // Objects and rooms are records whose fields instances read directly; the
-// object and room modules own them and add the rest of their fields. The
-// other subsystems are reached through hooks in `g_InstanceServices`, each
-// with a safe default while the owner has not installed it: no sprite, no
-// path, no physics body, no skeleton state, no accessor properties, no
-// profiling.
+// object module (Files/Object/Object_Class.h) and the room module
+// (Files/Room/Room_Class.h) own them. The other subsystems are reached
+// through hooks in `g_InstanceServices`, each with a safe default while the
+// owner has not installed it: no sprite, no path, no physics body, no skeleton
+// state, no layers, no accessor properties, no profiling.
 
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/Instance_List.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Room_Class.h"
 #include "Platform/Hash.h"
 #include "Platform/List.h"
 #include "Platform/SLinkedList.h"
@@ -26,114 +28,7 @@ struct CSkeletonInstance;  // per-instance skeleton pose and animation state (sp
 struct CPath;              // a path asset (path module)
 class CCode;               // a code entry (creation code)
 
-// --- objects ---
-
-constexpr uint32_t kObjectFlagSolid = 1;
-constexpr uint32_t kObjectFlagVisible = 2;
-constexpr uint32_t kObjectFlagPersistent = 4;
-
-constexpr int32_t kPhysicsShapeCircle = 0;
-constexpr int32_t kPhysicsShapeBox = 1;
-constexpr int32_t kPhysicsShapePolygon = 2;
-
-struct CObjectShapePoint {
-    float x;
-    float y;
-};
-
-// The object record as far as instances read it.
-//
-// Contract of the two instance operations: every instance is in at most one
-// object's lists at a time, and those operations keep the instance's
-// `m_pListedObject` naming that object, so an instance can always leave the
-// lists it is in (also when its object changed and the change is not yet
-// committed) and never joins the same lists twice.
-struct CObject {
-    uint32_t m_Flags = kObjectFlagVisible;  // bit 0 solid, bit 1 visible, bit 2 persistent
-    int32_t m_SpriteIndex = -1;
-    int32_t m_Depth = 0;
-    int32_t m_ParentIndex = -1;  // negative: no parent
-    int32_t m_MaskIndex = -1;
-    const char* m_pName = nullptr;
-    int32_t m_Index = 0;
-    // physics settings
-    bool m_UsesPhysics = false;
-    bool m_Sensor = false;
-    int32_t m_PhysicsShape = kPhysicsShapeCircle;
-    int32_t m_CollisionGroup = 0;
-    float m_Density = 0.5f;
-    float m_Restitution = 0.1f;
-    float m_LinearDamping = 0.1f;
-    float m_AngularDamping = 0.1f;
-    float m_Friction = 0.2f;
-    bool m_Awake = true;
-    bool m_Kinematic = false;
-    int32_t m_ShapePointCount = 0;
-    CObjectShapePoint* m_pShapePoints = nullptr;
-    // instance lists
-    SLinkedList<CInstance> m_Instances;           // instances of this object, oldest first
-    SLinkedList<CInstance> m_InstancesRecursive;  // instances of this object and of its descendants
-
-    // Joins this object's own list, its all-instances list and every ancestor's
-    // all-instances list (leaving whatever lists the instance was in before).
-    void AddInstance(CInstance* instance);
-    // Leaves the same lists.
-    void RemoveInstance(CInstance* instance);
-    // Frees the list nodes (the instances are not touched).
-    void ClearInstanceLists();
-};
-
-// The object table (the object module makes it with 512 buckets). Null: no objects.
-extern PointerHash<CObject>* g_pObjectHash;
-CObject* ObjectHash_Find(int32_t index);
-
-// --- rooms and the run state ---
-
-constexpr int32_t kRoomBackgroundCount = 8;
-constexpr int32_t kRoomViewCount = 8;
-
-// One of a room's background slots (colours 0x00BBGGRR).
-struct RoomBackground {
-    uint8_t visible;
-    uint8_t foreground;
-    int32_t index;  // background asset shown
-    float x, y;
-    uint8_t htiled, vtiled;
-    float hspeed, vspeed;
-    float xscale, yscale;
-    int32_t blend;
-    float alpha;
-};
-
-// One of a room's views: a room rectangle drawn into a window port.
-struct RoomView {
-    uint8_t visible;
-    float xview, yview, wview, hview;  // room coordinates
-    int32_t xport, yport, wport, hport;  // window pixels
-    float angle;  // degrees
-    int32_t hborder, vborder;
-    int32_t hspeed, vspeed;
-    int32_t object;  // followed object
-    int32_t surfaceId;
-};
-
-struct CRoom {
-    int32_t m_Speed = 30;
-    InstanceList m_Active;     // active instances, by depth
-    InstanceList m_Deactive;   // deactivated instances
-    PhysicsWorld* m_pPhysicsWorld = nullptr;
-    // Settings the built-in variables read and write; the room module owns the
-    // caption text and the slot records.
-    char* m_pCaption = nullptr;  // memory-manager text, or null
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-    uint8_t m_Persistent = 0;
-    int32_t m_BackgroundColour = 0;
-    uint8_t m_ShowColour = 0;
-    RoomBackground* m_pBackgrounds[kRoomBackgroundCount] = {};
-    uint8_t m_ViewsEnabled = 0;
-    RoomView* m_pViews[kRoomViewCount] = {};
-};
+// --- the run state ---
 
 extern CRoom* g_pRunRoom;        // the current room; null between rooms
 extern uint64_t g_EventSerial;   // a new instance takes it as its creation serial
@@ -236,6 +131,8 @@ struct InstanceServices {
     VxObjectBase* (*createNativeAccessor)(BuiltinVariableAccessor getter, BuiltinVariableAccessor setter);
     bool (*accessorGet)(VxObjectBase* pair, ScriptValue* out);
     void (*accessorSet)(VxObjectBase* pair, const ScriptValue* value);
+    // Layers: detaches an instance that is being deleted while on a layer.
+    void (*layerRemoveInstance)(CInstance* instance);
     // Profiler.
     bool (*profilerActive)();
     void (*profilerEnter)(int32_t kind, int32_t index);

@@ -2,7 +2,12 @@
 
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 namespace {
 
@@ -16,4 +21,17 @@ bool ReadScripts(uint8_t* body, uint32_t length, uint8_t* base) {
 void GameData_InstallReaders() {
     GameData_SetChunkReader(GameData_Tag("SCPT"), ReadScripts);
     g_GameDataServices.resets[GAMEDATA_RESET_SCRIPTS] = Script_Reset;
+    Sprite_Install();
+
+    GameData_SetChunkReader(GameData_Tag("TMLN"), TimeLine_Load);
+    GameData_SetChunkReader(GameData_Tag("OBJT"), Object_Load);
+    GameData_SetChunkReader(GameData_Tag("ROOM"), Room_Load);
+    g_GameDataServices.resets[GAMEDATA_RESET_TIMELINES] = TimeLine_Init;
+    g_GameDataServices.resets[GAMEDATA_RESET_OBJECTS] = Object_Init;
+    g_GameDataServices.resets[GAMEDATA_RESET_ROOMS] = Room_Init;
+    g_GameDataServices.timelineFree = TimeLine_FreeTables;
+    Object_InstallServices();
+    Event_InstallServices();
+    TimeLine_InstallServices();
+    Room_InstallServices();
 }

@@ -1,0 +1,208 @@
+// The object record: names, events and their lookups with inheritance, and
+// the two instance lists.
+
+#include "Files/Object/Object_Class.h"
+
+#include <cstring>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+CObject* ParentOf(const CObject* object) {
+    return object->m_ParentIndex >= 0 ? ObjectHash_Find(object->m_ParentIndex) : nullptr;
+}
+
+// Longest parent chain worth walking: a cycle must not hang the runner.
+int32_t ChainLimit() { return (g_pObjectHash != nullptr ? g_pObjectHash->count : 0) + 1; }
+
+bool BadEventArguments(int32_t type, int32_t subtype) {
+    return subtype < 0 || static_cast<uint32_t>(type) >= static_cast<uint32_t>(kObjectEventTypeCount);
+}
+
+// The chain from `start` (itself, then its parents) holding a loaded (type, subtype) event.
+CEvent* ClimbFor(CObject* start, int32_t type, int32_t subtype, int32_t* outFoundIndex) {
+    int32_t steps = ChainLimit();
+    for (CObject* o = start; o != nullptr && steps-- > 0; o = ParentOf(o)) {
+        if (CEvent* e = o->OwnEvent(type, subtype)) {
+            if (outFoundIndex != nullptr) *outFoundIndex = o->m_Index;
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CEvent* Object_FindEvent(CObject* object, int32_t type, int32_t subtype, int32_t* outFoundIndex) {
+    if (object == nullptr) return nullptr;
+    if (BadEventArguments(type, subtype)) {
+        Error_Report("Invalid event argument", true);
+        return nullptr;
+    }
+    if (CEvent* e = ClimbFor(object, type, subtype, outFoundIndex)) return e;
+    if (type != EVENT_COLLISION) return nullptr;
+    // A handler written for an ancestor of the other object applies too, nearest ancestor first.
+    CObject* other = ObjectHash_Find(subtype);
+    if (other == nullptr) return nullptr;
+    int32_t steps = ChainLimit();
+    for (CObject* a = ParentOf(other); a != nullptr && a != other && steps-- > 0; a = ParentOf(a))
+        if (CEvent* e = ClimbFor(object, EVENT_COLLISION, a->m_Index, outFoundIndex)) return e;
+    return nullptr;
+}
+
+// --- construction ---
+
+CObject::CObject(int32_t index) : m_Index(index) {}
+
+CObject::~CObject() {
+    Clear();
+    if (m_OwnsShapePoints) MemoryManager_Free(m_pShapePoints);
+    m_pShapePoints = nullptr;
+    m_OwnsShapePoints = false;
+}
+
+void CObject::Clear() {
+    m_Flags = kObjectFlagVisible;
+    m_SpriteIndex = -1;
+    m_Depth = 0;
+    m_ParentIndex = -1;
+    m_MaskIndex = -1;
+    m_pParent = nullptr;
+    if (m_OwnsName) MemoryManager_Free(const_cast<char*>(m_pName));
+    m_pName = nullptr;
+    m_OwnsName = false;
+    for (ObjectEventList& list : m_Events) {
+        for (int32_t i = 0; i < list.count; ++i) delete list.events[i];
+        MemoryManager_Free(list.events);
+        list = ObjectEventList{};
+    }
+    ClearInstanceLists();
+}
+
+void CObject::SetName(const char* text) {
+    if (m_OwnsName) MemoryManager_Free(const_cast<char*>(m_pName));
+    m_pName = nullptr;
+    m_OwnsName = false;
+    if (text == nullptr || text[0] == '\0') return;
+    m_pName = MEM_STRDUP(text);
+    m_OwnsName = true;
+}
+
+void CObject::AdoptName(char* text) {
+    if (m_OwnsName) MemoryManager_Free(const_cast<char*>(m_pName));
+    m_pName = text;
+    m_OwnsName = text != nullptr;
+}
+
+void CObject::SetShapePoints(const CObjectShapePoint* points, int32_t count) {
+    if (m_OwnsShapePoints) MemoryManager_Free(m_pShapePoints);
+    m_pShapePoints = nullptr;
+    m_OwnsShapePoints = false;
+    m_ShapePointCount = count > 0 ? count : 0;
+    if (m_ShapePointCount == 0) return;
+    m_pShapePoints = static_cast<CObjectShapePoint*>(
+        MEM_ALLOC(sizeof(CObjectShapePoint) * static_cast<size_t>(m_ShapePointCount)));
+    if (points != nullptr)
+        std::memcpy(m_pShapePoints, points, sizeof(CObjectShapePoint) * static_cast<size_t>(m_ShapePointCount));
+    m_OwnsShapePoints = true;
+}
+
+bool CObject::PrepareEvents() {
+    for (int32_t type = 0; type < kObjectEventTypeCount; ++type) {
+        const ObjectEventList& list = m_Events[type];
+        for (int32_t sub = 0; sub < list.count; ++sub) {
+            CEvent* e = list.events[sub];
+            if (e == nullptr || !e->IsLoaded()) continue;
+            g_CurrentEventType = type;
+            g_CurrentEventNumber = sub;
+            if (!e->Prepare()) return false;
+        }
+    }
+    return true;
+}
+
+// --- event lookups ---
+
+CEvent* CObject::OwnEvent(int32_t type, int32_t subtype) const {
+    if (BadEventArguments(type, subtype)) return nullptr;
+    const ObjectEventList& list = m_Events[type];
+    if (subtype >= list.count) return nullptr;
+    CEvent* e = list.events[subtype];
+    return e != nullptr && e->IsLoaded() ? e : nullptr;
+}
+
+CEvent* CObject::FindEvent(int32_t type, int32_t subtype) {
+    if (BadEventArguments(type, subtype)) {
+        Error_Report("Invalid event argument", true);
+        return nullptr;
+    }
+    return OwnEvent(type, subtype);
+}
+
+CEvent* CObject::FindEventWithParents(int32_t type, int32_t subtype) {
+    return Object_FindEvent(this, type, subtype, nullptr);
+}
+
+bool CObject::HasEvent(int32_t type, int32_t subtype) const {
+    int32_t steps = ChainLimit();
+    for (const CObject* o = this; o != nullptr && steps-- > 0; o = ParentOf(o))
+        if (o->OwnEvent(type, subtype) != nullptr) return true;
+    return false;
+}
+
+bool CObject::IsDescendantOf(int32_t index) const {
+    int32_t steps = ChainLimit();
+    for (int32_t p = m_ParentIndex; p >= 0 && steps-- > 0;) {
+        if (p == index) return true;
+        const CObject* parent = ObjectHash_Find(p);
+        if (parent == nullptr) return false;
+        p = parent->m_ParentIndex;
+    }
+    return false;
+}
+
+// --- parents and instance lists ---
+
+void CObject::SetParent(int32_t parentIndex) {
+    // Instances listed here (and below) leave the old ancestors' lists ...
+    for (SLinkedListNode<CInstance>* node = m_InstancesRecursive.first; node != nullptr; node = node->next) {
+        CInstance* instance = node->value;
+        Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
+    }
+    m_ParentIndex = parentIndex;
+    m_pParent = parentIndex >= 0 && parentIndex <= 999999 ? ObjectHash_Find(parentIndex) : nullptr;
+    // ... and join the new ones' lists.
+    for (SLinkedListNode<CInstance>* node = m_InstancesRecursive.first; node != nullptr; node = node->next) {
+        CInstance* instance = node->value;
+        Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Append(&a->m_InstancesRecursive, instance); });
+    }
+}
+
+void CObject::AddInstance(CInstance* instance) {
+    if (instance->m_pListedObject == this) return;
+    if (instance->m_pListedObject != nullptr) instance->m_pListedObject->RemoveInstance(instance);
+    SLinkedList_Append(&m_Instances, instance);
+    SLinkedList_Append(&m_InstancesRecursive, instance);
+    Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Append(&a->m_InstancesRecursive, instance); });
+    instance->m_pListedObject = this;
+}
+
+void CObject::RemoveInstance(CInstance* instance) {
+    SLinkedList_Remove(&m_Instances, instance);
+    SLinkedList_Remove(&m_InstancesRecursive, instance);
+    Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
+    if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
+}
+
+void CObject::ClearInstanceLists() {
+    for (SLinkedListNode<CInstance>* node = m_Instances.first; node != nullptr; node = node->next)
+        if (node->value != nullptr && node->value->m_pListedObject == this) node->value->m_pListedObject = nullptr;
+    SLinkedList_Clear(&m_Instances);
+    SLinkedList_Clear(&m_InstancesRecursive);
+}

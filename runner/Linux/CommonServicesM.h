@@ -1,0 +1,15 @@
+#pragma once
+// The platform services the runner starts before anything else and stops
+// last: SDL's event queue and the message pump that drains it.
+//
+// Until a window exists the queue carries only the quit request (SIGINT,
+// SIGTERM, or a quit posted by the runner); the window layer later feeds its
+// own events through the same pump.
+
+// Starts SDL's event queue, makes it the message pump (ProcessMessages) and
+// makes Win32_PostQuit post a quit event. `onQuit` runs for every quit event
+// the pump takes. True when the queue started; without it pumping does nothing.
+bool Win32_InitCommonServices(void (*onQuit)());
+// Stops the pump and the event queue (pending events are dropped). Safe when
+// nothing was started.
+void Win32_GdiplusShutdown();

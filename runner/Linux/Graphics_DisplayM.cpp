@@ -1,0 +1,103 @@
+#include "Linux/Graphics_DisplayM.h"
+
+#include <SDL.h>
+
+#include "Files/Code/Code_Services.h"
+#include "Files/Variable/Variable_RunState.h"
+#include "Linux/MessageBoxM.h"
+#include "Platform/Console.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+bool s_videoStarted = false;  // the queries started SDL's video subsystem
+bool s_videoFailed = false;   // it could not be started: not tried again
+const char* (*s_captionSource)() = nullptr;
+void (*s_fpsSummaryPrinter)() = nullptr;
+
+bool VideoReady() {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (g_isHeadless || s_videoFailed || !Platform_HasDisplay()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        s_videoFailed = true;
+        return false;
+    }
+    s_videoStarted = true;
+    return true;
+}
+
+bool DesktopMode(SDL_DisplayMode* mode) { return VideoReady() && SDL_GetDesktopDisplayMode(0, mode) == 0; }
+
+// Without a visible box the text still reaches the log.
+void ShowBox(const char* text) {
+    const char* caption = GR_Display_GetCaption();
+    if (text == nullptr) text = "";
+    if (g_isHeadless || !Platform_HasDisplay()) OutputConsole->Output("%s: %s\n", caption, text);
+    Platform_MessageBox(caption, text);
+}
+
+}  // namespace
+
+int32_t GR_Display_GetScreenWidth() {
+    SDL_DisplayMode mode;
+    return DesktopMode(&mode) ? mode.w : kFallbackScreenWidth;
+}
+
+int32_t GR_Display_GetScreenHeight() {
+    SDL_DisplayMode mode;
+    return DesktopMode(&mode) ? mode.h : kFallbackScreenHeight;
+}
+
+int32_t GR_Display_GetFrequency() {
+    SDL_DisplayMode mode;
+    return DesktopMode(&mode) && mode.refresh_rate > 0 ? mode.refresh_rate : -1;
+}
+
+int32_t GR_Display_GetColourDepth() {
+    SDL_DisplayMode mode;
+    // Bytes per pixel, as the system counts a padded 24-bit mode: 32 bits.
+    return DesktopMode(&mode) ? static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8 : -1;
+}
+
+int32_t GR_Display_GetMouseX() {
+    int x = 0;
+    if (VideoReady()) SDL_GetGlobalMouseState(&x, nullptr);
+    return x;
+}
+
+int32_t GR_Display_GetMouseY() {
+    int y = 0;
+    if (VideoReady()) SDL_GetGlobalMouseState(nullptr, &y);
+    return y;
+}
+
+void GR_Display_SetMouse(int32_t x, int32_t y) {
+    if (VideoReady() && SDL_GetKeyboardFocus() != nullptr) SDL_WarpMouseGlobal(x, y);
+}
+
+void GR_Display_ShowError(const char* text) { ShowBox(text); }
+
+void GR_Display_ShowMessage(const char* text) {
+    GR_Display_LeaveFullscreen();
+    ShowBox(text);
+}
+
+void GR_Display_SetCaptionSource(const char* (*caption)()) { s_captionSource = caption; }
+
+const char* GR_Display_GetCaption() {
+    const char* caption = s_captionSource != nullptr ? s_captionSource() : nullptr;
+    if (caption == nullptr) caption = g_RunState.displayName;
+    return caption != nullptr ? caption : "";
+}
+
+void GR_Display_PrintFPS() {
+    if (s_fpsSummaryPrinter != nullptr) s_fpsSummaryPrinter();
+}
+
+void GR_Display_SetFPSSummaryPrinter(void (*printer)()) { s_fpsSummaryPrinter = printer; }
+
+void GR_Display_Shutdown() {
+    if (s_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s_videoStarted = false;
+    s_videoFailed = false;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The display as the graphics layer and the display built-ins see it: the
+// screen's size, refresh rate and colour depth, the mouse on the screen, the
+// two message boxes of the graphics layer, and the frames-per-second summary
+// printed at shutdown.
+//
+// The screen is read through SDL's video subsystem, started on first use when
+// a display is reachable and the run is not headless. Without a display the
+// screen reads 640 x 480, frequency and depth -1, and the mouse 0, 0.
+
+#include <cstdint>
+
+constexpr int32_t kFallbackScreenWidth = 640;
+constexpr int32_t kFallbackScreenHeight = 480;
+
+// Size of the primary screen.
+int32_t GR_Display_GetScreenWidth();
+int32_t GR_Display_GetScreenHeight();
+// Current display settings; -1 when they cannot be read.
+int32_t GR_Display_GetFrequency();
+int32_t GR_Display_GetColourDepth();
+// The cursor in screen coordinates.
+int32_t GR_Display_GetMouseX();
+int32_t GR_Display_GetMouseY();
+// Moves the cursor, only while a window of the runner has the focus.
+void GR_Display_SetMouse(int32_t x, int32_t y);
+
+// A message box with an information icon, titled with the window caption.
+void GR_Display_ShowError(const char* text);
+// Leaves full screen first, then a message box titled with the window caption
+// (start-up failures, show_message, action_message).
+void GR_Display_ShowMessage(const char* text);
+// The window caption the boxes use: the window layer's caption once it
+// installs a source (null: none), else the game's display name.
+void GR_Display_SetCaptionSource(const char* (*caption)());
+const char* GR_Display_GetCaption();
+
+// Shutdown: forwards to the debug overlay's frames-per-second summary
+// (DebugOverlay_PrintFPSSummary), which the overlay installs; without an
+// overlay nothing was counted and nothing is printed.
+void GR_Display_PrintFPS();
+void GR_Display_SetFPSSummaryPrinter(void (*printer)());
+
+// Stops the video subsystem if the queries started it (shutdown).
+void GR_Display_Shutdown();

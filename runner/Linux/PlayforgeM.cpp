@@ -1,0 +1,430 @@
+#include "Linux/PlayforgeM.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Files/Buffer/Buffer_CRC32.h"
+#include "Files/Buffer/Function_Buffer.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Statics.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/Code_With.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Option/Option.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Shutdown.h"
+#include "Files/Runner/GameData_Load.h"
+#include "Files/Runner/GameData_Readers.h"
+#include "Files/Runner/GameData_Services.h"
+#include "Files/Runner/GameHeader.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Support/Linux/Support_FileM.h"
+#include "Files/Support/Support_Stream.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Linux/CommandLineM.h"
+#include "Linux/CommonServicesM.h"
+#include "Linux/Graphics_DisplayM.h"
+#include "Linux/ProcessMessagesM.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Switches.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+constexpr unsigned kStartupRandomSeed = 1;  // the C library's generator, the same at every start
+constexpr int32_t kCirclePrecision = 24;
+
+// -noerrors was given in this pass: the option defaults of the full pass must not undo it.
+bool s_noErrorsRequested = false;
+
+// --- built-in families -------------------------------------------------------------------
+
+using Registrar = void (*)();
+
+struct FamilySlot {
+    const char* label;
+    Registrar parts[kFamilyRegistrarParts];
+};
+
+constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
+    {"HighScore..", {}},
+    {"Game..", {}},
+    {"Math..", {Function_Math_Register}},
+    {"Graphic..", {}},
+    {"Action..", {}},
+    {"File..", {Function_File_Register}},
+    {"Resource..", {}},
+    {"Interaction..", {}},
+    {"3D..", {}},
+    {"Particle..", {}},
+    {"Misc..", {}},
+    {"DS..", {Function_DS_Register}},
+    {"Sound..", {}},
+    {"Physics..", {}},
+    {"Gamepad..", {}},
+    {"Buffers..", {Function_Buffer_Register}},
+    {"Networking..", {}},
+    {"Shaders..", {}},
+    {"Vexa..", {}},
+};
+
+FamilySlot s_families[FAMILY_COUNT] = {};
+bool s_familiesSet = false;
+
+void EnsureFamilies() {
+    if (s_familiesSet) return;
+    for (int32_t i = 0; i < FAMILY_COUNT; ++i) s_families[i] = kStartFamilies[i];
+    s_familiesSet = true;
+}
+
+// --- the command line ----------------------------------------------------------------------
+
+// Whether a token of the text equals `wanted`, read with the tokenizer's rules
+// (separators of code 32 or below, quotes toggle and are dropped) without
+// touching the token list.
+bool CommandLineHasToken(const char* commandLine, const char* wanted) {
+    if (commandLine == nullptr) return false;
+    std::string token;
+    bool quoted = false;
+    bool inToken = false;
+    for (const char* c = commandLine;; ++c) {
+        const bool end = *c == '\0';
+        if (end || (!quoted && static_cast<unsigned char>(*c) <= 32)) {
+            if (inToken && token == wanted) return true;
+            token.clear();
+            inToken = false;
+            if (end) return false;
+            continue;
+        }
+        inToken = true;
+        if (*c == '"') quoted = !quoted;
+        else token += *c;
+    }
+}
+
+// A path made absolute against the current folder, "." and ".." parts folded.
+std::string AbsolutePath(const char* path) {
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char* cwd = Support_GetCurrentFolder();
+        full = std::string(cwd) + "/" + full;
+        MemoryManager_Free(cwd);
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= full.size()) {
+        size_t end = full.find('/', start);
+        if (end == std::string::npos) end = full.size();
+        const std::string part = full.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+void SetRequestedGameFile(const std::string& path) {
+    char* copy = MEM_STRDUP(path.c_str());
+    MemoryManager_Free(g_pRequestedGameFile);
+    g_pRequestedGameFile = copy;
+}
+
+// A quit event from the pump stops the run.
+void StopRun() { g_RunStatus = kRunStopped; }
+
+// --- start-up steps --------------------------------------------------------------------------
+
+void LogStep(const char* label) { TraceConsole->Output("%s\n", label); }
+
+void LogBanner() {
+    TraceConsole->Output("\n");
+    TraceConsole->Output("***************************************\n");
+    TraceConsole->Output("*     Vexa Games Runner v%d.%d(%d)[r%d]    *\n", 1, 0, 999, 32908);
+    TraceConsole->Output("***************************************\t \n");
+}
+
+// Five splash frames one after the other, with linear interpolation.
+void ShowSplash() {
+    const bool interpolation =
+        g_RunServices.getTextureInterpolation != nullptr && g_RunServices.getTextureInterpolation();
+    RunServices_Call(g_RunServices.setTextureInterpolation, true);
+    for (int32_t i = 0; i < 5; ++i) {
+        RunServices_Call(g_RunServices.startFrame);
+        RunServices_Call(g_RunServices.clear, 0xFF000000u);
+        Splash_DrawFrame(i);
+        RunServices_Call(g_RunServices.endFrame, true);
+        ProcessMessages();
+    }
+    RunServices_Call(g_RunServices.setTextureInterpolation, interpolation);
+    Splash_DrawFrame(-1);
+}
+
+// The display mode the options ask for: a code outside the tables keeps that setting.
+void ApplyDisplayModeOption() {
+    static constexpr int32_t kWidths[] = {320, 640, 800, 1024, 1280, 1600};
+    static constexpr int32_t kHeights[] = {240, 480, 600, 768, 1024, 1200};
+    static constexpr int32_t kFrequencies[] = {60, 70, 85, 100, 120};
+    const GameOptions& options = g_GameOptions;
+    int32_t depth = 255;
+    if (options.colourDepthCode == 1) depth = 16;
+    if (options.colourDepthCode == 2) depth = 32;
+    int32_t width = -1;
+    int32_t height = -1;
+    if (options.resolutionCode >= 1 && options.resolutionCode <= 6) {
+        width = kWidths[options.resolutionCode - 1];
+        height = kHeights[options.resolutionCode - 1];
+    }
+    int32_t frequency = 255;
+    if (options.frequencyCode >= 1 && options.frequencyCode <= 5) frequency = kFrequencies[options.frequencyCode - 1];
+    if (g_RunServices.displayChangeSettings != nullptr)
+        g_RunServices.displayChangeSettings(width, height, frequency, depth);
+}
+
+// --- preparing the modules -------------------------------------------------------------------
+
+bool PrepareExtensions() {
+    return g_RunServices.extensionPrepare == nullptr || g_RunServices.extensionPrepare();
+}
+
+bool PrepareConstants() {
+    return Code_Constant_Prepare(g_GameOptions.constantCount, g_GameOptions.constantNames,
+                                 g_GameOptions.constantValues);
+}
+
+bool PrepareTimelines() { return g_RunServices.timelinePrepare == nullptr || g_RunServices.timelinePrepare(); }
+
+bool PrepareObjects() { return g_RunServices.objectPrepare == nullptr || g_RunServices.objectPrepare(); }
+
+bool PrepareRooms() {
+    RunServices_Call(g_RunServices.roomPrepare);
+    return true;
+}
+
+bool PrepareSounds() {
+    RunServices_Call(g_RunServices.soundOpenDevice);
+    RunServices_Call(g_RunServices.soundLegacyPrepare);
+    RunServices_Call(g_RunServices.audioPrepareAssets);
+    return true;
+}
+
+struct PrepareStep {
+    const char* log;
+    bool (*run)();
+    const char* failure;  // null: the step always succeeds
+};
+
+constexpr PrepareStep kPrepareSteps[] = {
+    {"Extension_Prepare() \n", PrepareExtensions, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", PrepareConstants, "Failed to define the constants."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", PrepareTimelines, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", PrepareObjects, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", PrepareRooms, nullptr},
+    {"Sound_Prepare() \n", PrepareSounds, nullptr},
+};
+
+}  // namespace
+
+// --- built-in families -------------------------------------------------------------------------
+
+void InitPFLFunctions_SetRegistrar(BuiltinFamily family, int32_t part, void (*registrar)()) {
+    if (family < 0 || family >= FAMILY_COUNT || part < 0 || part >= kFamilyRegistrarParts) return;
+    EnsureFamilies();
+    s_families[family].parts[part] = registrar;
+}
+
+void InitPFLFunctions_ResetRegistrars() { s_familiesSet = false; }
+
+void InitPFLFunctions() {
+    EnsureFamilies();
+    for (const FamilySlot& family : s_families) {
+        TraceConsole->Output("%s", family.label);
+        for (Registrar registrar : family.parts)
+            if (registrar != nullptr) registrar();
+    }
+    TraceConsole->Output("Fini\n");
+}
+
+// --- the entry ---------------------------------------------------------------------------------
+
+void Runner_InstallServices() {
+    GameData_InstallReaders();
+    g_GameDataServices.registerBuiltins = InitPFLFunctions;
+    Script_InstallLookup();
+    CStream_SetFileReaders(LoadSave_ReadSaveFile, LoadSave_ReadBundleFile);
+    Statics_Init();
+}
+
+void Runner_ParseCommandLine(const char* commandLine) {
+    const std::string dataWin = std::string(Win32_GetExeFolder()) + "data.win";
+    if (FILE* file = std::fopen(dataWin.c_str(), "rb")) {
+        std::fclose(file);
+        SetRequestedGameFile(dataWin);
+    }
+    g_ShowErrorDialogs = true;
+    CommandLine_Parse(commandLine);
+    s_noErrorsRequested = !g_ShowErrorDialogs;
+    if (CommandLineHasToken(commandLine, "-headless")) Win32_InstallHeadlessHandlers();
+    if (g_pRequestedGameFile != nullptr && g_pRequestedGameFile[0] != '\0')
+        SetRequestedGameFile(AbsolutePath(g_pRequestedGameFile));
+}
+
+bool Runner_InitModules() {
+    RunServices_Call(g_RunServices.builtinPicturesRegister);
+    Timing_Init();
+    CRC32_InitTable();
+    Win32_InitCommonServices(StopRun);
+    RunServices_Call(g_RunServices.pendingPointersClear);
+    Support_InitFileModule();
+    RunServices_Call(g_RunServices.setCirclePrecision, kCirclePrecision);
+    Code_Constant_RegisterBuiltIns();
+    RunServices_Call(g_RunServices.viewMappingsReset);
+    RunServices_Call(g_RunServices.particlesInit);
+    Run_InitGlobals();
+    RunServices_Call(g_RunServices.soundLegacyInit);
+    Variable_BuiltIn_Init();
+    RunServices_Call(g_RunServices.pathTableClear);
+    RunServices_Call(g_RunServices.highscoreDefaults);
+    Run_ClearQueues();
+    ProcessMessages();
+    return true;
+}
+
+void Runner_StartUp() {
+    LogBanner();
+    if (!RunnerLoadGame()) return;
+
+    LogStep("Get Resolution");
+    if (!GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize)) return;
+
+    LogStep("Create Window");
+    if (g_RunServices.windowCreate != nullptr && !g_RunServices.windowCreate(g_WindowWidth, g_WindowHeight)) return;
+
+    LogStep("Init Graphics");
+    if (!InitGraphicsAndTextures()) return;
+
+    LogStep("IO Init");
+    RunServices_Call(g_RunServices.ioInit);
+
+    LogStep("Process Messages");
+    ProcessMessages();
+
+    LogStep("Splash!");
+    if (!g_isHeadless && Splash_IsAvailable()) ShowSplash();
+
+    LogStep("Start Frame");
+    RunServices_Call(g_RunServices.startFrame);
+
+    LogStep("Part Create Textures");
+    RunServices_Call(g_RunServices.particleCreateTextures);
+
+    LogStep("Debug Init Remote Interface");
+    RunServices_Call(g_RunServices.debugInitRemoteInterface);
+
+    LogStep("VM Init");
+    VM_WithCollectList();
+
+    LogStep("Create Score Form");
+    LogStep("Create Load Form");
+    LogStep("Create Error Form");
+
+    LogStep("Do The Work");
+    PrepareGame();
+}
+
+bool PrepareGame() {
+    std::srand(kStartupRandomSeed);
+    if (!LoadGameData()) return false;  // it logs the failure itself
+    // The full pass put the options' defaults in place: -noerrors holds all the same.
+    if (s_noErrorsRequested) g_ShowErrorDialogs = false;
+    Variable_InitGlobalFlags();
+    TraceConsole->Output("PrepareGame()\n");
+    if (!Runner_PrepareModules()) return false;
+    TraceConsole->Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+bool Runner_PrepareModules() {
+    for (const PrepareStep& step : kPrepareSteps) {
+        TraceConsole->Output("%s", step.log);
+        if (!step.run() && step.failure != nullptr) {
+            GR_Display_ShowMessage(step.failure);
+            return false;
+        }
+    }
+    TraceConsole->Output("InitGraphics() \n");
+    TraceConsole->Output("Finished PrepareGame() \n");
+    return true;
+}
+
+bool InitGraphicsAndTextures() {
+    if (Option_IsSet(kOptionDisplayModeSwitch)) ApplyDisplayModeOption();
+    TraceConsole->Output("GR_D3D_Init()\n");
+    if (g_RunServices.deviceInit != nullptr && !g_RunServices.deviceInit(g_WindowWidth, g_WindowHeight, g_HeaderFlags))
+        return false;
+    TraceConsole->Output("Background_InitTextures()\n");
+    RunServices_Call(g_RunServices.backgroundInitTextures);
+    TraceConsole->Output("Sprite_InitTextures()\n");
+    RunServices_Call(g_RunServices.spriteInitTextures);
+    TraceConsole->Output("Font_InitTextures()\n");
+    RunServices_Call(g_RunServices.fontCreateAllTextures);
+    return true;
+}
+
+int Runner_RunPasses() {
+    do {
+        g_RunnerRestart = false;
+        Runner_ParseCommandLine(g_pRunnerCommandLine);
+        if (!Runner_InitModules()) break;
+        Runner_StartUp();
+        if (Runner_ProcessEnded()) return Runner_ProcessExitCode();
+        RunServices_Call(g_RunServices.windowFocus);
+        while (g_RunStatus == kRunRunning) {
+            RunServices_Call(g_RunServices.copyPendingPointers);
+            Run_Frame();
+            ProcessMessages();
+        }
+        RunServices_Call(g_RunServices.endGame);
+        Runner_StopServices();
+        Win32_PostQuit();
+        Runner_Shutdown();
+        Runner_PrepareGameSwitch();
+        Run_ResetGlobals();
+        g_RunnerFirstRun = false;
+    } while (g_RunnerRestart);
+    return 0;
+}
+
+int Playforge_Main(int argc, char** argv) {
+    MemoryManager_StaticInit();
+    Runner_InstallServices();
+    g_pRunnerCommandLine = CommandLine_FromArguments(argc, argv);
+    Win32_UnflattenFiles(Win32_GetExeFolder());
+    const int code = Runner_RunPasses();
+    Statics_Shutdown();
+    CommandLine_Free();
+    GameData_Shutdown();
+    MemoryManager_Free(g_pRunnerCommandLine);
+    g_pRunnerCommandLine = nullptr;
+    MemoryManager_Term();
+    return code;
+}

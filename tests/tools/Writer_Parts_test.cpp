@@ -1,0 +1,178 @@
+// The writer's parts: the two-pass layout, the texture page packer and the
+// font renderer.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ContainerParse.h"
+#include "ContainerWriter/Writer_CodeGen.h"
+#include "ContainerWriter/Writer_Font.h"
+#include "ContainerWriter/Writer_Layout.h"
+#include "ContainerWriter/Writer_Pack.h"
+
+namespace {
+
+TEST(WriterLayout, ForwardReferencesAlignmentAndStrings) {
+    ContainerLayout c;
+    c.BeginChunk("AAAA");
+    c.Ref("later");   // resolved in the second pass
+    c.Text("hello");
+    c.Text("hello");  // one copy in the string table
+    c.OptionalText("");
+    c.U8(7);
+    c.Align(8);
+    c.Label("aligned");
+    c.U32(0xABCDEF01u);
+    c.EndChunk();
+    c.BeginChunk("BBBB");
+    c.Label("later");
+    c.Ref("aligned");
+    c.U8(1);  // the body is padded to four bytes
+    c.EndChunk();
+    c.BeginChunk("STRG");
+    c.StringTableBody();
+    c.EndChunk();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(c.Finish(&bytes, &error)) << error;
+
+    const Blob b{bytes.data(), bytes.size()};
+    const auto chunks = ChunkList(b);
+    ASSERT_EQ(chunks.size(), 3u);
+    EXPECT_EQ(chunks[1].first, "BBBB");
+    EXPECT_EQ(chunks[1].second.length, 8u);
+    const uint64_t a = chunks[0].second.body;
+    EXPECT_EQ(b.U32(a), chunks[1].second.body);  // "later"
+    EXPECT_EQ(b.TextAt(a + 4), "hello");
+    EXPECT_EQ(b.U32(a + 4), b.U32(a + 8));
+    EXPECT_EQ(b.U32(a + 12), 0u);
+    EXPECT_EQ(c.LabelOffset("aligned") % 8, 0u);
+    EXPECT_EQ(b.U32(c.LabelOffset("aligned")), 0xABCDEF01u);
+    EXPECT_EQ(b.U32(chunks[1].second.body), c.LabelOffset("aligned"));
+    // STRG: one entry {length, text, NUL}, the reference pointing past the length word.
+    const std::vector<uint32_t> entries = b.Table(chunks[2].second.body);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(b.U32(entries[0]), 5u);
+    EXPECT_EQ(entries[0] + 4, b.U32(a + 4));
+}
+
+TEST(WriterLayout, UnresolvedAndRepeatedLabelsFail) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ContainerLayout missing;
+    missing.BeginChunk("AAAA");
+    missing.Ref("nowhere");
+    missing.EndChunk();
+    EXPECT_FALSE(missing.Finish(&bytes, &error));
+    EXPECT_NE(error.find("nowhere"), std::string::npos);
+
+    ContainerLayout twice;
+    twice.BeginChunk("AAAA");
+    twice.Label("x");
+    twice.Label("x");
+    twice.EndChunk();
+    EXPECT_FALSE(twice.Finish(&bytes, &error));
+    EXPECT_NE(error.find("laid out twice"), std::string::npos);
+
+    ContainerLayout late;
+    late.BeginChunk("STRG");
+    late.StringTableBody();
+    late.EndChunk();
+    late.BeginChunk("AAAA");
+    late.Text("too late");
+    late.EndChunk();
+    EXPECT_FALSE(late.Finish(&bytes, &error));
+    EXPECT_NE(error.find("too late"), std::string::npos);
+}
+
+TEST(WriterPack, ImagesDoNotOverlapAndPagesHoldThem) {
+    std::vector<WriterImage> images;
+    for (int32_t i = 0; i < 40; ++i) {
+        WriterImage image = WriterImage_Make(10 + (i * 7) % 50, 5 + (i * 13) % 60);
+        for (uint8_t& p : image.pixels) p = static_cast<uint8_t>(i + 1);
+        images.push_back(image);
+    }
+    std::vector<const WriterImage*> pointers;
+    std::vector<std::string> owners;
+    for (const WriterImage& image : images) {
+        pointers.push_back(&image);
+        owners.push_back("image");
+    }
+    PackResult result;
+    std::string error;
+    ASSERT_TRUE(Writer_PackImages(pointers, owners, 128, &result, &error)) << error;
+    ASSERT_GT(result.pages.size(), 1u);  // 40 images do not fit one 128 page
+    for (size_t i = 0; i < images.size(); ++i) {
+        const PackPlacement& at = result.placements[i];
+        ASSERT_GE(at.page, 0);
+        const WriterImage& page = result.pages[at.page];
+        ASSERT_LE(page.width, 128);
+        ASSERT_LE(at.x + images[i].width, page.width);
+        ASSERT_LE(at.y + images[i].height, page.height);
+        // Every pixel of the image's rectangle still holds this image's value: no overlap.
+        for (int32_t y = 0; y < images[i].height; ++y)
+            for (int32_t x = 0; x < images[i].width; ++x)
+                ASSERT_EQ(page.At(at.x + x, at.y + y)[0], i + 1) << "image " << i;
+    }
+
+    WriterImage huge = WriterImage_Make(200, 10);
+    EXPECT_FALSE(Writer_PackImages({&huge}, {"sprite Huge frame 0"}, 128, &result, &error));
+    EXPECT_NE(error.find("sprite Huge frame 0"), std::string::npos);
+}
+
+TEST(WriterFont, GlyphsFromThePrimaryAndTheFallbackFile) {
+    ManifestFont font;
+    font.name = "F";
+    font.file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    font.fallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    font.size = 20;
+    font.ranges = {{30, 35}, {0x25AF, 0x25AF}};  // control characters are passed over
+    RenderedFont out;
+    std::string error;
+    ASSERT_TRUE(Writer_RenderFont(font, &out, &error)) << error;
+    EXPECT_EQ(out.family, "Liberation Sans");
+    ASSERT_EQ(out.glyphs.size(), 5u);
+    EXPECT_EQ(out.glyphs.front().code, 32);
+    EXPECT_EQ(out.glyphs.back().code, 0x25AF);
+    EXPECT_EQ(out.lineHeight, out.glyphs[1].height);
+    EXPECT_EQ(Writer_FontPixelSize(12), 16);
+    // '!' has ink in its cell, the space none.
+    const auto ink = [&](const RenderedGlyph& g) {
+        int32_t sum = 0;
+        for (int32_t y = g.y; y < g.y + g.height; ++y)
+            for (int32_t x = g.x; x < g.x + g.width; ++x) sum += out.sheet.Alpha(x, y);
+        return sum;
+    };
+    EXPECT_EQ(ink(out.glyphs[0]), 0);
+    EXPECT_GT(ink(out.glyphs[1]), 0);
+    EXPECT_GT(ink(out.glyphs[4]), 0);
+
+    font.fallback.clear();
+    EXPECT_FALSE(Writer_RenderFont(font, &out, &error));
+    EXPECT_NE(error.find("no glyph for character U+25AF"), std::string::npos) << error;
+    font.file = "/nonexistent.ttf";
+    EXPECT_FALSE(Writer_RenderFont(font, &out, &error));
+    EXPECT_NE(error.find("cannot open the font file /nonexistent.ttf"), std::string::npos);
+}
+
+TEST(WriterCodeGen, GeneratedSourcesNameEveryIndex) {
+    WriterOutput o;
+    o.container.assign(100, 0);
+    o.code = {{"pfl_Script_S", true}, {"pfl_Object_O_Create_0", false}};
+    o.assetNames = {{"Sprite", {"SprA", "SprB"}}};
+    o.variableNames = {"x", "default"};
+    o.builtinNames = {"draw_text"};
+    const GeneratedSources s = Writer_GenerateSources(o, "G", "/data/a \"b\".win");
+    EXPECT_NE(s.assetsHeader.find("constexpr int32_t SprB = 1;"), std::string::npos);
+    EXPECT_NE(s.assetsHeader.find("constexpr int32_t pfl_Object_O_Create_0 = 1;"), std::string::npos);
+    EXPECT_NE(s.assetsHeader.find("ScriptValue* pfl_Script_S(CInstance* self"), std::string::npos);
+    EXPECT_NE(s.assetsHeader.find("void pfl_Object_O_Create_0(CInstance* self, CInstance* other);"), std::string::npos);
+    EXPECT_NE(s.assetsHeader.find("extern NameRef default_;"), std::string::npos);  // a C++ keyword
+    EXPECT_NE(s.linkSource.find("NameRef default_{\"default\", 0};"), std::string::npos);
+    EXPECT_NE(s.linkSource.find("CodeTable_Script(\"pfl_Script_S\", pfl_Script_S)"), std::string::npos);
+    EXPECT_NE(s.linkSource.find("record->containerSize = 100u;"), std::string::npos);
+    EXPECT_NE(s.embedSource.find(".incbin \\\"/data/a \\\\\\\"b\\\\\\\".win\\\""), std::string::npos) << s.embedSource;
+}
+
+}  // namespace
