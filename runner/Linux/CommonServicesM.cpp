@@ -9,11 +9,17 @@ namespace {
 
 bool s_started = false;
 void (*s_onQuit)() = nullptr;
+SdlEventHandler s_onEvent = nullptr;
 
 void PumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0)
-        if (event.type == SDL_QUIT && s_onQuit != nullptr) s_onQuit();
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_QUIT) {
+            if (s_onQuit != nullptr) s_onQuit();
+        } else if (s_onEvent != nullptr) {
+            s_onEvent(event);
+        }
+    }
 }
 
 void PostQuitEvent() {
@@ -23,6 +29,8 @@ void PostQuitEvent() {
 }
 
 }  // namespace
+
+void Win32_SetEventHandler(SdlEventHandler handler) { s_onEvent = handler; }
 
 bool Win32_InitCommonServices(void (*onQuit)()) {
     s_onQuit = onQuit;

@@ -10,6 +10,12 @@
 // makes Win32_PostQuit post a quit event. `onQuit` runs for every quit event
 // the pump takes. True when the queue started; without it pumping does nothing.
 bool Win32_InitCommonServices(void (*onQuit)());
+
+// Every pumped event other than SDL_QUIT goes to this handler (the input
+// layer, later the window); it answers whether it used the event.
+union SDL_Event;
+using SdlEventHandler = bool (*)(const SDL_Event& event);
+void Win32_SetEventHandler(SdlEventHandler handler);
 // Stops the pump and the event queue (pending events are dropped). Safe when
 // nothing was started.
 void Win32_GdiplusShutdown();

@@ -270,6 +270,7 @@ void Runner_InstallServices() {
     g_GameDataServices.registerBuiltins = InitPFLFunctions;
     Script_InstallLookup();
     CStream_SetFileReaders(LoadSave_ReadSaveFile, LoadSave_ReadBundleFile);
+    Runner_InstallModuleServices();
     Statics_Init();
 }
 

@@ -21,6 +21,8 @@ int Playforge_Main(int argc, char** argv);
 // Process set-up shared by the entry and tests: the loader's readers and
 // hooks, the script lookup, the stream file readers, the module statics.
 void Runner_InstallServices();
+// The modules that exist, handed to the run loop's hooks (called by Runner_InstallServices).
+void Runner_InstallModuleServices();
 
 // Passes of the entry loop over g_pRunnerCommandLine while a restart is due.
 int Runner_RunPasses();

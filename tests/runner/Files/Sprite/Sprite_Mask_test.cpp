@@ -188,7 +188,7 @@ TEST_F(SpriteMasks, BoundsByMode) {
 
     // Modes outside 0..2 and the current mode are ignored.
     s->m_BBoxLeft = 3;
-    for (int32_t mode : {-1, 3, SPRITE_BBOX_AUTOMATIC}) s->SetBoundingBoxMode(mode);
+    for (int32_t mode : {-1, 3, 0}) s->SetBoundingBoxMode(mode);
     EXPECT_EQ(s->m_BBoxMode, SPRITE_BBOX_AUTOMATIC);
     EXPECT_EQ(s->m_BBoxLeft, 3);
 
@@ -218,6 +218,7 @@ TEST_F(SpriteMasks, BoundsByMode) {
     // Vector sprites take their overall bounds, truncated.
     CSprite* vector = Sprite_Get(Sprite_AppendEmpty());
     vector->m_Kind = SPRITE_KIND_VECTOR;
+    vector->m_FrameCount = 2;
     vector->m_BBoxRight = 4;
     vector->ComputeBounds();
     EXPECT_EQ(vector->m_BBoxRight, 4) << "no vector data: the box stays";
