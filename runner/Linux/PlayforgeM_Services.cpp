@@ -6,6 +6,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -39,4 +40,7 @@ void Runner_InstallModuleServices() {
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;
     g_RunServices.objectsFree = Object_Free;
+
+    // the game start, room changes and the step
+    Run_InstallRoomAndStep();
 }

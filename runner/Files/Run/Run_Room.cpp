@@ -1,5 +1,7 @@
 #include "Files/Run/Run_Room.h"
 
+#include <initializer_list>
+
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Class.h"

@@ -1,6 +1,7 @@
 #include "Files/Run/Run_Step.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Files/Code/Code_Services.h"
 #include "Files/IO/IO_Main.h"
