@@ -1,6 +1,7 @@
 // Hands the run loop the modules that exist: it calls them through
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
+#include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Object/Object_Lists.h"
@@ -11,6 +12,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Linux/CommonServicesM.h"
+#include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
 #include "Linux/PlayforgeM.h"
 
@@ -28,6 +30,9 @@ void Runner_InstallModuleServices() {
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
     Win32_SetEventHandler(IO_HandleSdlEvent);
+
+    // the frames-per-second summary printed at shutdown
+    GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
 
     // sprites
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
