@@ -117,28 +117,10 @@ bool CommandLineHasToken(const char* commandLine, const char* wanted) {
 
 // A path made absolute against the current folder, "." and ".." parts folded.
 std::string AbsolutePath(const char* path) {
-    std::string full = path;
-    if (full.empty() || full[0] != '/') {
-        char* cwd = Support_GetCurrentFolder();
-        full = std::string(cwd) + "/" + full;
-        MemoryManager_Free(cwd);
-    }
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= full.size()) {
-        size_t end = full.find('/', start);
-        if (end == std::string::npos) end = full.size();
-        const std::string part = full.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    return result.empty() ? "/" : result;
+    char* cwd = Support_GetCurrentFolder();
+    std::string full = LoadSave_NormalisePath(path != nullptr && path[0] != '\0' ? path : ".", cwd);
+    MemoryManager_Free(cwd);
+    return full.empty() ? "/" : full;
 }
 
 void SetRequestedGameFile(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Conversion.h"
+
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Platform/MemoryManager.h"
@@ -9,19 +11,7 @@
 namespace {
 
 // The value as a real, without reports: buffer operations never raise errors.
-double RealOf(const ScriptValue* value) {
-    switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return value->real;
-        case VALUE_INT32:
-            return value->v32;
-        case VALUE_INT64:
-            return static_cast<double>(value->v64);
-        default:
-            return 0.0;
-    }
-}
+double RealOf(const ScriptValue* value) { return ScriptValue_NumberOrZero(value); }
 
 // Truncated toward zero as the processor does it (out of range: the lowest value).
 int32_t Int32Of(const ScriptValue* value) {

@@ -20,6 +20,22 @@ void TextBuffer_Free(TextBuffer* buffer);
 // decimals; arrays as "{ { 1,2 },  }"; cycles are cut by visit stamps.
 void ScriptValue_AppendText(TextBuffer* buffer, const ScriptValue* value);
 
+// The value as a number without any report: reals and bools as they are, the
+// integer kinds widened, every other kind 0 (for code that never raises errors).
+inline double ScriptValue_NumberOrZero(const ScriptValue* value) {
+    switch (value->Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+            return value->real;
+        case VALUE_INT32:
+            return value->v32;
+        case VALUE_INT64:
+            return static_cast<double>(value->v64);
+        default:
+            return 0.0;
+    }
+}
+
 // The three number conversions behind `real`, `int64` and `ptr`. A wrong kind
 // is reported as "%s argument incorrect type" with the running built-in's name.
 double ScriptValue_ToReal(const ScriptValue* value);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Conversion.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Code/Code_Variable.h"
@@ -24,19 +25,7 @@ inline bool Variable_ResultReal(ScriptValue* value, double d) {
 
 // The number a setter stores: reals and bools as they are, the integer kinds
 // widened; a value of any other kind counts as 0.
-inline double Variable_ArgReal(const ScriptValue* value) {
-    switch (value->Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-            return value->real;
-        case VALUE_INT32:
-            return value->v32;
-        case VALUE_INT64:
-            return static_cast<double>(value->v64);
-        default:
-            return 0.0;
-    }
-}
+inline double Variable_ArgReal(const ScriptValue* value) { return ScriptValue_NumberOrZero(value); }
 
 // Single-precision targets.
 inline float Variable_ArgSingle(const ScriptValue* value) { return Number_ToSingle(Variable_ArgReal(value)); }

@@ -19,6 +19,9 @@ PathListEntry* WritePathWhitelist = nullptr;
 
 namespace {
 
+std::string Normalise(const char* path, const std::string& base) { return LoadSave_NormalisePath(path, base); }
+
+
 // --- state ---------------------------------------------------------------------
 
 struct GameFolders {
@@ -46,33 +49,6 @@ std::string CurrentFolder() {
     std::string text(folder);
     MemoryManager_Free(folder);
     return text;
-}
-
-// The absolute form of path against the folder, by text alone: '\' becomes
-// '/', empty and "." parts go, ".." removes the part before it (never above
-// the root). No trailing '/' except for the root itself. "" for an empty path.
-std::string Normalise(const char* path, const std::string& base) {
-    if (path == nullptr || path[0] == '\0') return "";
-    std::string text(path);
-    for (char& c : text)
-        if (c == '\\') c = '/';
-    if (text[0] != '/') text = base + "/" + text;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('/', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string part = text.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts) result += "/" + part;
-    return result.empty() ? "/" : result;
 }
 
 // A folder text without its trailing '/' (the root stays "/").
@@ -239,6 +215,34 @@ int ZipOpenForWrite(const char* path) {
 const bool s_zipHookInstalled = (Zip_SetOpenForWriteHook(ZipOpenForWrite), true);
 
 }  // namespace
+
+// The absolute form of path against the folder, by text alone: '\' becomes
+// '/', empty and "." parts go, ".." removes the part before it (never above
+// the root). No trailing '/' except for the root itself. "" for an empty path.
+std::string LoadSave_NormalisePath(const char* path, const std::string& base) {
+    if (path == nullptr || path[0] == '\0') return "";
+    std::string text(path);
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    if (text[0] != '/') text = base + "/" + text;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result;
+    for (const std::string& part : parts) result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
 
 // --- folders -----------------------------------------------------------------------
 

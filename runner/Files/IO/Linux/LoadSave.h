@@ -1,4 +1,6 @@
 #pragma once
+
+#include <string>
 // The save area and the file sandbox.
 //
 // Every file a script names goes through here before it is touched. Reads look
@@ -94,3 +96,9 @@ bool LoadSave_RenameFile(const char* oldPath, const char* newPath);
 // holds, never following links; refuses the save folder itself and anything
 // outside the save area. True when it was deleted.
 bool LoadSave_DeleteDirectory(const char* path);
+
+// The absolute form of path against the folder base, by text alone (no
+// realpath): '\' becomes '/', empty and "." parts go, ".." removes the part
+// before it (never above the root); no trailing '/' except for the root.
+// "" for an empty path.
+std::string LoadSave_NormalisePath(const char* path, const std::string& base);
