@@ -1,7 +1,18 @@
 // The test game's compiled functions: each counts its calls; the scripts also
-// answer something a caller can check.
+// answer something a caller can check. The balls move: a ball gets a speed
+// from the game's random generator when it is created, bounces off the room's
+// edges and off blocks, and its alarm 0 takes the game to the other room every
+// TestGame::kRoomStay steps. The first room's creation code adds
+// TestGame::kExtraBalls balls. Called without an instance (as the writer's
+// round-trip test calls them) they only count.
 
 #include "TestGame.h"
+
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Commands.h"
+#include "Files/Variable/Variable_RunState.h"
+#include "Platform/Random.h"
 
 namespace {
 
@@ -40,12 +51,49 @@ void pfl_Object_ObjController_Create_0(CInstance*, CInstance*) { Count(TestGame:
 void pfl_Object_ObjController_Step_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Step_0); }
 void pfl_Object_ObjController_Other_4(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Other_4); }
 void pfl_Object_ObjController_Draw_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Draw_0); }
-void pfl_Object_ObjBall_Create_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjBall_Create_0); }
-void pfl_Object_ObjBall_Step_1(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjBall_Step_1); }
-void pfl_Object_ObjBall_Collision_2(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjBall_Collision_2); }
-void pfl_Object_ObjBall_Alarm_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjBall_Alarm_0); }
+// Rightwards towards the blocks, drifting only a little up or down so it keeps meeting them.
+void pfl_Object_ObjBall_Create_0(CInstance* self, CInstance*) {
+    Count(TestGame::Code::pfl_Object_ObjBall_Create_0);
+    if (self == nullptr) return;
+    self->SetHSpeed(static_cast<float>(2.0 + Random_Real(2.0)));
+    self->SetVSpeed(static_cast<float>(Random_Real(0.2) - 0.1));
+    self->SetAlarm(0, TestGame::kRoomStay);
+}
+
+// Begin step: turns back at the room's edges (the sprite's origin is its centre, 8 pixels in).
+void pfl_Object_ObjBall_Step_1(CInstance* self, CInstance*) {
+    Count(TestGame::Code::pfl_Object_ObjBall_Step_1);
+    if (self == nullptr || g_pRunRoom == nullptr) return;
+    const float w = static_cast<float>(g_pRunRoom->m_Width), h = static_cast<float>(g_pRunRoom->m_Height);
+    const float nx = self->x + self->hspeed, ny = self->y + self->vspeed;
+    if ((nx < 8.0f && self->hspeed < 0.0f) || (nx > w - 8.0f && self->hspeed > 0.0f)) self->SetHSpeed(-self->hspeed);
+    if ((ny < 8.0f && self->vspeed < 0.0f) || (ny > h - 8.0f && self->vspeed > 0.0f)) self->SetVSpeed(-self->vspeed);
+}
+
+// A block (or a brick) sends the ball back the way it came.
+void pfl_Object_ObjBall_Collision_2(CInstance* self, CInstance*) {
+    Count(TestGame::Code::pfl_Object_ObjBall_Collision_2);
+    if (self == nullptr) return;
+    self->SetHSpeed(-self->hspeed);
+}
+
+// Off to the other room; back again after as many steps there.
+void pfl_Object_ObjBall_Alarm_0(CInstance* self, CInstance*) {
+    Count(TestGame::Code::pfl_Object_ObjBall_Alarm_0);
+    if (self == nullptr) return;
+    self->SetAlarm(0, TestGame::kRoomStay);
+    Command_RoomGoto(g_RunState.roomIndex == TestGame::Room::RoomFirst ? TestGame::Room::RoomSecond
+                                                                       : TestGame::Room::RoomFirst);
+}
 void pfl_Object_ObjBlock_Destroy_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjBlock_Destroy_0); }
 void pfl_Timeline_TlBlink_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Timeline_TlBlink_0); }
 void pfl_Timeline_TlBlink_30(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Timeline_TlBlink_30); }
-void pfl_RoomCC_RoomFirst_13_Create(CInstance*, CInstance*) { Count(TestGame::Code::pfl_RoomCC_RoomFirst_13_Create); }
+// The first room's creation code: more balls left of the blocks, at heights that meet them.
+void pfl_RoomCC_RoomFirst_13_Create(CInstance* self, CInstance*) {
+    Count(TestGame::Code::pfl_RoomCC_RoomFirst_13_Create);
+    if (self == nullptr || g_pRunRoom == nullptr) return;
+    for (int32_t i = 0; i < TestGame::kExtraBalls; ++i)
+        Command_CreateInstance(TestGame::Object::ObjBall, static_cast<float>(16.0 + Random_Real(160.0)),
+                               static_cast<float>(116.0 + Random_Real(8.0)));
+}
 void pfl_RoomCC_RoomFirst_14_Create(CInstance*, CInstance*) { Count(TestGame::Code::pfl_RoomCC_RoomFirst_14_Create); }

@@ -45,31 +45,12 @@
 #include "Linux/GameLinkM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "ConsoleLines.h"
 #include "TestGame.h"
 
 namespace {
 
-class TraceLines : public tagIConsole {
-public:
-    void OutputV(const char* format, va_list args) override {
-        char line[4096];
-        vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::vector<std::string> Starting(const std::string& prefix) const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(start, end - start);
-            if (line.compare(0, prefix.size(), prefix) == 0) lines.push_back(line);
-            start = end + 1;
-        }
-        return lines;
-    }
-    std::string text;
-};
+using TraceLines = ConsoleLines;
 
 std::vector<uint8_t> ReadBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

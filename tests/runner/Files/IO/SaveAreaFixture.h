@@ -18,19 +18,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "ConsoleLines.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Linux/Support_FileM.h"
 #include "Platform/Console.h"
 
-class CaptureConsole : public tagIConsole {
-public:
-    void OutputV(const char* format, va_list args) override {
-        char line[4096];
-        vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-};
+using CaptureConsole = ConsoleLines;
 
 class SaveAreaTest : public ::testing::Test {
 protected:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ConsoleLines.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -18,23 +20,7 @@
 namespace {
 
 // Collects what a console receives while it lives.
-class ConsoleTap : public tagIConsole {
-public:
-    explicit ConsoleTap(tagIConsole** console) : m_console(console), m_previous(*console) { *console = this; }
-    ~ConsoleTap() override { *m_console = m_previous; }
-    ConsoleTap(const ConsoleTap&) = delete;
-    ConsoleTap& operator=(const ConsoleTap&) = delete;
-    void OutputV(const char* format, va_list args) override {
-        char line[1024];
-        std::vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::string text;
-
-private:
-    tagIConsole** m_console;
-    tagIConsole* m_previous;
-};
+using ConsoleTap = ScopedConsoleLines;
 
 constexpr const char* kMismatch = "WARNING! game_load variable mismatch - unpredictable results!\n";
 constexpr int32_t kFixedFieldBytes = 63 * 4;

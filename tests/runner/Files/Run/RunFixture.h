@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLines.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Services.h"
@@ -22,39 +23,7 @@
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
-// Collects a console's text; lines split on '\n'.
-class LineConsole : public tagIConsole {
-public:
-    void OutputV(const char* format, va_list args) override {
-        char line[4096];
-        vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
-    // Position of the first line equal to `line` at or after `from`, or -1.
-    int Find(const std::string& line, int from = 0) const {
-        const std::vector<std::string> lines = Lines();
-        for (int i = from; i < static_cast<int>(lines.size()); ++i)
-            if (lines[static_cast<size_t>(i)] == line) return i;
-        return -1;
-    }
-    int Count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : Lines()) n += l == line;
-        return n;
-    }
-    std::string text;
-};
+using LineConsole = ConsoleLines;
 
 // The fake clock: microseconds that move only when told to.
 struct FakeClock {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLines.h"
 #include "ContainerBuilder.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -27,47 +28,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
-class TraceLines : public tagIConsole {
-public:
-    void OutputV(const char* format, va_list args) override {
-        char line[4096];
-        vsnprintf(line, sizeof line, format, args);
-        text += line;
-    }
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return lines;
-    }
-    // The lines that begin with one of the prefixes, in order.
-    std::vector<std::string> Only(const std::vector<std::string>& prefixes) const {
-        std::vector<std::string> kept;
-        for (const std::string& line : Lines())
-            for (const std::string& prefix : prefixes)
-                if (line.compare(0, prefix.size(), prefix) == 0) {
-                    kept.push_back(line);
-                    break;
-                }
-        return kept;
-    }
-    bool Has(const std::string& line) const {
-        for (const std::string& l : Lines())
-            if (l == line) return true;
-        return false;
-    }
-    int Count(const std::string& line) const {
-        int n = 0;
-        for (const std::string& l : Lines()) n += l == line;
-        return n;
-    }
-    std::string text;
-};
+using TraceLines = ConsoleLines;
 
 class LoaderTest : public ::testing::Test {
 protected:

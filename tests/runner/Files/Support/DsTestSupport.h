@@ -1,4 +1,6 @@
 #pragma once
+
+#include "ConsoleLines.h"
 // Test helpers for the data structures: owning values, console capture and a
 // fixture that starts every test with empty id tables.
 
@@ -59,21 +61,7 @@ inline std::string Take(char* text) {
 }
 
 // Collects console lines while it lives.
-class ConsoleCapture : public tagIConsole {
-public:
-    explicit ConsoleCapture(tagIConsole** console) : m_console(console), m_previous(*console) { *console = this; }
-    ~ConsoleCapture() override { *m_console = m_previous; }
-    void OutputV(const char* format, va_list args) override {
-        char buffer[1024];
-        std::vsnprintf(buffer, sizeof buffer, format, args);
-        text += buffer;
-    }
-    std::string text;
-
-private:
-    tagIConsole** m_console;
-    tagIConsole* m_previous;
-};
+using ConsoleCapture = ScopedConsoleLines;
 
 template <typename T>
 void DsTest_ResetTable(DsTable<T>* table) {
