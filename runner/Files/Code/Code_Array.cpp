@@ -406,7 +406,13 @@ bool DeserialiseAt(LoadWalk& walk, ScriptValue* out, int32_t depth) {
             if (ok) out->v64 = number.v64;
             break;
         default:
-            break;  // saved without payload
+            // Saved without payload. A nested-structure mark or a function reference or
+            // iterator with no payload would name structure 0 or a null function: such
+            // values come back undefined instead.
+            if ((out->kind & (kDsNestMap | kDsNestList)) != 0 || out->Kind() == VALUE_ACCESSOR ||
+                out->Kind() == VALUE_ITERATOR)
+                *out = ScriptValue_Undefined();
+            break;
     }
     if (!ok) ScriptValue_SetUndefined(out);
     return ok;

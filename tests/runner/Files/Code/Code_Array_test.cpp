@@ -503,6 +503,8 @@ TEST_F(ScriptArrayTest, EveryKindKeepsItsValueThroughSaveAndLoad) {
     nestedMap.kind |= kDsNestMap;
     ScriptValue nullValue = ScriptValue_Undefined();
     nullValue.kind = VALUE_NULL;
+    ScriptValue accessor = ScriptValue_Undefined();
+    accessor.kind = VALUE_ACCESSOR;
 
     struct Case {
         const char* name;
@@ -518,7 +520,8 @@ TEST_F(ScriptArrayTest, EveryKindKeepsItsValueThroughSaveAndLoad) {
         {"undefined", ScriptValue_Undefined(), 4},
         {"null", nullValue, 4},
         {"string without record", stringWithoutRecord, 5},
-        {"nested map marker (payload not saved)", nestedMap, 4},
+        {"nested map marker (payload not saved: reads back undefined, never as structure 0)", nestedMap, 4},
+        {"function reference (reads back undefined, never a null function)", accessor, 4},
         {"nested array", nested, 7 * 4 + 2 * 12},
     };
     for (const Case& c : cases) {
@@ -529,7 +532,8 @@ TEST_F(ScriptArrayTest, EveryKindKeepsItsValueThroughSaveAndLoad) {
         buffer.Seek(eBuffer_SeekStart, 0);
         ScriptValue back = ScriptValue_Real(99);
         ASSERT_TRUE(ScriptValue_Deserialise(&back, &buffer));
-        EXPECT_EQ(back.kind, c.value.kind);
+        const bool dropped = (c.value.kind & (kDsNestMap | kDsNestList)) != 0 || c.value.kind == VALUE_ACCESSOR;
+        EXPECT_EQ(back.kind, dropped ? uint32_t{VALUE_UNDEFINED} : c.value.kind);
         EXPECT_EQ(back.flags, 0u);
         switch (c.value.kind) {
             case VALUE_REAL:
