@@ -46,6 +46,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "ConsoleLines.h"
+#include "LoadedGameReset.h"
 #include "TestGame.h"
 
 namespace {
@@ -80,23 +81,7 @@ protected:
         for (int32_t i = 0; i < GAMEDATA_RESET_COUNT; ++i)
             if (g_GameDataServices.resets[i] != nullptr) g_GameDataServices.resets[i]();
         Script_Shutdown();
-        GameData_Shutdown();
-        GameData_ResetServices();
-        GameData_ResetChunkReaders();
-        GameData_SetLinkRecordProvider(nullptr);
-        if (g_pGlobalObject != nullptr) VxObjectBase_Free(g_pGlobalObject);
-        g_pGlobalObject = nullptr;
-        VxObjectBase_PurgePool();
-        ObjectTable_Free();
-        Code_Function_Free();
-        Code_Variable_Free();
-        Variable_BuiltIn_Free();
-        Variable_BuiltIn_FreeWorkingDirectory();
-        LoadSave_Reset();
-        Error_Reset();
-        Code_Services_Reset();
-        g_GameOptions.bits = 0;
-        g_GlobalVariableCount = g_InstanceVariableCount = 0;
+        TestSupport_FreeLoadedGame();
         TraceConsole = previousTrace;
         Support_DeleteFolderTree(folder.c_str());
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Files/Buffer/IBuffer.h"
+#include "MemoryTestBuffer.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
@@ -20,95 +21,7 @@
 #include "Files/Instance/VxObjectBase.h"
 #include "Platform/MemoryManager.h"
 
-// A growing in-memory buffer, alignment 1, for the data types saved games use.
-class TestBuffer : public IBuffer {
-public:
-    TestBuffer() = default;
-    explicit TestBuffer(std::vector<uint8_t> data) : bytes(std::move(data)) {
-        m_Size = m_UsedSize = static_cast<int32_t>(bytes.size());
-    }
-
-    int32_t Write(int32_t type, const ScriptValue* value) override {
-        std::vector<uint8_t> out;
-        auto put = [&out](const void* p, size_t n) {
-            const auto* b = static_cast<const uint8_t*>(p);
-            out.insert(out.end(), b, b + n);
-        };
-        switch (type) {
-            case eBuffer_S32: {
-                auto i = static_cast<int32_t>(value->real);
-                put(&i, 4);
-                break;
-            }
-            case eBuffer_F64:
-                put(&value->real, 8);
-                break;
-            case eBuffer_U64:
-                put(&value->v64, 8);
-                break;
-            case eBuffer_String: {
-                const char* text = ScriptValue_GetText(value);
-                if (text == nullptr) return -1;
-                put(text, std::strlen(text) + 1);
-                break;
-            }
-            default:
-                return -1;
-        }
-        size_t end = static_cast<size_t>(m_Position) + out.size();
-        if (end > bytes.size()) bytes.resize(end);
-        std::memcpy(bytes.data() + m_Position, out.data(), out.size());
-        m_Position = static_cast<int32_t>(end);
-        m_Size = static_cast<int32_t>(bytes.size());
-        m_UsedSize = std::max(m_UsedSize, m_Position);
-        return 0;
-    }
-
-    int32_t Read(int32_t type, ScriptValue* value) override {
-        ScriptValue_SetReal(value, 0.0);
-        if (m_Position >= m_UsedSize) {
-            value->real = -3;
-            return -1;
-        }
-        const uint8_t* at = bytes.data() + m_Position;
-        if (type == eBuffer_String) {
-            int32_t n = Text_BoundedLength(reinterpret_cast<const char*>(at), m_UsedSize - m_Position);
-            std::string text(reinterpret_cast<const char*>(at), static_cast<size_t>(n));
-            ScriptValue_SetString(value, text.c_str());
-            m_Position += n + 1;
-            return 0;
-        }
-        int32_t size = type == eBuffer_S32 ? 4 : (type == eBuffer_F64 || type == eBuffer_U64) ? 8 : 0;
-        if (size == 0 || m_Position + size > m_UsedSize) {
-            value->real = -3;
-            return -1;
-        }
-        if (type == eBuffer_S32) {
-            int32_t i;
-            std::memcpy(&i, at, 4);
-            value->real = i;
-        } else {
-            std::memcpy(&value->v64, at, 8);
-        }
-        m_Position += size;
-        return 0;
-    }
-
-    int32_t Seek(int32_t base, int32_t offset) override {
-        if (base == eBuffer_SeekStart) m_Position = std::max(offset, 0);
-        return m_Position;
-    }
-
-    std::vector<uint8_t> bytes;
-};
-
-inline void PutS32(std::vector<uint8_t>& out, int32_t v) {
-    const auto* b = reinterpret_cast<const uint8_t*>(&v);
-    out.insert(out.end(), b, b + 4);
-}
-inline void PutText(std::vector<uint8_t>& out, const char* text) {
-    out.insert(out.end(), text, text + std::strlen(text) + 1);
-}
+using TestBuffer = MemoryTestBuffer;
 
 inline ScriptValue MakeString(const char* text) {
     ScriptValue v = ScriptValue_Undefined();

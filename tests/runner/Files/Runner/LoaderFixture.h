@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConsoleLines.h"
+#include "LoadedGameReset.h"
 #include "ContainerBuilder.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
@@ -51,24 +52,8 @@ protected:
     }
 
     static void ResetState() {
-        GameData_Shutdown();
-        GameData_ResetServices();
-        GameData_ResetChunkReaders();
-        GameData_SetLinkRecordProvider(nullptr);
-        if (g_pGlobalObject != nullptr) VxObjectBase_Free(g_pGlobalObject);
-        g_pGlobalObject = nullptr;
-        VxObjectBase_PurgePool();
-        ObjectTable_Free();
-        Code_Function_Free();
-        Code_Variable_Free();
-        Variable_BuiltIn_Free();
-        Variable_BuiltIn_FreeWorkingDirectory();
-        LoadSave_Reset();
-        Error_Reset();
-        Code_Services_Reset();
-        g_GameOptions.bits = 0;
+        TestSupport_FreeLoadedGame();
         g_GameDataVersion = 800;
-        g_GlobalVariableCount = g_InstanceVariableCount = 0;
         g_ObjectModelEnabled = false;
         g_ErrorsAreFatal = false;
         g_UnsetVariableOption = false;
