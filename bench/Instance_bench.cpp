@@ -34,6 +34,9 @@ struct World {
         for (int32_t i = 0; i < 16; ++i) Code_Variable_FindOrAdd(("var" + std::to_string(i)).c_str());
     }
     ~World() {
+        // The room's instances go through the room (which also leaves the id
+        // table) before the room itself goes; the table then holds none.
+        room.ClearActiveInstances();
         CInstance_DeleteAll();
         parent.ClearInstanceLists();
         child.ClearInstanceLists();

@@ -75,7 +75,9 @@ void ObjectLists_BuildCollisionPairs() {
         if (a == nullptr) continue;
         for (int32_t j = 0; j < objects; ++j) {
             CObject* b = ObjectHash_Find(j);
-            if (b == nullptr || !a->HasEvent(EVENT_COLLISION, j) || PairListed(i, j)) continue;
+            // The same lookup that performs the event decides the pair: a handler
+            // of i's chain for j or for one of j's ancestors joins i and j.
+            if (b == nullptr || a->FindEventWithParents(EVENT_COLLISION, j) == nullptr || PairListed(i, j)) continue;
             AppendPair(i, j, a, b);
         }
     }

@@ -2,7 +2,12 @@
 // The per-event object lists: for each event type 0 to 10 and sub-number 0 to
 // 255, the indices of the objects that handle it (own or inherited), in
 // ascending index order, through which the step phases find their objects.
-// Collisions use a list of object pairs instead. An index whose object was
+// Collisions use a list of object pairs instead: one entry for every two
+// objects (or one object with itself) of which one runs a collision handler
+// for the other, found as performing finds it (own, inherited, or written for
+// an ancestor of the other object). The collision phase pairs only the two
+// objects' own instances, so each two overlapping instances meet in exactly
+// one entry and each of their handlers runs once. An index whose object was
 // deleted since the last build stays listed: users skip indices that name no
 // object, and pairs whose object records are null.
 
@@ -27,7 +32,7 @@ struct CollisionPair {
 void ObjectLists_Build();
 // Rebuilds the lists of one type for sub-numbers 0 .. highest.
 void ObjectLists_BuildForType(int32_t type, int32_t highest);
-// The pairs of objects joined by a collision event in either direction, each once.
+// The pairs of objects joined by a collision handler in either direction, each once.
 void ObjectLists_BuildCollisionPairs();
 // Frees every list and the pair list.
 void ObjectLists_Free();

@@ -128,9 +128,11 @@ void Run_Start() {
     if (g_RunStatus == kRunStopped) {
         g_RunStatus = kRunRunning;
         RunServices_Call(g_RunServices.startGame);
-        // A headless run ends once its first room has started, also when no
-        // room creation code ended it.
+        // A headless run ends at its first room's creation code; a run in
+        // which no room got that far ends here.
         Run_AfterRoomCreationCode();
+        // The game start has unwound: the process can end from this frame.
+        if (Runner_ProcessEndRequested()) Runner_EndProcess(Runner_ProcessExitCode());
         if (Runner_ProcessEnded()) return;
     }
     g_RunStatus = kRunRunning;

@@ -55,7 +55,9 @@ void Run_SetCurrentRoom(CRoom* room);
 // The object-change queue and the depth re-sort queue emptied.
 void Run_ClearQueues();
 
-// Starts the game when the run is stopped, then enters the main loop.
+// Starts the game when the run is stopped, then enters the main loop. An end
+// of the process requested during the game start (-headless) is carried out
+// here, once the game start has returned, and the loop is not entered.
 void Run_Start();
 // Resets the frame clocks and logs the start of the loop.
 void Run_EnterMainLoop();

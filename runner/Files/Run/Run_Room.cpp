@@ -182,9 +182,12 @@ void Run_StartRoom(int32_t n, bool gameStart) {
         Event_PerformAll(EVENT_OTHER, kOtherGameStart);
         FreeDestroyed();
     }
-    if (!kept && room->m_pCode != nullptr && g_pRunRoom == room) {
-        RunRoomCreationCode(room);
-        Run_AfterRoomCreationCode();  // -headless ends here
+    if (!kept) {
+        if (room->m_pCode != nullptr && g_pRunRoom == room) RunRoomCreationCode(room);
+        // -headless ends here, with or without a creation code: nothing more
+        // runs, and the callers unwind before the process ends.
+        Run_AfterRoomCreationCode();
+        if (Runner_ProcessEndRequested()) return;
     }
     Event_PerformAll(EVENT_OTHER, kOtherRoomStart);
     FreeDestroyed();
@@ -261,6 +264,7 @@ void StartGame() {
     const int32_t first = RoomOrder_First();
     g_RoomChangeCode = first;
     Run_StartRoom(first, true);
+    if (Runner_ProcessEndRequested()) return;  // -headless: the process ends once this has unwound
     if (g_RoomChangeCode >= 0) {
         const int32_t next = g_RoomChangeCode;
         Run_EndRoom(false);
@@ -290,4 +294,5 @@ void Run_InstallRoomAndStep() {
     g_RunServices.gotoRoom = Run_GotoRoom;
     g_RunServices.doAStep = DoAStep;
     g_RunServices.carryListFree = Run_FreeCarryList;
+    g_RunServices.roomStatesFree = [] { RoomStateArray_SetLength(0); };
 }

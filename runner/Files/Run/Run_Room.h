@@ -54,7 +54,7 @@ int32_t Run_CarryCount();
 // Deletes every carried copy and frees the list (shutdown).
 void Run_FreeCarryList();
 
-// Installs StartGame, Run_EndGame, Run_GotoRoom, DoAStep and Run_FreeCarryList
-// into the run loop's hooks (g_RunServices). Start-up calls it once before the
-// game starts.
+// Installs StartGame, Run_EndGame, Run_GotoRoom, DoAStep, Run_FreeCarryList
+// and the room state array's release into the run loop's hooks
+// (g_RunServices). Start-up calls it once before the game starts.
 void Run_InstallRoomAndStep();

@@ -100,6 +100,7 @@ struct RunServices {
     void (*steamShutdown)();
     void (*highscoreWrite)();      // "hiscore.dat" when changed
     void (*motionPlanningFree)();
+    void (*roomStatesFree)();      // every entered room still kept, deleted without events (a headless end)
     void (*roomsFree)();           // room templates, room order, room names
     void (*carryListFree)();       // each carried instance deleted, the list freed
     void (*objectListsFree)();     // per-event object lists and collision pairs

@@ -44,6 +44,7 @@ struct PendingGameSwitch {
 PendingGameSwitch s_switch;
 
 bool s_processEnded = false;
+bool s_endRequested = false;
 int s_exitCode = 0;
 void (*s_exitHook)(int code) = nullptr;
 
@@ -72,6 +73,9 @@ void SetCommandLine(const std::string& text) {
 }
 
 void FreeRoomModule() {
+    // A run that ended without ending its game (-headless) still holds its
+    // rooms; they go before the instances are deleted, with their own.
+    RunServices_Call(g_RunServices.roomStatesFree);
     RunServices_Call(g_RunServices.roomsFree);
     g_pRunRoom = nullptr;
     g_StepCount = 0;
@@ -190,12 +194,21 @@ void Run_ResetGlobals() {
 // --- the end of the process --------------------------------------------------------------
 
 void Run_AfterRoomCreationCode() {
-    if (g_isHeadless) Runner_EndProcess(0);
+    if (g_isHeadless) Runner_RequestProcessEnd(0);
 }
+
+void Runner_RequestProcessEnd(int code) {
+    if (s_endRequested || s_processEnded) return;
+    s_endRequested = true;
+    s_exitCode = code;
+}
+
+bool Runner_ProcessEndRequested() { return s_endRequested; }
 
 void Runner_EndProcess(int code) {
     if (s_processEnded) return;
     s_processEnded = true;
+    s_endRequested = false;
     s_exitCode = code;
     Runner_StopServices();
     Win32_PostQuit();
@@ -217,5 +230,6 @@ int Runner_ProcessExitCode() { return s_exitCode; }
 
 void Runner_ResetProcessEnd() {
     s_processEnded = false;
+    s_endRequested = false;
     s_exitCode = 0;
 }

@@ -95,7 +95,9 @@ void AnimatePrePass(bool* anyTimeline, bool* anyPath) {
         inst->image_index = static_cast<float>(static_cast<double>(inst->image_index) + inst->image_speed);
         const int32_t frames = inst->GetFrameCount();
         // Without frames there is no animation to end: the index just advances.
-        if (frames > 0 && !inst->m_Marked && !inst->m_Deactivated) {
+        // The index wraps for every instance, also one destroyed or deactivated
+        // earlier in this pass; only its Animation End is not performed.
+        if (frames > 0) {
             bool ended = false;
             if (static_cast<int64_t>(inst->image_index) >= frames) {
                 inst->image_index -= static_cast<float>(frames);
@@ -104,7 +106,8 @@ void AnimatePrePass(bool* anyTimeline, bool* anyPath) {
                 inst->image_index += static_cast<float>(frames);
                 ended = true;
             }
-            if (ended) Event_Perform(inst, inst, EVENT_OTHER, kOtherAnimationEnd);
+            if (ended && !inst->m_Marked && !inst->m_Deactivated)
+                Event_Perform(inst, inst, EVENT_OTHER, kOtherAnimationEnd);
         }
         if (inst->timeline_running) *anyTimeline = true;
         if (inst->path_index >= 0) *anyPath = true;
@@ -425,9 +428,12 @@ void HandleCollision() {
         for (SLinkedListNode<CInstance>* na = a->m_Instances.first; na != nullptr;) {
             SLinkedListNode<CInstance>* nextA = na->next;
             CInstance* ia = na->value;
-            // B ranges over the other object and its descendants: their collisions
-            // reach the handler through the ancestor lookup.
-            for (SLinkedListNode<CInstance>* nb = b->m_InstancesRecursive.first; nb != nullptr && Visitable(ia, serial);) {
+            // Own instances on both sides: a descendant of either object has a
+            // pair of its own when a handler applies to it (the pair list asks
+            // the event lookup), so each two instances meet in one pair only.
+            // Within one object each two meet once, the earlier one as A.
+            SLinkedListNode<CInstance>* firstB = a == b ? nextA : b->m_Instances.first;
+            for (SLinkedListNode<CInstance>* nb = firstB; nb != nullptr && Visitable(ia, serial);) {
                 SLinkedListNode<CInstance>* nextB = nb->next;
                 CInstance* ib = nb->value;
                 if (Visitable(ib, serial) && Collision_Instance(ia, ib, true)) {

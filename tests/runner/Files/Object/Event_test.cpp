@@ -273,7 +273,9 @@ TEST_F(EventTest, CollisionPairsListEachJoinedPairOnce) {
     const CollisionPair* pairs = ObjectLists_GetCollisionPairs(&n);
     std::vector<std::pair<int32_t, int32_t>> got;
     for (int32_t i = 0; i < n; ++i) got.emplace_back(pairs[i].indexA, pairs[i].indexB);
-    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{p->m_Index, r->m_Index}, {q->m_Index, r->m_Index},
+    // R's handler for P applies to P's child Q too, so R finds {R, Q} before Q
+    // (which inherits P's handler for R) would.
+    EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{p->m_Index, r->m_Index}, {r->m_Index, q->m_Index},
                                                               {s->m_Index, s->m_Index}}));
     EXPECT_EQ(pairs[0].objectA, p);
     EXPECT_EQ(pairs[0].objectB, r);
@@ -282,7 +284,8 @@ TEST_F(EventTest, CollisionPairsListEachJoinedPairOnce) {
     ASSERT_TRUE(Object_Delete(r->m_Index));
     pairs = ObjectLists_GetCollisionPairs(&n);
     EXPECT_EQ(pairs[0].objectB, nullptr);
-    EXPECT_EQ(pairs[1].objectB, nullptr);
+    EXPECT_EQ(pairs[1].objectA, nullptr);
+    EXPECT_EQ(pairs[1].objectB, q);
     EXPECT_EQ(pairs[0].objectA, p);
 }
 

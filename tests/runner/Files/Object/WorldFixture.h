@@ -207,6 +207,33 @@ inline void WriteObjects(ChunkBuilder& b, const std::vector<ObjectDesc>& objects
     b.End();
 }
 
+// --- timeline records ---
+
+// Timelines: name and moments {time, code index}; an empty name leaves the index empty.
+using TimeLineDesc = std::pair<std::string, std::vector<std::pair<int32_t, int32_t>>>;
+
+// A container holding one TMLN chunk of the timelines.
+inline Container TimeLineContainer(const std::vector<TimeLineDesc>& lines) {
+    ChunkBuilder b;
+    b.Begin("TMLN").U32(static_cast<uint32_t>(lines.size()));
+    for (size_t i = 0; i < lines.size(); ++i) b.Ref(lines[i].first.empty() ? "" : "tl" + std::to_string(i));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].first.empty()) continue;
+        const std::string l = "tl" + std::to_string(i);
+        b.Label(l).Ref(l + ".name").U32(static_cast<uint32_t>(lines[i].second.size()));
+        for (size_t m = 0; m < lines[i].second.size(); ++m)
+            b.I32(lines[i].second[m].first).Ref(l + ".m" + std::to_string(m));
+        for (size_t m = 0; m < lines[i].second.size(); ++m) {
+            const std::string e = l + ".m" + std::to_string(m);
+            b.Label(e).U32(1).Ref(e + ".action");
+            b.Label(e + ".action").Zeros(32).I32(lines[i].second[m].second);
+        }
+        b.Text(l + ".name", lines[i].first);
+    }
+    b.End();
+    return FinishContainer(b, {"TMLN"});
+}
+
 // --- native code ---
 
 constexpr int32_t kTestCodeEntries = 16;

@@ -1,5 +1,6 @@
 // Game start, room switching and the event order around them.
 
+#include "Files/Run/Run_Shutdown.h"
 #include "StepDriver.h"
 
 namespace {
@@ -106,5 +107,62 @@ TEST_F(RoomTest, RoomCommandsReportBadTargetsAsFatal) {
     EXPECT_EQ(g_RoomChangeCode, 1);
     g_RoomChangeCode = kRoomChangeNone;
 }
+
+// -headless through the real game start: the process ends where the first
+// room's creation code runs, whether or not the room has one, and only once
+// the game start has unwound.
+class HeadlessStartTest : public StepTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        Runner_SetExitHook(nullptr);
+        Runner_ResetProcessEnd();
+        RunServices_Reset();
+        g_RunStatus = kRunStopped;
+        StepTest::TearDown();
+    }
+    static std::vector<std::string>& Events() {
+        static std::vector<std::string> events;
+        return events;
+    }
+};
+
+TEST_P(HeadlessStartTest, TheProcessEndsAtTheCreationCodesPlaceAfterTheStartUnwound) {
+    const bool withCode = GetParam();
+    AddObject(-1, {{EVENT_CREATE, 0, 1},
+                   {EVENT_OTHER, kOtherGameStart, 3},
+                   {EVENT_OTHER, kOtherRoomStart, 4},
+                   {EVENT_STEP, kStepNormal, 6}});
+    LoadRooms({Room({InstanceRec{.id = 100001}}, withCode ? 5 : -1), Room({InstanceRec{.id = 100002}})});
+    OnCodeRun() = [](int32_t code, CInstance*, CInstance*) {
+        Events().push_back("code " + std::to_string(code));
+        if (code == 3) Command_RoomGoto(1);  // a room change asked for before the end changes nothing
+    };
+    Events().clear();
+    Run_InstallRoomAndStep();
+    g_RunServices.startGame = [] {
+        StartGame();
+        Events().push_back("game start returned");
+    };
+    Runner_SetExitHook([](int code) {
+        Events().push_back("exit " + std::to_string(code) + (g_pRunRoom == nullptr ? "" : " (room still current)"));
+    });
+    g_isHeadless = true;
+    Run_Start();
+
+    std::vector<std::string> expected = {"code 1", "code 3"};
+    if (withCode) expected.push_back("code 5");
+    expected.insert(expected.end(), {"game start returned", "exit 0"});
+    EXPECT_EQ(Events(), expected) << "no Room Start, no second room, no step";
+    EXPECT_TRUE(Runner_ProcessEnded());
+    EXPECT_EQ(Runner_ProcessExitCode(), 0);
+    EXPECT_EQ(g_RunStatus, kRunStopped);
+    EXPECT_EQ(RoomStateArray_Length(), 0) << "the rooms went with the shutdown";
+    EXPECT_EQ(Instance_FindById(100001), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Room, HeadlessStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithCreationCode") : std::string("WithoutCreationCode");
+                         });
 
 }  // namespace

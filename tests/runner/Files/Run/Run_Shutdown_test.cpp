@@ -137,15 +137,25 @@ TEST_F(ShutdownTest, HeadlessRunEndsAfterTheFirstRoomsCreationCode) {
 
     g_isHeadless = true;
     Run_AfterRoomCreationCode();
+    // Inside the room start only a request: nothing is stopped or freed there.
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_TRUE(Runner_ProcessEndRequested());
+    EXPECT_FALSE(Runner_ProcessEnded());
+    EXPECT_NE(g_pRunRoom, nullptr);
+
+    Runner_EndProcess(Runner_ProcessExitCode());
     std::vector<std::string> expected = kShutdownOrder;
     expected.push_back("exit 0");
     EXPECT_EQ(Journal(), expected);
     EXPECT_TRUE(Runner_ProcessEnded());
+    EXPECT_FALSE(Runner_ProcessEndRequested());
     EXPECT_EQ(Runner_ProcessExitCode(), 0);
     EXPECT_EQ(g_RunStatus, kRunStopped);
 
     Journal().clear();
     Run_AfterRoomCreationCode();  // once only
+    Runner_EndProcess(0);
+    EXPECT_FALSE(Runner_ProcessEndRequested());
     EXPECT_TRUE(Journal().empty());
 }
 
@@ -155,12 +165,14 @@ TEST_F(ShutdownTest, HeadlessRunStopsRightAfterTheCreationCodeNotAtTheMainLoop) 
     g_RunServices.startGame = [] {
         Note("creation code");
         Run_AfterRoomCreationCode();
-        if (!Runner_ProcessEnded()) Note("room start");
+        if (!Runner_ProcessEndRequested()) Note("room start");
+        Note("start returned");
     };
     Run_Start();
     EXPECT_EQ(Journal().front(), "creation code");
     EXPECT_EQ(Journal().back(), "exit 0");
     EXPECT_EQ(JournalAt("room start"), -1);
+    EXPECT_LT(JournalAt("start returned"), JournalAt("io")) << "the shutdown runs once the start has unwound";
     EXPECT_EQ(trace.Find("Entering main loop."), -1);
 }
 

@@ -1,6 +1,12 @@
 // The step: phase order, the early stop on a room change, alarms, animation,
 // outside-room events, keyboard and mouse events.
 
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+
 #include "StepDriver.h"
 
 namespace {
@@ -35,6 +41,68 @@ TEST_F(StepPhaseTest, PhasesRunInOrderAndARoomChangeStopsTheStepAfterItsPhase) {
     DoAStep();
     EXPECT_EQ(Codes(), (std::vector<int32_t>{1, 3, 4})) << "no Step or End Step after the mouse phase";
     EXPECT_EQ(g_StepCount, 2) << "no drawing or scrolling either";
+}
+
+// Every phase leaves a mark: swapping any two of them, or moving the
+// animation pre-pass, changes the trace.
+TEST_F(StepPhaseTest, EveryPhaseRunsInItsPlace) {
+    static std::vector<std::string> s_trace;
+    static CInstance* s_mover = nullptr;
+    const std::map<int32_t, std::string> names = {
+        {1, "animation end"}, {2, "begin step"}, {3, "timeline"}, {4, "alarm"},   {5, "keyboard"},
+        {6, "joystick"},      {7, "mouse"},      {8, "step"},     {9, "boundary"}, {10, "async"},
+        {11, "collision"},    {12, "end step"}};
+    // The mover: its sprite animates, it runs a timeline, moves and meets the wall.
+    AddObject(-1, {{EVENT_OTHER, 7, 1},
+                   {EVENT_STEP, kStepBegin, 2},
+                   {EVENT_ALARM, 0, 4},
+                   {EVENT_KEYBOARD, 65, 5},
+                   {EVENT_MOUSE, 16, 6},  // joystick 1 left
+                   {EVENT_MOUSE, 53, 7},  // global left press
+                   {EVENT_STEP, kStepNormal, 8},
+                   {EVENT_OTHER, 62, 10},  // an HTTP result
+                   {EVENT_COLLISION, 2, 11},
+                   {EVENT_STEP, kStepEnd, 12}})
+        ->m_SpriteIndex = 0;
+    AddObject(-1, {{EVENT_OTHER, 1, 9}})->m_SpriteIndex = 0;  // half outside the room
+    AddObject()->m_SpriteIndex = 0;                           // the wall
+    LoadRooms({Room({InstanceRec{.x = 100, .y = 100, .object = 0, .id = 100001},
+                     InstanceRec{.x = -8, .y = 200, .object = 1, .id = 100002},
+                     InstanceRec{.x = 104, .y = 100, .object = 2, .id = 100003}})});
+    Container timelines = TimeLineContainer({{"tl", {{0, 3}}}});
+    ASSERT_TRUE(TimeLine_LoadChunk(timelines.All(), timelines.Body("TMLN")));
+    g_StepServices.networkPoll = [] { s_trace.push_back("network"); };
+    g_StepServices.joystickDetect = [](int32_t device) { return device == 0; };
+    g_StepServices.joystickRead = [](int32_t, JoystickReading* r) {
+        *r = JoystickReading{0, 32768, 0};
+        return true;
+    };
+    g_StepServices.asyncDeliver = [] { Event_PerformOther(62); };
+    StartGame();
+    Steps(1);  // input queued before the first step is dropped
+
+    s_mover = Instance_FindById(100001);
+    s_mover->image_index = 2.0f;  // 3 frames: wraps in the pre-pass
+    s_mover->hspeed = 1.0f;
+    s_mover->alarm[0] = 1;
+    s_mover->timeline_index = 0;
+    s_mover->timeline_running = true;
+    s_mover->timeline_speed = 1.0f;
+    s_mover->timeline_position = 0.0f;
+    s_mover->m_TimelinePrevious = 0.0f;
+    IO_QueueKeyDown(65, false);
+    IO_QueueMouseDown(1, 10, 10);
+    s_trace.clear();
+    OnCodeRun() = [&names](int32_t code, CInstance*, CInstance*) {
+        std::string mark = names.at(code);
+        if (code == 8 || code == 9) mark += s_mover->x == 100.0f ? " (not moved)" : " (moved)";
+        s_trace.push_back(mark);
+    };
+    DoAStep();
+    EXPECT_EQ(s_trace, (std::vector<std::string>{"animation end", "begin step", "network", "timeline", "alarm",
+                                                 "keyboard", "joystick", "mouse", "step (not moved)",
+                                                 "boundary (moved)", "async", "collision", "end step"}));
+    OnCodeRun() = nullptr;
 }
 
 TEST_F(StepPhaseTest, AnInstanceCreatedInBeginStepGetsTheNormalStepOnly) {
@@ -80,6 +148,40 @@ TEST_F(StepPhaseTest, AnimationEndOnlyForInstancesWithFrames) {
     EXPECT_EQ(Count(2), 0) << "no frames, no animation to end";
     EXPECT_FLOAT_EQ(Instance_FindById(100002)->image_index, 6.0f);
     EXPECT_FLOAT_EQ(Instance_FindById(100001)->image_index, 0.0f);
+}
+
+TEST_F(StepPhaseTest, TheImageIndexWrapsAlsoForInstancesDestroyedOrDeactivatedInThePrePass) {
+    // A's Animation End acts on B, which comes after it in the pass.
+    AddObject(-1, {{EVENT_OTHER, 7, 1}, {EVENT_STEP, kStepBegin, 2}})->m_SpriteIndex = 0;  // 3 frames
+    AddObject(-1, {{EVENT_OTHER, 7, 3}})->m_SpriteIndex = 0;
+    LoadRooms({Room({InstanceRec{.object = 0, .id = 100001}, InstanceRec{.object = 1, .id = 100002}})});
+    enum class Act { Nothing, Destroy, Deactivate };
+    static Act s_act;
+    static float s_seen;
+    for (Act act : {Act::Nothing, Act::Destroy, Act::Deactivate}) {
+        SCOPED_TRACE(static_cast<int>(act));
+        s_act = act;
+        s_seen = -1.0f;
+        StartGame();
+        CInstance* a = Instance_FindById(100001);
+        CInstance* b = Instance_FindById(100002);
+        ASSERT_EQ(g_pRunRoom->m_Active.first, a) << "A is handled first";
+        a->image_index = b->image_index = 2.0f;
+        OnCodeRun() = [b](int32_t code, CInstance*, CInstance*) {
+            if (code == 1 && s_act == Act::Destroy) Command_DestroyInstance(b);
+            if (code == 1 && s_act == Act::Deactivate) {
+                b->m_Deactivated = true;  // as instance_deactivate marks it
+                g_ActivationChanged = true;
+            }
+            if (code == 2) s_seen = b->image_index;  // B still exists in Begin Step
+        };
+        CodeRuns().clear();
+        DoAStep();
+        EXPECT_FLOAT_EQ(s_seen, 0.0f) << "3 wraps to 0 whatever happened to B";
+        EXPECT_EQ(Count(3), act == Act::Nothing ? 1 : 0) << "only a live B gets Animation End";
+        OnCodeRun() = nullptr;
+        Run_EndGame();
+    }
 }
 
 TEST_F(StepPhaseTest, OutsideRoomFiresOncePerExcursion) {
@@ -168,7 +270,86 @@ TEST_F(StepPhaseTest, APhysicsRoomHasNoCollisionPhase) {
     EXPECT_EQ(worldSteps, 1);
     EXPECT_EQ(Count(1), 0);
     Steps(1);
-    EXPECT_EQ(Count(1), 4) << "without the world: each of the two overlapping instances meets the other, both ways";
+    EXPECT_EQ(Count(1), 2) << "without the world: each of the two overlapping instances meets the other once";
 }
+
+// --- collisions: each overlapping pair runs each handler once per step ---
+
+struct CollisionObject {
+    int32_t parent;
+    std::vector<EventDesc> events;
+};
+struct CollisionRun {
+    int32_t code;
+    int32_t self;   // index into the case's instances
+    int32_t other;
+    bool operator==(const CollisionRun&) const = default;
+    bool operator<(const CollisionRun& o) const {
+        return std::tie(code, self, other) < std::tie(o.code, o.self, o.other);
+    }
+};
+struct CollisionCase {
+    const char* what;
+    std::vector<CollisionObject> objects;  // indices 0, 1, ...
+    std::vector<int32_t> instances;        // the object of each, all on one spot
+    std::vector<CollisionRun> runs;        // every handler run of one step
+};
+void PrintTo(const CollisionRun& r, std::ostream* os) {
+    *os << "code " << r.code << " on " << r.self << " with " << r.other;
+}
+void PrintTo(const CollisionCase& c, std::ostream* os) { *os << c.what; }
+
+class CollisionOnceTest : public StepTest, public ::testing::WithParamInterface<CollisionCase> {};
+
+TEST_P(CollisionOnceTest, EachHandlerOncePerOverlappingPair) {
+    const CollisionCase& c = GetParam();
+    for (const CollisionObject& o : c.objects) AddObject(o.parent, o.events)->m_SpriteIndex = 0;
+    std::vector<InstanceRec> placed;
+    for (size_t k = 0; k < c.instances.size(); ++k)
+        placed.push_back(InstanceRec{.x = 100, .y = 100, .object = c.instances[k], .id = 100001 + static_cast<int32_t>(k)});
+    LoadRooms({Room(placed)});
+    StartGame();
+    Steps(1);
+    std::vector<CollisionRun> got;
+    for (const CodeRun& r : CodeRuns()) got.push_back({r.code, r.self->id - 100001, r.other->id - 100001});
+    std::sort(got.begin(), got.end());
+    std::vector<CollisionRun> want = c.runs;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    // And the same again in the next step: nothing is remembered between steps.
+    CodeRuns().clear();
+    Steps(1);
+    EXPECT_EQ(CodeRuns().size(), want.size());
+}
+
+// Objects: X 0, Y 1, and so on in the order listed.
+INSTANTIATE_TEST_SUITE_P(
+    Step, CollisionOnceTest,
+    ::testing::Values(
+        CollisionCase{"X handles parent Y, Y handles X; Y's child meets X",
+                      {{-1, {{EVENT_COLLISION, 1, 1}}}, {-1, {{EVENT_COLLISION, 0, 2}}}, {1, {}}},
+                      {0, 2},
+                      {{1, 0, 1}, {2, 1, 0}}},
+        CollisionCase{"X handles parent Y only; Y's child meets X",
+                      {{-1, {{EVENT_COLLISION, 1, 1}}}, {-1, {}}, {1, {}}},
+                      {0, 2},
+                      {{1, 0, 1}}},
+        CollisionCase{"R handles P and P's child Q; R meets P and Q",
+                      {{-1, {}}, {0, {}}, {-1, {{EVENT_COLLISION, 0, 1}, {EVENT_COLLISION, 1, 2}}}},
+                      {2, 1, 0},
+                      {{2, 0, 1}, {1, 0, 2}}},
+        CollisionCase{"P handles P; P meets its child Q, which inherits the handler",
+                      {{-1, {{EVENT_COLLISION, 0, 1}}}, {0, {}}},
+                      {0, 1},
+                      {{1, 0, 1}, {1, 1, 0}}},
+        CollisionCase{"S handles S; two of them meet",
+                      {{-1, {{EVENT_COLLISION, 0, 1}}}},
+                      {0, 0},
+                      {{1, 0, 1}, {1, 1, 0}}},
+        CollisionCase{"Q's own handler for R wins over its parent's; R handles P",
+                      {{-1, {{EVENT_COLLISION, 2, 1}}}, {0, {{EVENT_COLLISION, 2, 2}}}, {-1, {{EVENT_COLLISION, 0, 3}}}},
+                      {1, 2},
+                      {{2, 0, 1}, {3, 1, 0}}}),
+    [](const ::testing::TestParamInfo<CollisionCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace

@@ -39,7 +39,28 @@ struct SoakStats {
     int32_t persistentBallMoved = 0;         // re-entries of the second room that found its ball elsewhere
     int32_t controllerIdChanged = 0;
     int32_t finalRoom = -1;
+    int32_t overlaps = 0;           // (ball, block or brick) pairs overlapping as the collision phase begins
+    int32_t multipleOverlaps = 0;   // balls overlapping more than one of them at once
 };
+
+// Counts, just before the collision phase, the overlaps the ball's collision
+// handler (written for the block, inherited by the brick) must answer: each
+// once. While no ball touches two of them at once, no push-back out of one
+// can hide another, so the handler's run count must equal this count exactly.
+SoakStats* s_counting = nullptr;
+void CountOverlaps() {
+    if (s_counting == nullptr || g_pRunRoom == nullptr) return;
+    for (CInstance* ball = g_pRunRoom->m_Active.first; ball != nullptr; ball = ball->m_pNext) {
+        if (ball->object_index != O::ObjBall || ball->m_Marked || ball->m_Deactivated) continue;
+        int32_t touching = 0;
+        for (CInstance* other = g_pRunRoom->m_Active.first; other != nullptr; other = other->m_pNext) {
+            const bool wall = other->object_index == O::ObjBlock || other->object_index == O::ObjBrick;
+            if (wall && !other->m_Marked && !other->m_Deactivated && Collision_Instance(ball, other, true)) ++touching;
+        }
+        s_counting->overlaps += touching;
+        s_counting->multipleOverlaps += touching > 1;
+    }
+}
 
 void Mix(uint64_t* hash, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
@@ -110,6 +131,8 @@ protected:
     // (a step, then the pending room change), without the frame wait.
     SoakStats Soak(int32_t seed, int32_t steps) {
         SoakStats s;
+        s_counting = &s;
+        g_StepServices.asyncDeliver = CountOverlaps;  // the phase right before the collisions
         Random_SetSeed(seed);
         StartGame();
         if (g_pRunRoom == nullptr) return s;
@@ -158,6 +181,8 @@ protected:
             }
         }
         s.finalRoom = g_pRunRoom != nullptr ? g_RunState.roomIndex : -1;
+        s_counting = nullptr;
+        g_StepServices.asyncDeliver = nullptr;
         return s;
     }
 
@@ -213,8 +238,10 @@ TEST_F(TestGameSoak, TenThousandStepsMoveCollideAndSwitchRooms) {
     EXPECT_GT(s.ballSteps, kSoakSteps);
     EXPECT_GE(s.ballMoves, s.ballSteps * 9 / 10) << s.ballMoves << " of " << s.ballSteps;
     EXPECT_EQ(s.outsideRoom, 0) << "balls turn back at the edges";
-    EXPECT_GE(TestGame_CallCount(C::pfl_Object_ObjBall_Collision_2), s.firstRoomEntries)
-        << "every visit to the first room sees its balls hit the blocks";
+    EXPECT_GE(s.overlaps, s.firstRoomEntries) << "every visit to the first room sees its balls hit the blocks";
+    EXPECT_EQ(s.multipleOverlaps, 0);
+    EXPECT_EQ(TestGame_CallCount(C::pfl_Object_ObjBall_Collision_2), s.overlaps)
+        << "each overlap of a ball with a block or the brick runs the ball's handler once";
 }
 
 TEST_F(TestGameSoak, TheSameSeedPlaysTheSameGame) {

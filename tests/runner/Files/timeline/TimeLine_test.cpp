@@ -7,25 +7,8 @@ namespace {
 class TimeLineTest : public WorldTest {
 protected:
     // Timeline records: name and moments {time, code index}; an empty name leaves the index empty.
-    bool Load(const std::vector<std::pair<std::string, std::vector<std::pair<int32_t, int32_t>>>>& lines) {
-        ChunkBuilder b;
-        b.Begin("TMLN").U32(static_cast<uint32_t>(lines.size()));
-        for (size_t i = 0; i < lines.size(); ++i) b.Ref(lines[i].first.empty() ? "" : "tl" + std::to_string(i));
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].first.empty()) continue;
-            const std::string l = "tl" + std::to_string(i);
-            b.Label(l).Ref(l + ".name").U32(static_cast<uint32_t>(lines[i].second.size()));
-            for (size_t m = 0; m < lines[i].second.size(); ++m)
-                b.I32(lines[i].second[m].first).Ref(l + ".m" + std::to_string(m));
-            for (size_t m = 0; m < lines[i].second.size(); ++m) {
-                const std::string e = l + ".m" + std::to_string(m);
-                b.Label(e).U32(1).Ref(e + ".action");
-                b.Label(e + ".action").Zeros(32).I32(lines[i].second[m].second);
-            }
-            b.Text(l + ".name", lines[i].first);
-        }
-        b.End();
-        container_ = FinishContainer(b, {"TMLN"});
+    bool Load(const std::vector<TimeLineDesc>& lines) {
+        container_ = TimeLineContainer(lines);
         return TimeLine_LoadChunk(container_.All(), container_.Body("TMLN"));
     }
 
