@@ -217,5 +217,8 @@ void Code_Constant_SetPlatformRegistrar(void (*registrar)()) { g_platformRegistr
 
 void Code_Constant_RegisterBuiltIns() {
     Code_Constant_AddBuiltInList(g_SecureMode);
+    // Stub until the platform-services family exists: it installs
+    // PlatformServices_RegisterConstants here (the os_, device_, browser_ ...
+    // constants); until then no registrar is installed and none are added.
     if (g_platformRegistrar != nullptr) g_platformRegistrar();
 }
