@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Linux/MessageBoxM.h"
+#include "Platform/MemoryBlockSet.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
@@ -30,12 +31,6 @@ MM_NO_ASAN uint32_t ReadWord(const void* p, ptrdiff_t offset) {
 
 MM_NO_ASAN bool IsBlockStart(const void* p) {
     return ReadWord(p, -12) == kMemoryGuard1 && ReadWord(p, -8) == kMemoryGuard2;
-}
-
-// True when exactly one guard word still matches: a block of ours whose header
-// was overwritten, not a foreign pointer.
-MM_NO_ASAN bool HasDamagedGuards(const void* p) {
-    return (ReadWord(p, -12) == kMemoryGuard1) != (ReadWord(p, -8) == kMemoryGuard2);
 }
 
 MM_NO_ASAN bool IsInnerPointer(const void* p) {
@@ -68,6 +63,10 @@ void* MemoryManager_Alloc(size_t size, const char* /*tag*/, int /*line*/, bool c
     if (raw == nullptr) MemoryManager_OutOfMemory(size);
     auto* header = static_cast<MemoryBlockHeader*>(raw);
     *header = MemoryBlockHeader{static_cast<uint32_t>(size), kMemoryGuard1, kMemoryGuard2, 0};
+    if (!MemoryBlockSet_Add(header + 1)) {
+        std::free(raw);
+        MemoryManager_OutOfMemory(size);
+    }
     s_bytesInUse.fetch_add(static_cast<int32_t>(size), std::memory_order_relaxed);
     s_blocksInUse.fetch_add(1, std::memory_order_relaxed);
     return header + 1;
@@ -80,13 +79,15 @@ void MemoryManager_Free(void* p) {
         s_bytesInUse.fetch_sub(static_cast<int32_t>(header->size), std::memory_order_relaxed);
         s_blocksInUse.fetch_sub(1, std::memory_order_relaxed);
         header->guard1 = header->guard2 = 0;  // a second release must not look like a block start
+        MemoryBlockSet_Remove(p);
         std::free(header);
         return;
     }
     if (IsInnerPointer(p)) return;
-    // Handing the data pointer of a damaged block to free() would release an
-    // address the heap never gave out.
-    if (HasDamagedGuards(p)) ReportHeapCorruption(p);
+    // A live block of ours whose guard words were overwritten (one or both):
+    // handing its data pointer to free() would release an address the heap
+    // never gave out.
+    if (MemoryBlockSet_Contains(p)) ReportHeapCorruption(p);
     std::free(p);
 }
 
@@ -105,6 +106,7 @@ void* MemoryManager_Realloc(void* p, size_t newSize, const char* tag, int line) 
         return grown;
     }
     if (IsInnerPointer(p)) return p;
+    if (MemoryBlockSet_Contains(p)) ReportHeapCorruption(p);
     std::fprintf(stderr, "MemoryManager_Realloc: %p was not allocated here (%s:%d)\n", p, tag, line);
     return nullptr;
 }

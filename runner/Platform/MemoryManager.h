@@ -5,6 +5,9 @@
 // the data the caller sees. Running totals count the bytes and blocks in use.
 // A pointer into a block is recognised as an "inner pointer" when the word in
 // front of it holds 0x80000000 | back offset (written by whoever hands it out).
+// The live blocks are also recorded outside their headers (MemoryBlockSet.h),
+// so a block whose guard words were overwritten is reported and ends the
+// process instead of being taken for a pointer the heap handed out directly.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +27,8 @@ constexpr uint32_t kInnerPointerMaxOffset = 8192;
 
 // A size of 0 gives null. Never returns null otherwise: running out of memory ends the process.
 void* MemoryManager_Alloc(size_t size, const char* tag, int line, bool clear);
-// Null does nothing; an inner pointer does nothing; a foreign pointer goes to free().
+// Null does nothing; an inner pointer does nothing; a foreign pointer goes to
+// free(); a live block with a damaged header aborts with "Heap corruption".
 void MemoryManager_Free(void* p);
 bool MemoryManager_IsOwned(const void* p);
 // Blocks never shrink; a grown block's new bytes read as zero.

@@ -1,9 +1,9 @@
 #include "Files/Code/Code_Constant.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/Code_NumberReader.h"
 #include "Linux/MessageBoxM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -56,52 +56,20 @@ char* TrimNameCopy(const char* text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // [+-] then "$" or "0x" and 1 to 16 hex digits.
 bool ParseHex(const char* p, const char* end, bool negative, double* out) {
-    if (p == end || end - p > 16) return false;
+    if (end - p > 16) return false;
     uint64_t v = 0;
-    for (; p < end; ++p) {
-        int d = HexDigit(*p);
-        if (d < 0) return false;
-        v = (v << 4) | static_cast<uint64_t>(d);
-    }
+    bool overflowed = false;
+    if (Number_ReadDigits(p, end, 16, &v, &overflowed) != end) return false;
     *out = negative ? -static_cast<double>(v) : static_cast<double>(v);
     return true;
 }
 
-// [+-] digits [. digits] [e [+-] digits], at least one mantissa digit.
-// Checked here first: from_chars alone would also take "inf", "nan" and hex floats.
+// [+-] digits [. digits] [e [+-] digits] and nothing else; a number beyond
+// the range of a double is no number.
 bool ParseDecimal(const char* begin, const char* end, double* out) {
-    const char* p = begin;
-    if (p < end && (*p == '+' || *p == '-')) ++p;
-    int mantissaDigits = 0;
-    while (p < end && IsDigit(*p)) ++p, ++mantissaDigits;
-    if (p < end && *p == '.') {
-        ++p;
-        while (p < end && IsDigit(*p)) ++p, ++mantissaDigits;
-    }
-    if (mantissaDigits == 0) return false;
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        int exponentDigits = 0;
-        while (p < end && IsDigit(*p)) ++p, ++exponentDigits;
-        if (exponentDigits == 0) return false;
-    }
-    if (p != end) return false;
-    if (*begin == '+') ++begin;  // from_chars takes no plus sign
-    double v = 0;
-    auto [stop, error] = std::from_chars(begin, end, v);
-    if (error != std::errc() || stop != end) return false;  // out of range too
-    *out = v;
-    return true;
+    return Number_ReadDecimal(begin, end, NumberOutOfRange::Refuse, out) == end;
 }
 
 // The value of a constant from its definition text: a number (decimal, or
@@ -249,5 +217,8 @@ void Code_Constant_SetPlatformRegistrar(void (*registrar)()) { g_platformRegistr
 
 void Code_Constant_RegisterBuiltIns() {
     Code_Constant_AddBuiltInList(g_SecureMode);
+    // Stub until the platform-services family exists: it installs
+    // PlatformServices_RegisterConstants here (the os_, device_, browser_ ...
+    // constants); until then no registrar is installed and none are added.
     if (g_platformRegistrar != nullptr) g_platformRegistrar();
 }

@@ -1,11 +1,11 @@
 #include "Files/Code/Code_Conversion.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_NumberReader.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_TextBuilder.h"
 #include "Files/Code/Code_Arguments.h"
@@ -26,38 +26,13 @@ const char* SkipSpace(const char* p) {
     return p;
 }
 
-// Reads [space][sign]digits[.digits][e[sign]digits]; 0 when no number begins the text.
+// Reads [space][sign]digits[.digits][e[sign]digits]; 0 when no number begins
+// the text. Beyond the range of a double the number is +-infinity (or +-0).
 double ReadDecimalPrefix(const char* text) {
     const char* p = SkipSpace(text);
-    bool negative = false;
-    if (*p == '+' || *p == '-') negative = *p++ == '-';
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9') ++p;
-    bool any = p != digits;
-    if (*p == '.') {
-        ++p;
-        const char* fraction = p;
-        while (*p >= '0' && *p <= '9') ++p;
-        any = any || p != fraction;
-    }
-    if (!any) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '+' || *q == '-') ++q;
-        if (*q >= '0' && *q <= '9') {
-            while (*q >= '0' && *q <= '9') ++q;
-            p = q;
-        }
-    }
     double result = 0.0;
-    // from_chars takes no leading sign of its own and no locale.
-    std::from_chars(digits, p, result, std::chars_format::general);
-    return negative ? -result : result;
-}
-
-int DigitValue(char c, int base) {
-    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'z' ? c - 'a' + 10 : c >= 'A' && c <= 'Z' ? c - 'A' + 10 : 99;
-    return d < base ? d : -1;
+    Number_ReadDecimal(p, p + std::strlen(p), NumberOutOfRange::Nearest, &result);
+    return result;
 }
 
 // Reads [space][sign][0x when hex]digits, saturating at the 64-bit range; 0 when no digits begin the text.
@@ -65,13 +40,13 @@ int64_t ReadIntegerPrefix(const char* text, int base) {
     const char* p = SkipSpace(text);
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
-    if (base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && DigitValue(p[2], 16) >= 0) p += 2;
+    const char* end = p + std::strlen(p);
     uint64_t magnitude = 0;
     bool overflow = false;
-    for (int d; (d = DigitValue(*p, base)) >= 0; ++p) {
-        if (magnitude > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) overflow = true;
-        magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    }
+    // "0x" counts only when a hexadecimal digit follows; else the "0" is the number.
+    const bool prefixed = base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+                          Number_ReadDigits(p + 2, end, base, &magnitude, &overflow) != nullptr;
+    if (!prefixed) Number_ReadDigits(p, end, base, &magnitude, &overflow);
     if (negative) {
         if (overflow || magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return INT64_MIN;
         return static_cast<int64_t>(0 - magnitude);

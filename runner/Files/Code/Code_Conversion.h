@@ -38,6 +38,10 @@ inline double ScriptValue_NumberOrZero(const ScriptValue* value) {
 
 // The three number conversions behind `real`, `int64` and `ptr`. A wrong kind
 // is reported as "%s argument incorrect type" with the running built-in's name.
+// A text becomes a real through the shared number reader (Code_NumberReader.h):
+// a number beyond the range of a double is +-infinity. Pointers convert with
+// their whole pointer-sized address, never cut to 32 bits: a real holds every
+// user-space address exactly, and a cut address would point somewhere else.
 double ScriptValue_ToReal(const ScriptValue* value);
 int64_t ScriptValue_ToInt64(const ScriptValue* value);
 intptr_t ScriptValue_ToPointer(const ScriptValue* value);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 BuiltinFunctionEntry* g_pBuiltinFunctions = nullptr;
@@ -21,6 +22,33 @@ void CopyName(char (&field)[kBuiltinNameSize], const char* name) {
         while (n < kBuiltinNameSize - 1 && name[n] != '\0') ++n;
     if (n > 0) std::memcpy(field, name, n);
     field[n] = '\0';
+}
+
+// What was already reported as missing: each unknown name and each index
+// outside the table is logged once, since a game calls the same missing
+// built-in every step. Both lists live until Code_Function_Free.
+char** s_unknownNames = nullptr;
+int32_t s_unknownNameCount = 0;
+int32_t* s_badIndices = nullptr;
+int32_t s_badIndexCount = 0;
+
+// Appends item to a list of what was reported; lists grow one entry at a time.
+template <typename T>
+void Note(T** list, int32_t* count, T item) {
+    MemoryManager_ReallocHolder(list, static_cast<size_t>(*count + 1) * sizeof(T), __FILE__, __LINE__);
+    (*list)[(*count)++] = item;
+}
+
+bool NameNoted(const char* name) {
+    for (int32_t i = 0; i < s_unknownNameCount; ++i)
+        if (std::strcmp(s_unknownNames[i], name) == 0) return true;
+    return false;
+}
+
+bool IndexNoted(int32_t index) {
+    for (int32_t i = 0; i < s_badIndexCount; ++i)
+        if (s_badIndices[i] == index) return true;
+    return false;
 }
 
 BuiltinFunctionEntry* FindEntry(const char* name) {
@@ -85,7 +113,21 @@ bool Code_Function_FindId(const char* name, int32_t* outId) {
     return false;
 }
 
+void Code_Function_ReportUnknownName(const char* name) {
+    if (name == nullptr) name = "";
+    if (NameNoted(name)) return;
+    Note(&s_unknownNames, &s_unknownNameCount, VM_DuplicateText(name));
+    OutputConsole->Output("Unknown built-in function %s: calls to it do nothing\n", name);
+}
+
 void Code_Function_Free() {
+    for (int32_t i = 0; i < s_unknownNameCount; ++i) MemoryManager_Free(s_unknownNames[i]);
+    MemoryManager_Free(s_unknownNames);
+    s_unknownNames = nullptr;
+    s_unknownNameCount = 0;
+    MemoryManager_Free(s_badIndices);
+    s_badIndices = nullptr;
+    s_badIndexCount = 0;
     MemoryManager_Free(g_pBuiltinFunctions);
     g_pBuiltinFunctions = nullptr;
     g_BuiltinFunctionCount = 0;
@@ -96,13 +138,20 @@ void Code_Function_Free() {
 ScriptValue* VM_CallBuiltin(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc, int32_t index,
                             ScriptValue** args) {
     if (result == nullptr) return nullptr;
-    // An index the table does not hold is a caller error: nothing is called and
-    // the result is left undefined.
+    // An index the table does not hold (a name the loader could not resolve
+    // gives -1): nothing is called, the result is left undefined, and the
+    // first such call of each index is logged.
     const bool known = index >= 0 && index < g_BuiltinFunctionCount;
     BuiltinFunctionEntry* entry = known ? &g_pBuiltinFunctions[index] : nullptr;
     if (known) g_pCurrentBuiltin = entry;
     ScriptValue_SetUndefined(result);
-    if (!known) return result;
+    if (!known) {
+        if (!IndexNoted(index)) {
+            Note(&s_badIndices, &s_badIndexCount, index);
+            OutputConsole->Output("Call of built-in function %d, which does not exist: nothing was called\n", index);
+        }
+        return result;
+    }
 
     if (argc < 0) argc = 0;
     // The handler borrows the caller's values: a bitwise copy, no reference counts.

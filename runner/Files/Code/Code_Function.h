@@ -65,12 +65,18 @@ void Code_Function_ReplaceHandler(const char* name, BuiltinFunctionHandler handl
 // Name -> FunctionId (see above). Null or empty names, and unknown ones, give false and -1.
 bool Code_Function_FindId(const char* name, int32_t* outId);
 
-// Releases the table (shutdown).
+// Logs a built-in name the game's code refers to but no built-in has, once
+// per name: "Unknown built-in function <name>: calls to it do nothing".
+void Code_Function_ReportUnknownName(const char* name);
+
+// Releases the table and forgets what was reported as missing (shutdown).
 void Code_Function_Free();
 
 // Calls built-in `index` on behalf of compiled code: sets the current
 // built-in, releases the result and makes it undefined, copies the pointed-to
 // arguments bit for bit (no reference counting) into a contiguous array and
-// calls the handler. Returns `result`.
+// calls the handler. Returns `result`. An index outside the table calls
+// nothing and leaves `result` undefined; the first call of each such index is
+// logged on the output console.
 ScriptValue* VM_CallBuiltin(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc, int32_t index,
                             ScriptValue** args);

@@ -68,37 +68,40 @@ void ScriptArray_Unref(ScriptValue* holder) {
 
 void ScriptValue::Assign(const ScriptValue& source) {
     if (this == &source) return;
+    // Alias-safe: source may live inside what this value releases (an element
+    // of the array this holds, or the last holder of a shared record), so its
+    // payload is read and its record retained before this value lets go.
+    const ScriptValue copy = source;
+    const ScriptValueKind copyKind = source.Kind();
+    if (copyKind == VALUE_STRING && copy.str != nullptr) ++copy.str->refCount;
+    if (copyKind == VALUE_ARRAY && copy.arr != nullptr) ++copy.arr->refCount;
     if (NeedsRelease()) ScriptValue_Free(this);
-    kind = source.kind;
-    flags = source.flags;
-    switch (source.Kind()) {
+    kind = copy.kind;
+    flags = copy.flags;
+    switch (copyKind) {
         case VALUE_REAL:
         case VALUE_INT64:
         case VALUE_BOOL:
-            v64 = source.v64;
+            v64 = copy.v64;
             break;
         case VALUE_STRING:
-            str = source.str;
-            if (str != nullptr) ++str->refCount;
+            str = copy.str;
             break;
         case VALUE_ARRAY:
-            arr = source.arr;
-            if (arr != nullptr) {
-                ++arr->refCount;
-                if (arr->owner == nullptr) arr->owner = this;
-            }
+            arr = copy.arr;
+            if (arr != nullptr && arr->owner == nullptr) arr->owner = this;
             break;
         case VALUE_PTR:
-            ptr = source.ptr;
+            ptr = copy.ptr;
             // One owner only: the copy borrows the object, so it is deleted once.
             flags &= ~kValueFlagOwned;
             break;
         case VALUE_OBJECT:
         case VALUE_ITERATOR:
-            ptr = source.ptr;
+            ptr = copy.ptr;
             break;
         case VALUE_INT32:
-            v32 = source.v32;
+            v32 = copy.v32;
             break;
         default:
             break;  // vec3, undefined, vec4, matrix, accessor, null, unset: no payload is copied
@@ -137,10 +140,13 @@ void ScriptValue_SetReal(ScriptValue* value, double d) {
 }
 
 bool ScriptValue_SetString(ScriptValue* value, const char* text) {
+    // Alias-safe: the record is made before the release, since text may be
+    // the text of the very string the value holds.
+    ScriptString* record = ScriptString_New(text);
     ScriptValue_Free(value);
     value->flags = 0;
     value->kind = VALUE_STRING;
-    value->str = ScriptString_New(text);
+    value->str = record;
     return true;
 }
 

@@ -59,7 +59,8 @@ struct ScriptValue {
     uint32_t flags;
     uint32_t kind;
 
-    // Copy-assignment with the reference rules of the value model.
+    // Copy-assignment with the reference rules of the value model. Alias-safe:
+    // source may be this value or live inside what it holds (`a.Assign(a[0])`).
     void Assign(const ScriptValue& source);
     ScriptValueKind Kind() const { return static_cast<ScriptValueKind>(kind & kKindMask); }
     // True for the kinds that may own something (real, string, array, ptr).
@@ -106,8 +107,10 @@ void ScriptValue_Free(ScriptValue* value);
 void ScriptValue_SetUndefined(ScriptValue* value);
 // Releases the value and makes it a real.
 void ScriptValue_SetReal(ScriptValue* value, double d);
+// Alias-safe: text may be the value's own text.
 bool ScriptValue_SetString(ScriptValue* value, const char* text);
 ScriptValue* ScriptValue_InitString(ScriptValue* value, const char* text);
+// Alias-safe: record may be the one the value holds.
 void ScriptValue_SetStringRecord(ScriptValue* value, ScriptString* record);
 const char* ScriptValue_GetText(const ScriptValue* value);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/VxObjectBase.h"
@@ -205,4 +206,7 @@ void Object_ClearAllInstanceLists() {
         o->ClearInstanceLists();
 }
 
-void Object_InstallServices() { g_RunnerServices.objectGetName = Object_NameOrNull; }
+void Object_InstallServices() {
+    g_RunnerServices.objectGetName = Object_NameOrNull;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_OBJECT, Object_Find);
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Statics.h"
 #include "Files/Instance/Instance_Services.h"
@@ -219,6 +220,7 @@ void Room_InstallServices() {
     g_VariableServices.roomExists = Room_Exists;
     g_VariableServices.roomOrderFirst = RoomOrder_First;
     g_VariableServices.roomOrderLast = RoomOrder_Last;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_ROOM, Room_Find);
     Statics_SetHandlers(STATICS_ROOMS, nullptr, Room_Free);
     Statics_SetHandlers(STATICS_LAYER_POOLS, nullptr, Layers_Shutdown);
 }

@@ -10,5 +10,5 @@ void GameData_ResolveLinkNames(GameLinkRecord* record) {
             (*ref)->id = Code_Variable_FindOrAdd((*ref)->name);
     if (record->builtinRefs != nullptr)
         for (NameRef** ref = record->builtinRefs; *ref != nullptr; ++ref)
-            Code_Function_FindId((*ref)->name, &(*ref)->id);
+            if (!Code_Function_FindId((*ref)->name, &(*ref)->id)) Code_Function_ReportUnknownName((*ref)->name);
 }

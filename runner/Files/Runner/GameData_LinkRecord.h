@@ -41,5 +41,6 @@ GameLinkRecord* GameData_GetLinkRecord();
 
 // Gives every NameRef of both lists its id: variables through
 // Code_Variable_FindOrAdd, built-ins through Code_Function_FindId (-1 when
-// unknown). Each list ends at its first null pointer; a null list is empty.
+// unknown, and the name is logged once). Each list ends at its first null
+// pointer; a null list is empty.
 void GameData_ResolveLinkNames(GameLinkRecord* record);

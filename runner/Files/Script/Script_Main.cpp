@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
@@ -80,7 +81,10 @@ void DefineGlobalFunctions() {
 
 // --- loading ---
 
-void Script_InstallLookup() { g_RunnerServices.scriptFind = FindScript; }
+void Script_InstallLookup() {
+    g_RunnerServices.scriptFind = FindScript;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_SCRIPT, FindScript);
+}
 
 bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, int64_t containerSize) {
     FreeTable();

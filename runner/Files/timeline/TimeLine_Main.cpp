@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_View.h"
@@ -136,4 +137,7 @@ bool TimeLine_Delete(int32_t index) {
     return true;
 }
 
-void TimeLine_InstallServices() { g_RunnerServices.timeLineGetName = TimeLine_NameOrNull; }
+void TimeLine_InstallServices() {
+    g_RunnerServices.timeLineGetName = TimeLine_NameOrNull;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_TIMELINE, TimeLine_Find);
+}

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "Platform/MemoryBlockSet.h"
 #include "Platform/Switches.h"
 
 namespace {
@@ -148,6 +150,32 @@ TEST(MemoryManagerDeathTest, DamagedGuardsAbortInsteadOfFreeingAnInteriorPointer
         "Heap corruption");
 }
 
+// With both guard words gone the header no longer tells the block from a
+// pointer the heap handed out itself; the block must still be reported, on
+// release and on resize, whichever words an overrun reached.
+TEST(MemoryManagerDeathTest, BothGuardsDamagedAreReportedOnReleaseAndResize) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Damage {
+        const char* what;
+        int firstWord;  // the words before the data pointer that are overwritten: -4 .. -1
+        int lastWord;
+    };
+    for (Damage d : {Damage{"guard 2 only", -2, -2}, Damage{"both guards", -3, -2},
+                     Damage{"both guards and the reserved word", -3, -1}, Damage{"the whole header", -4, -1}}) {
+        SCOPED_TRACE(d.what);
+        for (bool resize : {false, true}) {
+            EXPECT_DEATH(
+                {
+                    auto* p = static_cast<uint32_t*>(MemoryManager_Alloc(32, __FILE__, __LINE__, true));
+                    for (int w = d.firstWord; w <= d.lastWord; ++w) p[w] = 0x41414141;
+                    if (resize) MemoryManager_Realloc(p, 64, __FILE__, __LINE__);
+                    else MemoryManager_Free(p);
+                },
+                "Heap corruption");
+        }
+    }
+}
+
 TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_isHeadless = true;  // no message box in tests
@@ -168,3 +196,26 @@ TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
 }
 
 }  // namespace
+
+// The live-block set must keep finding every key after removals in the middle
+// of probe runs (keys that share home slots, then lose their neighbours).
+TEST(MemoryBlockSet, RemovalsKeepTheOtherKeysFindable) {
+    // Scattered 16-byte-aligned addresses in the kernel half, which is never a
+    // user-space block, so they cannot meet the blocks of the running tests.
+    std::vector<const void*> keys;
+    uint64_t state = 0x243F6A8885A308D3ull;
+    for (int i = 0; i < 3000; ++i) {  // enough to grow the table past its first size
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        keys.push_back(reinterpret_cast<const void*>(0xFFFF800000000000ull | (state >> 20 << 4)));
+    }
+    for (const void* k : keys) ASSERT_TRUE(MemoryBlockSet_Add(k));
+    for (size_t i = 0; i < keys.size(); i += 3) EXPECT_TRUE(MemoryBlockSet_Remove(keys[i]));
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(MemoryBlockSet_Contains(keys[i]), i % 3 != 0) << i;
+    EXPECT_FALSE(MemoryBlockSet_Remove(keys[0]));  // already gone
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (i % 3 != 0) {
+            EXPECT_TRUE(MemoryBlockSet_Remove(keys[i])) << i;
+        }
+    }
+    for (const void* k : keys) EXPECT_FALSE(MemoryBlockSet_Contains(k));
+}

@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "ConsoleLines.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Value.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -232,6 +235,32 @@ TEST_F(FunctionTest, CallWithAnUnknownIndexCallsNothing) {
     EXPECT_EQ(s_seen.calls, 0);
     EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+}
+
+// A missing built-in is never silent, and never floods the log: a game calls
+// it every step. Each unknown index and each unknown name is logged once.
+TEST_F(FunctionTest, UnknownIndicesAndNamesAreLoggedOnceEach) {
+    ScopedConsoleLines output(&OutputConsole);
+    Code_Function_Add("only", Recorder, 0, false);
+    ScriptValue result = ScriptValue_Undefined();
+    for (int step = 0; step < 3; ++step)
+        for (int32_t index : {-1, 1, 100000, 0}) VM_CallBuiltin(nullptr, nullptr, &result, 0, index, nullptr);
+    for (const char* name : {"no_such_builtin", "other_missing", "no_such_builtin"}) Code_Function_ReportUnknownName(name);
+    EXPECT_EQ(s_seen.calls, 3);  // the real one still runs every time
+    EXPECT_EQ(output.Lines(), (std::vector<std::string>{
+                                  "Call of built-in function -1, which does not exist: nothing was called",
+                                  "Call of built-in function 1, which does not exist: nothing was called",
+                                  "Call of built-in function 100000, which does not exist: nothing was called",
+                                  "Unknown built-in function no_such_builtin: calls to it do nothing",
+                                  "Unknown built-in function other_missing: calls to it do nothing",
+                              }));
+    // A new table (the runner starting over) reports them again.
+    Code_Function_Free();
+    output.text.clear();
+    VM_CallBuiltin(nullptr, nullptr, &result, 0, -1, nullptr);
+    Code_Function_ReportUnknownName("no_such_builtin");
+    EXPECT_EQ(output.Lines().size(), 2u);
+    ScriptValue_SetUndefined(&result);
 }
 
 }  // namespace

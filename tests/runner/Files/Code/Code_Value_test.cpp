@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Array.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -30,6 +31,68 @@ TEST(ScriptValue, SelfAssignmentKeepsASoleString) {
     ScriptValue v = MakeString("only");
     v.Assign(v);
     EXPECT_STREQ(ScriptValue_GetText(&v), "only");
+    EXPECT_EQ(v.str->refCount, 1);
+    ScriptValue_Free(&v);
+}
+
+// An array value that is the only holder of its record, whose element 0 is
+// the only holder of what it holds: releasing the array frees the element.
+enum class ElementKind { Real, String, Array };
+
+ScriptValue SoleArrayHolding(ElementKind element) {
+    ScriptValue a = ScriptValue_Undefined();
+    ScriptValue* slot = ScriptValue_ArrayElementForWrite(&a, 0);
+    switch (element) {
+        case ElementKind::Real: ScriptValue_SetReal(slot, 42.5); break;
+        case ElementKind::String: ScriptValue_SetString(slot, "inner"); break;
+        case ElementKind::Array: ScriptValue_SetString(ScriptValue_ArrayElementForWrite(slot, 3), "deep"); break;
+    }
+    return a;
+}
+
+TEST(ScriptValue, AssigningAnElementOfItsOwnArrayReadsItBeforeTheRelease) {
+    for (ElementKind element : {ElementKind::Real, ElementKind::String, ElementKind::Array}) {
+        SCOPED_TRACE(static_cast<int>(element));
+        int32_t blocks = MemoryManager_BlocksInUse();
+        ScriptValue a = SoleArrayHolding(element);
+        a.Assign(a.arr->rows[0].items[0]);  // a = a[0]
+        switch (element) {
+            case ElementKind::Real:
+                EXPECT_EQ(a.Kind(), VALUE_REAL);
+                EXPECT_EQ(a.real, 42.5);
+                break;
+            case ElementKind::String:
+                ASSERT_EQ(a.Kind(), VALUE_STRING);
+                EXPECT_STREQ(ScriptValue_GetText(&a), "inner");
+                EXPECT_EQ(a.str->refCount, 1);  // the element's reference went with the outer array
+                break;
+            case ElementKind::Array:
+                ASSERT_EQ(a.Kind(), VALUE_ARRAY);
+                EXPECT_EQ(a.arr->refCount, 1);
+                EXPECT_EQ(a.arr->owner, &a);
+                ASSERT_EQ(a.arr->rows[0].length, 4);
+                EXPECT_STREQ(ScriptValue_GetText(&a.arr->rows[0].items[3]), "deep");
+                break;
+        }
+        ScriptValue_SetUndefined(&a);
+        EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);  // nothing leaked, nothing freed twice
+    }
+}
+
+TEST(ScriptValue, SelfAssignmentKeepsASoleArray) {
+    ScriptValue a = SoleArrayHolding(ElementKind::String);
+    ScriptArray* record = a.arr;
+    a.Assign(a);
+    EXPECT_EQ(a.arr, record);
+    EXPECT_EQ(record->refCount, 1);
+    EXPECT_STREQ(ScriptValue_GetText(&record->rows[0].items[0]), "inner");
+    ScriptValue_SetUndefined(&a);
+}
+
+TEST(ScriptValue, SettingAStringToItsOwnTextKeepsTheText) {
+    ScriptValue v = MakeString("mine alone");
+    ScriptValue_SetString(&v, ScriptValue_GetText(&v));
+    EXPECT_STREQ(ScriptValue_GetText(&v), "mine alone");
     EXPECT_EQ(v.str->refCount, 1);
     ScriptValue_Free(&v);
 }

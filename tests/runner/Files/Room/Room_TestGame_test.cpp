@@ -1,6 +1,12 @@
 // The test game's objects, rooms and timeline, read from its container as the
 // writer made it, and its rooms entered.
 
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Runner/GameData_Chunks.h"
+#include "Files/Runner/GameData_Readers.h"
+#include "Files/Runner/GameData_Services.h"
+#include "Files/Script/Script_Main.h"
 #include "Linux/GameLinkM.h"
 #include "RoomRecords.h"
 #include "TestGame.h"
@@ -70,6 +76,47 @@ TEST_F(TestGameRooms, ObjectsTimelinesAndTheRoomOrderLoad) {
     EXPECT_EQ(RoomOrder_First(), TestGame::Room::RoomFirst);
     EXPECT_EQ(RoomOrder_Next(TestGame::Room::RoomFirst), TestGame::Room::RoomSecond);
     EXPECT_STREQ(Room_GetName(TestGame::Room::RoomSecond), "RoomSecond");
+}
+
+// Asset names resolve (as asset_get_index asks) for every kind whose table
+// exists, once the loaders are installed the way the runner installs them.
+TEST_F(TestGameRooms, AssetNamesResolveForEveryKindWithATable) {
+    GameData_InstallReaders();
+    Script_InstallLookup();
+    const ByteView all{bytes_.data(), bytes_.size()};
+    uint64_t at = 8;
+    ChunkInfo chunk{};
+    while (GameData_NextChunk(all, &at, &chunk, "game data") == ChunkWalk::Chunk) {
+        if (chunk.tag == GameData_Tag("SCPT")) {
+            ASSERT_TRUE(SCPT_Load(chunk.body.data, static_cast<int64_t>(chunk.body.size), all.data,
+                                  static_cast<int64_t>(all.size)));
+        }
+    }
+
+    const struct {
+        const char* name;
+        int32_t index;
+    } cases[] = {
+        {"ObjController", TestGame::Object::ObjController}, {"ObjBrick", TestGame::Object::ObjBrick},
+        {"RoomFirst", TestGame::Room::RoomFirst},           {"RoomSecond", TestGame::Room::RoomSecond},
+        {"TlBlink", TestGame::Timeline::TlBlink},           {"ScrAddScore", TestGame::Script::ScrAddScore},
+        {"ScrReset", TestGame::Script::ScrReset},
+    };
+    for (const auto& c : cases) {
+        ScriptValue out = ScriptValue_Undefined();
+        EXPECT_TRUE(Code_Constant_Resolve(c.name, &out)) << c.name;
+        EXPECT_EQ(out.Kind(), VALUE_REAL) << c.name;
+        EXPECT_EQ(out.real, c.index) << c.name;
+    }
+    ScriptValue out = ScriptValue_Undefined();
+    EXPECT_FALSE(Code_Constant_Resolve("objbrick", &out));  // names compare exactly
+    EXPECT_EQ(out.real, -1);
+
+    for (int32_t k = 0; k < CONSTANT_ASSET_KIND_COUNT; ++k)
+        Code_Constant_SetAssetFind(static_cast<ConstantAssetKind>(k), nullptr);
+    GameData_ResetChunkReaders();
+    GameData_ResetServices();
+    Code_Services_Reset();
 }
 
 TEST_F(TestGameRooms, EnteringEachRoomPlacesEveryStoredInstanceAndTile) {

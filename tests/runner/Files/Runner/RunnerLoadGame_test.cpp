@@ -175,8 +175,9 @@ TEST_F(RunnerLoadGameTest, LinkRecordNamesResolveAfterTheFullPass) {
 
     NameRef vx{"x", 0}, valpha{"image_alpha", 0}, vmine{"BoardInstArr", 0}, vmine2{"_Player", 0};
     NameRef* variables[] = {&vx, &vmine, &valpha, &vmine2, nullptr};
-    NameRef bgrid{"ds_grid_clear", 0}, bmissing{"no_such_builtin", 0};
-    NameRef* builtins[] = {&bgrid, &bmissing, nullptr};
+    NameRef bgrid{"ds_grid_clear", 0}, bmissing{"no_such_builtin", 0}, bmissing2{"no_such_builtin", 0};
+    NameRef* builtins[] = {&bgrid, &bmissing, &bmissing2, nullptr};
+    ScopedConsoleLines output(&OutputConsole);
     CodeTableEntry code[] = {{"pfl_Script_MainCreate", nullptr}, {"pfl_Object_ObjMain_Create_0", nullptr}};
     Embed(WholeContainer());
     s_record.globalVariableCount = 199;
@@ -203,6 +204,10 @@ TEST_F(RunnerLoadGameTest, LinkRecordNamesResolveAfterTheFullPass) {
     EXPECT_LT(valpha.id, kVariableBuiltinLimit);
     EXPECT_EQ(bgrid.id, 1);
     EXPECT_EQ(bmissing.id, -1);
+    EXPECT_EQ(bmissing2.id, -1);
+    // An unresolved name is logged, once however often the code names it.
+    EXPECT_EQ(output.Only({"Unknown built-in"}),
+              std::vector<std::string>{"Unknown built-in function no_such_builtin: calls to it do nothing"});
     // The global object holds the larger slot count.
     ASSERT_NE(g_pGlobalObject, nullptr);
     EXPECT_EQ(g_pGlobalObject->m_SlotCount, 289);
