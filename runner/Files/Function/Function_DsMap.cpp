@@ -99,7 +99,7 @@ bool NestedValue(const ScriptValue* arg, uint32_t mark, ScriptValue* out) {
         return false;
     }
     *out = ScriptValue_Real(arg->real);
-    out->kind = VALUE_REAL | mark;
+    DsNest_Mark(out, mark);
     return true;
 }
 
