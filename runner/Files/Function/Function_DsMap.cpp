@@ -211,6 +211,13 @@ bool AddUnchecked(int32_t id, const char* key, ScriptValue value) {
 
 int32_t DsMap_Create() { return DsTable_New(&g_DsMaps); }
 
+void DsMap_Destroy(int32_t id) {
+    ScriptValue arg = ScriptValue_Real(id);
+    ScriptValue result = ScriptValue_Undefined();
+    F_DsMapDestroy(&result, nullptr, nullptr, 1, &arg);
+    ScriptValue_Free(&result);
+}
+
 void DsMap_Clear(int32_t id) {
     if (CDS_Map* map = Ds_Find(&g_DsMaps, id)) map->Clear();
 }
