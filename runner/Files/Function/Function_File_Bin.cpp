@@ -90,7 +90,7 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptV
         Error_Report("Cannot open another file (maximum exceeded).", false);
         return;
     }
-    char path[1024];
+    char path[kLoadSavePathCapacity];
     EitherPathForOpen(path, sizeof path, name);
     const char* letters = mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw");
     BufferedFile* file = nullptr;
