@@ -210,14 +210,14 @@ int OpenParent(const char* resolvedPath, bool create, std::string* leaf) {
     return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-int ZipOpenForWrite(const char* path) {
+int ZipOpenFolder(const char* path, std::string* leaf) {
     char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return -1;
-    return LoadSave_OpenResolved(resolved, O_WRONLY | O_CREAT | O_TRUNC, true);
+    return OpenParent(resolved, true, leaf);
 }
 
 // Zip extraction writes through the save area.
-const bool s_zipHookInstalled = (Zip_SetOpenForWriteHook(ZipOpenForWrite), true);
+const bool s_zipHookInstalled = (Zip_SetOpenFolderHook(ZipOpenFolder), true);
 
 }  // namespace
 
@@ -337,6 +337,12 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
         result.clear();
     }
     return CopyOut(out, capacity, result);
+}
+
+bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path) {
+    if (LoadSave_SaveFileExists(path)) return LoadSave_ResolveSavePath(out, capacity, path);
+    if (LoadSave_BundleFileExists(path)) return LoadSave_ResolveBundlePath(out, capacity, path);
+    return LoadSave_ResolveSavePath(out, capacity, path);
 }
 
 // --- opening resolved paths ---------------------------------------------------------------

@@ -26,6 +26,9 @@ constexpr size_t kLoadSavePathCapacity = 2048;
 bool LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* path);
 // Where a file that a script names is to be read from or written to in the save area.
 bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path);
+// A file's "either path": its save path when the file is in the save area,
+// else its bundle path when it is in the bundle, else (a new file) its save path.
+bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // ---- Whole-file operations ------------------------------------------------------
 
