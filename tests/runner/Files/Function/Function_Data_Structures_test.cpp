@@ -240,6 +240,7 @@ TEST_F(DsList, MarksNestAndFindGivesThePlainId) {
     EXPECT_EQ(g_DsLists.items[0]->GetItem(0)->kind, VALUE_REAL | kDsNestMap);
     const Val found = Call("ds_list_find_value", {l, 0});
     EXPECT_EQ(found.v.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(found.v.flags, 0u);  // nothing of the mark is left
     EXPECT_EQ(found.v.real, m.v.real);
     EXPECT_TRUE(IsUndefined(Call("ds_list_mark_as_list", {l, 3})));
 
