@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -177,6 +178,32 @@ void BM_StdVector_Get(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Sorting a list in reverse order (the worst case of an adjacent-swap sort)
+// beside std::stable_sort of the same doubles.
+void BM_DsList_SortReversed(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CDS_List list;
+        for (auto it = values.rbegin(); it != values.rend(); ++it) list.Add(&*it);
+        state.ResumeTiming();
+        list.Sort(true);
+        benchmark::DoNotOptimize(list.GetItem(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_SortReversed(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        std::vector<double> list;
+        for (auto it = values.rbegin(); it != values.rend(); ++it) list.push_back(it->real);
+        std::stable_sort(list.begin(), list.end());
+        benchmark::DoNotOptimize(list.front());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 // ---------------------------------------------------------------- id tables
 
 // 10,000 create/destroy pairs of maps and of lists while a map of range(0)
@@ -214,4 +241,6 @@ BENCHMARK(BM_StdMap_FindText)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_DsList_Add)->Arg(100)->Arg(10000);
 BENCHMARK(BM_StdVector_Add)->Arg(100)->Arg(10000);
 BENCHMARK(BM_DsList_Get)->Arg(100)->Arg(10000);
+BENCHMARK(BM_DsList_SortReversed)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StdVector_SortReversed)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StdVector_Get)->Arg(100)->Arg(10000);
