@@ -44,9 +44,9 @@ constexpr uint32_t kDsNestMarks = kDsNestMap | kDsNestList;
 
 template <typename T>
 struct DsTable {
-    int32_t capacity = 0;      // slots allocated
-    T** items = nullptr;       // null for an empty slot
-    int32_t length = 0;        // every id below it has been handed out
+    int32_t capacity = 0;             // slots allocated
+    T** items = nullptr;              // null for an empty slot
+    int32_t length = 0;               // every id below it has been handed out
     uint32_t* generations = nullptr;  // per slot: the generation of the structure stored last
 };
 
