@@ -1,9 +1,11 @@
 // Data structures against the standard containers holding the same values:
 // ds_map insert and find (real and text keys) beside std::unordered_map, and
-// ds_list add and get beside std::vector.
+// ds_list add and get beside std::vector; and the id tables' create/destroy
+// cost with a large map alive (it must not grow with what else is alive).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "Files/Code/Code_Value.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
+#include "Files/Support/Support_DsTables.h"
 
 namespace {
 
@@ -175,8 +178,58 @@ void BM_StdVector_Get(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Sorting a list in reverse order (the worst case of an adjacent-swap sort)
+// beside std::stable_sort of the same doubles.
+void BM_DsList_SortReversed(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CDS_List list;
+        for (auto it = values.rbegin(); it != values.rend(); ++it) list.Add(&*it);
+        state.ResumeTiming();
+        list.Sort(true);
+        benchmark::DoNotOptimize(list.GetItem(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_SortReversed(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    for (auto _ : state) {
+        std::vector<double> list;
+        for (auto it = values.rbegin(); it != values.rend(); ++it) list.push_back(it->real);
+        std::stable_sort(list.begin(), list.end());
+        benchmark::DoNotOptimize(list.front());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// ---------------------------------------------------------------- id tables
+
+// 10,000 create/destroy pairs of maps and of lists while a map of range(0)
+// entries and a list holding its id as a nested mark stay alive: each pair
+// reuses a destroyed slot, so any per-create work over live structures shows.
+void BM_DsTable_CreateDestroyBesideBigMap(benchmark::State& state) {
+    const int32_t big = DsTable_New(&g_DsMaps);
+    for (const ScriptValue& key : RealKeys(state.range(0))) DsMap_Get(big)->Add(&key, &key);
+    const int32_t owner = DsTable_New(&g_DsLists);
+    ScriptValue marked = ScriptValue_Real(big);
+    DsNest_Mark(&marked, kDsNestMap);
+    DsList_Get(owner)->Add(&marked);
+    constexpr int32_t kPairs = 10000;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kPairs; ++i) {
+            DsTable_Destroy(&g_DsMaps, DsTable_New(&g_DsMaps));
+            DsTable_Destroy(&g_DsLists, DsTable_New(&g_DsLists));
+        }
+    }
+    DsTable_Destroy(&g_DsLists, owner);  // destroys the big map through its mark
+    state.SetItemsProcessed(state.iterations() * kPairs);
+}
+
 }  // namespace
 
+BENCHMARK(BM_DsTable_CreateDestroyBesideBigMap)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DsMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_StdMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_DsMap_FindReal)->Arg(100)->Arg(4096)->Arg(50000);
@@ -188,4 +241,6 @@ BENCHMARK(BM_StdMap_FindText)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_DsList_Add)->Arg(100)->Arg(10000);
 BENCHMARK(BM_StdVector_Add)->Arg(100)->Arg(10000);
 BENCHMARK(BM_DsList_Get)->Arg(100)->Arg(10000);
+BENCHMARK(BM_DsList_SortReversed)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StdVector_SortReversed)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StdVector_Get)->Arg(100)->Arg(10000);

@@ -70,6 +70,10 @@ bool IniFile_CanStore(const char* section, const char* key, const char* value) {
     if (keyLength > 0 && (IsBlank(key[0]) || key[0] == '[' || IsBlank(key[keyLength - 1]))) return false;
     if (value == nullptr) return true;
     if (strpbrk(value, "\r\n") != nullptr) return false;
+    // The reader drops spaces and tabs at the end of a value, even inside its
+    // quotes, so such a value can never read back the same.
+    const size_t valueLength = strlen(value);
+    if (valueLength > 0 && (value[valueLength - 1] == ' ' || value[valueLength - 1] == '\t')) return false;
     return QuoteFor(value) != 0 || CanStandPlain(value);
 }
 

@@ -76,8 +76,10 @@ private:
 
 // True when section, key and value can be written so that they read back the
 // same: no "]" in the section; no "=" in the key, which must not begin with
-// "[" or a blank or end with a blank; no CR or LF in the value, and not both
-// quote characters unless the value can stand unquoted.
+// "[" or a blank or end with a blank; no CR or LF in the value, no space or
+// tab at its end (reading drops them, quoted or not), and not both quote
+// characters unless the value can stand unquoted. Leading blanks are kept by
+// the quotes.
 bool IniFile_CanStore(const char* section, const char* key, const char* value);
 
 // --- the script ini ---------------------------------------------------------------

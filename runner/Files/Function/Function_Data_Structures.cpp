@@ -35,6 +35,7 @@ void Ds_CopyOutUnmarked(ScriptValue* result, const ScriptValue* slot) {
     if (slot == nullptr) return;
     result->Assign(*slot);
     result->kind &= kKindMask;
+    if (result->Kind() == VALUE_REAL) result->flags &= (1u << kDsGenerationShift) - 1;  // the mark's generation too
 }
 
 void Ds_SetText(ScriptValue* result, char* text) {

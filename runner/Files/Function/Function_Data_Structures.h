@@ -26,6 +26,14 @@ void DsStack_Push(int32_t argc, ScriptValue* args);
 // null when the stack is empty or the id names no stack (reported).
 ScriptValue* DsStack_Pop(int32_t id);
 
+// --- queues ---
+// As ds_queue_dequeue into result (the head value with its kind; a bad id is
+// reported); nothing at all for a negative id.
+void DsQueue_Dequeue(int32_t id, ScriptValue* result);
+// As ds_queue_size, rounded to the nearest integer; 0 for a negative id or
+// one naming no queue (reported).
+int32_t DsQueue_Size(int32_t id);
+
 int32_t DsList_Create();
 void DsList_Clear(int32_t id);
 void DsList_AddInt64(int32_t id, int64_t value);
@@ -34,6 +42,9 @@ void DsList_AddMap(int32_t listId, int32_t mapId);
 
 // --- maps ---
 int32_t DsMap_Create();
+// As ds_map_destroy: destroys the map (and what its values mark) and empties
+// its slot; an empty slot is ignored, an id outside the table reported.
+void DsMap_Destroy(int32_t id);
 void DsMap_Clear(int32_t id);
 // Run ds_map_add with the id, a string key and the value (so a bad id is reported).
 void DsMap_AddInt(int32_t id, const char* key, int32_t value);

@@ -8,10 +8,6 @@ namespace {
 
 CDS_List* ListArg(const ScriptValue* args, int32_t n) { return Ds_Find(&g_DsLists, DsArg_Id(args, n)); }
 
-// Marks a real element as naming a nested map or list; a real carries one
-// mark at a time, so the other one is cleared.
-void MarkElement(ScriptValue* element, uint32_t mark) { element->kind = (element->kind & ~kDsNestMarks) | mark; }
-
 DS_BUILTIN(F_DsListCreate) { Ds_SetReal(result, DsList_Create()); }
 
 // An id outside the table is reported; an empty slot inside it is not.
@@ -108,7 +104,7 @@ void MarkAs(ScriptValue* result, int32_t argc, const ScriptValue* args, uint32_t
     if (list == nullptr) return;
     ScriptValue* element = list->GetItem(Arg_GetInt32(args, 1));
     if (element == nullptr) return;
-    MarkElement(element, mark);
+    DsNest_Mark(element, mark);  // one mark at a time: the other one is cleared
     Ds_CopyOutUnmarked(result, element);
 }
 
@@ -163,7 +159,7 @@ void DsList_AddMap(int32_t listId, int32_t mapId) {
     if (list == nullptr) return;
     const ScriptValue v = ScriptValue_Real(mapId);
     list->Add(&v);
-    MarkElement(list->GetItem(list->GetCount() - 1), kDsNestMap);
+    DsNest_Mark(list->GetItem(list->GetCount() - 1), kDsNestMap);
 }
 
 void Function_DsList_Register() {

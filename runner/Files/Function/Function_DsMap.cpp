@@ -99,7 +99,7 @@ bool NestedValue(const ScriptValue* arg, uint32_t mark, ScriptValue* out) {
         return false;
     }
     *out = ScriptValue_Real(arg->real);
-    out->kind = VALUE_REAL | mark;
+    DsNest_Mark(out, mark);
     return true;
 }
 
@@ -210,6 +210,13 @@ bool AddUnchecked(int32_t id, const char* key, ScriptValue value) {
 }  // namespace
 
 int32_t DsMap_Create() { return DsTable_New(&g_DsMaps); }
+
+void DsMap_Destroy(int32_t id) {
+    ScriptValue arg = ScriptValue_Real(id);
+    ScriptValue result = ScriptValue_Undefined();
+    F_DsMapDestroy(&result, nullptr, nullptr, 1, &arg);
+    ScriptValue_Free(&result);
+}
 
 void DsMap_Clear(int32_t id) {
     if (CDS_Map* map = Ds_Find(&g_DsMaps, id)) map->Clear();

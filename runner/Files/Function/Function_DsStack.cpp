@@ -1,6 +1,9 @@
-// Stack and queue built-ins, and the native stack entry points.
+// Stack and queue built-ins, and the native stack and queue entry points.
+
+#include <cmath>
 
 #include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Numbers.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Ds_Internal.h"
 
@@ -160,6 +163,20 @@ void DsStack_Push(int32_t argc, ScriptValue* args) {
 ScriptValue* DsStack_Pop(int32_t id) {
     CDS_Stack* s = Ds_Find(&g_DsStacks, id);
     return s != nullptr ? s->Pop() : nullptr;
+}
+
+void DsQueue_Dequeue(int32_t id, ScriptValue* result) {
+    if (id < 0 || result == nullptr) return;
+    ScriptValue arg = ScriptValue_Real(id);
+    F_DsQueueDequeue(result, nullptr, nullptr, 1, &arg);
+}
+
+int32_t DsQueue_Size(int32_t id) {
+    if (id < 0) return 0;
+    ScriptValue arg = ScriptValue_Real(id);
+    ScriptValue size = ScriptValue_Real(0.0);
+    F_DsQueueSize(&size, nullptr, nullptr, 1, &arg);
+    return size.Kind() == VALUE_REAL ? Number_TruncateToInt32(std::nearbyint(size.real)) : 0;
 }
 
 void Function_DsStack_Register() {

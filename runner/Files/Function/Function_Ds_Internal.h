@@ -35,7 +35,8 @@ T* Ds_Find(DsTable<T>* table, int32_t id) {
 
 // The result becomes a copy of the slot (nothing for null).
 void Ds_CopyOut(ScriptValue* result, const ScriptValue* slot);
-// The same with the nest marks (the top byte of the kind word) removed.
+// The same with the nest marks (the top byte of the kind word, and a real's
+// mark generation) removed.
 void Ds_CopyOutUnmarked(ScriptValue* result, const ScriptValue* slot);
 // The result becomes the text (a memory-manager block, freed here).
 void Ds_SetText(ScriptValue* result, char* text);

@@ -60,7 +60,7 @@ void Function_File_Register() {
     // Not built yet, in this order after the ini entries: http_post_string 2,
     // http_get 1, http_get_file 2, http_request 4.
     Function_Json_Register();  // json_encode 1, json_decode 1
-    // Not built yet, after the json entries: zip_unzip 2.
+    Code_Function_Add("zip_unzip", F_ZipUnzip, 2, false);                         // (archive, folder) -> entries or 0
 }
 
 void File_CloseAllOnExit() {

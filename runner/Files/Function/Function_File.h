@@ -1,6 +1,6 @@
 #pragma once
 // The File family of built-ins: text and binary files by id, the older
-// single-file built-ins, and the ini built-ins.
+// single-file built-ins, the ini built-ins and zip extraction.
 //
 // Binary and text files live in two tables of 32 slots; ids 1 to 31 are
 // handed out, the lowest free first. Text slot 0 belongs to the older file_*
@@ -80,6 +80,9 @@ void F_IniKeyExists(ScriptValue* result, CInstance* self, CInstance* other, int3
 void F_IniSectionExists(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_IniKeyDelete(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_IniSectionDelete(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// --- zip archives ---
+void F_ZipUnzip(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 
 // For tests and the shutdown: the file object behind an open id, or null.
 BufferedFile* BinaryFiles_Get(int32_t id);

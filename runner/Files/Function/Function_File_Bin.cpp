@@ -44,14 +44,6 @@ BinaryFileSlot* OpenSlotOrReport(const ScriptValue* args) {
     return slot;
 }
 
-// Read from the save area when the file is there, else from the bundle when
-// it is there, else (a new file) the save area.
-void EitherPathForOpen(char* out, size_t capacity, const char* name) {
-    if (LoadSave_SaveFileExists(name)) LoadSave_ResolveSavePath(out, capacity, name);
-    else if (LoadSave_BundleFileExists(name)) LoadSave_ResolveBundlePath(out, capacity, name);
-    else LoadSave_ResolveSavePath(out, capacity, name);
-}
-
 void CloseSlot(BinaryFileSlot* slot) {
     BufferedFile_Close(slot->file);
     slot->file = nullptr;
@@ -90,8 +82,8 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptV
         Error_Report("Cannot open another file (maximum exceeded).", false);
         return;
     }
-    char path[1024];
-    EitherPathForOpen(path, sizeof path, name);
+    char path[kLoadSavePathCapacity];
+    LoadSave_ResolveEitherPath(path, sizeof path, name);
     const char* letters = mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw");
     BufferedFile* file = nullptr;
     if (path[0] != '\0') {  // a refused name has no path and opens nothing

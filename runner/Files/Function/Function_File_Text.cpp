@@ -176,7 +176,7 @@ void F_FileTextOpenRead(ScriptValue* result, CInstance*, CInstance*, int32_t, Sc
     const char* name = Arg_GetString(args, 0);
     const int32_t id = TakeSlot();
     if (id < 0) return;
-    char path[1024] = "";
+    char path[kLoadSavePathCapacity] = "";
     if (LoadSave_SaveFileExists(name)) LoadSave_ResolveSavePath(path, sizeof path, name);
     else if (LoadSave_BundleFileExists(name)) LoadSave_ResolveBundlePath(path, sizeof path, name);
     if (path[0] == '\0') {
@@ -196,7 +196,7 @@ void F_FileTextOpenWrite(ScriptValue* result, CInstance*, CInstance*, int32_t, S
     const char* name = Arg_GetString(args, 0);
     const int32_t id = TakeSlot();
     if (id < 0) return;
-    char path[1024];
+    char path[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(path, sizeof path, name)) return;  // refused: no file that could never be written
     LoadSave_MakeParentDirectory(path);
     Open(id, path, BufferedFile_Open(path, "w"), kTextWriting, result);
@@ -207,7 +207,7 @@ void F_FileTextOpenAppend(ScriptValue* result, CInstance*, CInstance*, int32_t, 
     const char* name = Arg_GetString(args, 0);
     const int32_t id = TakeSlot();
     if (id < 0) return;
-    char path[1024];
+    char path[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(path, sizeof path, name)) return;
     if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name)) {
         size_t size = 0;
@@ -303,7 +303,7 @@ void F_FileTextWriteln(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValu
 void F_FileOpenRead(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     const char* name = Arg_GetString(args, 0);
     CloseOld();
-    char path[1024] = "";
+    char path[kLoadSavePathCapacity] = "";
     if (LoadSave_SaveFileExists(name)) LoadSave_ResolveSavePath(path, sizeof path, name);
     else if (LoadSave_BundleFileExists(name)) LoadSave_ResolveBundlePath(path, sizeof path, name);
     if (path[0] == '\0') return;
@@ -323,7 +323,7 @@ void OpenOldForWriting(ScriptValue* args, int flags, const char* mode, const cha
         Error_Report(missingNameError, false);
         return;
     }
-    char path[1024];
+    char path[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(path, sizeof path, name)) return;
     FILE* stream = OpenStream(path, flags, mode, true);
     if (stream == nullptr) return;

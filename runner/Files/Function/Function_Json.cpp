@@ -189,7 +189,7 @@ std::string WrapUnlessObject(const std::string& text) {
 // A real marking a nested structure's id.
 ScriptValue NestMark(int32_t id, uint32_t mark) {
     ScriptValue v = ScriptValue_Real(id);
-    v.kind = VALUE_REAL | mark;
+    DsNest_Mark(&v, mark);
     return v;
 }
 
@@ -234,12 +234,13 @@ void F_JsonDecode(ScriptValue* result, CInstance*, CInstance*, int32_t argc, Scr
 // ---------------------------------------------------------------- value to JSON
 
 json_object* Json_FromValue(const ScriptValue* value) {
+    // A mark whose structure is gone (or whose id went to another one) gives null.
     if (IsMarked(value, kDsNestMap)) {
-        const CDS_Map* map = DsMap_Get(Number_TruncateToInt32(value->real));
+        const CDS_Map* map = DsNest_MarkedMap(value);
         return map != nullptr ? Json_FromMap(map) : nullptr;
     }
     if (IsMarked(value, kDsNestList)) {
-        const CDS_List* list = DsList_Get(Number_TruncateToInt32(value->real));
+        const CDS_List* list = DsNest_MarkedList(value);
         return list != nullptr ? Json_FromList(list) : nullptr;
     }
     switch (value->kind) {

@@ -343,14 +343,17 @@ bool DsGrid_SortLess(const ScriptValue* a, const ScriptValue* b) {
     }
 }
 
+int32_t DsGrid_SortCompare(const ScriptValue* a, const ScriptValue* b) {
+    if (SortRank(a) == 3 && SortRank(b) == 3) return ScriptValue_Compare(a, b, g_DsPrecision);
+    if (DsGrid_SortLess(a, b)) return -1;
+    return DsGrid_SortLess(b, a) ? 1 : 0;
+}
+
 void CDS_Grid::Sort(int32_t column, bool ascending) {
     if (column < 0 || column >= m_width || m_height < 2) return;
-    std::vector<int32_t> rows(static_cast<size_t>(m_height));
-    for (int32_t y = 0; y < m_height; ++y) rows[static_cast<size_t>(y)] = y;
-    std::stable_sort(rows.begin(), rows.end(), [&](int32_t ya, int32_t yb) {
-        const ScriptValue* a = GetCell(column, ya);
-        const ScriptValue* b = GetCell(column, yb);
-        return ascending ? DsGrid_SortLess(a, b) : DsGrid_SortLess(b, a);
+    const int32_t sign = ascending ? 1 : -1;
+    const std::vector<int32_t> rows = DsValues_StableOrder(m_height, [&](int32_t ya, int32_t yb) {
+        return sign * DsGrid_SortCompare(GetCell(column, ya), GetCell(column, yb));
     });
     // Rows move as they are: the cells' bytes change places, no references change.
     std::vector<ScriptValue> old(m_cells, m_cells + CellCount(m_width, m_height));

@@ -93,3 +93,9 @@ private:
 // The ascending row order of CDS_Grid::Sort as a strict weak order: true when
 // a's row goes before b's.
 bool DsGrid_SortLess(const ScriptValue* a, const ScriptValue* b);
+
+// The comparison CDS_Grid::Sort orders rows by (-1, 0, +1; negated for
+// descending, rows comparing equal keep their order): two reals (NaN aside)
+// compare with ScriptValue_Compare at g_DsPrecision; every other pair follows
+// DsGrid_SortLess.
+int32_t DsGrid_SortCompare(const ScriptValue* a, const ScriptValue* b);

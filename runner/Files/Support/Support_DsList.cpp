@@ -124,13 +124,20 @@ bool DsList_SortLess(const ScriptValue* a, const ScriptValue* b) {
     }
 }
 
+int32_t DsList_SortCompare(const ScriptValue* a, const ScriptValue* b) {
+    long double na = 0, nb = 0;
+    const bool realA = (a->Kind() == VALUE_REAL || a->Kind() == VALUE_BOOL) && ClassOf(a, &na) == kSortNumber;
+    const bool realB = (b->Kind() == VALUE_REAL || b->Kind() == VALUE_BOOL) && ClassOf(b, &nb) == kSortNumber;
+    if (realA && realB) return ScriptValue_Compare(a, b, g_DsPrecision);
+    if (DsList_SortLess(a, b)) return -1;
+    return DsList_SortLess(b, a) ? 1 : 0;
+}
+
 void CDS_List::Sort(bool ascending) {
     if (m_count < 2) return;
-    // Sort indices, then move the 16-byte values into place unchanged.
-    std::vector<int32_t> order(static_cast<size_t>(m_count));
-    for (int32_t i = 0; i < m_count; ++i) order[static_cast<size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [this](int32_t x, int32_t y) { return DsList_SortLess(&m_values[x], &m_values[y]); });
+    // Order indices, then move the 16-byte values into place unchanged.
+    std::vector<int32_t> order = DsValues_StableOrder(
+        m_count, [this](int32_t x, int32_t y) { return DsList_SortCompare(&m_values[x], &m_values[y]); });
     // Descending is the ascending result reversed: equal elements end reversed.
     if (!ascending) std::reverse(order.begin(), order.end());
     std::vector<ScriptValue> moved(static_cast<size_t>(m_count));

@@ -35,8 +35,9 @@ public:
     bool Empty() const { return m_count == 0; }
     // The first index comparing equal (within g_DsPrecision), else -1.
     int32_t FindIndex(const ScriptValue* value) const;
-    // Stable ascending order; descending gives the exact reverse, so equal
-    // elements end in reverse order. Numbers before texts before other kinds.
+    // Stable ascending order by DsList_SortCompare; descending gives the exact
+    // reverse, so equal elements end in reverse order. Numbers before texts
+    // before other kinds; reals within g_DsPrecision of each other are equal.
     void Sort(bool ascending);
     // 8 x count swaps of two positions drawn with Random_Int.
     void Shuffle();
@@ -64,3 +65,9 @@ private:
 // then texts byte by byte (a missing text record last); then every other kind
 // by kind number, pointers by address.
 bool DsList_SortLess(const ScriptValue* a, const ScriptValue* b);
+
+// The comparison CDS_List::Sort orders by (-1, 0, +1): two reals or bools
+// (NaN aside) compare with ScriptValue_Compare at g_DsPrecision, so reals
+// closer than the precision keep their order; every other pair follows
+// DsList_SortLess.
+int32_t DsList_SortCompare(const ScriptValue* a, const ScriptValue* b);

@@ -1,7 +1,6 @@
 #include "Files/Support/Support_DsTables.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Files/Code/Code_Numbers.h"
@@ -37,22 +36,20 @@ bool IsMarkedReal(const ScriptValue* value) {
     return (value->kind & 0xFFFFu) == 0 && (value->kind & kDsNestMarks) != 0;
 }
 
-template <typename T>
-bool IsVacated(const DsTable<T>& table, int32_t id) {
-    return id >= 0 && id < table.length && table.items[id] == nullptr && table.vacated[id] != 0;
-}
+uint32_t MarkGeneration(const ScriptValue* value) { return value->flags >> kDsGenerationShift; }
 
-// Drops the mark of a value that names a slot destroyed since the last sweep.
-void DropMarkIfStale(ScriptValue* value) {
-    if (!IsMarkedReal(value)) return;
+// The slot's structure when the mark's generation is the slot's.
+template <typename T>
+T* MarkedIn(const DsTable<T>& table, const ScriptValue* value) {
     const int32_t id = MarkedId(value);
-    const bool stale = (value->kind & kDsNestMap) != 0 ? IsVacated(g_DsMaps, id) : IsVacated(g_DsLists, id);
-    if (stale) value->kind &= ~kDsNestMarks;
+    T* structure = DsTable_Get(&table, id);
+    if (structure == nullptr || table.generations[id] != MarkGeneration(value)) return nullptr;
+    return structure;
 }
 
 template <typename T>
-void ForgetVacated(DsTable<T>& table) {
-    if (table.vacated != nullptr) std::memset(table.vacated, 0, static_cast<size_t>(table.capacity));
+uint32_t LiveGeneration(const DsTable<T>& table, int32_t id) {
+    return DsTable_Get(&table, id) != nullptr ? table.generations[id] : 0;
 }
 
 template <typename T>
@@ -63,22 +60,24 @@ T** TableArray(const DsTable<T>& table, int32_t* outLength) {
 
 }  // namespace
 
-void DsNest_DropStaleMarks() {
-    for (int32_t i = 0; i < g_DsLists.length; ++i) {
-        CDS_List* list = g_DsLists.items[i];
-        if (list == nullptr) continue;
-        // Slots past the count too: extending the count can bring them back.
-        for (int32_t j = 0; j < list->m_capacity; ++j) DropMarkIfStale(&list->m_values[j]);
+void DsNest_Mark(ScriptValue* value, uint32_t mark) {
+    uint32_t generation = 0;
+    if (value->Kind() == VALUE_REAL) {
+        const int32_t id = MarkedId(value);
+        generation = (mark & kDsNestMap) != 0 ? LiveGeneration(g_DsMaps, id) : LiveGeneration(g_DsLists, id);
     }
-    for (int32_t i = 0; i < g_DsMaps.length; ++i) {
-        CDS_Map* map = g_DsMaps.items[i];
-        if (map == nullptr || map->Empty()) continue;
-        auto it = map->Begin();
-        for (DsMapEntry* entry = CDS_Map::Next(&it); entry != nullptr; entry = CDS_Map::Next(&it))
-            DropMarkIfStale(&entry->value);
-    }
-    ForgetVacated(g_DsLists);
-    ForgetVacated(g_DsMaps);
+    value->kind = (value->kind & ~kDsNestMarks) | (mark & kDsNestMarks);
+    value->flags = (value->flags & ((1u << kDsGenerationShift) - 1)) | (generation << kDsGenerationShift);
+}
+
+CDS_Map* DsNest_MarkedMap(const ScriptValue* value) {
+    if (!IsMarkedReal(value) || (value->kind & kDsNestMap) == 0) return nullptr;
+    return MarkedIn(g_DsMaps, value);
+}
+
+CDS_List* DsNest_MarkedList(const ScriptValue* value) {
+    if (!IsMarkedReal(value) || (value->kind & kDsNestMap) != 0) return nullptr;
+    return MarkedIn(g_DsLists, value);
 }
 
 void DsNest_BeginClear(const void* container) { ClearingContainers().push_back(container); }
@@ -90,14 +89,10 @@ void DsNest_EndClear(const void* container) {
 }
 
 void DsNest_DestroyMarked(const ScriptValue* value) {
-    if (!IsMarkedReal(value)) return;
-    const int32_t id = MarkedId(value);
-    if ((value->kind & kDsNestMap) != 0) {
-        CDS_Map* map = DsTable_Get(&g_DsMaps, id);
-        if (map != nullptr && !IsClearing(map)) DsTable_Destroy(&g_DsMaps, id);
-    } else {
-        CDS_List* list = DsTable_Get(&g_DsLists, id);
-        if (list != nullptr && !IsClearing(list)) DsTable_Destroy(&g_DsLists, id);
+    if (CDS_Map* map = DsNest_MarkedMap(value)) {
+        if (!IsClearing(map)) DsTable_Destroy(&g_DsMaps, MarkedId(value));
+    } else if (CDS_List* list = DsNest_MarkedList(value)) {
+        if (!IsClearing(list)) DsTable_Destroy(&g_DsLists, MarkedId(value));
     }
 }
 

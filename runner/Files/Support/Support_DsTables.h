@@ -9,13 +9,15 @@
 // Nested structures: a real inside a list or a map whose kind word carries
 // kDsNestMap or kDsNestList names a map or list by id, and clearing the
 // container destroys what it names. Such a mark can outlive its structure (two
-// containers marking one map; a map destroyed directly while still marked).
-// Every destroyed list or map slot is remembered until the slot is handed out
-// again; before that happens, the marks still naming it in live lists and maps
-// are removed, so a stale mark never destroys the newcomer.
+// containers marking one map; a map destroyed directly while still marked; a
+// marked value handed out to a script and stored anywhere). So every slot
+// carries a generation, advanced each time a structure is stored there, and a
+// mark records the generation of the structure it was made for (in the value's
+// flags word, which no text form writes). A mark whose generation is not the
+// slot's names nothing: it never destroys, nor is followed to, a structure
+// that took the id later. Nothing has to be swept when an id is reused.
 
 #include <cstdint>
-#include <type_traits>
 
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
@@ -42,10 +44,10 @@ constexpr uint32_t kDsNestMarks = kDsNestMap | kDsNestList;
 
 template <typename T>
 struct DsTable {
-    int32_t capacity = 0;      // slots allocated
-    T** items = nullptr;       // null for an empty slot
-    int32_t length = 0;        // every id below it has been handed out
-    uint8_t* vacated = nullptr;  // 1: emptied by a destroy and not handed out since
+    int32_t capacity = 0;             // slots allocated
+    T** items = nullptr;              // null for an empty slot
+    int32_t length = 0;               // every id below it has been handed out
+    uint32_t* generations = nullptr;  // per slot: the generation of the structure stored last
 };
 
 extern DsTable<CDS_Map> g_DsMaps;
@@ -55,10 +57,12 @@ extern DsTable<CDS_Queue> g_DsQueues;
 extern DsTable<CDS_Priority> g_DsPriorities;
 extern DsTable<CDS_Grid> g_DsGrids;
 
-// Removes the marks that name vacated list or map slots from every live list
-// and map, then forgets the vacated slots. Runs before a vacated list or map
-// slot is handed out again.
-void DsNest_DropStaleMarks();
+// Generations live in the top 28 bits of a marked value's flags word (the
+// value model owns the low 4). 0 is never a live generation, so a mark whose
+// flags were replaced on its way (a property store keeps the target's
+// attribute flags) names nothing.
+constexpr uint32_t kDsGenerationShift = 4;
+constexpr uint32_t kDsGenerationMask = 0x0FFFFFFFu;
 
 // The structure in slot id, or null (negative, beyond the used length, or empty).
 template <typename T>
@@ -71,27 +75,26 @@ T* DsTable_Get(const DsTable<T>* table, int32_t id) {
 // stores its structure with DsTable_Store before taking another id.
 template <typename T>
 int32_t DsTable_AllocSlot(DsTable<T>* table) {
-    for (int32_t i = 0; i < table->length; ++i) {
-        if (table->items[i] != nullptr) continue;
-        if constexpr (std::is_same_v<T, CDS_Map> || std::is_same_v<T, CDS_List>) {
-            if (table->vacated[i] != 0) DsNest_DropStaleMarks();
-        }
-        return i;
-    }
+    for (int32_t i = 0; i < table->length; ++i)
+        if (table->items[i] == nullptr) return i;
     if (table->length >= table->capacity) {
         const int32_t capacity = table->length + kDsTableGrowth;
         MemoryManager_ReallocHolder(&table->items, sizeof(T*) * static_cast<size_t>(capacity), __FILE__, __LINE__);
-        MemoryManager_ReallocHolder(&table->vacated, static_cast<size_t>(capacity), __FILE__, __LINE__);
+        MemoryManager_ReallocHolder(&table->generations, sizeof(uint32_t) * static_cast<size_t>(capacity), __FILE__,
+                                    __LINE__);
         table->capacity = capacity;
     }
     return table->length++;
 }
 
+// Stores the structure in slot id and gives the slot its next generation.
 template <typename T>
 void DsTable_Store(DsTable<T>* table, int32_t id, T* structure) {
     if (id < 0 || id >= table->length) return;
     table->items[id] = structure;
-    table->vacated[id] = 0;
+    uint32_t next = (table->generations[id] + 1) & kDsGenerationMask;
+    if (next == 0) next = 1;
+    table->generations[id] = next;
 }
 
 // Takes an id and stores a new structure built from the arguments there.
@@ -109,7 +112,6 @@ bool DsTable_Destroy(DsTable<T>* table, int32_t id) {
     T* structure = DsTable_Get(table, id);
     if (structure == nullptr) return false;
     table->items[id] = nullptr;
-    table->vacated[id] = 1;
     delete structure;
     return true;
 }
@@ -141,9 +143,23 @@ bool Ds_Exists(int32_t id, int32_t type);
 
 // --- nested structures ---
 
-// When the value is a real marked as naming a map or a list (low 16 bits of the
-// kind word 0), destroys the structure it names and empties that slot. A
-// structure that is being cleared at the time is left alone (marks may form cycles).
+// Marks a real as naming the map (kDsNestMap) or list (kDsNestList) of its id
+// (truncated toward zero), replacing any earlier mark, and records the
+// generation of the structure now in that slot (0, naming nothing, when the
+// slot is empty). With both bits the map is meant. A value of another kind
+// takes the mark bits but names nothing.
+void DsNest_Mark(ScriptValue* value, uint32_t mark);
+
+// The structure a marked value names: the map (list) in the slot of its id
+// when the value is a real (low 16 bits of the kind word 0) marked as naming a
+// map (a list, map mark clear) and the slot still holds the structure the mark
+// was made for. Null otherwise.
+CDS_Map* DsNest_MarkedMap(const ScriptValue* value);
+CDS_List* DsNest_MarkedList(const ScriptValue* value);
+
+// Destroys the structure a marked value names (see above) and empties that
+// slot. A structure that is being cleared at the time is left alone (marks may
+// form cycles).
 void DsNest_DestroyMarked(const ScriptValue* value);
 
 // Brackets a clear that may destroy nested structures: the container is not

@@ -5,8 +5,10 @@
 // a release leaves the slot undefined. Arrays grow through the memory manager,
 // whose new slots are zero (the real 0) and whose blocks never shrink.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
@@ -54,3 +56,29 @@ private:
     ScriptValue m_copy{};
     bool m_owned = false;
 };
+
+// The stable order of count elements under a three-way comparison (cmp(i, j)
+// > 0: element i goes after element j): a bottom-up merge sort of the indices
+// 0 .. count - 1 that moves a right-hand element ahead only when the left one
+// compares greater. The comparisons of the data structures take a tolerance,
+// so they are not strict weak orders; this sort needs none and still takes
+// n log n comparisons, keeping elements that compare equal in their order.
+template <typename Compare>
+std::vector<int32_t> DsValues_StableOrder(int32_t count, Compare cmp) {
+    std::vector<int32_t> order(static_cast<size_t>(count > 0 ? count : 0));
+    for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
+    std::vector<int32_t> merged(order.size());
+    const size_t n = order.size();
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t left = 0; left < n; left += 2 * width) {
+            const size_t middle = std::min(left + width, n);
+            const size_t right = std::min(left + 2 * width, n);
+            size_t a = left, b = middle, out = left;
+            while (a < middle && b < right) merged[out++] = cmp(order[a], order[b]) > 0 ? order[b++] : order[a++];
+            while (a < middle) merged[out++] = order[a++];
+            while (b < right) merged[out++] = order[b++];
+        }
+        order.swap(merged);
+    }
+    return order;
+}

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,10 +78,14 @@ bool IsUnder(const std::string& full, const std::string& folder, std::string* re
     return true;
 }
 
+// Hands out a resolved path; one longer than the limit (or than the caller's
+// out) is refused with its own line, so it is not mistaken for a place refused.
 bool CopyOut(char* out, size_t capacity, const std::string& text) {
     if (out == nullptr || capacity == 0) return false;
-    if (text.size() + 1 > capacity) {
+    if (text.size() + 1 > std::min(capacity, kLoadSavePathCapacity)) {
         out[0] = '\0';
+        TraceConsole->Output("Error! path too long (%zu bytes, at most %zu): '%.64s...'\n", text.size(),
+                             kLoadSavePathCapacity - 1, text.c_str());
         return false;
     }
     memcpy(out, text.c_str(), text.size() + 1);
@@ -205,14 +210,14 @@ int OpenParent(const char* resolvedPath, bool create, std::string* leaf) {
     return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-int ZipOpenForWrite(const char* path) {
-    char resolved[2048];
+int ZipOpenFolder(const char* path, std::string* leaf) {
+    char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return -1;
-    return LoadSave_OpenResolved(resolved, O_WRONLY | O_CREAT | O_TRUNC, true);
+    return OpenParent(resolved, true, leaf);
 }
 
 // Zip extraction writes through the save area.
-const bool s_zipHookInstalled = (Zip_SetOpenForWriteHook(ZipOpenForWrite), true);
+const bool s_zipHookInstalled = (Zip_SetOpenFolderHook(ZipOpenFolder), true);
 
 }  // namespace
 
@@ -331,11 +336,13 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
         TraceConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
         result.clear();
     }
-    if (!CopyOut(out, capacity, result)) {
-        if (!result.empty()) TraceConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
-        return false;
-    }
-    return true;
+    return CopyOut(out, capacity, result);
+}
+
+bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path) {
+    if (LoadSave_SaveFileExists(path)) return LoadSave_ResolveSavePath(out, capacity, path);
+    if (LoadSave_BundleFileExists(path)) return LoadSave_ResolveBundlePath(out, capacity, path);
+    return LoadSave_ResolveSavePath(out, capacity, path);
 }
 
 // --- opening resolved paths ---------------------------------------------------------------
@@ -368,7 +375,7 @@ bool LoadSave_CreateDirectoryTree(const char* resolvedPath) {
 }
 
 bool LoadSave_DeleteDirectory(const char* path) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
     std::string rest;
     if (!SaveRelative(resolved, &rest) || rest.empty()) {
@@ -384,8 +391,8 @@ bool LoadSave_DeleteDirectory(const char* path) {
 }
 
 bool LoadSave_RenameFile(const char* oldPath, const char* newPath) {
-    char oldResolved[2048];
-    char newResolved[2048];
+    char oldResolved[kLoadSavePathCapacity];
+    char newResolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(oldResolved, sizeof oldResolved, oldPath)) return false;
     if (!LoadSave_ResolveSavePath(newResolved, sizeof newResolved, newPath)) return false;
     std::string oldLeaf;
@@ -447,32 +454,32 @@ bool LoadSave_FileExists(const char* fullPath) {
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     if (outSize != nullptr) *outSize = 0;
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return nullptr;
     return LoadSave_ReadWholeFile(resolved, outSize);
 }
 
 uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     if (outSize != nullptr) *outSize = 0;
     if (!LoadSave_ResolveBundlePath(resolved, sizeof resolved, path)) return nullptr;
     return LoadSave_ReadWholeFile(resolved, outSize);
 }
 
 bool LoadSave_SaveFileExists(const char* path) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     return LoadSave_ResolveSavePath(resolved, sizeof resolved, path) && LoadSave_FileExists(resolved);
 }
 
 bool LoadSave_BundleFileExists(const char* path) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     return LoadSave_ResolveBundlePath(resolved, sizeof resolved, path) && LoadSave_FileExists(resolved);
 }
 
 bool LoadSave_WriteFile(const char* path, const void* data, size_t size) {
     if (data == nullptr && size > 0) return false;
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
     std::string leaf;
     const int folder = OpenParent(resolved, true, &leaf);
@@ -483,7 +490,7 @@ bool LoadSave_WriteFile(const char* path, const void* data, size_t size) {
 }
 
 bool LoadSave_DeleteFile(const char* path) {
-    char resolved[2048];
+    char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
     std::string leaf;
     const int folder = OpenParent(resolved, false, &leaf);

@@ -13,13 +13,22 @@
 
 // ---- Path resolution ---------------------------------------------------------
 // Both write a terminated result into out (capacity bytes). The empty result
-// means there is no such place (refused, null path, or too long for out).
-// Return true when the result is not empty.
+// means there is no such place (refused, null path, or too long). Return true
+// when the result is not empty.
+
+// The one limit on a resolved path, for every kind of file: at most this many
+// bytes with the terminator. A longer result is refused with the trace line
+// "Error! path too long ..."; so is one that does not fit the caller's out.
+// Callers size their buffers with it.
+constexpr size_t kLoadSavePathCapacity = 2048;
 
 // Where a file that a script names is to be read from in the bundle.
 bool LoadSave_ResolveBundlePath(char* out, size_t capacity, const char* path);
 // Where a file that a script names is to be read from or written to in the save area.
 bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path);
+// A file's "either path": its save path when the file is in the save area,
+// else its bundle path when it is in the bundle, else (a new file) its save path.
+bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // ---- Whole-file operations ------------------------------------------------------
 

@@ -294,30 +294,59 @@ bool Support_MakeDirectoriesBeneath(const char* root, const char* relative) {
     return true;
 }
 
-bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
+bool Support_AtomicBeginAt(AtomicFileAt* file, int folder, const char* leaf) {
     static unsigned counter = 0;
-    char temporary[300];
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        snprintf(temporary, sizeof temporary, ".%.200s.%d.%u.tmp", leaf, static_cast<int>(getpid()), ++counter);
-        fd = openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+    file->folder = folder;
+    file->leaf = leaf;
+    file->fd = -1;
+    file->temporary[0] = '\0';
+    for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
+        snprintf(file->temporary, sizeof file->temporary, ".%.200s.%d.%u.tmp", leaf, static_cast<int>(getpid()),
+                 ++counter);
+        file->fd = openat(folder, file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (file->fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return false;
+    if (file->fd < 0) file->temporary[0] = '\0';
+    return file->fd >= 0;
+}
+
+bool Support_AtomicWrite(AtomicFileAt* file, const void* data, size_t size) {
+    if (file->fd < 0) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    bool ok = true;
-    while (ok && done < size) {
-        const ssize_t wrote = write(fd, bytes + done, size - done);
+    while (done < size) {
+        const ssize_t wrote = write(file->fd, bytes + done, size - done);
         if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) ok = false;
-        else done += static_cast<size_t>(wrote);
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
     }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && renameat(folder, temporary, folder, leaf) == 0;
-    if (!ok) unlinkat(folder, temporary, 0);
+    return true;
+}
+
+bool Support_AtomicCommit(AtomicFileAt* file) {
+    if (file->fd < 0) return false;
+    bool ok = fsync(file->fd) == 0;
+    ok = (close(file->fd) == 0) && ok;
+    file->fd = -1;
+    ok = ok && renameat(file->folder, file->temporary, file->folder, file->leaf) == 0;
+    if (!ok) unlinkat(file->folder, file->temporary, 0);
+    file->temporary[0] = '\0';
     return ok;
+}
+
+void Support_AtomicAbort(AtomicFileAt* file) {
+    if (file->fd >= 0) close(file->fd);
+    file->fd = -1;
+    if (file->temporary[0] != '\0') unlinkat(file->folder, file->temporary, 0);
+    file->temporary[0] = '\0';
+}
+
+bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
+    AtomicFileAt file;
+    if (Support_AtomicBeginAt(&file, folder, leaf) && Support_AtomicWrite(&file, data, size))
+        return Support_AtomicCommit(&file);
+    Support_AtomicAbort(&file);
+    return false;
 }
 
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
 
 // --- current folder and existence --------------------------------------------
@@ -71,6 +72,21 @@ bool Support_MakeDirectoriesBeneath(const char* root, const char* relative);
 // target is either the old file or the whole new one. A link at the target is
 // replaced, not followed. False when any step failed (nothing left behind).
 bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size);
+
+// The same in steps, for data that arrives in pieces: Begin makes the
+// temporary file beside `leaf` in the open folder (the folder must stay open
+// until Commit or Abort), Write appends, Commit syncs and renames it over the
+// target, Abort removes it. After a false Begin or Write, call Abort.
+struct AtomicFileAt {
+    int folder = -1;
+    int fd = -1;
+    char temporary[300] = "";
+    const char* leaf = nullptr;
+};
+bool Support_AtomicBeginAt(AtomicFileAt* file, int folder, const char* leaf);
+bool Support_AtomicWrite(AtomicFileAt* file, const void* data, size_t size);
+bool Support_AtomicCommit(AtomicFileAt* file);
+void Support_AtomicAbort(AtomicFileAt* file);
 // Renames inside/between open folders; fails when the target exists.
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
 // Deletes the folder `leaf` of the open folder with everything in it, never following links.
@@ -130,17 +146,37 @@ int32_t File_GetAttributes(const char* path);
 
 // --- zip extraction ----------------------------------------------------------------
 
+// What an extraction did.
+struct ZipExtraction {
+    int32_t entries = 0;  // entries in the archive (0 when it cannot be opened)
+    int32_t written = 0;  // files written whole
+    // The archive could not be opened, or an entry was refused, failed, or
+    // was cut off by the byte limit: not everything the archive holds arrived.
+    bool failed = false;
+};
+
 // Extracts the archive into the destination folder through the save area.
 // Entries whose names are absolute or climb out of the destination, and
 // symbolic-link entries, are refused; folders are skipped; empty files are
-// written empty. Returns the number of entries of the archive, or 0 when it
-// cannot be opened. With names (namesCount elements of elementSize bytes),
-// element i receives entry i's destination path (cut to fit).
-int32_t Zip_Unzip(const char* archivePath, const char* destinationFolder, char* names, int32_t elementSize,
-                  int32_t namesCount);
+// written empty. Each file is written beside its name and moved into place
+// only when whole, so a failed entry leaves the old file (if any) as it was.
+// The bytes written by one extraction stop at the byte limit: the entry that
+// would pass it fails and nothing more is extracted. With names (namesCount
+// elements of elementSize bytes), element i receives entry i's destination
+// path (cut to fit).
+ZipExtraction Zip_Unzip(const char* archivePath, const char* destinationFolder, char* names, int32_t elementSize,
+                        int32_t namesCount);
 
-// The save-side writer Zip_Unzip streams entries through (installed by the
-// save area; without it nothing is written). It resolves `path` on the save
-// side, opens it for writing and returns a file descriptor, or -1.
-using ZipOpenForWriteHook = int (*)(const char* path);
-void Zip_SetOpenForWriteHook(ZipOpenForWriteHook hook);
+// The most bytes one extraction writes (a guard against archives that
+// inflate without end). The default is generous: 1 GiB.
+constexpr uint64_t kZipDefaultByteLimit = uint64_t{1} << 30;
+void Zip_SetByteLimit(uint64_t bytes);
+uint64_t Zip_GetByteLimit();
+
+// The save-side folder Zip_Unzip writes an entry into (installed by the save
+// area; without it nothing is written). It resolves `path` on the save side,
+// opens the folder that holds it (making the missing folders) and gives that
+// folder's descriptor, with *outLeaf set to the file's name in it; -1 when
+// the path is refused or the folder cannot be made.
+using ZipOpenFolderHook = int (*)(const char* path, std::string* outLeaf);
+void Zip_SetOpenFolderHook(ZipOpenFolderHook hook);

@@ -1,11 +1,13 @@
 // Zip extraction (zip_unzip) through libzip. Entries are streamed to disk in
-// blocks, so a declared size is never used for an allocation.
+// blocks, so a declared size is never used for an allocation, and each file
+// is moved into place only once it is whole.
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
-#include <cerrno>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,10 +18,10 @@
 
 namespace {
 
-ZipOpenForWriteHook s_openForWrite = nullptr;
+ZipOpenFolderHook s_openFolder = nullptr;
+uint64_t s_byteLimit = kZipDefaultByteLimit;
 
 constexpr size_t kZipBlockSize = 65536;
-constexpr size_t kZipPathLimit = 1023;
 
 // The entry name as a relative path that stays inside the destination, or ""
 // when it is refused (absolute, a drive, or climbing above the destination).
@@ -61,87 +63,100 @@ bool IsSymlinkEntry(zip_t* archive, zip_uint64_t index) {
     return system == ZIP_OPSYS_UNIX && S_ISLNK(static_cast<mode_t>(attributes >> 16));
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t wrote = write(fd, data + done, size - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<size_t>(wrote);
-    }
-    return true;
-}
+enum class EntryResult { kWritten, kFailed, kOverLimit };
 
-// Streams one entry into the file at path. False when anything failed.
-bool ExtractEntry(zip_t* archive, zip_uint64_t index, const char* path) {
-    if (s_openForWrite == nullptr) return false;
+// Streams one entry into the file at path, counting its bytes against the
+// extraction's budget. Only a whole entry replaces the file.
+EntryResult ExtractEntry(zip_t* archive, zip_uint64_t index, const char* path, uint64_t* budget) {
+    if (s_openFolder == nullptr) return EntryResult::kFailed;
     zip_file_t* entry = zip_fopen_index(archive, index, 0);
-    if (entry == nullptr) return false;
-    const int fd = s_openForWrite(path);
-    if (fd < 0) {
+    if (entry == nullptr) return EntryResult::kFailed;
+    std::string leaf;
+    const int folder = s_openFolder(path, &leaf);
+    if (folder < 0) {
         zip_fclose(entry);
-        return false;
+        return EntryResult::kFailed;
     }
     zip_stat_t info;
     zip_stat_init(&info);
     const bool sizeKnown = zip_stat_index(archive, index, 0, &info) == 0 && (info.valid & ZIP_STAT_SIZE) != 0;
+    AtomicFileAt file;
+    EntryResult result = Support_AtomicBeginAt(&file, folder, leaf.c_str()) ? EntryResult::kWritten : EntryResult::kFailed;
     std::vector<char> block(kZipBlockSize);
     zip_uint64_t total = 0;
-    bool ok = true;
-    for (;;) {
+    while (result == EntryResult::kWritten) {
         const zip_int64_t got = zip_fread(entry, block.data(), block.size());
         if (got < 0) {
-            ok = false;
+            result = EntryResult::kFailed;
             break;
         }
         if (got == 0) break;
-        if (!WriteAll(fd, block.data(), static_cast<size_t>(got))) {
-            ok = false;
+        const auto bytes = static_cast<uint64_t>(got);
+        if (bytes > *budget) {
+            result = EntryResult::kOverLimit;
             break;
         }
-        total += static_cast<zip_uint64_t>(got);
+        *budget -= bytes;
+        if (!Support_AtomicWrite(&file, block.data(), static_cast<size_t>(got))) result = EntryResult::kFailed;
+        total += bytes;
     }
-    if (ok && sizeKnown && total < info.size) printf("read underflow detected\n");
+    if (result == EntryResult::kWritten && sizeKnown && total < info.size) printf("read underflow detected\n");
     zip_fclose(entry);
-    ok = (close(fd) == 0) && ok;
-    return ok;
+    if (result == EntryResult::kWritten && !Support_AtomicCommit(&file)) result = EntryResult::kFailed;
+    if (result != EntryResult::kWritten) Support_AtomicAbort(&file);
+    close(folder);
+    return result;
 }
 
 }  // namespace
 
-void Zip_SetOpenForWriteHook(ZipOpenForWriteHook hook) { s_openForWrite = hook; }
+void Zip_SetOpenFolderHook(ZipOpenFolderHook hook) { s_openFolder = hook; }
 
-int32_t Zip_Unzip(const char* archivePath, const char* destinationFolder, char* names, int32_t elementSize,
-                  int32_t namesCount) {
+void Zip_SetByteLimit(uint64_t bytes) { s_byteLimit = bytes; }
+
+uint64_t Zip_GetByteLimit() { return s_byteLimit; }
+
+ZipExtraction Zip_Unzip(const char* archivePath, const char* destinationFolder, char* names, int32_t elementSize,
+                        int32_t namesCount) {
+    ZipExtraction done;
     int error = 0;
     zip_t* archive = archivePath != nullptr ? zip_open(archivePath, ZIP_RDONLY, &error) : nullptr;
     if (archive == nullptr) {
-        TraceConsole->Output("Unable to open %s for decompression", archivePath != nullptr ? archivePath : "");
-        return 0;
+        TraceConsole->Output("Unable to open %s for decompression\n", archivePath != nullptr ? archivePath : "");
+        done.failed = true;
+        return done;
     }
     const zip_int64_t count = zip_get_num_entries(archive, ZIP_FL_UNCHANGED);
+    done.entries = count > 0 ? static_cast<int32_t>(std::min<zip_int64_t>(count, INT32_MAX)) : 0;
     const char* destination = destinationFolder != nullptr ? destinationFolder : "";
-    for (zip_int64_t i = 0; i < count; ++i) {
+    uint64_t budget = s_byteLimit;
+    for (zip_int64_t i = 0; i < done.entries; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
         const char* stored = zip_get_name(archive, index, ZIP_FL_UNCHANGED);
-        if (stored == nullptr) continue;
-        const std::string name = SafeEntryName(stored);
+        const std::string name = stored != nullptr ? SafeEntryName(stored) : "";
         if (name.empty() || IsSymlinkEntry(archive, index)) {
-            TraceConsole->Output("UNZIP: refusing entry %s\n", stored);
+            TraceConsole->Output("UNZIP: refusing entry %s\n", stored != nullptr ? stored : "");
+            done.failed = true;
             continue;
         }
         if (name.back() == '/') continue;  // folders are made with the files in them
-        std::string path = std::string(destination) + "/" + name;
-        if (path.size() > kZipPathLimit) {
-            TraceConsole->Output("UNZIP: refusing entry %s\n", stored);
-            continue;
-        }
+        const std::string path = std::string(destination) + "/" + name;
         if (names != nullptr && elementSize > 0 && i < namesCount)
             snprintf(names + static_cast<size_t>(i) * static_cast<size_t>(elementSize),
                      static_cast<size_t>(elementSize), "%s", path.c_str());
-        if (!ExtractEntry(archive, index, path.c_str()))
-            TraceConsole->Output("UNZIP: Failed to write compressed file entry :o");
+        const EntryResult result = ExtractEntry(archive, index, path.c_str(), &budget);
+        if (result == EntryResult::kWritten) {
+            ++done.written;
+            continue;
+        }
+        done.failed = true;
+        if (result == EntryResult::kOverLimit) {
+            TraceConsole->Output("UNZIP: stopped at the limit of %llu extracted bytes\n",
+                                 static_cast<unsigned long long>(s_byteLimit));
+            break;
+        }
+        TraceConsole->Output("UNZIP: Failed to write compressed file entry :o\n");
     }
     zip_discard(archive);
-    return count > 0 ? static_cast<int32_t>(count) : 0;
+    return done;
 }

@@ -166,6 +166,9 @@ TEST_F(IniTest, QuotesAndLineBreaksNeverCorruptTheFile) {
         {"O'Neil", true},          {"say \"hi\"", true}, {"a\"b'c", true},  // plain: no comment marks
         {"\"Ann\" O'Neil", false}, {"two\nlines", false}, {"cr\rhere", false},
         {"x#'\"", false},          {"", true},           {"  padded", true},
+        // The reader drops blanks at the end of a value, quoted or not: refused.
+        {"Bob ", false},           {"x\t", false},      {" both ", false},
+        {"\tlead", true},          {"in side", true},
     };
     for (const Case& c : cases) {
         IniFile ini;

@@ -154,6 +154,39 @@ TEST_F(DsStackQueue, NativeStackEntryPoints) {
     EXPECT_NE(TakeReport().find(kMissing), std::string::npos);
 }
 
+TEST_F(DsStackQueue, NativeQueueAndMapEntryPoints) {
+    const Val q = Call("ds_queue_create");
+    Call("ds_queue_enqueue", {q, "head", 2});
+    EXPECT_EQ(DsQueue_Size(0), 2);
+    Val out;
+    DsQueue_Dequeue(0, out.get());
+    EXPECT_EQ(Show(out.p()), "head");
+    EXPECT_EQ(DsQueue_Size(0), 1);
+    DsQueue_Dequeue(0, out.get());
+    EXPECT_EQ(out.v.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(out.v.real, 2);
+    DsQueue_Dequeue(0, out.get());  // empty: the result is left alone
+    EXPECT_EQ(out.v.real, 2);
+    DsQueue_Dequeue(-1, out.get());
+    EXPECT_EQ(DsQueue_Size(-1), 0);
+    EXPECT_FALSE(errors.Reported());  // negative ids are not even looked up
+    EXPECT_EQ(DsQueue_Size(5), 0);
+    EXPECT_NE(TakeReport().find(kMissing), std::string::npos);
+    DsQueue_Dequeue(5, out.get());
+    EXPECT_NE(TakeReport().find(kMissing), std::string::npos);
+
+    const int32_t child = DsMap_Create();
+    const int32_t parent = DsMap_Create();
+    Call("ds_map_add_map", {parent, "child", child});
+    DsMap_Destroy(parent);
+    EXPECT_EQ(DsMap_Get(parent), nullptr);
+    EXPECT_EQ(DsMap_Get(child), nullptr);  // through the mark
+    DsMap_Destroy(parent);                 // an empty slot inside the table: ignored
+    EXPECT_FALSE(errors.Reported());
+    DsMap_Destroy(40);
+    EXPECT_NE(TakeReport().find(kMissing), std::string::npos);
+}
+
 // Text forms through the built-ins: write, then read into a fresh structure.
 TEST_F(DsStackQueue, WriteReadRoundTrips) {
     for (const std::string p : {"ds_stack", "ds_queue", "ds_list"}) {
@@ -207,6 +240,7 @@ TEST_F(DsList, MarksNestAndFindGivesThePlainId) {
     EXPECT_EQ(g_DsLists.items[0]->GetItem(0)->kind, VALUE_REAL | kDsNestMap);
     const Val found = Call("ds_list_find_value", {l, 0});
     EXPECT_EQ(found.v.kind, static_cast<uint32_t>(VALUE_REAL));
+    EXPECT_EQ(found.v.flags, 0u);  // nothing of the mark is left
     EXPECT_EQ(found.v.real, m.v.real);
     EXPECT_TRUE(IsUndefined(Call("ds_list_mark_as_list", {l, 3})));
 

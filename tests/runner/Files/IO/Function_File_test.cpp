@@ -8,6 +8,8 @@
 
 #include "../Code/ErrorCapture.h"
 #include "Files/Base/IniFile.h"
+#include "Files/Buffer/Buffer_Standard.h"
+#include "Platform/MemoryManager.h"
 #include "SaveAreaFixture.h"
 
 namespace {
@@ -213,4 +215,70 @@ TEST_F(FileBuiltinsTest, OlderSingleFileStaysInTheSaveArea) {
     errors.Reset();
     EXPECT_EQ(Text(F_FileReadString), "<not a string>");
     EXPECT_TRUE(errors.Says("File not opened for reading."));
+}
+
+namespace {
+
+// A name of `folders` folders of 200 bytes each, then f.txt.
+std::string DeepName(int folders) {
+    std::string name;
+    for (int i = 0; i < folders; ++i) name += std::string(200, static_cast<char>('a' + i)) + "/";
+    return name + "f.txt";
+}
+
+// Each file built-in that writes a named file, writing one through its own path.
+struct Writer {
+    const char* name;
+    void (*write)(const std::string& fileName);
+};
+
+const Writer kWriters[] = {
+    {"text file",
+     [](const std::string& n) {
+         const double id = Real(F_FileTextOpenWrite, {Str(n.c_str())});
+         Invoke(F_FileTextWriteString, {Num(id), Str("x")});
+         Invoke(F_FileTextClose, {Num(id)});
+     }},
+    {"binary file",
+     [](const std::string& n) {
+         const double id = Real(F_FileBinOpen, {Str(n.c_str()), Num(1)});
+         Invoke(F_FileBinWriteByte, {Num(id), Num('x')});
+         Invoke(F_FileBinClose, {Num(id)});
+     }},
+    {"ini file",
+     [](const std::string& n) {
+         Ini_Open(n.c_str());
+         Invoke(F_IniWriteString, {Str("s"), Str("k"), Str("x")});
+         MemoryManager_Free(Ini_Close());
+     }},
+    {"buffer",
+     [](const std::string& n) {
+         Buffer_Standard buffer(1, eBuffer_Fixed, 1);
+         buffer.Save(n.c_str(), 0, -1);
+     }},
+};
+
+}  // namespace
+
+// One limit on the length of a path, the same for every kind of file: a
+// path well below it works everywhere, one above it is refused everywhere as
+// too long (not as a place outside the save area).
+TEST_F(FileBuiltinsTest, OnePathLengthLimitForEveryFileKind) {
+    const std::string medium = DeepName(7);  // about 1450 bytes once in the save area
+    const std::string tooLong = DeepName(11);
+    ASSERT_LT(save.size() + 1 + medium.size(), kLoadSavePathCapacity);
+    ASSERT_GT(save.size() + 1 + tooLong.size(), kLoadSavePathCapacity);
+    for (const Writer& w : kWriters) {
+        Support_DeleteFolderTree(save.c_str());
+        trace.text.clear();
+        w.write(medium);
+        EXPECT_TRUE(Exists(save + "/" + medium)) << w.name;
+        EXPECT_EQ(trace.text.find("too long"), std::string::npos) << w.name;
+
+        trace.text.clear();
+        w.write(tooLong);
+        EXPECT_FALSE(Exists(save + "/" + tooLong)) << w.name;
+        EXPECT_NE(trace.text.find("Error! path too long"), std::string::npos) << w.name;
+        EXPECT_EQ(trace.text.find("not allowing save"), std::string::npos) << w.name;
+    }
 }

@@ -29,9 +29,10 @@ public:
     }
     ~Val() { ScriptValue_Free(&v); }
 
+    // A real marked as naming the structure now at that id (as the mark built-ins do).
     static Val Marked(double id, uint32_t mark) {
         Val m(id);
-        m.v.kind = VALUE_REAL | mark;
+        DsNest_Mark(&m.v, mark);
         return m;
     }
 
@@ -67,7 +68,7 @@ template <typename T>
 void DsTest_ResetTable(DsTable<T>* table) {
     for (int32_t i = 0; i < table->length; ++i) DsTable_Destroy(table, i);
     MemoryManager_Free(table->items);
-    MemoryManager_Free(table->vacated);
+    MemoryManager_Free(table->generations);
     *table = DsTable<T>{};
 }
 

@@ -131,6 +131,24 @@ TEST_F(GridTest, SortRowsByAColumn) {
     EXPECT_EQ(Rows(grid)[0], "3 row3");
 }
 
+// Reals closer than the precision compare equal: their rows keep their order
+// both ways; texts still come before reals ascending.
+TEST_F(GridTest, SortComparesRealsWithThePrecision) {
+    Ds_SetPrecision(0.5);
+    CDS_Grid grid(2, 4);
+    SetRow(&grid, 0, {1.2, "a"});
+    SetRow(&grid, 1, {1.0, "b"});
+    SetRow(&grid, 2, {"t", "c"});
+    SetRow(&grid, 3, {0.0, "d"});
+    grid.Sort(0, true);
+    EXPECT_EQ(Rows(grid), (Strings{"t c", "0 d", "1.2 a", "1 b"}));
+    grid.Sort(0, false);
+    EXPECT_EQ(Rows(grid), (Strings{"1.2 a", "1 b", "0 d", "t c"}));
+    Ds_SetPrecision(1e-8);
+    grid.Sort(0, true);
+    EXPECT_EQ(Rows(grid), (Strings{"t c", "0 d", "1 b", "1.2 a"}));
+}
+
 TEST_F(GridTest, SortOrderIsAStrictWeakOrder) {
     std::vector<Val> values = {0.0, 1.0, -1.0, std::numeric_limits<double>::quiet_NaN(), "a", "b", "", Val(),
                                Val(ScriptValue_Int64(3)), Val::Marked(1, kDsNestList)};

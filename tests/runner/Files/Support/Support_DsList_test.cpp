@@ -48,6 +48,38 @@ TEST_F(ListTest, SortKeepsEqualElementsAscendingAndReversesThemDescending) {
     EXPECT_EQ(list.GetItem(2)->real, 1.0);
 }
 
+// Reals closer than the precision compare equal: ascending keeps them in
+// their order, descending reverses them, as an adjacent-swap sort would.
+TEST_F(ListTest, SortComparesRealsWithThePrecision) {
+    struct Case {
+        double precision;
+        bool ascending;
+        Strings expected;
+    };
+    const Case cases[] = {
+        {0.5, true, {"0", "1.2", "1", "3"}},
+        {0.5, false, {"3", "1", "1.2", "0"}},
+        {1e-8, true, {"0", "1", "1.2", "3"}},
+        {1e-8, false, {"3", "1.2", "1", "0"}},
+        {0.0, true, {"0", "1", "1.2", "3"}},
+    };
+    for (const Case& c : cases) {
+        Ds_SetPrecision(c.precision);
+        CDS_List list;
+        Fill(&list, {1.2, 1.0, 3.0, 0.0});
+        list.Sort(c.ascending);
+        EXPECT_EQ(Contents(list), c.expected) << c.precision << (c.ascending ? " ascending" : " descending");
+    }
+    // A long run of near-equal reals (no strict weak order) sorts without loss.
+    Ds_SetPrecision(0.5);
+    CDS_List many;
+    for (int i = 0; i < 3000; ++i) many.Add(Val((i * 37 % 101) * 0.3).p());
+    many.Sort(true);
+    EXPECT_EQ(many.GetCount(), 3000);
+    for (int32_t i = 1; i < many.GetCount(); ++i)
+        EXPECT_LE(many.GetItem(i - 1)->real, many.GetItem(i)->real + 0.5 + 1e-6) << i;
+}
+
 // The sort order must be a strict weak order over every kind of value, NaN included.
 TEST_F(ListTest, SortOrderIsAStrictWeakOrder) {
     std::vector<Val> values = {0.0, -0.0, 1.0, 1.0 + 1e-9, -3.5, std::nan(""), std::numeric_limits<double>::infinity(),

@@ -107,7 +107,8 @@ TEST_F(TableTest, StaleMarkNeverDestroysAStructureThatReusedTheId) {
     EXPECT_EQ(DsMap_Get(shared), nullptr);
     const int32_t newcomer = DsTable_New(&g_DsMaps);
     ASSERT_EQ(newcomer, shared);
-    EXPECT_EQ(second->GetItem(0)->kind, VALUE_REAL);  // the mark is gone, the number stays
+    EXPECT_EQ(DsNest_MarkedMap(second->GetItem(0)), nullptr);  // the mark names nothing, the number stays
+    EXPECT_EQ(DsNest_MarkedMap(&other->Find(Val("also").p())->value), nullptr);
     EXPECT_EQ(second->GetItem(0)->real, shared);
 
     second->Clear();
@@ -115,11 +116,11 @@ TEST_F(TableTest, StaleMarkNeverDestroysAStructureThatReusedTheId) {
     EXPECT_NE(DsMap_Get(newcomer), nullptr);
 }
 
-TEST_F(TableTest, MarkOfADirectlyDestroyedListIsDroppedBeforeReuse) {
+TEST_F(TableTest, MarkOfADirectlyDestroyedListNeverMatchesItsSuccessor) {
     const int32_t child = DsTable_New(&g_DsLists);
     CDS_Map* holder = DsMap_Get(DsTable_New(&g_DsMaps));
     holder->Add(Val("child").p(), Val::Marked(child, kDsNestList).p());
-    // A popped-off slot past the count is swept too.
+    // A popped-off slot past the count that comes back keeps a stale mark too.
     CDS_List* lister = DsList_Get(DsTable_New(&g_DsLists));
     lister->Add(Val::Marked(child, kDsNestList).p());
     lister->m_count = 0;
@@ -133,12 +134,12 @@ TEST_F(TableTest, MarkOfADirectlyDestroyedListIsDroppedBeforeReuse) {
 }
 
 TEST_F(TableTest, AllocatedSlotKeepsItsMarksUntilStored) {
-    // A structure built in two steps (id first, structure later) is not
-    // stripped of marks naming it by a sweep in between.
+    // A structure built in two steps (id first, structure later) is owned by
+    // the marks made once it is stored.
     DsTable_New(&g_DsLists);
     DsTable_Destroy(&g_DsLists, 0);
     const int32_t parent = DsMap_AllocSlot();
-    const int32_t child = DsList_AllocSlot();  // reuses the vacated slot 0: sweeps
+    const int32_t child = DsList_AllocSlot();  // reuses the vacated slot 0
     EXPECT_EQ(child, 0);
     auto* childList = new CDS_List();
     DsTable_Store(&g_DsLists, child, childList);
