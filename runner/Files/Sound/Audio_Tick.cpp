@@ -1,0 +1,64 @@
+#include "Files/Sound/Audio_Tick.h"
+
+#include <algorithm>
+
+#include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Voice.h"
+#include "Files/Sound/Sound_Device.h"
+
+namespace {
+
+void FadeStep(float* gain, float step, int32_t* frames) {
+    *gain = std::clamp(*gain + step, 0.0f, 1.0f);
+    --*frames;
+}
+
+void FadeRecords(AudioAssetTable& table) {
+    for (std::unique_ptr<AudioAsset>& sound : table)
+        if (sound != nullptr && sound->fadeFrames > 0) FadeStep(&sound->gain, sound->fadeStep, &sound->fadeFrames);
+}
+
+void VoicePass() {
+    for (std::unique_ptr<AudioVoice>& entry : g_AudioVoices.voices) {
+        AudioVoice* voice = entry.get();
+        if (!voice->active) continue;
+        if (voice->stopping != 0) {
+            const bool wasSoftStopped = voice->stopping == 1;
+            ++voice->stopping;
+            if (voice->stopping > 2) voice->stopping = 0;
+            if (wasSoftStopped) Audio_StopVoice(voice, true);
+            continue;
+        }
+        if (voice->fadeFrames > 0) FadeStep(&voice->gain, voice->fadeStep, &voice->fadeFrames);
+        if (voice->source < 0) continue;
+        Audio_ApplyVoiceGain(voice);
+    }
+}
+
+}  // namespace
+
+void SoundTick() {
+    if (Audio_IsOff()) return;
+    // Seam: the profiler's SoundTick section wraps this work (profiler issue).
+    Sound_CheckDevice();
+    // Seam: the legacy layer's tick runs here (legacy sound issue).
+    Audio_Tick();
+}
+
+void Audio_Tick() {
+    if (!Audio_IsOn()) return;
+    // Seam: the audio-group pass finishes unloads and posts finished loads (audio groups issue).
+    Audio_UpdateListener();
+    Audio_CheckError("Audio_Tick Start");
+    // Seam: the stream pass prints worker messages and resets released stream voices (audio streams issue).
+    FadeRecords(g_Audio.assets);
+    FadeRecords(g_Audio.bufferSounds);
+    FadeRecords(g_Audio.queues);
+    VoicePass();
+    Audio_EmitterPass();
+    // Seam: the recording pass delivers captured buffers (audio streams issue).
+    // Seam: the play-queue pass reports finished buffers (audio streams issue).
+    Audio_CheckError("Audio_Tick End");
+}
