@@ -5,11 +5,16 @@
 #include <AL/alext.h>
 #include <AL/alut.h>
 
+#include <string>
+
+#include "Platform/Console.h"
+
 int64_t g_AlDeviceCalls = 0;
 
 namespace {
 
 AlDeviceKind s_kind = AlDeviceKind::Default;
+std::string s_deviceName;  // empty: the default device
 ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
 bool s_alutStarted = false;
@@ -19,6 +24,7 @@ bool s_canDisconnect = false;
 
 void AlDevice_SetKind(AlDeviceKind kind) { s_kind = kind; }
 AlDeviceKind AlDevice_GetKind() { return s_kind; }
+void AlDevice_SetDeviceName(const char* name) { s_deviceName = name != nullptr ? name : ""; }
 
 bool AlDevice_Open() {
     if (s_device != nullptr) return true;
@@ -29,7 +35,7 @@ bool AlDevice_Open() {
         s_device = AlCall(alcLoopbackOpenDeviceSOFT, static_cast<const ALCchar*>(nullptr));
         attributes = loopbackAttributes;
     } else {
-        s_device = AlCall(alcOpenDevice, static_cast<const ALCchar*>(nullptr));
+        s_device = AlCall(alcOpenDevice, s_deviceName.empty() ? nullptr : s_deviceName.c_str());
     }
     if (s_device == nullptr) return false;
     s_context = AlCall(alcCreateContext, s_device, attributes);
@@ -38,6 +44,9 @@ bool AlDevice_Open() {
         return false;
     }
     s_alutStarted = AlCall(alutInitWithoutContext, static_cast<int*>(nullptr), static_cast<char**>(nullptr)) == AL_TRUE;
+    if (!s_alutStarted) TraceConsole->Output("ALUT Error : %s\n", AlCall(alutGetErrorString, AlCall(alutGetError)));
+    const ALenum error = AlCall(alGetError);
+    if (error != AL_NO_ERROR) TraceConsole->Output("AL Error : %08x(%d)\n", static_cast<unsigned>(error), error);
     s_canDisconnect = AlCall(alcIsExtensionPresent, s_device, "ALC_EXT_disconnect") == ALC_TRUE;
     return true;
 }

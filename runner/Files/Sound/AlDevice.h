@@ -34,6 +34,8 @@ constexpr int32_t kAlLoopbackChannels = 2;
 // The kind the next AlDevice_Open opens (tests pick the loopback device).
 void AlDevice_SetKind(AlDeviceKind kind);
 AlDeviceKind AlDevice_GetKind();
+// The output device the next AlDevice_Open asks for by name; null (the start) is the default device.
+void AlDevice_SetDeviceName(const char* name);
 
 // Opens the device, makes a context on it current and starts freealut
 // without a context of its own. False when there is no device (nothing is
