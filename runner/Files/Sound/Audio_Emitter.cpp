@@ -30,7 +30,9 @@ AudioListener* Listener(int32_t index) {
 
 bool EmitterIndexInRange(int32_t id) { return id >= 0 && id < static_cast<int32_t>(g_AudioSpace.emitters.size()); }
 
-bool VoiceIsLive(const AudioVoice* voice) { return voice != nullptr && voice->active && voice->stopping == 0 && voice->source >= 0; }
+bool VoiceIsLive(const AudioVoice* voice) {
+    return voice != nullptr && voice->active && voice->stopping == 0 && voice->source >= 0;
+}
 
 }  // namespace
 

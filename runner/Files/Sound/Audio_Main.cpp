@@ -327,7 +327,8 @@ AudioAsset* InTable(const AudioAssetTable& table, int64_t slot) {
 
 AudioAsset* Audio_GetAsset(int32_t id) {
     if (id >= 0 && id < kAudioBufferSoundBase) return InTable(g_Audio.assets, id);
-    if (id >= kAudioBufferSoundBase && id < kAudioQueueBase) return InTable(g_Audio.bufferSounds, id - kAudioBufferSoundBase);
+    if (id >= kAudioBufferSoundBase && id < kAudioQueueBase)
+        return InTable(g_Audio.bufferSounds, id - kAudioBufferSoundBase);
     if (id >= kAudioQueueBase && id < kAudioStreamBase) return InTable(g_Audio.queues, id - kAudioQueueBase);
     if (id >= kAudioStreamBase && id < kAudioVoiceBase) return InTable(g_Audio.streams, id - kAudioStreamBase);
     return nullptr;
@@ -349,8 +350,8 @@ const char* Audio_GetName(int32_t id) {
         const AudioVoice* voice = Audio_FindVoice(id);
         id = voice != nullptr ? voice->soundId : -1;
     }
-    if (id < 0 || id >= static_cast<int32_t>(g_Audio.names.size()) || g_Audio.assets[static_cast<size_t>(id)] == nullptr)
-        return kUndefinedName;
+    if (id < 0 || id >= static_cast<int32_t>(g_Audio.names.size())) return kUndefinedName;
+    if (g_Audio.assets[static_cast<size_t>(id)] == nullptr) return kUndefinedName;
     return g_Audio.names[static_cast<size_t>(id)].c_str();
 }
 

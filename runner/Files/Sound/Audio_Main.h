@@ -49,6 +49,7 @@ struct AudioAsset {
     int32_t alBuffer = -1;          // -1 or 0: none
     float fadeStep = 0.0f;
     int32_t fadeFrames = 0;
+    float fadeTarget = 0.0f;  // where the fade ends exactly (the steps' rounding would miss it)
     bool streamedFromFile = false;
     bool compressed = false;
     bool decodeOnLoad = false;

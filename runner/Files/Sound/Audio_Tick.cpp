@@ -10,14 +10,16 @@
 
 namespace {
 
-void FadeStep(float* gain, float step, int32_t* frames) {
-    *gain = std::clamp(*gain + step, 0.0f, 1.0f);
+// One frame of a fade; its last frame lands on the target itself.
+void FadeStep(float* gain, float step, int32_t* frames, float target) {
     --*frames;
+    *gain = std::clamp(*frames > 0 ? *gain + step : target, 0.0f, 1.0f);
 }
 
 void FadeRecords(AudioAssetTable& table) {
     for (std::unique_ptr<AudioAsset>& sound : table)
-        if (sound != nullptr && sound->fadeFrames > 0) FadeStep(&sound->gain, sound->fadeStep, &sound->fadeFrames);
+        if (sound != nullptr && sound->fadeFrames > 0)
+            FadeStep(&sound->gain, sound->fadeStep, &sound->fadeFrames, sound->fadeTarget);
 }
 
 void VoicePass() {
@@ -31,7 +33,7 @@ void VoicePass() {
             if (wasSoftStopped) Audio_StopVoice(voice, true);
             continue;
         }
-        if (voice->fadeFrames > 0) FadeStep(&voice->gain, voice->fadeStep, &voice->fadeFrames);
+        if (voice->fadeFrames > 0) FadeStep(&voice->gain, voice->fadeStep, &voice->fadeFrames, voice->fadeTarget);
         if (voice->source < 0) continue;
         Audio_ApplyVoiceGain(voice);
     }

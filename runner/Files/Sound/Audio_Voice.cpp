@@ -86,7 +86,8 @@ AudioAsset* SoundToPlay(int32_t soundId, int32_t unloadedResult, int32_t* outRes
 // --- queries -------------------------------------------------------------------------------
 
 uint32_t Audio_VoiceSource(const AudioVoice* voice) {
-    if (voice == nullptr || voice->source < 0 || voice->source >= static_cast<int32_t>(g_Audio.sources.size())) return 0;
+    if (voice == nullptr || voice->source < 0) return 0;
+    if (voice->source >= static_cast<int32_t>(g_Audio.sources.size())) return 0;
     return g_Audio.sources[static_cast<size_t>(voice->source)];
 }
 
@@ -206,7 +207,8 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
         }
         AlCall(alSourceStop, source);
         const ALenum error = AlCall(alGetError);
-        if (error != AL_NO_ERROR) TraceConsole->Output("Error stopping sound %d error code %d\n", voice->soundId, error);
+        if (error != AL_NO_ERROR)
+            TraceConsole->Output("Error stopping sound %d error code %d\n", voice->soundId, error);
         Audio_ResetVoice(voice);
     } else if (voice->stopping == 0) {
         voice->stopping = 1;
@@ -416,11 +418,13 @@ namespace {
 
 // A fade of `milliseconds` towards `gain`, or (for 0) the gain at once when it
 // differs or a fade runs; true when the gain was set at once and must be applied.
-bool GainOrFade(float* current, float* fadeStep, int32_t* fadeFrames, float gain, int32_t milliseconds) {
+bool GainOrFade(float* current, float* fadeStep, int32_t* fadeFrames, float* fadeTarget, float gain,
+                int32_t milliseconds) {
     if (milliseconds != 0) {
         const int32_t frames = Audio_FadeFrames(milliseconds, Audio_RoomSpeed());
         *fadeStep = (gain - *current) / static_cast<float>(frames);
         *fadeFrames = frames;
+        *fadeTarget = gain;
         return false;
     }
     if (gain == *current && *fadeFrames <= 0) return false;
@@ -435,12 +439,14 @@ void Audio_SoundGain(int32_t id, float gain, int32_t milliseconds) {
     if (!Audio_IsOn()) return;
     if (IsVoiceId(id)) {
         AudioVoice* voice = Audio_FindVoice(id);
-        if (voice != nullptr && GainOrFade(&voice->gain, &voice->fadeStep, &voice->fadeFrames, gain, milliseconds))
+        if (voice != nullptr &&
+            GainOrFade(&voice->gain, &voice->fadeStep, &voice->fadeFrames, &voice->fadeTarget, gain, milliseconds))
             Audio_ApplyVoiceGain(voice);
         return;
     }
     AudioAsset* sound = Audio_GetAsset(id);
-    if (sound != nullptr && GainOrFade(&sound->gain, &sound->fadeStep, &sound->fadeFrames, gain, milliseconds))
+    if (sound != nullptr &&
+        GainOrFade(&sound->gain, &sound->fadeStep, &sound->fadeFrames, &sound->fadeTarget, gain, milliseconds))
         ForVoicesOfSound(id, Audio_ApplyVoiceGain);
 }
 

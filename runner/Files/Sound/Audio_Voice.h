@@ -28,6 +28,7 @@ struct AudioVoice {
     float gain = 1.0f;
     float fadeStep = 0.0f;
     int32_t fadeFrames = 0;
+    float fadeTarget = 0.0f;  // where the fade ends exactly (the steps' rounding would miss it)
     int32_t streamChannel = -1;
     uint32_t listenerMask = 1;
     AudioEmitter* emitter = nullptr;

@@ -83,10 +83,22 @@ SOUND_BUILTIN(F_SoundStop) {
 
 // --- the deprecated music functions ---------------------------------------------------------------
 
-SOUND_BUILTIN(F_AudioPlayMusic) { AUDIO_SWITCH(); TraceConsole->Output("audio_play_music :: deprecated function\n"); }
-SOUND_BUILTIN(F_AudioStopMusic) { AUDIO_SWITCH(); TraceConsole->Output("audio_stop_music :: deprecated function\n"); }
-SOUND_BUILTIN(F_AudioPauseMusic) { AUDIO_SWITCH(); TraceConsole->Output("audio_pause_music :: deprecated function\n"); }
-SOUND_BUILTIN(F_AudioResumeMusic) { AUDIO_SWITCH(); TraceConsole->Output("audio_resume_music :: deprecated function\n"); }
+SOUND_BUILTIN(F_AudioPlayMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_play_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioStopMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_stop_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioPauseMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_pause_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioResumeMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_resume_music :: deprecated function\n");
+}
 SOUND_BUILTIN(F_AudioMusicIsPlaying) {
     AUDIO_SWITCH();
     TraceConsole->Output("audio_music_is_playing :: deprecated function\n");
@@ -182,7 +194,8 @@ SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
     const int32_t group = I(0);
     for (size_t id = 0; id < g_Audio.assets.size(); ++id)
-        if (g_Audio.assets[id] != nullptr && g_Audio.assets[id]->group == group) Audio_StopSound(static_cast<int32_t>(id));
+        if (g_Audio.assets[id] != nullptr && g_Audio.assets[id]->group == group)
+            Audio_StopSound(static_cast<int32_t>(id));
 }
 SOUND_BUILTIN(F_GroupSetGain) {
     AUDIO_SWITCH();
@@ -268,7 +281,7 @@ const Registration kSoundFamily[] = {
     {"audio_emitter_free", F_EmitterFree, 1},                      // (emitter)
     {"audio_play_sound", F_PlaySound, 3},                          // (sound, priority, loop) -> voice
     {"audio_play_sound_on", F_PlaySoundOn, 4},                     // (emitter, sound, loop, priority) -> voice
-    {"audio_play_sound_at", F_PlaySoundAt, 9},                     // (sound, x, y, z, falloff ref, max, factor, loop, priority) -> voice
+    {"audio_play_sound_at", F_PlaySoundAt, 9},                     // (sound, x, y, z, ref, max, factor, loop, prio) -> voice
     {"audio_falloff_set_model", F_FalloffSetModel, 1},             // (model)
     {"audio_stop_sound", F_StopSound, 1},                          // (sound or voice)
     {"audio_pause_sound", F_PauseSound, 1},                        // (sound or voice)
@@ -321,7 +334,7 @@ const Registration kSoundFamily[] = {
     {"audio_group_name", F_AudioLater<kText>, 1},                  // (group) -> text
     {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
     {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)
-    {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, channels) -> sound
+    {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, chans) -> sound
     {"audio_free_buffer_sound", F_AudioLater<kNone>, 1},           // (sound)
     {"audio_create_play_queue", F_AudioLater<kMinus>, 3},          // (format, rate, channels) -> queue
     {"audio_free_play_queue", F_AudioLater<kNone>, 1},             // (queue)
@@ -356,7 +369,8 @@ const Registration kSoundFamily[] = {
 }  // namespace
 
 void Function_Sound_Register() {
-    for (const Registration& entry : kSoundFamily) Code_Function_Add(entry.name, entry.handler, entry.argumentCount, false);
+    for (const Registration& entry : kSoundFamily)
+        Code_Function_Add(entry.name, entry.handler, entry.argumentCount, false);
 }
 
 int32_t Function_Sound_Count() { return static_cast<int32_t>(std::size(kSoundFamily)); }

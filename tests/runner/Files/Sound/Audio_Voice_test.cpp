@@ -3,6 +3,8 @@
 // positions, and script ids that no longer (or never) name a voice.
 
 #include "SoundFixture.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Room/Room_Class.h"
 
 namespace {
 
@@ -130,6 +132,25 @@ TEST_F(VoiceTest, FadesLastTheirFramesAndEndClamped) {
     Audio_SoundGain(0, 0.0f, 100);  // 3 frames
     for (int32_t frame = 0; frame < 3; ++frame) Audio_Tick();
     EXPECT_EQ(Audio_SoundGetGain(0), 0.0f);
+}
+
+TEST_F(VoiceTest, AFadeOfOneSecondInARoomAtSpeedSixtyTakesSixtyTwoFrames) {
+    CRoom room;
+    room.m_Speed = 60;
+    g_pRunRoom = &room;
+    const int32_t voice = Audio_PlaySound(0, 1.0f, true);
+    Audio_SoundGain(voice, 0.0f, 1000);
+    int32_t frames = 0;
+    while (Audio_SoundGetGain(voice) > 0.0f && frames < 100) {
+        Audio_Tick();
+        ++frames;
+    }
+    g_pRunRoom = nullptr;
+    EXPECT_EQ(frames, 62);
+    // The source follows: silent once the fade is done.
+    Mix(512);
+    const auto [left, right] = Mix(2048);
+    EXPECT_LT(left + right, 1e-6);
 }
 
 TEST_F(VoiceTest, SettingTheSameGainTwiceTouchesNothing) {

@@ -26,7 +26,8 @@
 
 // A PCM WAV file image: `frames` sample frames of a sine of `hertz` (0: a
 // constant at half scale) in every channel.
-inline std::vector<uint8_t> MakeWav(int32_t channels, int32_t bits, int32_t rate, int32_t frames, double hertz = 440.0) {
+inline std::vector<uint8_t> MakeWav(int32_t channels, int32_t bits, int32_t rate, int32_t frames,
+                                    double hertz = 440.0) {
     const int32_t bytesPerSample = bits / 8;
     const uint32_t dataSize = static_cast<uint32_t>(frames * channels * bytesPerSample);
     std::vector<uint8_t> w;
