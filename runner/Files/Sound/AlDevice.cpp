@@ -19,6 +19,7 @@ ALCdevice* s_device = nullptr;
 ALCcontext* s_context = nullptr;
 bool s_alutStarted = false;
 bool s_canDisconnect = false;
+bool s_markedDisconnected = false;
 
 }  // namespace
 
@@ -67,7 +68,12 @@ void AlDevice_Close() {
 bool AlDevice_IsOpen() { return s_device != nullptr; }
 
 bool AlDevice_IsConnected() {
-    if (s_device == nullptr || !s_canDisconnect) return true;
+    if (s_device == nullptr) return true;
+    if (s_markedDisconnected) {
+        s_markedDisconnected = false;
+        return false;
+    }
+    if (!s_canDisconnect) return true;
     ALCint connected = ALC_TRUE;
     AlCall(alcGetIntegerv, s_device, static_cast<ALCenum>(ALC_CONNECTED), static_cast<ALCsizei>(1), &connected);
     return connected != ALC_FALSE;
@@ -78,5 +84,7 @@ bool AlDevice_Render(float* out, int32_t frames) {
     AlCall(alcRenderSamplesSOFT, s_device, static_cast<ALCvoid*>(out), static_cast<ALCsizei>(frames));
     return true;
 }
+
+void AlDevice_MarkDisconnected() { s_markedDisconnected = true; }
 
 void AlDevice_ResetCallCount() { g_AlDeviceCalls = 0; }

@@ -47,6 +47,8 @@ bool AlDevice_IsOpen();
 
 // False only when the device says it has been disconnected (ALC_EXT_disconnect).
 bool AlDevice_IsConnected();
+// Tests: the next connection query answers "disconnected", as a device pulled out would.
+void AlDevice_MarkDisconnected();
 
 // Loopback only: mixes `frames` stereo frames into `out` (2 x frames floats).
 // False (and `out` untouched) on another device or when closed.

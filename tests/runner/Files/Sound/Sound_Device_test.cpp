@@ -33,7 +33,9 @@ TEST_F(SoundDeviceTest, ALostDeviceIsOpenedAgainAndItsSoundsPlay) {
     const int32_t emitter = Audio_EmitterCreate();
     Audio_PlaySoundOn(emitter, 0, true, 1.0f);
 
-    Sound_ReopenDevice();
+    AlDevice_MarkDisconnected();
+    SoundTick();
+    EXPECT_EQ(trace.Count("Sound: the audio device was disconnected, opening it again"), 1);
     ASSERT_TRUE(Audio_IsOn());
     EXPECT_TRUE(AlDevice_IsOpen());
     EXPECT_FALSE(Audio_IsPlaying(before));  // the voices went with the old device
