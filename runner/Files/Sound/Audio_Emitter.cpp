@@ -99,7 +99,14 @@ void Audio_FalloffSetModel(int32_t model) {
         TraceConsole->Output("Attempting to set audio falloff to unknown model\n");
         return;
     }
+    g_AudioSpace.distanceModel = model;
     AlCall(alDistanceModel, kDistanceModels[model]);
+}
+
+void Audio_RestoreListenerSettings() {
+    if (!Audio_IsOn()) return;
+    AlCall(alListenerf, static_cast<ALenum>(AL_GAIN), g_AudioSpace.listener.masterGain);
+    AlCall(alDistanceModel, kDistanceModels[g_AudioSpace.distanceModel]);
 }
 
 int32_t Audio_GetListenerInfo(int32_t index) {
@@ -296,9 +303,4 @@ void Audio_EmitterPass() {
     }
 }
 
-void Audio_ResetSpace() {
-    g_AudioSpace.emitters.clear();
-    g_AudioSpace.hasListener = false;
-    g_AudioSpace.listener = AudioListener{};
-    g_AudioSpace.listenerMask = 1;
-}
+void Audio_ResetSpace() { g_AudioSpace = AudioSpace{}; }

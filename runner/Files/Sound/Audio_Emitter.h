@@ -36,6 +36,7 @@ struct AudioSpace {
     bool hasListener = false;
     AudioListener listener;
     uint32_t listenerMask = 1;
+    int32_t distanceModel = 1;  // audio_falloff_set_model's number; 1 (inverse distance) at start-up
     std::vector<std::unique_ptr<AudioEmitter>> emitters;  // index = emitter id; a slot may be null
 };
 
@@ -55,6 +56,8 @@ void Audio_FalloffSetModel(int32_t model);
 int32_t Audio_GetListenerInfo(int32_t index);
 // Sends position, velocity and orientation to OpenAL (the frame tick).
 void Audio_UpdateListener();
+// A new device's listener gets the master gain and distance model the scripts set.
+void Audio_RestoreListenerSettings();
 
 int32_t Audio_EmitterCreate();
 void Audio_EmitterFree(int32_t id);

@@ -69,6 +69,7 @@ void Sound_ReopenDevice() {
         return;
     }
     Audio_Init();
+    Audio_RestoreListenerSettings();
     Audio_PrepareAssets();
 }
 

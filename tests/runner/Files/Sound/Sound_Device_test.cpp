@@ -32,6 +32,8 @@ TEST_F(SoundDeviceTest, ALostDeviceIsOpenedAgainAndItsSoundsPlay) {
     const int32_t before = Audio_PlaySound(0, 1.0f, true);
     const int32_t emitter = Audio_EmitterCreate();
     Audio_PlaySoundOn(emitter, 0, true, 1.0f);
+    Audio_SetMasterGain(0, 0.5f);
+    Audio_FalloffSetModel(4);
 
     AlDevice_MarkDisconnected();
     SoundTick();
@@ -41,6 +43,10 @@ TEST_F(SoundDeviceTest, ALostDeviceIsOpenedAgainAndItsSoundsPlay) {
     EXPECT_FALSE(Audio_IsPlaying(before));  // the voices went with the old device
     EXPECT_TRUE(Audio_GetEmitter(emitter)->voices.empty());
     EXPECT_GT(Audio_GetAsset(0)->alBuffer, 0);  // prepared again on the new one
+    ALfloat gain = 0.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_EQ(gain, 0.5f);  // the scripts' listener settings carried over
+    EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_LINEAR_DISTANCE_CLAMPED);
     const int32_t after = Audio_PlaySound(0, 1.0f, true);
     EXPECT_GT(after, before);
     EXPECT_TRUE(Audio_IsPlaying(after));
