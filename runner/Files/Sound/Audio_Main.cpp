@@ -223,14 +223,14 @@ void Audio_CreateSources(int32_t n) {
     AlCall(alGenSources, static_cast<ALsizei>(n), g_Audio.sources.data());
     const ALenum error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error creating audio sources %d\n", error);
-    // Seam: the Ogg stream workers start here for n channels (audio streams issue).
+    // Seam: the Ogg stream workers start here for n channels (filled by the audio streams).
     g_Audio.voiceLimit = n;
     Audio_CheckError("Audio_CreateSources");
 }
 
 void Audio_PrepareAssets() {
     if (!Audio_IsOn()) return;
-    // Seam: the audio groups build their sound lists here (audio groups issue).
+    // Seam: the audio groups build their sound lists here (filled by the audio groups).
     for (std::unique_ptr<AudioAsset>& sound : g_Audio.assets)
         if (sound != nullptr) Audio_PrepareAsset(sound.get(), 0);
 }
@@ -245,7 +245,7 @@ void Audio_PrepareAsset(AudioAsset* sound, int32_t group) {
     } else if (sound->decodeOnLoad) {
         sound->compressedData = sound->data + 4;
         sound->compressedSize = static_cast<int32_t>(size);
-        // Seam: the Ogg Vorbis decoder turns these bytes into an AL buffer (audio streams issue).
+        // Seam: the Ogg Vorbis decoder turns these bytes into an AL buffer (filled by the audio streams).
         sound->alBuffer = 0;
     } else if (sound->compressed) {
         sound->compressedData = sound->data + 4;
@@ -270,7 +270,7 @@ void Audio_SetChannelCount(int32_t n) {
     if (n == g_Audio.channelCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAllImmediately();
-    // Seam: the stream workers and sync groups are shut down here (audio streams issue).
+    // Seam: the stream workers and sync groups are shut down here (filled by the audio streams).
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
         AlCall(alDeleteSources, static_cast<ALsizei>(g_Audio.sources.size()), g_Audio.sources.data());
@@ -284,7 +284,7 @@ void Audio_SetChannelCount(int32_t n) {
 void Audio_Shutdown() {
     if (!Audio_IsOn()) return;
     Audio_StopAllImmediately();
-    // Seam: the stream workers stop and the audio groups are freed here (audio streams issue).
+    // Seam: the stream workers stop and the audio groups are freed here (filled by the audio streams).
     Audio_EmittersForgetVoices();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
@@ -378,7 +378,7 @@ int32_t Audio_GetType(int32_t id) {
 }
 
 bool Audio_GroupIsLoaded(int32_t group) {
-    // Seam: audio groups other than 0 report their own state (audio groups issue).
+    // Seam: audio groups other than 0 report their own state (filled by the audio groups).
     return group == 0;
 }
 

@@ -79,9 +79,9 @@ struct AudioEngine {
     bool newAudio = false;  // the container's new-audio option, cleared when audio is off
     AudioAssetTable assets;
     std::vector<std::string> names;  // one per sound asset ("" for an empty entry)
-    AudioAssetTable bufferSounds;    // filled with buffer sounds (audio streams issue)
-    AudioAssetTable queues;          // filled with play queues (audio streams issue)
-    AudioAssetTable streams;         // filled with streams (audio streams issue)
+    AudioAssetTable bufferSounds;    // filled with buffer sounds (filled by the audio streams)
+    AudioAssetTable queues;          // filled with play queues (filled by the audio streams)
+    AudioAssetTable streams;         // filled with streams (filled by the audio streams)
     int32_t groupCount = 0;          // audio groups of the container (AGRP)
 
     std::vector<uint32_t> sources;   // the source pool; voice slot i uses source i
@@ -108,8 +108,6 @@ bool Audio_Load(uint8_t* body, uint32_t length, uint8_t* base);
 bool Audio_WAVs(const uint8_t* body, uint32_t length, const uint8_t* base, uint64_t baseSize, int32_t group);
 // The AUDO chunk reader of the container.
 bool Audio_ReadContainerWAVs(uint8_t* body, uint32_t length, uint8_t* base);
-// The AGRP chunk: only the group count is read here; audio groups read the rest (audio streams issue).
-bool Audio_ReadGroupCount(uint8_t* body, uint32_t length, uint8_t* base);
 
 // --- start-up and shutdown ---
 

@@ -43,24 +43,24 @@ void VoicePass() {
 
 void SoundTick() {
     if (Audio_IsOff()) return;
-    // Seam: the profiler's SoundTick section wraps this work (profiler issue).
+    // Seam: the profiler's SoundTick section wraps this work (filled by the profiler).
     Sound_CheckDevice();
-    // Seam: the legacy layer's tick runs here (legacy sound issue).
+    // Seam: the legacy layer's tick runs here (filled by the legacy sound layer).
     Audio_Tick();
 }
 
 void Audio_Tick() {
     if (!Audio_IsOn()) return;
-    // Seam: the audio-group pass finishes unloads and posts finished loads (audio groups issue).
+    // Seam: the audio-group pass finishes unloads and posts finished loads (filled by the audio groups).
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
-    // Seam: the stream pass prints worker messages and resets released stream voices (audio streams issue).
+    // Seam: the stream pass prints worker messages and resets released stream voices (filled by the audio streams).
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);
     FadeRecords(g_Audio.queues);
     VoicePass();
     Audio_EmitterPass();
-    // Seam: the recording pass delivers captured buffers (audio streams issue).
-    // Seam: the play-queue pass reports finished buffers (audio streams issue).
+    // Seam: the recording pass delivers captured buffers (filled by the audio streams).
+    // Seam: the play-queue pass reports finished buffers (filled by the audio streams).
     Audio_CheckError("Audio_Tick End");
 }

@@ -174,7 +174,7 @@ bool Audio_StartVoice(AudioAsset* sound, AudioVoice* voice) {
     if (sound->isQueue) {
         AlCall(alSourcePlay, source);
     } else if (sound->Streamed()) {
-        // Seam: the stream workers play streamed sounds on the voice's channel (audio streams issue).
+        // Seam: the stream workers play streamed sounds on the voice's channel (filled by the audio streams).
         return false;
     } else if (sound->alBuffer > 0) {
         AlCall(alGetError);
@@ -202,7 +202,7 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
     if (immediate) {
         voice->stopped = true;
         if (voice->streamed) {
-            // Seam: the stop-and-release command goes to the stream channel (audio streams issue).
+            // Seam: the stop-and-release command goes to the stream channel (filled by the audio streams).
             return;
         }
         AlCall(alSourceStop, source);
@@ -224,7 +224,7 @@ void Audio_ResetVoice(AudioVoice* voice) {
     voice->stopping = 0;
     voice->stopped = false;
     Audio_EmitterDetach(voice);
-    // Seam: the play queue's processed buffers are reported with the shutdown flag here (audio streams issue).
+    // Seam: the play queue's processed buffers are reported with the shutdown flag here (filled by the audio streams).
     if (!Audio_IsOff()) AlCall(alSourcei, Audio_VoiceSource(voice), static_cast<ALenum>(AL_BUFFER), 0);
 }
 
@@ -357,7 +357,7 @@ namespace {
 // Pauses a playing voice or resumes a paused one; other voices are left alone.
 void PauseOrResume(AudioVoice* voice, bool pause) {
     if (voice == nullptr || !voice->active || Audio_GetAsset(voice->soundId) == nullptr) return;
-    // Seam: streamed voices pause and resume through their stream channel (audio streams issue).
+    // Seam: streamed voices pause and resume through their stream channel (filled by the audio streams).
     if (voice->streamed) return;
     if (SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
     const uint32_t source = Audio_VoiceSource(voice);
@@ -502,7 +502,7 @@ float Audio_SoundLength(int32_t id) {
     if (sound == nullptr) return -1.0f;
     if (sound->length >= 0.0f) return sound->length;
     if (sound->Streamed()) {
-        // Seam: the stream header gives a streamed sound's length (audio streams issue).
+        // Seam: the stream header gives a streamed sound's length (filled by the audio streams).
         return -1.0f;
     }
     if (sound->alBuffer == -1) return -1.0f;
@@ -530,7 +530,7 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
     if (IsVoiceId(id)) {
         AudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return;
-        // Seam: a streamed voice's channel gets the seek command (audio streams issue).
+        // Seam: a streamed voice's channel gets the seek command (filled by the audio streams).
         if (voice->streamed) return;
         if (!Audio_VoiceIsAlive(voice)) return;
         AlCall(alSourcef, Audio_VoiceSource(voice), static_cast<ALenum>(AL_SEC_OFFSET), seconds);
@@ -558,7 +558,7 @@ float Audio_GetTrackPosition(int32_t id) {
         return sound != nullptr ? sound->startPosition : 0.0f;
     }
     if (voice == nullptr || Audio_GetAsset(voice->soundId) == nullptr) return 0.0f;
-    // Seam: a streamed voice's position comes from its stream channel (audio streams issue).
+    // Seam: a streamed voice's position comes from its stream channel (filled by the audio streams).
     if (voice->streamed) return 0.0f;
     const uint32_t source = Audio_VoiceSource(voice);
     // A voice that has played to its end reads its sound's length, never 0 again.
