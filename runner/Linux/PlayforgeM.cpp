@@ -30,6 +30,7 @@
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Function_Sound.h"
 #include "Files/Support/Linux/Support_FileM.h"
 #include "Files/Support/Support_Stream.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -72,7 +73,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Particle..", {}},
     {"Misc..", {}},
     {"DS..", {Function_DS_Register}},
-    {"Sound..", {}},
+    {"Sound..", {Function_Sound_Register}},
     {"Physics..", {}},
     {"Gamepad..", {}},
     {"Buffers..", {Function_Buffer_Register}},

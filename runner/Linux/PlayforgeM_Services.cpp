@@ -9,6 +9,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Linux/CommonServicesM.h"
@@ -45,6 +46,9 @@ void Runner_InstallModuleServices() {
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;
     g_RunServices.objectsFree = Object_Free;
+
+    // audio: the SOND and AUDO readers, the device at Sound_Prepare, the frame tick, shutdown
+    Sound_Install();
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();

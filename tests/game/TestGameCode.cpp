@@ -3,11 +3,13 @@
 // from the game's random generator when it is created, bounces off the room's
 // edges and off blocks, and its alarm 0 takes the game to the other room every
 // TestGame::kRoomStay steps. The first room's creation code adds
-// TestGame::kExtraBalls balls. Called without an instance (as the writer's
+// TestGame::kExtraBalls balls; the controller plays the click effect at every
+// room start. Called without an instance (as the writer's
 // round-trip test calls them) they only count.
 
 #include "TestGame.h"
 
+#include "Files/Code/Compiled.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Commands.h"
@@ -49,7 +51,12 @@ ScriptValue* pfl_Script_ScrReset(CInstance*, CInstance*, ScriptValue* result, in
 
 void pfl_Object_ObjController_Create_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Create_0); }
 void pfl_Object_ObjController_Step_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Step_0); }
-void pfl_Object_ObjController_Other_4(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Other_4); }
+// Room start: the click effect greets every room.
+void pfl_Object_ObjController_Other_4(CInstance* self, CInstance* other) {
+    Count(TestGame::Code::pfl_Object_ObjController_Other_4);
+    if (self == nullptr) return;
+    Compiled::Call(TestGame::Builtin::audio_play_sound, self, other, TestGame::Sound::SndClick, 10.0, 0.0);
+}
 void pfl_Object_ObjController_Draw_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Draw_0); }
 // Rightwards towards the blocks, drifting only a little up or down so it keeps meeting them.
 void pfl_Object_ObjBall_Create_0(CInstance* self, CInstance*) {

@@ -10,6 +10,7 @@
 #include "Linux/GameLinkM.h"
 #include "RoomRecords.h"
 #include "TestGame.h"
+#include "TestGameChunks.h"
 
 namespace {
 
@@ -21,24 +22,8 @@ protected:
         g_pGameLinkRecord = &game_;
         // The readers rewrite fields in place: a writable copy, as the runner makes.
         bytes_.assign(game_.container, game_.container + game_.containerSize);
-        const ByteView all{bytes_.data(), bytes_.size()};
-        ASSERT_TRUE(GameData_FramingMatches(all));
-        uint64_t at = 8;
-        ChunkInfo chunk{};
-        while (GameData_NextChunk(all, &at, &chunk, "game data") == ChunkWalk::Chunk) {
-            if (chunk.tag == GameData_Tag("GEN8")) {
-                uint8_t version = 0;
-                chunk.body.ReadU8(1, &version);
-                g_HeaderVersion = version;
-                ASSERT_TRUE(RoomOrder_Load(chunk.body.data, static_cast<uint32_t>(chunk.body.size)));
-            } else if (chunk.tag == GameData_Tag("OBJT")) {
-                ASSERT_TRUE(Object_LoadChunk(all, chunk.body));
-            } else if (chunk.tag == GameData_Tag("ROOM")) {
-                ASSERT_TRUE(Room_LoadChunk(all, chunk.body));
-            } else if (chunk.tag == GameData_Tag("TMLN")) {
-                ASSERT_TRUE(TimeLine_LoadChunk(all, chunk.body));
-            }
-        }
+        TestGame_LoadChunks(bytes_, [](const ByteView&, const ChunkInfo&) {});
+        ASSERT_FALSE(HasFatalFailure());
     }
 
     CRoom* Enter(int32_t n) {

@@ -13,6 +13,7 @@
 #include "Platform/Random.h"
 #include "StepDriver.h"
 #include "TestGame.h"
+#include "TestGameChunks.h"
 
 namespace {
 
@@ -75,29 +76,13 @@ protected:
         Game_FillLinkRecord(&game_);
         g_pGameLinkRecord = &game_;
         bytes_.assign(game_.container, game_.container + game_.containerSize);
-        const ByteView all{bytes_.data(), bytes_.size()};
-        ASSERT_TRUE(GameData_FramingMatches(all));
         g_pContainerBase = bytes_.data();  // the sprite reader checks its records against the current container
         g_pContainerEnd = bytes_.data() + bytes_.size();
-        uint64_t at = 8;
-        ChunkInfo chunk{};
-        while (GameData_NextChunk(all, &at, &chunk, "game data") == ChunkWalk::Chunk) {
-            if (chunk.tag == GameData_Tag("GEN8")) {
-                uint8_t version = 0;
-                chunk.body.ReadU8(1, &version);
-                g_HeaderVersion = version;
-                ASSERT_TRUE(RoomOrder_Load(chunk.body.data, static_cast<uint32_t>(chunk.body.size)));
-            } else if (chunk.tag == GameData_Tag("OBJT")) {
-                ASSERT_TRUE(Object_LoadChunk(all, chunk.body));
-            } else if (chunk.tag == GameData_Tag("ROOM")) {
-                ASSERT_TRUE(Room_LoadChunk(all, chunk.body));
-            } else if (chunk.tag == GameData_Tag("TMLN")) {
-                ASSERT_TRUE(TimeLine_LoadChunk(all, chunk.body));
-            } else if (chunk.tag == GameData_Tag("SPRT")) {
-                uint8_t* body = bytes_.data() + (chunk.body.data - all.data);
-                ASSERT_TRUE(Sprite_Load(body, static_cast<uint32_t>(chunk.body.size), bytes_.data()));
-            }
-        }
+        TestGame_LoadChunks(bytes_, [this](const ByteView&, const ChunkInfo& chunk) {
+            if (chunk.tag != GameData_Tag("SPRT")) return;
+            ASSERT_TRUE(Sprite_Load(chunk.body.data, static_cast<uint32_t>(chunk.body.size), bytes_.data()));
+        });
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(Sprite_Count(), TestGame::Sprite::kCount);
         Sprite_InstallInstanceServices();  // real boxes and masks for the collisions
         ASSERT_TRUE(Object_Prepare());

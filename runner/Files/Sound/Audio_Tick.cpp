@@ -1,0 +1,66 @@
+#include "Files/Sound/Audio_Tick.h"
+
+#include <algorithm>
+
+#include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Voice.h"
+#include "Files/Sound/Sound_Device.h"
+
+namespace {
+
+// One frame of a fade; its last frame lands on the target itself.
+void FadeStep(float* gain, float step, int32_t* frames, float target) {
+    --*frames;
+    *gain = std::clamp(*frames > 0 ? *gain + step : target, 0.0f, 1.0f);
+}
+
+void FadeRecords(AudioAssetTable& table) {
+    for (std::unique_ptr<AudioAsset>& sound : table)
+        if (sound != nullptr && sound->fadeFrames > 0)
+            FadeStep(&sound->gain, sound->fadeStep, &sound->fadeFrames, sound->fadeTarget);
+}
+
+void VoicePass() {
+    for (std::unique_ptr<AudioVoice>& entry : g_AudioVoices.voices) {
+        AudioVoice* voice = entry.get();
+        if (!voice->active) continue;
+        if (voice->stopping != 0) {
+            const bool wasSoftStopped = voice->stopping == 1;
+            ++voice->stopping;
+            if (voice->stopping > 2) voice->stopping = 0;
+            if (wasSoftStopped) Audio_StopVoice(voice, true);
+            continue;
+        }
+        if (voice->fadeFrames > 0) FadeStep(&voice->gain, voice->fadeStep, &voice->fadeFrames, voice->fadeTarget);
+        if (voice->source < 0) continue;
+        Audio_ApplyVoiceGain(voice);
+    }
+}
+
+}  // namespace
+
+void SoundTick() {
+    if (Audio_IsOff()) return;
+    // Seam: the profiler's SoundTick section wraps this work (filled by the profiler).
+    Sound_CheckDevice();
+    // Seam: the legacy layer's tick runs here (filled by the legacy sound layer).
+    Audio_Tick();
+}
+
+void Audio_Tick() {
+    if (!Audio_IsOn()) return;
+    // Seam: the audio-group pass finishes unloads and posts finished loads (filled by the audio groups).
+    Audio_UpdateListener();
+    Audio_CheckError("Audio_Tick Start");
+    // Seam: the stream pass prints worker messages and resets released stream voices (filled by the audio streams).
+    FadeRecords(g_Audio.assets);
+    FadeRecords(g_Audio.bufferSounds);
+    FadeRecords(g_Audio.queues);
+    VoicePass();
+    Audio_EmitterPass();
+    // Seam: the recording pass delivers captured buffers (filled by the audio streams).
+    // Seam: the play-queue pass reports finished buffers (filled by the audio streams).
+    Audio_CheckError("Audio_Tick End");
+}

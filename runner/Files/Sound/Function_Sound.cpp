@@ -1,0 +1,383 @@
+// The Sound family's handlers and its registration table (the script API of
+// audio, one line per built-in with its argument count).
+
+#include "Files/Sound/Function_Sound.h"
+
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Voice.h"
+#include "Platform/Console.h"
+
+namespace {
+
+#define SOUND_BUILTIN(name)                                                                                   \
+    void name([[maybe_unused]] ScriptValue* result, CInstance* /*self*/, CInstance* /*other*/,               \
+              [[maybe_unused]] int32_t argc, [[maybe_unused]] ScriptValue* args)
+
+// Arguments a script did not pass read as 0.
+int32_t ArgInt(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetInt32(args, n) : 0; }
+double ArgReal(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetReal(args, n) : 0.0; }
+float ArgFloat(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetFloat(args, n) : 0.0f; }
+float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) { return static_cast<float>(ArgReal(args, argc, n)); }
+
+#define I(n) ArgInt(args, argc, n)
+#define R(n) ArgRealF(args, argc, n)
+#define F(n) ArgFloat(args, argc, n)
+#define AUDIO_SWITCH() \
+    if (Audio_IsOff()) return
+
+void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
+
+// --- built-ins whose subsystem is not in this runner yet ----------------------------------------
+
+enum class Answer { None, Zero, MinusOne, EmptyText };
+
+std::set<std::string>& Noticed() {
+    static std::set<std::string> names;
+    return names;
+}
+
+void NotAvailable(ScriptValue* result, Answer answer) {
+    const char* name = Arg_CurrentBuiltinName();
+    if (Noticed().insert(name).second) TraceConsole->Output("%s is not available in this runner\n", name);
+    switch (answer) {
+        case Answer::None: break;
+        case Answer::Zero: SetReal(result, 0.0); break;
+        case Answer::MinusOne: SetReal(result, -1.0); break;
+        case Answer::EmptyText: ScriptValue_SetString(result, ""); break;
+    }
+}
+
+// audio_ built-ins of audio groups, buffer sounds, queues, recording, sync groups, streams, debug displays.
+template <Answer A>
+SOUND_BUILTIN(F_AudioLater) {
+    AUDIO_SWITCH();
+    NotAvailable(result, A);
+}
+
+// The legacy layer's sound_ built-ins: silent while audio is off or the new-audio engine runs.
+template <Answer A>
+SOUND_BUILTIN(F_LegacyLater) {
+    if (Audio_IsOff() || g_Audio.newAudio) return;
+    NotAvailable(result, A);
+}
+
+// CD and MCI: no switch.
+template <Answer A>
+SOUND_BUILTIN(F_CdLater) {
+    NotAvailable(result, A);
+}
+
+// sound_stop reads its argument before the switch.
+SOUND_BUILTIN(F_SoundStop) {
+    [[maybe_unused]] const int32_t id = I(0);
+    if (Audio_IsOff() || g_Audio.newAudio) return;
+    NotAvailable(result, Answer::None);
+}
+
+// --- the deprecated music functions ---------------------------------------------------------------
+
+SOUND_BUILTIN(F_AudioPlayMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_play_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioStopMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_stop_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioPauseMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_pause_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioResumeMusic) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_resume_music :: deprecated function\n");
+}
+SOUND_BUILTIN(F_AudioMusicIsPlaying) {
+    AUDIO_SWITCH();
+    TraceConsole->Output("audio_music_is_playing :: deprecated function\n");
+    SetReal(result, 0.0);
+}
+SOUND_BUILTIN(F_AudioMusicGain) { AUDIO_SWITCH(); TraceConsole->Output("audio_music_gain :: deprecated function\n"); }
+
+// --- listener --------------------------------------------------------------------------------------
+
+SOUND_BUILTIN(F_ListenerPosition) { AUDIO_SWITCH(); Audio_ListenerSetPosition(0, R(0), R(1), R(2)); }
+SOUND_BUILTIN(F_ListenerVelocity) { AUDIO_SWITCH(); Audio_ListenerSetVelocity(0, R(0), R(1), R(2)); }
+SOUND_BUILTIN(F_ListenerOrientation) {
+    AUDIO_SWITCH();
+    Audio_ListenerSetOrientation(0, R(0), R(1), R(2), R(3), R(4), R(5));
+}
+SOUND_BUILTIN(F_ListenerSetPosition) { AUDIO_SWITCH(); Audio_ListenerSetPosition(I(0), R(1), R(2), R(3)); }
+SOUND_BUILTIN(F_ListenerSetVelocity) { AUDIO_SWITCH(); Audio_ListenerSetVelocity(I(0), R(1), R(2), R(3)); }
+SOUND_BUILTIN(F_ListenerSetOrientation) {
+    AUDIO_SWITCH();
+    Audio_ListenerSetOrientation(I(0), R(1), R(2), R(3), R(4), R(5), R(6));
+}
+SOUND_BUILTIN(F_ListenerGetData) { AUDIO_SWITCH(); SetReal(result, Audio_ListenerGetData(I(0))); }
+SOUND_BUILTIN(F_MasterGain) { AUDIO_SWITCH(); Audio_SetMasterGain(0, F(0)); }
+SOUND_BUILTIN(F_SetMasterGain) { AUDIO_SWITCH(); Audio_SetMasterGain(I(0), F(1)); }
+SOUND_BUILTIN(F_GetMasterGain) { AUDIO_SWITCH(); SetReal(result, Audio_GetMasterGain(I(0))); }
+SOUND_BUILTIN(F_FalloffSetModel) { AUDIO_SWITCH(); Audio_FalloffSetModel(I(0)); }
+SOUND_BUILTIN(F_GetListenerMask) { AUDIO_SWITCH(); SetReal(result, g_AudioSpace.listenerMask); }
+SOUND_BUILTIN(F_SetListenerMask) { AUDIO_SWITCH(); g_AudioSpace.listenerMask = static_cast<uint32_t>(I(0)); }
+SOUND_BUILTIN(F_GetListenerInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetListenerInfo(I(0))); }
+SOUND_BUILTIN(F_GetListenerCount) { AUDIO_SWITCH(); SetReal(result, 1.0); }
+SOUND_BUILTIN(F_SoundGetListenerMask) { AUDIO_SWITCH(); SetReal(result, Audio_SoundGetListenerMask(I(0))); }
+SOUND_BUILTIN(F_SoundSetListenerMask) {
+    AUDIO_SWITCH();
+    Audio_SoundSetListenerMask(I(0), static_cast<uint32_t>(I(1)));
+}
+
+// --- emitters --------------------------------------------------------------------------------------
+
+SOUND_BUILTIN(F_EmitterPosition) { AUDIO_SWITCH(); Audio_EmitterPosition(I(0), R(1), R(2), R(3)); }
+SOUND_BUILTIN(F_EmitterVelocity) { AUDIO_SWITCH(); Audio_EmitterVelocity(I(0), R(1), R(2), R(3)); }
+SOUND_BUILTIN(F_EmitterCreate) { AUDIO_SWITCH(); SetReal(result, Audio_EmitterCreate()); }
+SOUND_BUILTIN(F_EmitterFree) { AUDIO_SWITCH(); Audio_EmitterFree(I(0)); }
+SOUND_BUILTIN(F_EmitterExists) { AUDIO_SWITCH(); SetReal(result, Audio_EmitterExists(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_EmitterGain) { AUDIO_SWITCH(); Audio_EmitterGain(I(0), F(1)); }
+SOUND_BUILTIN(F_EmitterPitch) { AUDIO_SWITCH(); Audio_EmitterPitch(I(0), F(1)); }
+SOUND_BUILTIN(F_EmitterFalloff) { AUDIO_SWITCH(); Audio_EmitterFalloff(I(0), R(1), R(2), R(3)); }
+SOUND_BUILTIN(F_EmitterGetGain) { AUDIO_SWITCH(); SetReal(result, Audio_EmitterGetGain(I(0))); }
+SOUND_BUILTIN(F_EmitterGetPitch) { AUDIO_SWITCH(); SetReal(result, Audio_EmitterGetPitch(I(0))); }
+template <int32_t Component>
+SOUND_BUILTIN(F_EmitterGet) {
+    AUDIO_SWITCH();
+    SetReal(result, Audio_EmitterGetComponent(I(0), Component));
+}
+SOUND_BUILTIN(F_EmitterGetListenerMask) { AUDIO_SWITCH(); SetReal(result, Audio_EmitterGetListenerMask(I(0))); }
+SOUND_BUILTIN(F_EmitterSetListenerMask) {
+    AUDIO_SWITCH();
+    Audio_EmitterSetListenerMask(I(0), static_cast<uint32_t>(I(1)));
+}
+
+// --- playing -----------------------------------------------------------------------------------------
+
+SOUND_BUILTIN(F_AudioSystem) { AUDIO_SWITCH(); SetReal(result, g_Audio.newAudio ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_PlaySound) { AUDIO_SWITCH(); SetReal(result, Audio_PlaySound(I(0), R(1), I(2) >= 1)); }
+SOUND_BUILTIN(F_PlaySoundOn) { AUDIO_SWITCH(); SetReal(result, Audio_PlaySoundOn(I(0), I(1), I(2) >= 1, R(3))); }
+SOUND_BUILTIN(F_PlaySoundAt) {
+    AUDIO_SWITCH();
+    SetReal(result, Audio_PlaySoundAt(I(0), R(1), R(2), R(3), R(4), R(5), R(6), I(7) > 0, R(8)));
+}
+SOUND_BUILTIN(F_StopSound) { AUDIO_SWITCH(); Audio_StopSound(I(0)); }
+SOUND_BUILTIN(F_PauseSound) { AUDIO_SWITCH(); Audio_PauseSound(I(0)); }
+SOUND_BUILTIN(F_ResumeSound) { AUDIO_SWITCH(); Audio_ResumeSound(I(0)); }
+SOUND_BUILTIN(F_PauseAll) { AUDIO_SWITCH(); Audio_PauseAll(); }
+SOUND_BUILTIN(F_ResumeAll) { AUDIO_SWITCH(); Audio_ResumeAll(); }
+SOUND_BUILTIN(F_IsPlaying) { AUDIO_SWITCH(); SetReal(result, Audio_IsPlaying(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_IsPaused) { AUDIO_SWITCH(); SetReal(result, Audio_IsPaused(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_Exists) { AUDIO_SWITCH(); SetReal(result, Audio_Exists(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GetType) { AUDIO_SWITCH(); SetReal(result, Audio_GetType(I(0))); }
+SOUND_BUILTIN(F_ChannelNum) { AUDIO_SWITCH(); Audio_SetChannelCount(I(0)); }
+SOUND_BUILTIN(F_SoundGain) { AUDIO_SWITCH(); Audio_SoundGain(I(0), F(1), I(2)); }
+SOUND_BUILTIN(F_SoundPitch) { AUDIO_SWITCH(); Audio_SoundPitch(I(0), F(1)); }
+SOUND_BUILTIN(F_StopAll) { AUDIO_SWITCH(); Audio_StopAll(); }
+SOUND_BUILTIN(F_SoundLength) { AUDIO_SWITCH(); SetReal(result, Audio_SoundLength(I(0))); }
+SOUND_BUILTIN(F_SoundGetGain) { AUDIO_SWITCH(); SetReal(result, Audio_SoundGetGain(I(0))); }
+SOUND_BUILTIN(F_SoundGetPitch) { AUDIO_SWITCH(); SetReal(result, Audio_SoundGetPitch(I(0))); }
+SOUND_BUILTIN(F_GetName) { AUDIO_SWITCH(); ScriptValue_SetString(result, Audio_GetName(I(0))); }
+SOUND_BUILTIN(F_SetTrackPosition) { AUDIO_SWITCH(); Audio_SetTrackPosition(I(0), F(1)); }
+SOUND_BUILTIN(F_GetTrackPosition) { AUDIO_SWITCH(); SetReal(result, Audio_GetTrackPosition(I(0))); }
+
+// --- audio groups: what needs no group loader ----------------------------------------------------------
+
+SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GroupStopAll) {
+    AUDIO_SWITCH();
+    const int32_t group = I(0);
+    for (size_t id = 0; id < g_Audio.assets.size(); ++id)
+        if (g_Audio.assets[id] != nullptr && g_Audio.assets[id]->group == group)
+            Audio_StopSound(static_cast<int32_t>(id));
+}
+SOUND_BUILTIN(F_GroupSetGain) {
+    AUDIO_SWITCH();
+    const int32_t group = I(0);
+    const float gain = F(1);
+    const int32_t milliseconds = I(2);
+    for (size_t id = 0; id < g_Audio.assets.size(); ++id)
+        if (g_Audio.assets[id] != nullptr && g_Audio.assets[id]->group == group)
+            Audio_SoundGain(static_cast<int32_t>(id), gain, milliseconds);
+}
+
+#undef I
+#undef R
+#undef F
+#undef AUDIO_SWITCH
+
+// --- registration ----------------------------------------------------------------------------------------
+
+struct Registration {
+    const char* name;
+    BuiltinFunctionHandler handler;
+    int32_t argumentCount;
+};
+
+constexpr Answer kNone = Answer::None;
+constexpr Answer kZero = Answer::Zero;
+constexpr Answer kMinus = Answer::MinusOne;
+constexpr Answer kText = Answer::EmptyText;
+
+const Registration kSoundFamily[] = {
+    // the legacy layer
+    {"sound_play", F_LegacyLater<kNone>, 1},                       // (sound)
+    {"sound_loop", F_LegacyLater<kNone>, 1},                       // (sound)
+    {"sound_stop", F_SoundStop, 1},                                // (sound)
+    {"sound_stop_all", F_LegacyLater<kNone>, 0},                   // ()
+    {"sound_isplaying", F_LegacyLater<kZero>, 1},                  // (sound) -> bool
+    {"sound_volume", F_LegacyLater<kNone>, 2},                     // (sound, volume)
+    {"sound_fade", F_LegacyLater<kNone>, 3},                       // (sound, volume, ms)
+    {"sound_pan", F_LegacyLater<kNone>, 2},                        // (sound, pan)
+    {"sound_background_tempo", F_LegacyLater<kNone>, 1},           // (factor)
+    {"sound_global_volume", F_LegacyLater<kNone>, 1},              // (volume)
+    {"sound_set_search_directory", F_LegacyLater<kNone>, 1},       // (directory)
+    {"sound_effect_set", F_LegacyLater<kNone>, 2},                 // (sound, effects)
+    {"sound_effect_chorus", F_LegacyLater<kNone>, 8},              // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_compressor", F_LegacyLater<kNone>, 7},          // (sound, gain, attack, release, threshold, ratio, delay)
+    {"sound_effect_echo", F_LegacyLater<kNone>, 6},                // (sound, wet, feedback, leftdelay, rightdelay, pandelay)
+    {"sound_effect_flanger", F_LegacyLater<kNone>, 8},             // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_gargle", F_LegacyLater<kNone>, 3},              // (sound, rate, wave)
+    {"sound_effect_equalizer", F_LegacyLater<kNone>, 4},           // (sound, center, bandwidth, gain)
+    {"sound_effect_reverb", F_LegacyLater<kNone>, 5},              // (sound, gain, mix, time, ratio)
+    {"sound_3d_set_sound_position", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
+    {"sound_3d_set_sound_velocity", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
+    {"sound_3d_set_sound_distance", F_LegacyLater<kNone>, 3},      // (sound, min, max)
+    {"sound_3d_set_sound_cone", F_LegacyLater<kNone>, 7},          // (sound, x, y, z, anglein, angleout, voloutside)
+    // CD audio and the media control interface
+    {"cd_init", F_CdLater<kZero>, 0},                              // () -> bool
+    {"cd_present", F_CdLater<kZero>, 0},                           // () -> bool
+    {"cd_number", F_CdLater<kZero>, 0},                            // () -> tracks
+    {"cd_playing", F_CdLater<kZero>, 0},                           // () -> bool
+    {"cd_paused", F_CdLater<kZero>, 0},                            // () -> bool
+    {"cd_track", F_CdLater<kZero>, 0},                             // () -> track
+    {"cd_length", F_CdLater<kZero>, 0},                            // () -> seconds
+    {"cd_track_length", F_CdLater<kZero>, 1},                      // (track) -> seconds
+    {"cd_position", F_CdLater<kZero>, 0},                          // () -> seconds
+    {"cd_track_position", F_CdLater<kZero>, 0},                    // () -> seconds
+    {"cd_play", F_CdLater<kNone>, 2},                              // (first, last)
+    {"cd_stop", F_CdLater<kNone>, 0},                              // ()
+    {"cd_pause", F_CdLater<kNone>, 0},                             // ()
+    {"cd_resume", F_CdLater<kNone>, 0},                            // ()
+    {"cd_set_position", F_CdLater<kNone>, 1},                      // (seconds)
+    {"cd_set_track_position", F_CdLater<kNone>, 1},                // (seconds)
+    {"cd_open_door", F_CdLater<kNone>, 0},                         // ()
+    {"cd_close_door", F_CdLater<kNone>, 0},                        // ()
+    {"MCI_command", F_CdLater<kText>, 1},                          // (command) -> text
+    // the new-audio engine
+    {"audio_listener_position", F_ListenerPosition, 3},            // (x, y, z)
+    {"audio_listener_velocity", F_ListenerVelocity, 3},            // (vx, vy, vz)
+    {"audio_listener_orientation", F_ListenerOrientation, 6},      // (lookat x, y, z, up x, y, z)
+    {"audio_emitter_position", F_EmitterPosition, 4},              // (emitter, x, y, z)
+    {"audio_emitter_velocity", F_EmitterVelocity, 4},              // (emitter, vx, vy, vz)
+    {"audio_system", F_AudioSystem, 0},                            // () -> 1 new audio, 0 legacy
+    {"audio_emitter_create", F_EmitterCreate, 0},                  // () -> emitter
+    {"audio_emitter_free", F_EmitterFree, 1},                      // (emitter)
+    {"audio_play_sound", F_PlaySound, 3},                          // (sound, priority, loop) -> voice
+    {"audio_play_sound_on", F_PlaySoundOn, 4},                     // (emitter, sound, loop, priority) -> voice
+    {"audio_play_sound_at", F_PlaySoundAt, 9},                     // (sound, x, y, z, ref, max, factor, loop, prio) -> voice
+    {"audio_falloff_set_model", F_FalloffSetModel, 1},             // (model)
+    {"audio_stop_sound", F_StopSound, 1},                          // (sound or voice)
+    {"audio_pause_sound", F_PauseSound, 1},                        // (sound or voice)
+    {"audio_resume_sound", F_ResumeSound, 1},                      // (sound or voice)
+    {"audio_pause_all", F_PauseAll, 0},                            // ()
+    {"audio_resume_all", F_ResumeAll, 0},                          // ()
+    {"audio_is_playing", F_IsPlaying, 1},                          // (sound or voice) -> bool
+    {"audio_is_paused", F_IsPaused, 1},                            // (sound or voice) -> bool
+    {"audio_exists", F_Exists, 1},                                 // (sound or voice) -> bool
+    {"audio_master_gain", F_MasterGain, 1},                        // (gain)
+    {"audio_emitter_exists", F_EmitterExists, 1},                  // (emitter) -> bool
+    {"audio_get_type", F_GetType, 1},                              // (sound) -> 1 streamed, 0 in memory, -1
+    {"audio_emitter_gain", F_EmitterGain, 2},                      // (emitter, gain)
+    {"audio_emitter_pitch", F_EmitterPitch, 2},                    // (emitter, pitch)
+    {"audio_emitter_falloff", F_EmitterFalloff, 4},                // (emitter, reference, max, factor)
+    {"audio_channel_num", F_ChannelNum, 1},                        // (channels)
+    {"audio_play_music", F_AudioPlayMusic, 2},                     // (sound, loop): deprecated
+    {"audio_stop_music", F_AudioStopMusic, 0},                     // (): deprecated
+    {"audio_pause_music", F_AudioPauseMusic, 0},                   // (): deprecated
+    {"audio_resume_music", F_AudioResumeMusic, 0},                 // (): deprecated
+    {"audio_music_is_playing", F_AudioMusicIsPlaying, 0},          // () -> 0: deprecated
+    {"audio_music_gain", F_AudioMusicGain, 2},                     // (gain, time): deprecated
+    {"audio_sound_gain", F_SoundGain, 3},                          // (sound or voice, gain, ms)
+    {"audio_sound_pitch", F_SoundPitch, 2},                        // (sound or voice, pitch)
+    {"audio_stop_all", F_StopAll, 0},                              // ()
+    {"audio_sound_length", F_SoundLength, 1},                      // (sound or voice) -> seconds
+    {"audio_emitter_get_gain", F_EmitterGetGain, 1},               // (emitter) -> gain
+    {"audio_emitter_get_pitch", F_EmitterGetPitch, 1},             // (emitter) -> pitch
+    {"audio_emitter_get_x", F_EmitterGet<0>, 1},                   // (emitter) -> x
+    {"audio_emitter_get_y", F_EmitterGet<1>, 1},                   // (emitter) -> y
+    {"audio_emitter_get_z", F_EmitterGet<2>, 1},                   // (emitter) -> z
+    {"audio_emitter_get_vx", F_EmitterGet<3>, 1},                  // (emitter) -> vx
+    {"audio_emitter_get_vy", F_EmitterGet<4>, 1},                  // (emitter) -> vy
+    {"audio_emitter_get_vz", F_EmitterGet<5>, 1},                  // (emitter) -> vz
+    {"audio_listener_set_position", F_ListenerSetPosition, 4},     // (listener, x, y, z)
+    {"audio_listener_set_velocity", F_ListenerSetVelocity, 4},     // (listener, vx, vy, vz)
+    {"audio_listener_set_orientation", F_ListenerSetOrientation, 7},  // (listener, lookat x, y, z, up x, y, z)
+    {"audio_listener_get_data", F_ListenerGetData, 1},             // (listener) -> map
+    {"audio_set_master_gain", F_SetMasterGain, 2},                 // (listener, gain)
+    {"audio_get_master_gain", F_GetMasterGain, 1},                 // (listener) -> gain
+    {"audio_sound_get_gain", F_SoundGetGain, 1},                   // (sound or voice) -> gain
+    {"audio_sound_get_pitch", F_SoundGetPitch, 1},                 // (sound or voice) -> pitch
+    {"audio_get_name", F_GetName, 1},                              // (sound or voice) -> text
+    {"audio_sound_set_track_position", F_SetTrackPosition, 2},     // (sound or voice, seconds)
+    {"audio_sound_get_track_position", F_GetTrackPosition, 1},     // (sound or voice) -> seconds
+    {"audio_group_load", F_AudioLater<kZero>, 1},                  // (group) -> bool
+    {"audio_group_unload", F_AudioLater<kZero>, 1},                // (group) -> bool
+    {"audio_group_is_loaded", F_GroupIsLoaded, 1},                 // (group) -> bool
+    {"audio_group_load_progress", F_AudioLater<kZero>, 1},         // (group) -> percent
+    {"audio_group_name", F_AudioLater<kText>, 1},                  // (group) -> text
+    {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
+    {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)
+    {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, chans) -> sound
+    {"audio_free_buffer_sound", F_AudioLater<kNone>, 1},           // (sound)
+    {"audio_create_play_queue", F_AudioLater<kMinus>, 3},          // (format, rate, channels) -> queue
+    {"audio_free_play_queue", F_AudioLater<kNone>, 1},             // (queue)
+    {"audio_queue_sound", F_AudioLater<kNone>, 4},                 // (queue, buffer, offset, length)
+    {"audio_start_recording", F_AudioLater<kMinus>, 1},            // (recorder) -> buffer
+    {"audio_stop_recording", F_CdLater<kNone>, 1},                 // (channel): runs even with audio off
+    {"audio_get_recorder_count", F_AudioLater<kZero>, 0},          // () -> count
+    {"audio_get_recorder_info", F_AudioLater<kMinus>, 1},          // (recorder) -> map
+    {"audio_sound_get_listener_mask", F_SoundGetListenerMask, 1},  // (voice) -> mask
+    {"audio_sound_set_listener_mask", F_SoundSetListenerMask, 2},  // (voice, mask)
+    {"audio_emitter_get_listener_mask", F_EmitterGetListenerMask, 1},  // (emitter) -> mask
+    {"audio_emitter_set_listener_mask", F_EmitterSetListenerMask, 2},  // (emitter, mask)
+    {"audio_get_listener_mask", F_GetListenerMask, 0},             // () -> mask
+    {"audio_set_listener_mask", F_SetListenerMask, 1},             // (mask)
+    {"audio_get_listener_info", F_GetListenerInfo, 1},             // (listener) -> map
+    {"audio_get_listener_count", F_GetListenerCount, 0},           // () -> 1
+    {"audio_create_sync_group", F_AudioLater<kMinus>, 1},          // (loop) -> group
+    {"audio_destroy_sync_group", F_AudioLater<kNone>, 1},          // (group)
+    {"audio_play_in_sync_group", F_AudioLater<kMinus>, 4},         // (group, sound, ...) -> voice
+    {"audio_start_sync_group", F_AudioLater<kNone>, 1},            // (group)
+    {"audio_pause_sync_group", F_AudioLater<kNone>, 1},            // (group)
+    {"audio_resume_sync_group", F_AudioLater<kNone>, 1},           // (group)
+    {"audio_stop_sync_group", F_AudioLater<kNone>, 1},             // (group)
+    {"audio_sync_group_get_track_pos", F_AudioLater<kZero>, 1},    // (group) -> seconds
+    {"audio_sync_group_debug", F_AudioLater<kNone>, 1},            // (group)
+    {"audio_sync_group_is_playing", F_AudioLater<kZero>, 1},       // (group) -> bool
+    {"audio_create_stream", F_AudioLater<kMinus>, 1},              // (file name) -> sound
+    {"audio_destroy_stream", F_AudioLater<kNone>, 1},              // (sound)
+    {"audio_debug", F_AudioLater<kNone>, 1},                       // (enable)
+};
+
+}  // namespace
+
+void Function_Sound_Register() {
+    for (const Registration& entry : kSoundFamily)
+        Code_Function_Add(entry.name, entry.handler, entry.argumentCount, false);
+}
+
+int32_t Function_Sound_Count() { return static_cast<int32_t>(std::size(kSoundFamily)); }
+
+SoundBuiltinInfo Function_Sound_Info(int32_t index) {
+    if (index < 0 || index >= Function_Sound_Count()) return {nullptr, 0};
+    return {kSoundFamily[index].name, kSoundFamily[index].argumentCount};
+}
+
+void Function_Sound_ResetNotices() { Noticed().clear(); }
