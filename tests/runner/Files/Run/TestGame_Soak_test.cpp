@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Runner/GameData_Load.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Linux/GameLinkM.h"
@@ -93,6 +94,9 @@ protected:
         Sprite_DeleteAll();
         g_pContainerBase = g_pContainerEnd = nullptr;
         TestGame_ResetCalls();
+        // The game's Room Start plays a sound through a family this fixture does
+        // not register: the call is logged once, and that note goes with the table.
+        Code_Function_Free();
         StepTest::TearDown();
     }
 
