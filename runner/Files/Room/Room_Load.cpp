@@ -16,6 +16,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Services.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/MemoryManager.h"
@@ -28,6 +29,14 @@ constexpr uint64_t kRecordSizeLayers = 92;    // with the layer list
 constexpr uint32_t kBackgroundRecordSize = 40;
 constexpr uint32_t kViewRecordSize = 56;
 constexpr uint32_t kBackgroundLayerSize = 12 + 44;
+
+// What a room builds is charged to the container's budget before it is built.
+bool Charge(uint64_t count, uint64_t size) { return GameData_Charge(count, size); }
+
+bool ChargeText(const char* text) { return text == nullptr || Charge(1, std::strlen(text) + 1); }
+
+// A creation code: the code and its slot in the table that keeps it.
+constexpr uint64_t kCreationCodeCost = sizeof(CCode) + sizeof(CCode*);
 
 struct Reader {
     const ByteView& c;
@@ -108,6 +117,7 @@ bool ReadTileList(const Reader& r, uint32_t offset, RoomTemplateTileList* out) {
     if (!r.List(offset, sizeof(RoomTileRecord), &count)) return false;
     *out = RoomTemplateTileList{};
     if (count == 0) return true;
+    if (!Charge(count, sizeof(uint8_t*))) return false;
     out->records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
     for (uint32_t i = 0; i < count; ++i) out->records[i] = r.c.data + r.ListItem(offset, i);
     out->count = static_cast<int32_t>(count);
@@ -115,7 +125,7 @@ bool ReadTileList(const Reader& r, uint32_t offset, RoomTemplateTileList* out) {
 }
 
 bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
-    if (!r.c.Contains(at, 12)) return false;
+    if (!r.c.Contains(at, 12) || !Charge(1, sizeof(RoomTemplateLayer))) return false;
     auto* layer = new RoomTemplateLayer;
     layer->id = r.I32(at);
     layer->kind = r.I32(at + 4);
@@ -124,7 +134,9 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
     const uint64_t body = static_cast<uint64_t>(at) + 12;
     switch (layer->kind) {
         case kRoomLayerBackground: {
-            if (!r.c.Contains(at, kBackgroundLayerSize)) return false;
+            if (!r.c.Contains(at, kBackgroundLayerSize) ||
+                !Charge(1, sizeof(RoomTemplateElement) + sizeof(RoomBackground)))
+                return false;
             auto* e = new RoomTemplateElement;
             e->kind = kRoomLayerBackground;
             e->background = new RoomBackground;
@@ -137,7 +149,9 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
         }
         case kRoomLayerInstances: {
             uint32_t count = 0;
-            if (!r.c.ReadU32(body, &count) || !r.c.Contains(body + 4, 4ull * count)) return false;
+            if (!r.c.ReadU32(body, &count) || !r.c.Contains(body + 4, 4ull * count) ||
+                !Charge(count, sizeof(RoomTemplateElement)))
+                return false;
             for (uint32_t i = 0; i < count; ++i) {
                 auto* e = new RoomTemplateElement;
                 e->kind = kRoomLayerInstances;
@@ -150,6 +164,10 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
             RoomTemplateTileList tiles;
             if (!r.c.Contains(body, 4) || !ReadTileList(r, r.U32(body), &tiles)) return false;
             if (tiles.count < 1) break;
+            if (!Charge(1, sizeof(RoomTemplateElement))) {
+                MemoryManager_Free(tiles.records);
+                return false;
+            }
             auto* e = new RoomTemplateElement;
             e->kind = kRoomLayerTiles;
             e->tiles = tiles;
@@ -174,6 +192,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     const char* name = nullptr;
     const char* caption = nullptr;
     if (!GameData_ReadString(c, r.U32(at), &name) || !GameData_ReadString(c, r.U32(at + 4), &caption)) return false;
+    if (!ChargeText(name) || !ChargeText(caption)) return false;
     SetName(name);
     m_pCaption = caption != nullptr ? MEM_STRDUP(caption) : nullptr;
     m_Width = r.I32(at + 8);
@@ -186,6 +205,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     m_pCreationCodeText = MEM_STRDUP("");
     const int32_t codeIndex = r.I32(at + 32);
     if (codeIndex != -1) {
+        if (!Charge(1, kCreationCodeCost)) return false;
         m_pCode = new CCode(codeIndex, 0);
         Room_KeepCreationCode(m_pCode);
     }
@@ -246,6 +266,8 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
         const uint32_t none = 0;
         std::memcpy(c.data + at + 48, &none, sizeof none);  // no instance list from now on
     } else if (count > 0) {
+        // Each instance keeps a pointer to its record and gets a creation-code entry.
+        if (!Charge(count, sizeof(uint8_t*) + kCreationCodeCost)) return false;
         RoomRecordList& list = m_pTemplate->instances;
         list.records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
         for (uint32_t i = 0; i < count; ++i) {
@@ -264,6 +286,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     if (!r.List(tiles, sizeof(RoomTileRecord), &count)) return false;
     m_pTemplate->hasTileList = tiles != 0;
     if (count > 0) {
+        if (!Charge(count, sizeof(uint8_t*))) return false;
         RoomRecordList& list = m_pTemplate->tiles;
         list.records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
         for (uint32_t i = 0; i < count; ++i) list.records[i] = c.data + r.ListItem(tiles, i);

@@ -9,6 +9,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Services.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Runner/GameHeader.h"
@@ -89,6 +90,7 @@ bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
         TraceConsole->Output("Bad game data: ROOM has a record table outside its bounds\n");
         return false;
     }
+    if (!GameData_Charge(count, sizeof(CRoom*) + sizeof(char*))) return false;
     SetLength(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         const auto index = static_cast<int32_t>(i);
@@ -99,13 +101,16 @@ bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
         s_pRooms[index] = nullptr;
         s_pNames[index] = nullptr;
         if (offset == 0) continue;
+        if (!GameData_Charge(1, sizeof(CRoom) + sizeof(RoomTemplate))) return false;
         auto* room = new CRoom;
         if (!room->LoadFromRecord(container, offset, g_HeaderVersion)) {
-            TraceConsole->Output("Bad game data: room %d has a record outside the container\n", index);
+            TraceConsole->Output("Bad game data: room %d cannot be read\n", index);
             delete room;
             return false;
         }
         s_pRooms[index] = room;
+        // The table keeps a copy of the name of its own.
+        if (room->m_pName != nullptr && !GameData_Charge(1, std::strlen(room->m_pName) + 1)) return false;
         s_pNames[index] = room->m_pName != nullptr ? MEM_STRDUP(room->m_pName) : nullptr;
     }
     return true;

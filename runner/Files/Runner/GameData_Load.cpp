@@ -21,6 +21,7 @@
 #include "Files/Option/DebugData.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionsIni.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_LinkRecord.h"
 #include "Files/Runner/GameData_Services.h"
@@ -195,10 +196,6 @@ ByteView CurrentContainer() {
     return ByteView{g_pContainerBase, static_cast<uint64_t>(g_pContainerEnd - g_pContainerBase)};
 }
 
-bool IsHeaderTag(uint32_t tag) {
-    return tag == GameData_Tag("GEN8") || tag == GameData_Tag("GEN7") || tag == GameData_Tag("GENL");
-}
-
 bool Refuse(const char* why) {
     TraceConsole->Output("Bad game data: %s\n", why);
     return false;
@@ -279,6 +276,36 @@ void ResetAssetTables() {
     Option_SetDefaults();
     GameData_ForgetKeptChunks();
     TexturePage_Reset();
+}
+
+enum class FullPass { Read, UnknownChunk, Refused };
+
+// Every chunk to its reader: an unknown tag fails the load and the walk goes
+// on; a chunk its reader refuses ends the walk.
+FullPass ReadEveryChunk(const ByteView& container) {
+    FullPass result = FullPass::Read;
+    uint64_t position = 8;
+    ChunkInfo chunk{};
+    for (;;) {
+        const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
+        if (step == ChunkWalk::End) return result;
+        if (step == ChunkWalk::Malformed) return FullPass::Refused;
+        const ChunkTagText tag = GameData_TagText(chunk.tag);
+        TraceConsole->Output("Process Chunk: %s   %d\n", tag.text, static_cast<int32_t>(chunk.body.size));
+        if (chunk.body.size == 0) continue;
+        GameData_BudgetChunk(chunk.tag);
+        switch (GameData_DispatchChunk(chunk)) {
+            case ChunkDispatch::Read:
+            case ChunkDispatch::Ignored:
+                break;
+            case ChunkDispatch::Unknown:
+                TraceConsole->Output("unknown Chunk %s:%d\n", tag.text, static_cast<int32_t>(chunk.tag));
+                result = FullPass::UnknownChunk;
+                break;
+            case ChunkDispatch::Malformed:
+                return FullPass::Refused;
+        }
+    }
 }
 
 void CreateGlobalObject() {
@@ -366,18 +393,19 @@ bool RunnerLoadGame() {
 
 // --- first pass ----------------------------------------------------------------------------
 
-bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
+namespace {
+
+bool ScanHeaderChunks(uint8_t* data, uint32_t size) {
     g_pContainerBase = data;
     g_pContainerEnd = data != nullptr ? data + size : nullptr;
     const ByteView container = CurrentContainer();
-    if (!CheckFraming(container)) return false;
+    if (!CheckFraming(container) || !GameData_CheckChunkLayout(container)) return false;
     GameHeader_Reset();
     g_ContainerHasCode = false;
     g_pCodeOffsets = g_pStringOffsets = g_pVariBody = nullptr;
     g_StringCount = g_VariWordCount = 0;
     g_CodeChunk = CodeChunk{};
 
-    bool headerSeen = false;
     uint64_t position = 8;
     ChunkInfo chunk{};
     for (;;) {
@@ -389,9 +417,7 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
         if (step == ChunkWalk::Malformed) return false;
         if (chunk.body.size == 0) continue;
         bool ok = true;
-        if (IsHeaderTag(chunk.tag)) {
-            if (headerSeen) return Refuse("a second header chunk");
-            headerSeen = true;
+        if (GameData_IsHeaderTag(chunk.tag)) {
             ok = FirstPassHeader(chunk);
         } else if (chunk.tag == GameData_Tag("CODE")) {
             ok = FirstPassCode(chunk);
@@ -402,6 +428,14 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
         }
         if (!ok) return false;
     }
+}
+
+}  // namespace
+
+bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
+    if (ScanHeaderChunks(data, size)) return true;
+    TraceConsole->Output("Failed to load the game\n");
+    return false;
 }
 
 // --- full pass -----------------------------------------------------------------------------
@@ -419,40 +453,17 @@ bool GameData_ProcessChunks(uint8_t* data, uint32_t size) {
     g_pContainerBase = data;
     g_pContainerEnd = data != nullptr ? data + size : nullptr;
     const ByteView container = CurrentContainer();
-    if (!CheckFraming(container)) return false;
+    if (!CheckFraming(container) || !GameData_CheckChunkLayout(container)) return false;
 
-    bool result = true;
-    bool headerSeen = false;
-    uint64_t position = 8;
-    ChunkInfo chunk{};
-    for (;;) {
-        const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
-        if (step == ChunkWalk::End) break;
-        if (step == ChunkWalk::Malformed) return false;
-        const ChunkTagText tag = GameData_TagText(chunk.tag);
-        TraceConsole->Output("Process Chunk: %s   %d\n", tag.text, static_cast<int32_t>(chunk.body.size));
-        if (chunk.body.size == 0) continue;
-        if (IsHeaderTag(chunk.tag)) {
-            if (headerSeen) return Refuse("a second header chunk");
-            headerSeen = true;
-        }
-        switch (GameData_DispatchChunk(chunk)) {
-            case ChunkDispatch::Read:
-            case ChunkDispatch::Ignored:
-                break;
-            case ChunkDispatch::Unknown:
-                TraceConsole->Output("unknown Chunk %s:%d\n", tag.text, static_cast<int32_t>(chunk.tag));
-                result = false;
-                break;
-            case ChunkDispatch::Malformed:
-                return false;
-        }
-    }
+    GameData_OpenBudget(container.size);
+    const FullPass walk = ReadEveryChunk(container);
+    GameData_CloseBudget();
+    if (walk == FullPass::Refused) return false;
 
     if (g_ObjectModelEnabled && g_GameDataServices.createResourceObject != nullptr)
         g_GameDataServices.createResourceObject();
     if (s_pLinkRecord != nullptr) GameData_ResolveLinkNames(s_pLinkRecord);
-    return result;
+    return walk == FullPass::Read;
 }
 
 // --- shutdown ------------------------------------------------------------------------------

@@ -292,9 +292,10 @@ TEST_F(GameDataPasses, ASecondHeaderIsRefused) {
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     EXPECT_FALSE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    EXPECT_EQ(s_registrations, 1);
+    EXPECT_EQ(s_registrations, 0);  // refused before the first header is acted on
     EXPECT_FALSE(GameData_ProcessChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
     EXPECT_EQ(trace.Count("Bad game data: a second header chunk"), 2);
+    EXPECT_EQ(trace.Only({"Process Chunk"}).size(), 0u);
 }
 
 TEST_F(GameDataPasses, HeaderAndEmptyChunksAloneLoad) {

@@ -123,7 +123,8 @@ TEST_F(TexturePageTest, EntriesAndPagesOutsideTheContainerAreRefused) {
     oddEntry.Begin("TPAG").U32(1).Ref("e").U8(0).Label("e").Zeros(22).End();
     ContainerBuilder cutEntry;
     AddHeader(cutEntry, HeaderFields{.config = "", .project = "", .display = ""});
-    cutEntry.Begin("TPAG").U32(1).Ref("e").End().Label("e").Zeros(10);  // only 10 bytes left
+    // Only 10 bytes left before the container ends (inside a last chunk, so the container itself is well formed).
+    cutEntry.Begin("TPAG").U32(1).Ref("e").End().Begin("DAFL").Label("e").Zeros(10).End();
     ContainerBuilder farData;
     AddHeader(farData, HeaderFields{.config = "", .project = "", .display = ""});
     farData.Begin("TXTR").U32(1).Ref("p").Label("p").U32(0).U32(0x7FFFFFF0u).End();
