@@ -88,7 +88,21 @@ void ExitProcess(int code) {
 // No game: end this one when another game waits for it, else leave the process.
 void StopWithoutGame() {
     if (g_pExitGameFile != nullptr || g_GameReturnPending) Game_End();
-    else ExitProcess(1);
+    else ExitProcess(kExitNoGame);
+}
+
+// No game named, none beside the runner, and no dialog to ask with: say where
+// the runner looked and how to name a game, where a person starting it from a
+// terminal (or a script) sees it.
+void ReportNoGame() {
+    std::string looked = ExePath();
+    const size_t cut = looked.rfind('/');
+    looked = (cut != std::string::npos ? looked.substr(0, cut + 1) : std::string()) + kDefaultGameFileName;
+    char message[kMessageSize];
+    snprintf(message, sizeof message, "Unable to find game!!: %s", looked.c_str());
+    std::fprintf(stderr, "%s\nName a game with -game <file>, or put %s beside the runner.\n", message,
+                 kDefaultGameFileName);
+    std::fflush(stderr);
 }
 
 void SetGameFilePath(const char* path) {
@@ -357,9 +371,13 @@ bool RunnerLoadGame() {
         resolved.resize(strlen(resolved.c_str()));
         TraceConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
         if (!resolved.empty()) SetGameFilePath(resolved.c_str());
+    } else if (g_GameDataServices.chooseGameFile == nullptr) {
+        ReportNoGame();
+        StopWithoutGame();
+        return false;
     } else {
-        char* chosen = g_GameDataServices.chooseGameFile != nullptr ? g_GameDataServices.chooseGameFile() : nullptr;
-        if (chosen == nullptr) {
+        char* chosen = g_GameDataServices.chooseGameFile();
+        if (chosen == nullptr) {  // the user cancelled
             StopWithoutGame();
             return false;
         }

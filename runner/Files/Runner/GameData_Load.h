@@ -19,6 +19,11 @@
 
 class IniFile;
 
+// The game file the runner looks for beside its executable when none is named.
+constexpr char kDefaultGameFileName[] = "data.win";
+// The process's exit status when no game could be found or loaded.
+constexpr int kExitNoGame = 1;
+
 // --- loader state -----------------------------------------------------------------
 extern uint8_t* g_pContainerData;  // the container RunnerLoadGame obtained (owned), or null
 extern uint32_t g_ContainerSize;
@@ -43,7 +48,10 @@ extern uint32_t g_VariWordCount;    // its length / 4
 // "options.ini" and reads the debug file beside it.
 // Without a container: "Unable to find game!!: <path>" in a message box, then
 // the game ends (room-change code -100) when a game to return to is set, else
-// the process exits with code 1. True when a container was obtained.
+// the process exits with kExitNoGame. With no game named and no dialog to ask
+// with, the message names the default game file it looked for and goes to
+// standard error with a line on how to name a game. True when a container
+// was obtained.
 bool RunnerLoadGame();
 
 // The first pass. False when the container was refused (nothing registered
