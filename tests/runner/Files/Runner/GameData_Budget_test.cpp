@@ -1,4 +1,4 @@
-// The load budget: its arithmetic, and tiny containers whose records share
+// The load budget: its arithmetic, and small containers whose records share
 // their parts so that reading them record by record would build gigabytes.
 // Each goes through both passes with the real readers and must be refused
 // with a "Bad game data" line, having built no more than the budget.
@@ -109,6 +109,18 @@ std::vector<uint8_t> SharedMomentTimelines(uint32_t timelines, uint32_t moments)
     return b.Finish();
 }
 
+// Options whose constants all name one long text, as name and as value.
+std::vector<uint8_t> SharedTextConstants(uint32_t constants) {
+    ContainerBuilder b;
+    AddHeader(b, HeaderFields{});
+    OptionFields options;
+    options.constants.assign(constants, {"text", "text"});
+    AddOptions(b, options);
+    AddStrings(b, HeaderStrings());
+    b.Begin("DAFL").Text("text", std::string(16 * 1024, 'x')).End();
+    return b.Finish();
+}
+
 class GameDataBudget : public LoaderTest {
 protected:
     void SetUp() override {
@@ -140,7 +152,8 @@ TEST_F(GameDataBudget, ContainersWhoseRecordsShareTheirPartsAreRefused) {
         const char* tag;
     };
     // Read record by record, each would build a gigabyte or more.
-    for (Case c : {Case{"objects", SharedEventListObjects(200), "OBJT"},
+    for (Case c : {Case{"constants", SharedTextConstants(4000), "OPTN"},
+                   Case{"objects", SharedEventListObjects(200), "OBJT"},
                    Case{"sprites", SharedMaskSprites(4000), "SPRT"},
                    Case{"rooms", SharedInstanceListRooms(12000, 12000), "ROOM"},
                    Case{"timelines", SharedMomentTimelines(4000, 4000), "TMLN"}}) {
@@ -161,7 +174,7 @@ TEST_F(GameDataBudget, OneRecordOfEachStillLoads) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    for (Case c : {Case{"sprites", SharedMaskSprites(8)}, Case{"rooms", SharedInstanceListRooms(4, 100)},
+    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)}, Case{"rooms", SharedInstanceListRooms(4, 100)},
                    Case{"timelines", SharedMomentTimelines(4, 100)}, Case{"objects", SharedEventListObjects(2)}}) {
         trace.text.clear();
         int64_t built = 0;
