@@ -10,6 +10,7 @@
 // stored instance's creation code index becomes its creation-code entry.
 
 #include <cstring>
+#include <unordered_set>
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Numbers.h"
@@ -19,6 +20,7 @@
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Variable/Variable_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -37,6 +39,14 @@ bool ChargeText(const char* text) { return text == nullptr || Charge(1, std::str
 
 // A creation code: the code and its slot in the table that keeps it.
 constexpr uint64_t kCreationCodeCost = sizeof(CCode) + sizeof(CCode*);
+// An instance record's mark among the converted ones (a hash node, roughly).
+constexpr uint64_t kConvertedMarkCost = 4 * sizeof(void*);
+
+// The instance records this ROOM chunk has converted. Converting rewrites a
+// record's creation-code field with its creation-code entry, so a record named
+// twice (by two rooms, or twice in one list) would have that entry taken for a
+// code index the second time: such a chunk is refused.
+std::unordered_set<const uint8_t*> s_convertedInstances;
 
 struct Reader {
     const ByteView& c;
@@ -182,6 +192,8 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
 
 }  // namespace
 
+void Room_ForgetConvertedInstances() { std::unordered_set<const uint8_t*>().swap(s_convertedInstances); }
+
 bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) {
     Reset();
     const Reader r{c};
@@ -267,11 +279,15 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
         std::memcpy(c.data + at + 48, &none, sizeof none);  // no instance list from now on
     } else if (count > 0) {
         // Each instance keeps a pointer to its record and gets a creation-code entry.
-        if (!Charge(count, sizeof(uint8_t*) + kCreationCodeCost)) return false;
+        if (!Charge(count, sizeof(uint8_t*) + kCreationCodeCost + kConvertedMarkCost)) return false;
         RoomRecordList& list = m_pTemplate->instances;
         list.records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t* record = c.data + r.ListItem(instances, i);
+            if (!s_convertedInstances.insert(record).second) {
+                TraceConsole->Output("Bad game data: ROOM names one instance record twice\n");
+                return false;
+            }
             list.records[i] = record;
             list.count = static_cast<int32_t>(i + 1);
             int32_t stored = 0;

@@ -84,7 +84,9 @@ bool Room_Load(uint8_t* body, uint32_t length, uint8_t* containerBase) {
     return Room_LoadChunk(GameData_Container(), ByteView{body, length});
 }
 
-bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
+namespace {
+
+bool LoadRooms(const ByteView& container, const ByteView& body) {
     uint32_t count = 0;
     if (!GameData_CheckOffsetTable(container, body, kSmallestRecord, &count)) {
         TraceConsole->Output("Bad game data: ROOM has a record table outside its bounds\n");
@@ -114,6 +116,15 @@ bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
         s_pNames[index] = room->m_pName != nullptr ? MEM_STRDUP(room->m_pName) : nullptr;
     }
     return true;
+}
+
+}  // namespace
+
+bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
+    Room_ForgetConvertedInstances();
+    const bool loaded = LoadRooms(container, body);
+    Room_ForgetConvertedInstances();
+    return loaded;
 }
 
 bool Room_Prepare() { return true; }

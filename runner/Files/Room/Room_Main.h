@@ -23,6 +23,9 @@ bool Room_Load(uint8_t* body, uint32_t length, uint8_t* containerBase);
 // game header's. False, with a log line, when a record lies outside the container
 // or would take more memory than the container's budget allows.
 bool Room_LoadChunk(const ByteView& container, const ByteView& body);
+// Forgets which instance records the ROOM reader converted (it refuses a
+// record named twice in one chunk); Room_LoadChunk calls it before and after.
+void Room_ForgetConvertedInstances();
 // Nothing to prepare.
 bool Room_Prepare();
 

@@ -84,16 +84,16 @@ std::vector<uint8_t> SharedMaskSprites(uint32_t sprites) {
     return b.Finish();
 }
 
-// Rooms naming one record whose instance list names one instance record `instances` times.
-std::vector<uint8_t> SharedInstanceListRooms(uint32_t rooms, uint32_t instances) {
+// Rooms naming one record whose tile list names one tile record `tiles` times.
+std::vector<uint8_t> SharedTileListRooms(uint32_t rooms, uint32_t tiles) {
     ContainerBuilder b = Start();
     SharedTable(b, "ROOM", rooms, "room");
     b.U32(0).U32(0).I32(640).I32(480).I32(60).U32(0).I32(0).U32(0);  // name .. show colour
-    b.I32(-1).U32(0).U32(0).U32(0).Ref("instances").U32(0);  // no code, flags, lists (+32 .. +55)
+    b.I32(-1).U32(0).U32(0).U32(0).U32(0).Ref("tiles");  // no code, flags, lists (+32 .. +55)
     b.Zeros(32);  // no physics world (+56 .. +87)
-    b.Label("instances").U32(instances);
-    for (uint32_t i = 0; i < instances; ++i) b.Ref("instance");
-    b.Label("instance").I32(0).I32(0).I32(0).I32(100001).I32(-1).Zeros(16);
+    b.Label("tiles").U32(tiles);
+    for (uint32_t i = 0; i < tiles; ++i) b.Ref("tile");
+    b.Label("tile").Zeros(48);
     b.End();
     return b.Finish();
 }
@@ -155,7 +155,7 @@ TEST_F(GameDataBudget, ContainersWhoseRecordsShareTheirPartsAreRefused) {
     for (Case c : {Case{"constants", SharedTextConstants(4000), "OPTN"},
                    Case{"objects", SharedEventListObjects(200), "OBJT"},
                    Case{"sprites", SharedMaskSprites(4000), "SPRT"},
-                   Case{"rooms", SharedInstanceListRooms(12000, 12000), "ROOM"},
+                   Case{"rooms", SharedTileListRooms(12000, 12000), "ROOM"},
                    Case{"timelines", SharedMomentTimelines(4000, 4000), "TMLN"}}) {
         trace.text.clear();
         int64_t built = 0;
@@ -174,7 +174,7 @@ TEST_F(GameDataBudget, OneRecordOfEachStillLoads) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)}, Case{"rooms", SharedInstanceListRooms(4, 100)},
+    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)}, Case{"rooms", SharedTileListRooms(4, 100)},
                    Case{"timelines", SharedMomentTimelines(4, 100)}, Case{"objects", SharedEventListObjects(2)}}) {
         trace.text.clear();
         int64_t built = 0;
