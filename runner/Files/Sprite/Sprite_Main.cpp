@@ -59,9 +59,8 @@ uint64_t BuildCost(const SpriteRecord& record) {
     uint64_t cost = sizeof(CSprite) + (record.name != nullptr ? std::strlen(record.name) : 0) + 1;
     if (record.kind == kSpriteKindBitmap) {
         cost += static_cast<uint64_t>(record.frameCount) * sizeof(TexturePageEntry*);
-        if (record.maskCount > 0)
-            cost += uint64_t{record.maskCount} *
-                    (sizeof(CollisionMask) + static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height));
+        const uint64_t pixels = static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height);
+        if (record.maskCount > 0) cost += uint64_t{record.maskCount} * (sizeof(CollisionMask) + pixels);
     } else {
         cost += record.kindLength;
     }

@@ -174,11 +174,11 @@ TEST_F(GameDataBudget, OneRecordOfEachStillLoads) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)}, Case{"rooms", SharedTileListRooms(4, 100)},
-                   Case{"timelines", SharedMomentTimelines(4, 100)}, Case{"objects", SharedEventListObjects(2)}}) {
+    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)},
+                   Case{"rooms", SharedTileListRooms(4, 100)}, Case{"timelines", SharedMomentTimelines(4, 100)},
+                   Case{"objects", SharedEventListObjects(2)}}) {
         trace.text.clear();
-        int64_t built = 0;
-        EXPECT_TRUE(Load(c.bytes, &built)) << c.name << "\n" << trace.text;
+        EXPECT_TRUE(RunPasses(c.bytes)) << c.name << "\n" << trace.text;
     }
     // The last container's objects are in the table, each with its 65,536-slot lists.
     EXPECT_EQ(Object_NextIndex(), 2);

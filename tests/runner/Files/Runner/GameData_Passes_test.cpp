@@ -367,7 +367,8 @@ TEST_F(GameDataPasses, ContainersLaidOutWronglyAreRefusedBeforeAnythingIsRead) {
         EXPECT_FALSE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
         EXPECT_FALSE(GameData_ProcessChunks(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
         EXPECT_EQ(trace.Count(c.line), 2) << c.name << "\n" << trace.text;
-        EXPECT_EQ(trace.Count("Failed to load the game"), 1) << c.name;  // the first pass's; LoadGameData logs the other
+        // The first pass's (LoadGameData logs the full pass's).
+        EXPECT_EQ(trace.Count("Failed to load the game"), 1) << c.name;
         EXPECT_EQ(s_registrations, 0) << c.name;
         EXPECT_EQ(trace.Only({"Process Chunk", "ID_STRG", "Get Header Information"}).size(), 0u) << c.name;
     }
