@@ -8,9 +8,10 @@
 // and keeps the body for the subsystem that will parse it.
 //
 // A reader gets the body, its length and the container's first byte; it finds
-// the container's size through GameData_Container(). It returns false only
-// when the chunk is malformed: the load is then refused. Softer failures are
-// the reader's own to report; it returns true for them.
+// the container's size through GameData_Container(). It charges what it
+// builds to the container's budget first (GameData_Charge). It returns false
+// only when the chunk is malformed or would pass that budget: the load is then
+// refused. Softer failures are the reader's own to report; it returns true for them.
 
 #include <cstdint>
 
