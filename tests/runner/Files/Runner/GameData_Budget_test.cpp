@@ -8,6 +8,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Readers.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "LoaderFixture.h"
@@ -109,6 +110,14 @@ std::vector<uint8_t> SharedMomentTimelines(uint32_t timelines, uint32_t moments)
     return b.Finish();
 }
 
+// Scripts naming one record whose name is one long text.
+std::vector<uint8_t> SharedNameScripts(uint32_t scripts) {
+    ContainerBuilder b = Start();
+    SharedTable(b, "SCPT", scripts, "script").Ref("name").U32(0).End();
+    b.Begin("DAFL").Text("name", std::string(16 * 1024, 's')).End();
+    return b.Finish();
+}
+
 // Options whose constants all name one long text, as name and as value.
 std::vector<uint8_t> SharedTextConstants(uint32_t constants) {
     ContainerBuilder b;
@@ -132,6 +141,7 @@ protected:
         Room_Free();
         TimeLine_Free();
         Sprite_Reset();
+        Script_Shutdown();
         LoaderTest::TearDown();
     }
 
@@ -153,6 +163,7 @@ TEST_F(GameDataBudget, ContainersWhoseRecordsShareTheirPartsAreRefused) {
     };
     // Read record by record, each would build a gigabyte or more.
     for (Case c : {Case{"constants", SharedTextConstants(4000), "OPTN"},
+                   Case{"scripts", SharedNameScripts(4000), "SCPT"},
                    Case{"objects", SharedEventListObjects(200), "OBJT"},
                    Case{"sprites", SharedMaskSprites(4000), "SPRT"},
                    Case{"rooms", SharedTileListRooms(12000, 12000), "ROOM"},
@@ -174,7 +185,8 @@ TEST_F(GameDataBudget, OneRecordOfEachStillLoads) {
         const char* name;
         std::vector<uint8_t> bytes;
     };
-    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"sprites", SharedMaskSprites(8)},
+    for (Case c : {Case{"constants", SharedTextConstants(8)}, Case{"scripts", SharedNameScripts(8)},
+                   Case{"sprites", SharedMaskSprites(8)},
                    Case{"rooms", SharedTileListRooms(4, 100)}, Case{"timelines", SharedMomentTimelines(4, 100)},
                    Case{"objects", SharedEventListObjects(2)}}) {
         trace.text.clear();
