@@ -50,6 +50,8 @@ constexpr int32_t kCirclePrecision = 24;
 
 // -noerrors was given in this pass: the option defaults of the full pass must not undo it.
 bool s_noErrorsRequested = false;
+// No game was loaded in this pass (none found, or the container refused): the process ends with kExitNoGame.
+bool s_gameNotLoaded = false;
 
 // --- built-in families -------------------------------------------------------------------
 
@@ -258,7 +260,7 @@ void Runner_InstallServices() {
 }
 
 void Runner_ParseCommandLine(const char* commandLine) {
-    const std::string dataWin = std::string(Win32_GetExeFolder()) + "data.win";
+    const std::string dataWin = std::string(Win32_GetExeFolder()) + kDefaultGameFileName;
     if (FILE* file = std::fopen(dataWin.c_str(), "rb")) {
         std::fclose(file);
         SetRequestedGameFile(dataWin);
@@ -294,10 +296,16 @@ bool Runner_InitModules() {
 
 void Runner_StartUp() {
     LogBanner();
-    if (!RunnerLoadGame()) return;
+    if (!RunnerLoadGame()) {
+        s_gameNotLoaded = true;
+        return;
+    }
 
     LogStep("Get Resolution");
-    if (!GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize)) return;
+    if (!GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize)) {
+        s_gameNotLoaded = true;  // the loader logged why, and "Failed to load the game"
+        return;
+    }
 
     LogStep("Create Window");
     if (g_RunServices.windowCreate != nullptr && !g_RunServices.windowCreate(g_WindowWidth, g_WindowHeight)) return;
@@ -336,7 +344,10 @@ void Runner_StartUp() {
 
 bool PrepareGame() {
     std::srand(kStartupRandomSeed);
-    if (!LoadGameData()) return false;  // it logs the failure itself
+    if (!LoadGameData()) {  // it logs the failure itself
+        s_gameNotLoaded = true;
+        return false;
+    }
     // The full pass put the options' defaults in place: -noerrors holds all the same.
     if (s_noErrorsRequested) g_ShowErrorDialogs = false;
     Variable_InitGlobalFlags();
@@ -377,6 +388,7 @@ bool InitGraphicsAndTextures() {
 int Runner_RunPasses() {
     do {
         g_RunnerRestart = false;
+        s_gameNotLoaded = false;
         Runner_ParseCommandLine(g_pRunnerCommandLine);
         if (!Runner_InitModules()) break;
         Runner_StartUp();
@@ -395,7 +407,7 @@ int Runner_RunPasses() {
         Run_ResetGlobals();
         g_RunnerFirstRun = false;
     } while (g_RunnerRestart);
-    return 0;
+    return s_gameNotLoaded ? kExitNoGame : 0;
 }
 
 int Playforge_Main(int argc, char** argv) {

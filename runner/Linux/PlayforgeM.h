@@ -14,8 +14,9 @@
 // --- the entry ---------------------------------------------------------------------
 
 // The process entry (main calls it): sets the process up, runs passes of the
-// entry loop while a restart is due, tears the process down. Returns 0 (or the
-// code of a process end that returned, in tests).
+// entry loop while a restart is due, tears the process down. Returns 0,
+// kExitNoGame when the last pass found no game or its container was refused
+// (or the code of a process end that returned, in tests).
 int Playforge_Main(int argc, char** argv);
 
 // Process set-up shared by the entry and tests: the loader's readers and
@@ -24,7 +25,8 @@ void Runner_InstallServices();
 // The modules that exist, handed to the run loop's hooks (called by Runner_InstallServices).
 void Runner_InstallModuleServices();
 
-// Passes of the entry loop over g_pRunnerCommandLine while a restart is due.
+// Passes of the entry loop over g_pRunnerCommandLine while a restart is due;
+// the process's exit status (see Playforge_Main).
 int Runner_RunPasses();
 
 // Steps 2 to 5 of a pass: "data.win" beside the executable, the command line

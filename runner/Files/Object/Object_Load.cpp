@@ -11,6 +11,8 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_View.h"
 #include "Platform/MemoryManager.h"
 
@@ -34,13 +36,16 @@ bool ReadWord(const ByteView& c, uint64_t at) {
     return v != 0;
 }
 
-// Grows an event list to hold slot `subtype` (new slots empty).
-void GrowList(ObjectEventList* list, int32_t subtype) {
-    if (subtype < list->count) return;
+// Grows an event list to hold slot `subtype` (new slots empty). False when
+// the container's budget does not stretch that far.
+bool GrowList(ObjectEventList* list, int32_t subtype) {
+    if (subtype < list->count) return true;
     const int32_t count = subtype + 1;
+    if (!GameData_Charge(static_cast<uint64_t>(count - list->count), sizeof(CEvent*))) return false;
     MemoryManager_ReallocHolder(&list->events, sizeof(CEvent*) * static_cast<size_t>(count), __FILE__, __LINE__);
     for (int32_t i = list->count; i < count; ++i) list->events[i] = nullptr;
     list->count = count;
+    return true;
 }
 
 bool LoadEventList(const ByteView& c, uint32_t listOffset, ObjectEventList* list) {
@@ -54,9 +59,12 @@ bool LoadEventList(const ByteView& c, uint32_t listOffset, ObjectEventList* list
         c.ReadU32(static_cast<uint64_t>(listOffset) + 4 + 4ull * k, &entry);
         if (entry == 0 || !c.ReadI32(entry, &subtype)) return false;
         if (subtype < 0 || subtype > kMaxEventSubtype) return false;
-        GrowList(list, subtype);
+        if (!GrowList(list, subtype)) return false;
         // A second entry with the same sub-number loads into the same event.
-        if (list->events[subtype] == nullptr) list->events[subtype] = new CEvent;
+        if (list->events[subtype] == nullptr) {
+            if (!GameData_Charge(1, sizeof(CEvent) + sizeof(CCode))) return false;
+            list->events[subtype] = new CEvent;
+        }
         if (!list->events[subtype]->LoadFromRecord(c, entry + 4)) return false;
     }
     return true;
@@ -73,6 +81,7 @@ bool CObject::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version
     const char* name = nullptr;
     c.ReadU32(r, &nameOffset);
     if (!GameData_ReadString(c, nameOffset, &name)) return false;
+    if (name != nullptr && !GameData_Charge(1, std::strlen(name) + 1)) return false;
 
     // Bit 31 of a sprite word is a marker when bits 28..30 are clear; -1 stays -1.
     uint32_t sprite = 0;
@@ -115,6 +124,7 @@ bool CObject::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version
             m_Kinematic = false;
         }
         if (points < 0 || !c.Contains(r + fixed, 8ull * static_cast<uint32_t>(points))) return false;
+        if (!GameData_Charge(static_cast<uint64_t>(points), sizeof(CObjectShapePoint))) return false;
         SetShapePoints(nullptr, points);
         for (int32_t i = 0; i < points; ++i) {
             m_pShapePoints[i].x = ReadFloat(c, r + fixed + 8ull * static_cast<uint32_t>(i));

@@ -8,6 +8,7 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Object/Object_Lists.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Runner/GameHeader.h"
@@ -131,9 +132,10 @@ bool Object_LoadChunk(const ByteView& container, const ByteView& body) {
         body.ReadU32(4 + 4 * static_cast<uint64_t>(i), &offset);
         if (offset == 0) continue;
         const auto index = static_cast<int32_t>(i);
+        if (!GameData_Charge(1, sizeof(CObject) + sizeof(PointerHashNode<CObject>))) return false;
         auto* object = new CObject(index);
         if (!object->LoadFromRecord(container, offset, g_HeaderVersion)) {
-            TraceConsole->Output("Bad game data: object %d has a record outside the container\n", index);
+            TraceConsole->Output("Bad game data: object %d cannot be read\n", index);
             delete object;
             return false;
         }

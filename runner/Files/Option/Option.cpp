@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameHeader.h"
@@ -61,18 +62,24 @@ void PublishBits() {
     g_UnsetVariableOption = Option_IsSet(kOptionUnsetVariableError);
 }
 
-// Every constant's name and value must be a text inside the container.
-bool ConstantsValid(const ByteView& body, uint32_t at, uint32_t count) {
-    if (!body.Contains(at, static_cast<uint64_t>(count) * 8)) return false;
+// Every constant's name and value must be a text inside the container, and
+// their copies (many constants may name one long text) fit the container's budget.
+OptionLoadResult CheckConstants(const ByteView& body, uint32_t at, uint32_t count) {
+    if (!body.Contains(at, static_cast<uint64_t>(count) * 8)) return OptionLoadResult::Malformed;
     const ByteView container = GameData_Container();
+    if (!GameData_Charge(count, 2 * sizeof(char*))) return OptionLoadResult::OverBudget;
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t name = 0, value = 0;
-        const char* text = nullptr;
-        body.ReadU32(at + 8 * static_cast<uint64_t>(i), &name);
-        body.ReadU32(at + 8 * static_cast<uint64_t>(i) + 4, &value);
-        if (!GameData_ReadString(container, name, &text) || !GameData_ReadString(container, value, &text)) return false;
+        uint32_t nameAt = 0, valueAt = 0;
+        const char* name = nullptr;
+        const char* value = nullptr;
+        body.ReadU32(at + 8 * static_cast<uint64_t>(i), &nameAt);
+        body.ReadU32(at + 8 * static_cast<uint64_t>(i) + 4, &valueAt);
+        if (!GameData_ReadString(container, nameAt, &name) || !GameData_ReadString(container, valueAt, &value))
+            return OptionLoadResult::Malformed;
+        const uint64_t copies = (name != nullptr ? strlen(name) + 1 : 0) + (value != nullptr ? strlen(value) + 1 : 0);
+        if (!GameData_Charge(1, copies)) return OptionLoadResult::OverBudget;
     }
-    return true;
+    return OptionLoadResult::Loaded;
 }
 
 void CopyConstants(const ByteView& body, uint32_t at, uint32_t count) {
@@ -194,12 +201,14 @@ OptionLoadResult Option_Load(uint8_t* body, uint32_t length) {
         uint32_t version = 0;
         if (!view.ReadU32(4, &version)) return OptionLoadResult::Malformed;
         if (version != kNewFormVersion) return OptionLoadResult::WrongVersion;
-        if (!view.ReadU32(kNewConstantsAt - 4, &count) || !ConstantsValid(view, kNewConstantsAt, count))
-            return OptionLoadResult::Malformed;
+        if (!view.ReadU32(kNewConstantsAt - 4, &count)) return OptionLoadResult::Malformed;
+        const OptionLoadResult constants = CheckConstants(view, kNewConstantsAt, count);
+        if (constants != OptionLoadResult::Loaded) return constants;
         LoadNewForm(view, count);
     } else {
-        if (!view.ReadU32(kOldConstantsAt - 4, &count) || !ConstantsValid(view, kOldConstantsAt, count))
-            return OptionLoadResult::Malformed;
+        if (!view.ReadU32(kOldConstantsAt - 4, &count)) return OptionLoadResult::Malformed;
+        const OptionLoadResult constants = CheckConstants(view, kOldConstantsAt, count);
+        if (constants != OptionLoadResult::Loaded) return constants;
         LoadOldForm(view, count);
     }
     PublishBits();
@@ -207,7 +216,15 @@ OptionLoadResult Option_Load(uint8_t* body, uint32_t length) {
 }
 
 bool Option_LoadChunk(uint8_t* body, uint32_t length) {
-    if (Option_Load(body, length) != OptionLoadResult::Malformed) return true;
+    switch (Option_Load(body, length)) {
+        case OptionLoadResult::Loaded:
+        case OptionLoadResult::WrongVersion:
+            return true;
+        case OptionLoadResult::OverBudget:
+            return false;  // the budget logged why
+        case OptionLoadResult::Malformed:
+            break;
+    }
     TraceConsole->Output("Bad game data: OPTN fields or constants lie outside the chunk\n");
     return false;
 }

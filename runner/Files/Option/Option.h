@@ -50,6 +50,7 @@ enum class OptionLoadResult {
     Loaded,
     WrongVersion,  // new form with a version other than 2: nothing changed
     Malformed,     // a field or constant outside the chunk or the container: nothing changed
+    OverBudget,    // the constants' copies would pass the container's budget (logged): nothing changed
 };
 
 // Reads an OPTN body (new form when the first word is negative, else old form).

@@ -10,14 +10,17 @@
 // stored instance's creation code index becomes its creation-code entry.
 
 #include <cstring>
+#include <unordered_set>
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Services.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Variable/Variable_Services.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -28,6 +31,22 @@ constexpr uint64_t kRecordSizeLayers = 92;    // with the layer list
 constexpr uint32_t kBackgroundRecordSize = 40;
 constexpr uint32_t kViewRecordSize = 56;
 constexpr uint32_t kBackgroundLayerSize = 12 + 44;
+
+// What a room builds is charged to the container's budget before it is built.
+bool Charge(uint64_t count, uint64_t size) { return GameData_Charge(count, size); }
+
+bool ChargeText(const char* text) { return text == nullptr || Charge(1, std::strlen(text) + 1); }
+
+// A creation code: the code and its slot in the table that keeps it.
+constexpr uint64_t kCreationCodeCost = sizeof(CCode) + sizeof(CCode*);
+// An instance record's mark among the converted ones (a hash node, roughly).
+constexpr uint64_t kConvertedMarkCost = 4 * sizeof(void*);
+
+// The instance records this ROOM chunk has converted. Converting rewrites a
+// record's creation-code field with its creation-code entry, so a record named
+// twice (by two rooms, or twice in one list) would have that entry taken for a
+// code index the second time: such a chunk is refused.
+std::unordered_set<const uint8_t*> s_convertedInstances;
 
 struct Reader {
     const ByteView& c;
@@ -108,6 +127,7 @@ bool ReadTileList(const Reader& r, uint32_t offset, RoomTemplateTileList* out) {
     if (!r.List(offset, sizeof(RoomTileRecord), &count)) return false;
     *out = RoomTemplateTileList{};
     if (count == 0) return true;
+    if (!Charge(count, sizeof(uint8_t*))) return false;
     out->records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
     for (uint32_t i = 0; i < count; ++i) out->records[i] = r.c.data + r.ListItem(offset, i);
     out->count = static_cast<int32_t>(count);
@@ -115,7 +135,7 @@ bool ReadTileList(const Reader& r, uint32_t offset, RoomTemplateTileList* out) {
 }
 
 bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
-    if (!r.c.Contains(at, 12)) return false;
+    if (!r.c.Contains(at, 12) || !Charge(1, sizeof(RoomTemplateLayer))) return false;
     auto* layer = new RoomTemplateLayer;
     layer->id = r.I32(at);
     layer->kind = r.I32(at + 4);
@@ -124,7 +144,9 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
     const uint64_t body = static_cast<uint64_t>(at) + 12;
     switch (layer->kind) {
         case kRoomLayerBackground: {
-            if (!r.c.Contains(at, kBackgroundLayerSize)) return false;
+            if (!r.c.Contains(at, kBackgroundLayerSize) ||
+                !Charge(1, sizeof(RoomTemplateElement) + sizeof(RoomBackground)))
+                return false;
             auto* e = new RoomTemplateElement;
             e->kind = kRoomLayerBackground;
             e->background = new RoomBackground;
@@ -137,7 +159,9 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
         }
         case kRoomLayerInstances: {
             uint32_t count = 0;
-            if (!r.c.ReadU32(body, &count) || !r.c.Contains(body + 4, 4ull * count)) return false;
+            if (!r.c.ReadU32(body, &count) || !r.c.Contains(body + 4, 4ull * count) ||
+                !Charge(count, sizeof(RoomTemplateElement)))
+                return false;
             for (uint32_t i = 0; i < count; ++i) {
                 auto* e = new RoomTemplateElement;
                 e->kind = kRoomLayerInstances;
@@ -150,6 +174,10 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
             RoomTemplateTileList tiles;
             if (!r.c.Contains(body, 4) || !ReadTileList(r, r.U32(body), &tiles)) return false;
             if (tiles.count < 1) break;
+            if (!Charge(1, sizeof(RoomTemplateElement))) {
+                MemoryManager_Free(tiles.records);
+                return false;
+            }
             auto* e = new RoomTemplateElement;
             e->kind = kRoomLayerTiles;
             e->tiles = tiles;
@@ -164,6 +192,8 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
 
 }  // namespace
 
+void Room_ForgetConvertedInstances() { std::unordered_set<const uint8_t*>().swap(s_convertedInstances); }
+
 bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) {
     Reset();
     const Reader r{c};
@@ -174,6 +204,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     const char* name = nullptr;
     const char* caption = nullptr;
     if (!GameData_ReadString(c, r.U32(at), &name) || !GameData_ReadString(c, r.U32(at + 4), &caption)) return false;
+    if (!ChargeText(name) || !ChargeText(caption)) return false;
     SetName(name);
     m_pCaption = caption != nullptr ? MEM_STRDUP(caption) : nullptr;
     m_Width = r.I32(at + 8);
@@ -186,6 +217,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     m_pCreationCodeText = MEM_STRDUP("");
     const int32_t codeIndex = r.I32(at + 32);
     if (codeIndex != -1) {
+        if (!Charge(1, kCreationCodeCost)) return false;
         m_pCode = new CCode(codeIndex, 0);
         Room_KeepCreationCode(m_pCode);
     }
@@ -246,10 +278,16 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
         const uint32_t none = 0;
         std::memcpy(c.data + at + 48, &none, sizeof none);  // no instance list from now on
     } else if (count > 0) {
+        // Each instance keeps a pointer to its record and gets a creation-code entry.
+        if (!Charge(count, sizeof(uint8_t*) + kCreationCodeCost + kConvertedMarkCost)) return false;
         RoomRecordList& list = m_pTemplate->instances;
         list.records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
         for (uint32_t i = 0; i < count; ++i) {
             uint8_t* record = c.data + r.ListItem(instances, i);
+            if (!s_convertedInstances.insert(record).second) {
+                TraceConsole->Output("Bad game data: ROOM names one instance record twice\n");
+                return false;
+            }
             list.records[i] = record;
             list.count = static_cast<int32_t>(i + 1);
             int32_t stored = 0;
@@ -264,6 +302,7 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     if (!r.List(tiles, sizeof(RoomTileRecord), &count)) return false;
     m_pTemplate->hasTileList = tiles != 0;
     if (count > 0) {
+        if (!Charge(count, sizeof(uint8_t*))) return false;
         RoomRecordList& list = m_pTemplate->tiles;
         list.records = static_cast<uint8_t**>(MEM_ALLOC(sizeof(uint8_t*) * count));
         for (uint32_t i = 0; i < count; ++i) list.records[i] = c.data + r.ListItem(tiles, i);

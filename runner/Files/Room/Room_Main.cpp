@@ -10,6 +10,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Room/Room_Services.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Runner/GameHeader.h"
@@ -84,12 +85,15 @@ bool Room_Load(uint8_t* body, uint32_t length, uint8_t* containerBase) {
     return Room_LoadChunk(GameData_Container(), ByteView{body, length});
 }
 
-bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
+namespace {
+
+bool LoadRooms(const ByteView& container, const ByteView& body) {
     uint32_t count = 0;
     if (!GameData_CheckOffsetTable(container, body, kSmallestRecord, &count)) {
         TraceConsole->Output("Bad game data: ROOM has a record table outside its bounds\n");
         return false;
     }
+    if (!GameData_Charge(count, sizeof(CRoom*) + sizeof(char*))) return false;
     SetLength(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         const auto index = static_cast<int32_t>(i);
@@ -100,16 +104,28 @@ bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
         s_pRooms[index] = nullptr;
         s_pNames[index] = nullptr;
         if (offset == 0) continue;
+        if (!GameData_Charge(1, sizeof(CRoom) + sizeof(RoomTemplate))) return false;
         auto* room = new CRoom;
         if (!room->LoadFromRecord(container, offset, g_HeaderVersion)) {
-            TraceConsole->Output("Bad game data: room %d has a record outside the container\n", index);
+            TraceConsole->Output("Bad game data: room %d cannot be read\n", index);
             delete room;
             return false;
         }
         s_pRooms[index] = room;
+        // The table keeps a copy of the name of its own.
+        if (room->m_pName != nullptr && !GameData_Charge(1, std::strlen(room->m_pName) + 1)) return false;
         s_pNames[index] = room->m_pName != nullptr ? MEM_STRDUP(room->m_pName) : nullptr;
     }
     return true;
+}
+
+}  // namespace
+
+bool Room_LoadChunk(const ByteView& container, const ByteView& body) {
+    Room_ForgetConvertedInstances();
+    const bool loaded = LoadRooms(container, body);
+    Room_ForgetConvertedInstances();
+    return loaded;
 }
 
 bool Room_Prepare() { return true; }

@@ -20,8 +20,12 @@ void Room_Init();
 // The ROOM chunk reader (a ChunkReader): the container is GameData_Container().
 bool Room_Load(uint8_t* body, uint32_t length, uint8_t* containerBase);
 // The reader on an explicit container and body; the container version is the
-// game header's. False, with a log line, when a record lies outside the container.
+// game header's. False, with a log line, when a record lies outside the container
+// or would take more memory than the container's budget allows.
 bool Room_LoadChunk(const ByteView& container, const ByteView& body);
+// Forgets which instance records the ROOM reader converted (it refuses a
+// record named twice in one chunk); Room_LoadChunk calls it before and after.
+void Room_ForgetConvertedInstances();
 // Nothing to prepare.
 bool Room_Prepare();
 

@@ -63,6 +63,22 @@ ChunkKind s_kinds[] = {
 
 ChunkReader s_firstPassVari = nullptr;
 
+constexpr size_t kKindCount = sizeof s_kinds / sizeof s_kinds[0];
+
+// Orders the readers rely on: when both chunks hold something, `first` comes
+// ahead of `then`. "GEN8" stands for any header tag.
+struct ChunkOrder {
+    const char* first;
+    const char* then;
+};
+constexpr ChunkOrder kChunkOrders[] = {
+    {"GEN8", "OPTN"},  // the options reader tests the header's version
+    {"OPTN", "SOND"},  // the new-audio option chooses these three readers
+    {"OPTN", "AGRP"},
+    {"OPTN", "AUDO"},
+    {"TPAG", "TXTR"},  // the pages are handed the entries TPAG holds
+};
+
 ChunkKind* FindKind(uint32_t tag) {
     for (ChunkKind& kind : s_kinds)
         if (kind.tag == tag) return &kind;
@@ -129,6 +145,58 @@ void GameData_ResetChunkReaders() {
     GameData_ForgetKeptChunks();
 }
 
+bool GameData_IsHeaderTag(uint32_t tag) {
+    return tag == GameData_Tag("GEN8") || tag == GameData_Tag("GEN7") || tag == GameData_Tag("GENL");
+}
+
+bool GameData_CheckChunkLayout(const ByteView& container) {
+    // Where each known tag's chunk lies (by its place in the walk), and whether it holds anything.
+    struct Seen {
+        int64_t place = -1;
+        bool filled = false;
+    };
+    Seen seen[kKindCount];
+    auto find = [&seen](uint32_t tag) -> Seen* {
+        if (GameData_IsHeaderTag(tag)) tag = GameData_Tag("GEN8");
+        for (size_t i = 0; i < kKindCount; ++i)
+            if (s_kinds[i].tag == tag) return &seen[i];
+        return nullptr;
+    };
+
+    uint64_t position = 8;
+    ChunkInfo chunk{};
+    for (int64_t place = 0;; ++place) {
+        const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
+        if (step == ChunkWalk::End) break;
+        if (step == ChunkWalk::Malformed) return false;
+        Seen* entry = find(chunk.tag);
+        if (entry == nullptr) continue;  // an unknown tag: the full pass reports it
+        // A second chunk of a kind would be read over the first (twice-rewritten records, tables built twice).
+        if (entry->place >= 0) {
+            if (GameData_IsHeaderTag(chunk.tag)) TraceConsole->Output("Bad game data: a second header chunk\n");
+            else TraceConsole->Output("Bad game data: a second %s chunk\n", GameData_TagText(chunk.tag).text);
+            return false;
+        }
+        entry->place = place;
+        entry->filled = chunk.body.size > 0;
+    }
+
+    const Seen* header = find(GameData_Tag("GEN8"));
+    if (!header->filled) {
+        TraceConsole->Output("Bad game data: there is no header chunk\n");
+        return false;
+    }
+    for (const ChunkOrder& order : kChunkOrders) {
+        const Seen* first = find(GameData_Tag(order.first));
+        const Seen* then = find(GameData_Tag(order.then));
+        if (first->filled && then->filled && then->place < first->place) {
+            TraceConsole->Output("Bad game data: chunk %s comes before %s\n", order.then, order.first);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool GameData_ReadFirstPassVari(const ChunkInfo& chunk) {
     ChunkKind* kind = FindKind(GameData_Tag("VARI"));
     return RunReader(*kind, s_firstPassVari, chunk);
@@ -143,7 +211,7 @@ ChunkDispatch GameData_DispatchChunk(const ChunkInfo& chunk) {
         case Owner::Skip:
             return ChunkDispatch::Ignored;
         case Owner::Loader:
-            if (tag == GameData_Tag("GEN8") || tag == GameData_Tag("GEN7") || tag == GameData_Tag("GENL")) {
+            if (GameData_IsHeaderTag(tag)) {
                 if (tag != GameData_Tag("GEN8")) g_GameDataVersion = 700;
                 ok = GEN8_Load(chunk.body.data, static_cast<uint32_t>(chunk.body.size));
             } else if (tag == GameData_Tag("OPTN")) {

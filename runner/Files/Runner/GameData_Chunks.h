@@ -8,9 +8,10 @@
 // and keeps the body for the subsystem that will parse it.
 //
 // A reader gets the body, its length and the container's first byte; it finds
-// the container's size through GameData_Container(). It returns false only
-// when the chunk is malformed: the load is then refused. Softer failures are
-// the reader's own to report; it returns true for them.
+// the container's size through GameData_Container(). It charges what it
+// builds to the container's budget first (GameData_Charge). It returns false
+// only when the chunk is malformed or would pass that budget: the load is then
+// refused. Softer failures are the reader's own to report; it returns true for them.
 
 #include <cstdint>
 
@@ -46,6 +47,14 @@ enum class ChunkDispatch {
     Malformed,  // the reader refused the chunk
 };
 
+// GEN8, GEN7 or GENL: the three tags of the header chunk.
+bool GameData_IsHeaderTag(uint32_t tag);
+// The container's chunks as a whole, checked before either pass acts on any:
+// every chunk inside the block, no tag twice (the three header tags count as
+// one), a non-empty header chunk, and the orders the readers rely on (the
+// header before OPTN, OPTN before SOND, AGRP and AUDO, TPAG before TXTR).
+// A refusal is logged ("Bad game data: ...").
+bool GameData_CheckChunkLayout(const ByteView& container);
 // Hands one non-empty chunk of the full pass to its reader.
 ChunkDispatch GameData_DispatchChunk(const ChunkInfo& chunk);
 // The first pass's VARI reader.

@@ -21,6 +21,7 @@
 #include "Files/Option/DebugData.h"
 #include "Files/Option/Option.h"
 #include "Files/Option/OptionsIni.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_LinkRecord.h"
 #include "Files/Runner/GameData_Services.h"
@@ -87,7 +88,21 @@ void ExitProcess(int code) {
 // No game: end this one when another game waits for it, else leave the process.
 void StopWithoutGame() {
     if (g_pExitGameFile != nullptr || g_GameReturnPending) Game_End();
-    else ExitProcess(1);
+    else ExitProcess(kExitNoGame);
+}
+
+// No game named, none beside the runner, and no dialog to ask with: say where
+// the runner looked and how to name a game, where a person starting it from a
+// terminal (or a script) sees it.
+void ReportNoGame() {
+    std::string looked = ExePath();
+    const size_t cut = looked.rfind('/');
+    looked = (cut != std::string::npos ? looked.substr(0, cut + 1) : std::string()) + kDefaultGameFileName;
+    char message[kMessageSize];
+    snprintf(message, sizeof message, "Unable to find game!!: %s", looked.c_str());
+    std::fprintf(stderr, "%s\nName a game with -game <file>, or put %s beside the runner.\n", message,
+                 kDefaultGameFileName);
+    std::fflush(stderr);
 }
 
 void SetGameFilePath(const char* path) {
@@ -195,10 +210,6 @@ ByteView CurrentContainer() {
     return ByteView{g_pContainerBase, static_cast<uint64_t>(g_pContainerEnd - g_pContainerBase)};
 }
 
-bool IsHeaderTag(uint32_t tag) {
-    return tag == GameData_Tag("GEN8") || tag == GameData_Tag("GEN7") || tag == GameData_Tag("GENL");
-}
-
 bool Refuse(const char* why) {
     TraceConsole->Output("Bad game data: %s\n", why);
     return false;
@@ -281,6 +292,36 @@ void ResetAssetTables() {
     TexturePage_Reset();
 }
 
+enum class FullPass { Read, UnknownChunk, Refused };
+
+// Every chunk to its reader: an unknown tag fails the load and the walk goes
+// on; a chunk its reader refuses ends the walk.
+FullPass ReadEveryChunk(const ByteView& container) {
+    FullPass result = FullPass::Read;
+    uint64_t position = 8;
+    ChunkInfo chunk{};
+    for (;;) {
+        const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
+        if (step == ChunkWalk::End) return result;
+        if (step == ChunkWalk::Malformed) return FullPass::Refused;
+        const ChunkTagText tag = GameData_TagText(chunk.tag);
+        TraceConsole->Output("Process Chunk: %s   %d\n", tag.text, static_cast<int32_t>(chunk.body.size));
+        if (chunk.body.size == 0) continue;
+        GameData_BudgetChunk(chunk.tag);
+        switch (GameData_DispatchChunk(chunk)) {
+            case ChunkDispatch::Read:
+            case ChunkDispatch::Ignored:
+                break;
+            case ChunkDispatch::Unknown:
+                TraceConsole->Output("unknown Chunk %s:%d\n", tag.text, static_cast<int32_t>(chunk.tag));
+                result = FullPass::UnknownChunk;
+                break;
+            case ChunkDispatch::Malformed:
+                return FullPass::Refused;
+        }
+    }
+}
+
 void CreateGlobalObject() {
     if (g_pGlobalObject != nullptr) return;
     if (s_pLinkRecord != nullptr) {
@@ -330,9 +371,13 @@ bool RunnerLoadGame() {
         resolved.resize(strlen(resolved.c_str()));
         TraceConsole->Output("RunnerLoadGame() - %s\n", resolved.c_str());
         if (!resolved.empty()) SetGameFilePath(resolved.c_str());
+    } else if (g_GameDataServices.chooseGameFile == nullptr) {
+        ReportNoGame();
+        StopWithoutGame();
+        return false;
     } else {
-        char* chosen = g_GameDataServices.chooseGameFile != nullptr ? g_GameDataServices.chooseGameFile() : nullptr;
-        if (chosen == nullptr) {
+        char* chosen = g_GameDataServices.chooseGameFile();
+        if (chosen == nullptr) {  // the user cancelled
             StopWithoutGame();
             return false;
         }
@@ -366,18 +411,19 @@ bool RunnerLoadGame() {
 
 // --- first pass ----------------------------------------------------------------------------
 
-bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
+namespace {
+
+bool ScanHeaderChunks(uint8_t* data, uint32_t size) {
     g_pContainerBase = data;
     g_pContainerEnd = data != nullptr ? data + size : nullptr;
     const ByteView container = CurrentContainer();
-    if (!CheckFraming(container)) return false;
+    if (!CheckFraming(container) || !GameData_CheckChunkLayout(container)) return false;
     GameHeader_Reset();
     g_ContainerHasCode = false;
     g_pCodeOffsets = g_pStringOffsets = g_pVariBody = nullptr;
     g_StringCount = g_VariWordCount = 0;
     g_CodeChunk = CodeChunk{};
 
-    bool headerSeen = false;
     uint64_t position = 8;
     ChunkInfo chunk{};
     for (;;) {
@@ -389,9 +435,7 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
         if (step == ChunkWalk::Malformed) return false;
         if (chunk.body.size == 0) continue;
         bool ok = true;
-        if (IsHeaderTag(chunk.tag)) {
-            if (headerSeen) return Refuse("a second header chunk");
-            headerSeen = true;
+        if (GameData_IsHeaderTag(chunk.tag)) {
             ok = FirstPassHeader(chunk);
         } else if (chunk.tag == GameData_Tag("CODE")) {
             ok = FirstPassCode(chunk);
@@ -402,6 +446,14 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
         }
         if (!ok) return false;
     }
+}
+
+}  // namespace
+
+bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size) {
+    if (ScanHeaderChunks(data, size)) return true;
+    TraceConsole->Output("Failed to load the game\n");
+    return false;
 }
 
 // --- full pass -----------------------------------------------------------------------------
@@ -419,40 +471,17 @@ bool GameData_ProcessChunks(uint8_t* data, uint32_t size) {
     g_pContainerBase = data;
     g_pContainerEnd = data != nullptr ? data + size : nullptr;
     const ByteView container = CurrentContainer();
-    if (!CheckFraming(container)) return false;
+    if (!CheckFraming(container) || !GameData_CheckChunkLayout(container)) return false;
 
-    bool result = true;
-    bool headerSeen = false;
-    uint64_t position = 8;
-    ChunkInfo chunk{};
-    for (;;) {
-        const ChunkWalk step = GameData_NextChunk(container, &position, &chunk, "game data");
-        if (step == ChunkWalk::End) break;
-        if (step == ChunkWalk::Malformed) return false;
-        const ChunkTagText tag = GameData_TagText(chunk.tag);
-        TraceConsole->Output("Process Chunk: %s   %d\n", tag.text, static_cast<int32_t>(chunk.body.size));
-        if (chunk.body.size == 0) continue;
-        if (IsHeaderTag(chunk.tag)) {
-            if (headerSeen) return Refuse("a second header chunk");
-            headerSeen = true;
-        }
-        switch (GameData_DispatchChunk(chunk)) {
-            case ChunkDispatch::Read:
-            case ChunkDispatch::Ignored:
-                break;
-            case ChunkDispatch::Unknown:
-                TraceConsole->Output("unknown Chunk %s:%d\n", tag.text, static_cast<int32_t>(chunk.tag));
-                result = false;
-                break;
-            case ChunkDispatch::Malformed:
-                return false;
-        }
-    }
+    GameData_OpenBudget(container.size);
+    const FullPass walk = ReadEveryChunk(container);
+    GameData_CloseBudget();
+    if (walk == FullPass::Refused) return false;
 
     if (g_ObjectModelEnabled && g_GameDataServices.createResourceObject != nullptr)
         g_GameDataServices.createResourceObject();
     if (s_pLinkRecord != nullptr) GameData_ResolveLinkNames(s_pLinkRecord);
-    return result;
+    return walk == FullPass::Read;
 }
 
 // --- shutdown ------------------------------------------------------------------------------

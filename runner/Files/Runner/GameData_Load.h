@@ -19,6 +19,11 @@
 
 class IniFile;
 
+// The game file the runner looks for beside its executable when none is named.
+constexpr char kDefaultGameFileName[] = "data.win";
+// The process's exit status when no game could be found or loaded.
+constexpr int kExitNoGame = 1;
+
 // --- loader state -----------------------------------------------------------------
 extern uint8_t* g_pContainerData;  // the container RunnerLoadGame obtained (owned), or null
 extern uint32_t g_ContainerSize;
@@ -43,12 +48,17 @@ extern uint32_t g_VariWordCount;    // its length / 4
 // "options.ini" and reads the debug file beside it.
 // Without a container: "Unable to find game!!: <path>" in a message box, then
 // the game ends (room-change code -100) when a game to return to is set, else
-// the process exits with code 1. True when a container was obtained.
+// the process exits with kExitNoGame. With no game named and no dialog to ask
+// with, the message names the default game file it looked for and goes to
+// standard error with a line on how to name a game. True when a container
+// was obtained.
 bool RunnerLoadGame();
 
-// The first pass. False when the container was refused (nothing registered
-// after the refusal point); without a container, or with a length word that
-// does not match the size, nothing is read.
+// The first pass. False, after the line "Failed to load the game", when the
+// container was refused: without a container, with a length word that does
+// not match the size, or with chunks laid out wrongly (GameData_CheckChunkLayout)
+// nothing is read and no built-in registers; a header or table that cannot be
+// read stops the pass there.
 bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size);
 
 // Logs "LoadGameData()" and runs the full pass on the obtained container. On
@@ -57,9 +67,10 @@ bool GameData_ScanHeaderChunks(uint8_t* data, uint32_t size);
 bool LoadGameData();
 
 // The full pass: resets the asset tables and options, creates the global
-// object, hands every chunk to its reader, then resolves the link record's
-// names. False for an unknown chunk (the walk goes on) and for a malformed
-// container (the walk stops there).
+// object, hands every chunk to its reader under the container's load budget
+// (GameData_Budget.h), then resolves the link record's names. False for an
+// unknown chunk (the walk goes on) and for a refused container (chunks laid
+// out wrongly: nothing is read; a chunk its reader refuses: the walk stops there).
 bool GameData_ProcessChunks(uint8_t* data, uint32_t size);
 
 // Shutdown: paths and timelines freed, the link record and the debug data

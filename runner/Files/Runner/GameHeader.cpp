@@ -85,6 +85,24 @@ bool OpenHeader(uint8_t* body, uint32_t length, ByteView* out, int32_t* version)
     return true;
 }
 
+// Where the room order lies in a header body.
+struct RoomOrderPlace {
+    uint32_t count = 0;
+    uint32_t listAt = 0;
+};
+
+// The room order must fit the body and name at least one room: without one
+// the game would run no room at all, for ever.
+bool OpenRoomOrder(const ByteView& header, int32_t version, RoomOrderPlace* order) {
+    uint32_t countAt = 0;
+    GameHeader_RoomOrderPosition(version, &countAt, &order->listAt);
+    if (!header.ReadU32(countAt, &order->count) ||
+        !header.Contains(order->listAt, static_cast<uint64_t>(order->count) * 4))
+        return BadHeader("room order runs past the chunk");
+    if (order->count == 0) return BadHeader("room order is empty");
+    return true;
+}
+
 // A name field: a reference to a text inside the container.
 bool ReadName(const ByteView& header, uint32_t at, const char** out) {
     uint32_t offset = 0;
@@ -172,6 +190,8 @@ bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
         header.ReadU32(100, &displayOffset);
         if (!ReadName(header, 100, &displayName)) return false;
     }
+    RoomOrderPlace order;
+    if (!OpenRoomOrder(header, v, &order)) return false;
 
     g_pGameHeader = body;
     g_HeaderVersion = v;
@@ -213,11 +233,10 @@ bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
 bool GEN8_Load(uint8_t* body, uint32_t length) {
     ByteView header;
     int32_t v = 0;
-    if (!OpenHeader(body, length, &header, &v)) return false;
-    uint32_t countAt = 0, listAt = 0, count = 0;
-    GameHeader_RoomOrderPosition(v, &countAt, &listAt);
-    if (!header.ReadU32(countAt, &count) || !header.Contains(listAt, static_cast<uint64_t>(count) * 4))
-        return BadHeader("room order runs past the chunk");
+    RoomOrderPlace order;
+    if (!OpenHeader(body, length, &header, &v) || !OpenRoomOrder(header, v, &order)) return false;
+    const uint32_t count = order.count;
+    const uint32_t listAt = order.listAt;
 
     g_pGameHeader = body;
     g_HeaderVersion = v;

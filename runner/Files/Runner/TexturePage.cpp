@@ -1,5 +1,8 @@
 #include "Files/Runner/TexturePage.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Platform/Console.h"
@@ -55,13 +58,20 @@ bool TXTR_Load(uint8_t* body, uint32_t length) {
     uint32_t count = 0;
     if (!GameData_CheckOffsetTable(container, pages, kPageRecordSize, &count))
         return Bad("TXTR has a page record outside the game data");
+    // Each page decodes its image into a texture of its own: pages sharing one
+    // image would decode it once per page, so a small container could name one
+    // large image for every page.
+    std::vector<uint32_t> images;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t record = TableOffset(pages, i);
         uint32_t dataAt = 0;
-        if (record != 0 && container.ReadU32(static_cast<uint64_t>(record) + 4, &dataAt) && dataAt != 0 &&
-            dataAt >= container.size)
-            return Bad("TXTR has page data outside the game data");
+        if (record == 0 || !container.ReadU32(static_cast<uint64_t>(record) + 4, &dataAt) || dataAt == 0) continue;
+        if (dataAt >= container.size) return Bad("TXTR has page data outside the game data");
+        images.push_back(dataAt);
     }
+    std::sort(images.begin(), images.end());
+    if (std::adjacent_find(images.begin(), images.end()) != images.end())
+        return Bad("TXTR names one image for two pages");
 
     MemoryManager_Free(g_pTextureIndex);
     g_pTextureIndex =

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/VxObjectBase.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
 
@@ -95,6 +96,7 @@ bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, in
     int64_t count = ReadU32(body);
     if (count > (length - 4) / 4) count = (length - 4) / 4;
     if (count <= 0) return true;
+    if (!GameData_Charge(static_cast<uint64_t>(count), sizeof(CScript*) + sizeof(char*))) return false;
     s_pScripts = static_cast<CScript**>(
         MemoryManager_Alloc(sizeof(CScript*) * static_cast<size_t>(count), kModuleTag, __LINE__, true));
     s_pNames =
@@ -110,6 +112,10 @@ bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, in
         r.name = ContainerText(container, containerSize, ReadU32(record));
         r.codeIndex = ReadU32(record + 4);
         r.sourceText = keepsSource ? ContainerText(container, containerSize, r.codeIndex) : nullptr;
+        // The script and its copies of the name and the source text (records may share both).
+        const uint64_t copies = (r.name != nullptr ? std::strlen(r.name) : 0) + 1 +
+                                (r.sourceText != nullptr ? std::strlen(r.sourceText) : 0) + 1;
+        if (!GameData_Charge(1, sizeof(CScript) + copies)) return false;
         auto* script = new CScript;
         script->Load(r);
         s_pScripts[i] = script;

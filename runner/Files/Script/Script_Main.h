@@ -19,7 +19,8 @@ class CScript;
 // Reads the SCPT chunk body: u32 count, count record offsets (0: no script),
 // each record {name offset, code index or source-text offset}; offsets are from
 // the container start. Offsets outside the container leave the name or text
-// out. Always true.
+// out. False only when the scripts would take more memory than the
+// container's budget allows (GameData_Charge, logged).
 bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, int64_t containerSize);
 // Deletes every script and frees both arrays.
 void Script_Reset();

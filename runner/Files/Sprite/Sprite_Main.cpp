@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Constant.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -50,6 +51,22 @@ void Place(int32_t index, CSprite* sprite) {
     sprite->m_pName = s_names[index];
 }
 
+// What building a sprite from its record takes: the sprite, its name, its
+// frame list and its masks unpacked to a byte a pixel (records may share their
+// frames and masks, each sprite unpacks its own). Vector and skeleton data is
+// charged at its length: the services that read it build at least that much.
+uint64_t BuildCost(const SpriteRecord& record) {
+    uint64_t cost = sizeof(CSprite) + (record.name != nullptr ? std::strlen(record.name) : 0) + 1;
+    if (record.kind == kSpriteKindBitmap) {
+        cost += static_cast<uint64_t>(record.frameCount) * sizeof(TexturePageEntry*);
+        const uint64_t pixels = static_cast<uint64_t>(record.width) * static_cast<uint64_t>(record.height);
+        if (record.maskCount > 0) cost += uint64_t{record.maskCount} * (sizeof(CollisionMask) + pixels);
+    } else {
+        cost += record.kindLength;
+    }
+    return cost;
+}
+
 uint32_t RecordOffset(const ByteView& chunk, uint32_t i) {
     uint32_t offset = 0;
     chunk.ReadU32(4 + static_cast<uint64_t>(i) * 4, &offset);
@@ -71,11 +88,13 @@ bool Sprite_Load(uint8_t* body, uint32_t length, uint8_t*) {
     if (count > static_cast<uint32_t>(INT32_MAX)) return Bad(0, "too many records");
 
     // Check everything before anything is built: a refused chunk leaves no half-made table.
+    if (!GameData_Charge(count, sizeof(CSprite*) + sizeof(char*))) return false;
     SpriteRecord record{};
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = RecordOffset(chunk, i);
         if (offset == 0) continue;
         if (const char* why = SpriteRecord_Parse(container, chunk, offset, &record)) return Bad(i, why);
+        if (!GameData_Charge(1, BuildCost(record))) return false;
     }
 
     Sprite_Reset();

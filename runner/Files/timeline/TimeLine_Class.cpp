@@ -4,6 +4,8 @@
 
 #include "Files/Code/Code_Services.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_View.h"
 #include "Platform/MemoryManager.h"
 
@@ -50,6 +52,10 @@ bool CTimeLine::LoadFromRecord(const ByteView& container, uint32_t offset) {
     if (offset == 0 || !container.ReadU32(static_cast<uint64_t>(offset) + 4, &count) ||
         !container.Contains(static_cast<uint64_t>(offset) + 8, 8ull * count))
         return false;
+    // Per moment: its slot in the two arrays (which grow by doubling, so at
+    // most twice the moments) and its event with the event's code.
+    const uint64_t perMoment = 2 * (sizeof(TimeLineMoment) + sizeof(int32_t)) + sizeof(CEvent) + sizeof(CCode);
+    if (!GameData_Charge(count, perMoment)) return false;
     Reserve(static_cast<int32_t>(count > 0 ? count : 1));
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t at = static_cast<uint64_t>(offset) + 8 + 8ull * i;

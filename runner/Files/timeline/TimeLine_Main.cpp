@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/timeline/TimeLine_Class.h"
@@ -66,6 +67,7 @@ bool TimeLine_LoadChunk(const ByteView& container, const ByteView& body) {
         TraceConsole->Output("Bad game data: TMLN has a record table outside its bounds\n");
         return false;
     }
+    if (!GameData_Charge(count, sizeof(CTimeLine*) + sizeof(char*))) return false;
     SetLength(static_cast<int32_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t offset = 0;
@@ -78,9 +80,11 @@ bool TimeLine_LoadChunk(const ByteView& container, const ByteView& body) {
         uint32_t nameOffset = 0;
         const char* name = nullptr;
         container.ReadU32(offset, &nameOffset);
-        auto* line = new CTimeLine;
-        if (!GameData_ReadString(container, nameOffset, &name) || !line->LoadFromRecord(container, offset)) {
-            TraceConsole->Output("Bad game data: timeline %d has a record outside the container\n", index);
+        const bool named = GameData_ReadString(container, nameOffset, &name) &&
+                           GameData_Charge(1, sizeof(CTimeLine) + (name != nullptr ? std::strlen(name) + 1 : 0));
+        auto* line = named ? new CTimeLine : nullptr;
+        if (!named || !line->LoadFromRecord(container, offset)) {
+            TraceConsole->Output("Bad game data: timeline %d cannot be read\n", index);
             delete line;
             return false;
         }

@@ -5,6 +5,7 @@
 #include "Files/Runner/GameData_Load.h"
 #include "Files/Runner/GameData_Readers.h"
 #include "Files/Runner/GameData_Services.h"
+#include "ConsoleLines.h"
 #include "RoomRecords.h"
 
 struct PhysicsWorld {
@@ -179,6 +180,33 @@ TEST_F(RoomLoadTest, RecordsOutsideTheContainerAreRefused) {
     std::memcpy(&d.bytes[r + 36], &flags, 4);
     std::memcpy(&d.bytes[r + 88], &past, 4);
     EXPECT_FALSE(Room_LoadChunk(d.All(), d.Body("ROOM")));
+}
+
+// Reading an instance record rewrites its creation-code field, so a record
+// named twice would have its creation-code entry read as a code index.
+TEST_F(RoomLoadTest, AnInstanceRecordNamedTwiceIsRefused) {
+    RoomDesc desc;
+    desc.instances = {InstanceRec{.id = 100001}, InstanceRec{.id = 100002}};
+    const auto listOf = [](const Container& c, int room) {
+        return static_cast<uint32_t>(c.I32At(static_cast<uint32_t>(c.I32At(c.chunks.at("ROOM") + 4 + 4 * room)) + 48));
+    };
+    // Twice in one list: the second entry names the first record.
+    Container one = RoomContainer({desc}, 15);
+    const uint32_t list = listOf(one, 0);
+    std::memcpy(&one.bytes[list + 8], &one.bytes[list + 4], 4);
+    // Two rooms: the second room's list names the first room's records.
+    Container two = RoomContainer({desc, desc}, 15);
+    std::memcpy(&two.bytes[listOf(two, 1) + 4], &two.bytes[listOf(two, 0) + 4], 4);
+    g_HeaderVersion = 15;
+    for (Container* c : {&one, &two}) {
+        ScopedConsoleLines trace(&TraceConsole);
+        EXPECT_FALSE(Room_LoadChunk(c->All(), c->Body("ROOM")));
+        EXPECT_TRUE(trace.Has("Bad game data: ROOM names one instance record twice")) << trace.text;
+    }
+    // The same rooms with records of their own load, and so does the chunk read again after a refusal.
+    Container fine = RoomContainer({desc, desc}, 15);
+    EXPECT_TRUE(Room_LoadChunk(fine.All(), fine.Body("ROOM")));
+    EXPECT_EQ(Room_Get(1)->m_pTemplate->instances.count, 2);
 }
 
 TEST_F(RoomLoadTest, OldContainersReadNoPhysics) {

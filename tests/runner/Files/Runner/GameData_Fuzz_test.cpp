@@ -1,11 +1,20 @@
 // Mutated containers through both passes: no crash, no read outside the
 // block (the sanitizers watch), bounded time. Each mutant lives in a vector of
-// exactly its size, so any read past its end is caught.
+// exactly its size, so any read past its end is caught. The test game's
+// container goes through the real chunk readers (objects, rooms, sprites,
+// timelines and the rest), mutated mostly where those readers look.
 
 #include <chrono>
 #include <random>
 
+#include "Files/Code/Code_LinkRecord.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Option/DebugData.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Runner/GameData_Readers.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Linux/GameLinkM.h"
 #include "LoaderFixture.h"
 #include "WholeContainer.h"
 
@@ -24,11 +33,23 @@ uint32_t Interesting(std::mt19937& random, uint32_t size) {
     return values[random() % (sizeof values / sizeof values[0])];
 }
 
-std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, std::mt19937& random) {
+// Byte ranges [first, last) of a container that mutations favour.
+using Ranges = std::vector<std::pair<size_t, size_t>>;
+
+// A place to edit: with favoured ranges, seven times in eight inside one of them.
+size_t PickPlace(const std::vector<uint8_t>& bytes, std::mt19937& random, const Ranges& favoured) {
+    if (!favoured.empty() && random() % 8 != 0) {
+        const auto& [first, last] = favoured[random() % favoured.size()];
+        if (first < last && last <= bytes.size()) return first + random() % (last - first);
+    }
+    return random() % bytes.size();
+}
+
+std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, std::mt19937& random, const Ranges& favoured = {}) {
     std::vector<uint8_t> bytes = original;
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
-        const size_t at = random() % bytes.size();
+        const size_t at = PickPlace(bytes, random, favoured);
         switch (random() % 5) {
             case 0:  // one random byte
                 bytes[at] = static_cast<uint8_t>(random());
@@ -60,6 +81,28 @@ std::vector<uint8_t> Mutate(const std::vector<uint8_t>& original, std::mt19937& 
     return bytes;
 }
 
+// Both passes over an exactly sized heap copy of a mutant (a read one byte
+// past its end is a sanitizer report); `whileLoaded` runs before the copy
+// goes. True when both passes took it.
+template <typename Fn>
+bool LoadExactCopy(const std::vector<uint8_t>& bytes, Fn whileLoaded) {
+    std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
+    memcpy(block.get(), bytes.data(), bytes.size());
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    const bool first = GameData_ScanHeaderChunks(block.get(), size);
+    const bool full = GameData_ProcessChunks(block.get(), size);
+    whileLoaded();
+    return first && full;
+}
+
+// The tables of the real readers, which point into the container.
+void FreeReaderTables() {
+    Object_Free();
+    Room_Free();
+    TimeLine_Free();
+    Sprite_Reset();
+}
+
 using GameDataFuzz = LoaderTest;
 
 TEST_F(GameDataFuzz, MutatedContainersNeverReadOutOfBounds) {
@@ -72,21 +115,83 @@ TEST_F(GameDataFuzz, MutatedContainersNeverReadOutOfBounds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
     int iterations = 0, accepted = 0;
     for (; iterations < 10000 && std::chrono::steady_clock::now() < deadline; ++iterations) {
-        std::vector<uint8_t> bytes = Mutate(original, random);
         trace.text.clear();
-        // Exactly sized heap copy: a read one byte past the end is a sanitizer report.
-        std::unique_ptr<uint8_t[]> block(new uint8_t[bytes.size()]);
-        memcpy(block.get(), bytes.data(), bytes.size());
-        const uint32_t size = static_cast<uint32_t>(bytes.size());
-        const bool first = GameData_ScanHeaderChunks(block.get(), size);
-        const bool full = GameData_ProcessChunks(block.get(), size);
-        accepted += first && full;
+        accepted += LoadExactCopy(Mutate(original, random), [] {});
     }
     EXPECT_GE(iterations, 500);
     EXPECT_GT(s_touched, 0u);
     // Some mutants still load (a flipped bit in a name), most are refused.
     EXPECT_GT(accepted, 0);
     EXPECT_LT(accepted, iterations);
+}
+
+// The bodies of the chunks with these tags.
+Ranges ChunkBodies(const std::vector<uint8_t>& container, const std::vector<std::string>& tags) {
+    std::vector<uint8_t> copy = container;
+    const ByteView all{copy.data(), copy.size()};
+    Ranges ranges;
+    uint64_t at = 8;
+    ChunkInfo chunk{};
+    while (GameData_NextChunk(all, &at, &chunk, "test") == ChunkWalk::Chunk)
+        for (const std::string& tag : tags)
+            if (chunk.tag == GameData_Tag(tag.c_str()) && chunk.body.size > 0)
+                ranges.push_back({chunk.body.data - copy.data(), chunk.body.data - copy.data() + chunk.body.size});
+    return ranges;
+}
+
+class TestGameFuzz : public GameDataFuzz {
+protected:
+    void SetUp() override {
+        GameDataFuzz::SetUp();
+        GameData_InstallReaders();
+        Game_FillLinkRecord(&game_);
+        g_pGameLinkRecord = &game_;  // the rooms' creation codes name its code entries
+        // A mutated code index is reported as a run-time error: no dialog (the
+        // options of each load decide whether dialogs show, headless never),
+        // and the reports kept off the test's output.
+        m_headless = g_isHeadless;
+        g_isHeadless = true;
+    }
+    void TearDown() override {
+        FreeReaderTables();
+        g_pGameLinkRecord = nullptr;
+        g_isHeadless = m_headless;
+        GameDataFuzz::TearDown();
+    }
+    GameLinkRecord game_{};
+    ScopedConsoleLines errors_{&OutputConsole};
+    bool m_headless = false;
+};
+
+TEST_F(TestGameFuzz, MutatedTestGameThroughTheRealReaders) {
+    const std::vector<uint8_t> original(game_.container, game_.container + game_.containerSize);
+    {
+        std::vector<uint8_t> check = original;
+        ASSERT_TRUE(RunPasses(check)) << trace.text;
+        ASSERT_GT(Object_NextIndex(), 0);
+        ASSERT_GT(Room_Count(), 0);
+        ASSERT_GT(Sprite_Count(), 0);
+        ASSERT_GT(TimeLine_Count(), 0);
+    }
+    // The four readers' records, and the header and page entries they rely on.
+    const Ranges favoured = ChunkBodies(original, {"OBJT", "ROOM", "SPRT", "TMLN", "GEN8", "TPAG"});
+    ASSERT_EQ(favoured.size(), 6u);
+
+    // Refusal lines of each reader (the framing checks before them say "chunk <tag> ...").
+    const std::vector<std::string> readers = {"Bad game data: object ", "Bad game data: room ",
+                                              "Bad game data: SPRT record ", "Bad game data: timeline "};
+    std::vector<int> refusals(readers.size(), 0);
+    std::mt19937 random(1864);
+    int accepted = 0;
+    constexpr int kMutants = 3000;
+    for (int i = 0; i < kMutants; ++i) {
+        trace.text.clear();
+        accepted += LoadExactCopy(Mutate(original, random, favoured), FreeReaderTables);
+        for (size_t r = 0; r < readers.size(); ++r) refusals[r] += trace.Starting(readers[r]).empty() ? 0 : 1;
+    }
+    EXPECT_GT(accepted, 0);
+    EXPECT_LT(accepted, kMutants);
+    for (size_t r = 0; r < readers.size(); ++r) EXPECT_GT(refusals[r], 0) << readers[r];
 }
 
 TEST_F(GameDataFuzz, MutatedDebugFilesNeverReadOutOfBounds) {

@@ -1,6 +1,8 @@
 // The two passes over the container: their log lines, the dispatch of every
 // tag, unknown and malformed chunks, and the framing checks.
 
+#include <functional>
+
 #include "Files/Code/Code_Main.h"
 #include "Files/Runner/GameData_Readers.h"
 #include "Files/Script/Script_Main.h"
@@ -292,9 +294,84 @@ TEST_F(GameDataPasses, ASecondHeaderIsRefused) {
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     EXPECT_FALSE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
-    EXPECT_EQ(s_registrations, 1);
+    EXPECT_EQ(s_registrations, 0);  // refused before the first header is acted on
     EXPECT_FALSE(GameData_ProcessChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
     EXPECT_EQ(trace.Count("Bad game data: a second header chunk"), 2);
+    EXPECT_EQ(trace.Only({"Process Chunk"}).size(), 0u);
+}
+
+// Containers whose chunks are each well formed but which, as a whole, the
+// readers cannot take: refused by both passes before anything is read.
+TEST_F(GameDataPasses, ContainersLaidOutWronglyAreRefusedBeforeAnythingIsRead) {
+    struct Case {
+        const char* name;
+        std::function<void(ContainerBuilder&)> build;
+        const char* line;
+    };
+    const auto header = [](ContainerBuilder& b) { AddHeader(b, HeaderFields{}); };
+    const auto strings = [](ContainerBuilder& b) { AddStrings(b, HeaderStrings()); };
+    const std::vector<Case> cases = {
+        {"second ROOM",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             AddTable(b, "ROOM", {});
+             AddTable(b, "ROOM", {});
+         },
+         "Bad game data: a second ROOM chunk"},
+        {"second empty CODE",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             b.Empty("CODE").Empty("CODE");
+         },
+         "Bad game data: a second CODE chunk"},
+        {"second STRG",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             b.Begin("STRG").U32(0).End();
+         },
+         "Bad game data: a second STRG chunk"},
+        {"TXTR before TPAG",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             AddTable(b, "TXTR", {});
+             AddTable(b, "TPAG", {});
+         },
+         "Bad game data: chunk TXTR comes before TPAG"},
+        {"options before the header",
+         [&](ContainerBuilder& b) {
+             AddOptions(b, OptionFields{});
+             header(b), strings(b);
+         },
+         "Bad game data: chunk OPTN comes before GEN8"},
+        {"sounds before the options",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             AddTable(b, "SOND", {});
+             AddOptions(b, OptionFields{});
+         },
+         "Bad game data: chunk SOND comes before OPTN"},
+        {"no header", [&](ContainerBuilder& b) { strings(b); }, "Bad game data: there is no header chunk"},
+        {"empty header",
+         [&](ContainerBuilder& b) {
+             b.Empty("GEN8");
+             strings(b);
+         },
+         "Bad game data: there is no header chunk"},
+    };
+    for (const Case& c : cases) {
+        ContainerBuilder b;
+        c.build(b);
+        std::vector<uint8_t> bytes = b.Finish();
+        trace.text.clear();
+        s_registrations = 0;
+        EXPECT_FALSE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
+        EXPECT_FALSE(GameData_ProcessChunks(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
+        EXPECT_EQ(trace.Count(c.line), 2) << c.name << "\n" << trace.text;
+        // The first pass's (LoadGameData logs the full pass's).
+        EXPECT_EQ(trace.Count("Failed to load the game"), 1) << c.name;
+        EXPECT_EQ(s_registrations, 0) << c.name;
+        EXPECT_EQ(trace.Only({"Process Chunk", "ID_STRG", "Get Header Information"}).size(), 0u) << c.name;
+    }
 }
 
 TEST_F(GameDataPasses, HeaderAndEmptyChunksAloneLoad) {

@@ -131,9 +131,20 @@ TEST_F(GameHeaderTest, MalformedHeadersAreRefused) {
     std::vector<uint8_t> longBytes = longOrder.Finish();
     const uint32_t huge = 0x40000000;
     memcpy(&longBytes[8 + 8 + 128], &huge, 4);
+    // A room order without rooms: the game would run no room at all.
+    ContainerBuilder noRooms;
+    AddHeader(noRooms, HeaderFields{.config = "", .project = "", .display = "", .roomOrder = {}});
+    ContainerBuilder noRoomsOld;
+    AddHeader(noRoomsOld, HeaderFields{.version = 7, .config = "", .project = "", .display = "", .roomOrder = {}});
     for (Case c : {Case{"short", shortHeader.Finish(), "Bad game data: header is too short for its version"},
+                   Case{"no rooms", noRooms.Finish(), "Bad game data: header room order is empty"},
+                   Case{"no rooms, version 7", noRoomsOld.Finish(), "Bad game data: header room order is empty"},
                    Case{"far name", farName.Finish(), "Bad game data: header names a text outside the game data"},
                    Case{"long order", longBytes, "Bad game data: header room order runs past the chunk"}}) {
+        trace.text.clear();
+        // The first pass refuses on its own: start-up stops before a window opens.
+        EXPECT_FALSE(GameData_ScanHeaderChunks(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()))) << c.name;
+        EXPECT_TRUE(trace.Has(c.line)) << c.name << "\n" << trace.text;
         trace.text.clear();
         EXPECT_FALSE(RunPasses(c.bytes)) << c.name;
         EXPECT_TRUE(trace.Has(c.line)) << c.name << "\n" << trace.text;

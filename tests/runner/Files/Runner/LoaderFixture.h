@@ -75,19 +75,3 @@ protected:
 private:
     tagIConsole* m_previousTrace = nullptr;
 };
-
-// The strings a header names, in a STRG chunk: {u32 length, text, NUL} per entry.
-inline ContainerBuilder& AddStrings(ContainerBuilder& b,
-                                    const std::vector<std::pair<std::string, std::string>>& texts) {
-    b.Begin("STRG").U32(static_cast<uint32_t>(texts.size()));
-    for (const auto& entry : texts) b.Ref("len_" + entry.first);
-    for (const auto& [label, text] : texts) {
-        b.Label("len_" + label).U32(static_cast<uint32_t>(text.size()));
-        b.Text(label, text);
-    }
-    return b.End();
-}
-
-inline std::vector<std::pair<std::string, std::string>> HeaderStrings() {
-    return {{"config", "Default"}, {"project", "Tessarin_demo"}, {"display", "Tessarin"}};
-}

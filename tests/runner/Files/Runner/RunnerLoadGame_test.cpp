@@ -146,7 +146,21 @@ TEST_F(RunnerLoadGameTest, NoGameWithAGameToReturnToStopsStartUpCleanly) {
 }
 
 TEST_F(RunnerLoadGameTest, NoPathAskTheUserAndCancellingExits) {
-    EXPECT_FALSE(RunnerLoadGame());  // no dialog on this platform: cancelled
+    // No dialog on this platform: say where the runner looked and how to name a game, then exit 1.
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunnerLoadGame());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Unable to find game!!: " + folder + "/bin/data.win\n"
+              "Name a game with -game <file>, or put data.win beside the runner.\n");
+    EXPECT_EQ(s_exits, (std::vector<int>{1}));
+    EXPECT_TRUE(s_messages.empty());
+
+    // A dialog the user cancels: the user knows, nothing more is said.
+    s_exits.clear();
+    g_GameDataServices.chooseGameFile = []() -> char* { return nullptr; };
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunnerLoadGame());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(s_exits, (std::vector<int>{1}));
     EXPECT_TRUE(s_messages.empty());
 

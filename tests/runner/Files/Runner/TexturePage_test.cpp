@@ -123,16 +123,27 @@ TEST_F(TexturePageTest, EntriesAndPagesOutsideTheContainerAreRefused) {
     oddEntry.Begin("TPAG").U32(1).Ref("e").U8(0).Label("e").Zeros(22).End();
     ContainerBuilder cutEntry;
     AddHeader(cutEntry, HeaderFields{.config = "", .project = "", .display = ""});
-    cutEntry.Begin("TPAG").U32(1).Ref("e").End().Label("e").Zeros(10);  // only 10 bytes left
+    // Only 10 bytes left before the container ends (inside a last chunk, so the container itself is well formed).
+    cutEntry.Begin("TPAG").U32(1).Ref("e").End().Begin("DAFL").Label("e").Zeros(10).End();
     ContainerBuilder farData;
     AddHeader(farData, HeaderFields{.config = "", .project = "", .display = ""});
     farData.Begin("TXTR").U32(1).Ref("p").Label("p").U32(0).U32(0x7FFFFFF0u).End();
+    // Two pages (two records, or one record named twice) with one image: it would be decoded twice.
+    ContainerBuilder sharedImage;
+    AddHeader(sharedImage, HeaderFields{.config = "", .project = "", .display = ""});
+    sharedImage.Begin("TXTR").U32(2).Ref("p0").Ref("p1").Label("p0").U32(0).Ref("d").Label("p1").U32(0).Ref("d");
+    sharedImage.Label("d").Raw("\x89PNG").End();
+    ContainerBuilder sharedRecord;
+    AddHeader(sharedRecord, HeaderFields{.config = "", .project = "", .display = ""});
+    sharedRecord.Begin("TXTR").U32(2).Ref("p").Ref("p").Label("p").U32(0).Ref("d").Label("d").Raw("\x89PNG").End();
     ContainerBuilder cutRecord;
     AddHeader(cutRecord, HeaderFields{.config = "", .project = "", .display = ""});
     cutRecord.Begin("TXTR").U32(1).Ref("p").Label("p").U32(0).End();  // record of 4 bytes at the end
     for (Case c : {Case{"odd entry", oddEntry.Finish(), "Bad game data: TPAG has an entry at an odd offset"},
                    Case{"cut entry", cutEntry.Finish(), "Bad game data: TPAG has an entry outside the game data"},
                    Case{"far data", farData.Finish(), "Bad game data: TXTR has page data outside the game data"},
+                   Case{"shared image", sharedImage.Finish(), "Bad game data: TXTR names one image for two pages"},
+                   Case{"shared record", sharedRecord.Finish(), "Bad game data: TXTR names one image for two pages"},
                    Case{"cut record", cutRecord.Finish(),
                         "Bad game data: TXTR has a page record outside the game data"}}) {
         trace.text.clear();

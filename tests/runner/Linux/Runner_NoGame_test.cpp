@@ -1,0 +1,125 @@
+// The `runner` executable itself, started from a folder of its own without a
+// display: what it says and the status it exits with when it has no game, when
+// the game named is missing, and when the container is refused, against a
+// container it runs (exit 0).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../Files/Runner/ContainerBuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A container the runner runs: one room, no code.
+std::vector<uint8_t> PlayableContainer() {
+    ContainerBuilder b;
+    AddHeader(b, HeaderFields{.roomOrder = {0}});
+    AddStrings(b, HeaderStrings());
+    b.Begin("ROOM").U32(1).Ref("room");
+    b.Label("room").U32(0).U32(0).I32(64).I32(48).I32(30).U32(0).I32(0).U32(0);  // name .. show colour
+    b.I32(-1).U32(0).U32(0).U32(0).U32(0).U32(0).Zeros(32);  // no code, no lists, no physics
+    return b.End().Finish();
+}
+
+class RunnerExecutable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessarin_runner_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        // A copy of its own: no data.win lies beside it.
+        fs::copy_file(RUNNER_EXECUTABLE, folder_ / "runner");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    void Write(const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(folder_ / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // Runs it in its folder without a display; its exit status (-1: it did not exit).
+    int Run(const std::string& arguments) {
+        const std::string command = "cd '" + folder_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY ./runner " +
+                                    arguments + " >out.txt 2>err.txt";
+        const int status = std::system(command.c_str());
+        out_ = ReadFile(folder_ / "out.txt");
+        err_ = ReadFile(folder_ / "err.txt");
+        log_ = ReadFile(folder_ / "log.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path folder_;
+    std::string out_, err_, log_;
+};
+
+TEST_F(RunnerExecutable, WithoutAnyGameItSaysHowToNameOneAndExitsWithOne) {
+    const std::string expected = "Unable to find game!!: " + (folder_ / "data.win").string() +
+                                 "\nName a game with -game <file>, or put data.win beside the runner.\n";
+    for (const char* arguments : {"", "-headless"}) {
+        EXPECT_EQ(Run(arguments), 1) << arguments;
+        EXPECT_EQ(err_, expected) << arguments;
+    }
+}
+
+TEST_F(RunnerExecutable, AMissingOrRefusedGameExitsWithOne) {
+    ContainerBuilder noHeader;
+    AddStrings(noHeader, HeaderStrings());
+    Write("noheader.win", noHeader.Finish());
+    ContainerBuilder twoRooms;
+    AddHeader(twoRooms, HeaderFields{.roomOrder = {0}});
+    AddStrings(twoRooms, HeaderStrings());
+    AddTable(twoRooms, "ROOM", {});
+    AddTable(twoRooms, "ROOM", {});
+    Write("tworooms.win", twoRooms.Finish());
+    ContainerBuilder unknown;
+    AddHeader(unknown, HeaderFields{.roomOrder = {0}});
+    AddStrings(unknown, HeaderStrings());
+    unknown.Begin("ABCD").U32(0).End();
+    Write("unknown.win", unknown.Finish());
+
+    struct Case {
+        std::string arguments;
+        std::string where;  // "err" or "log"
+        std::string line;
+    };
+    for (const Case& c :
+         {Case{"-headless -game missing.win", "err", "Unable to find game!!: " + (folder_ / "missing.win").string()},
+          Case{"-game noheader.win", "out", "Bad game data: there is no header chunk\nFailed to load the game\n"},
+          Case{"-headless -debugoutput log.txt -game noheader.win", "log",
+               "Bad game data: there is no header chunk\nFailed to load the game\n"},
+          Case{"-headless -debugoutput log.txt -game tworooms.win", "log",
+               "Bad game data: a second ROOM chunk\nFailed to load the game\n"},
+          // Refused by the full pass, after the window and the device.
+          Case{"-headless -debugoutput log.txt -game unknown.win", "log",
+               "unknown Chunk ABCD:1145258561\nFailed to load the game\n"}}) {
+        EXPECT_EQ(Run(c.arguments), 1) << c.arguments << "\n" << err_;
+        const std::string& text = c.where == "err" ? err_ : c.where == "out" ? out_ : log_;
+        EXPECT_NE(text.find(c.line), std::string::npos) << c.arguments << "\n" << text;
+        std::filesystem::remove(folder_ / "log.txt");
+    }
+}
+
+TEST_F(RunnerExecutable, AGameItRunsExitsWithZero) {
+    Write("game.win", PlayableContainer());
+    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_ << log_;
+    EXPECT_EQ(log_.find("Failed to load the game"), std::string::npos) << log_;
+}
+
+}  // namespace
