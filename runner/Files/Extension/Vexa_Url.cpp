@@ -33,7 +33,7 @@ std::string OpenURL_Normalise(const char* url) {
                 text.erase(i, 1);  // and look at the same place again
                 continue;
             }
-            i += 2;  // "://" stays; go on after it
+            ++i;  // "://" stays; go on after its first '/'
             continue;
         }
         ++i;
