@@ -220,6 +220,18 @@ void Joystick_Shutdown() {
     s_joystickFailed = false;
 }
 
+// --- the window and the screen ----------------------------------------------------------------
+
+bool Window_SdlHasFocus() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetKeyboardFocus() != nullptr; }
+
+bool Display_GetDpi(double* x, double* y) {
+    float h = 0.0f, v = 0.0f;
+    if (!GR_Display_VideoReady() || SDL_GetDisplayDPI(0, nullptr, &h, &v) != 0 || h <= 0.0f || v <= 0.0f) return false;
+    *x = h;
+    *y = v;
+    return true;
+}
+
 // --- keyboard toggles --------------------------------------------------------------------------
 
 bool Keyboard_NumLockOn() { return (SDL_GetModState() & KMOD_NUM) != 0; }

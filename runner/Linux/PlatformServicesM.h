@@ -37,6 +37,12 @@ bool Joystick_Read(int32_t number, JoystickSnapshot* out);
 void Joystick_SetReader(bool (*reader)(int32_t number, JoystickSnapshot* out));
 void Joystick_Shutdown();
 
+// --- the window and the screen ---
+// A window of the runner has the keyboard focus (the runner has one window).
+bool Window_SdlHasFocus();
+// The primary screen's pixels per inch; false without a display.
+bool Display_GetDpi(double* x, double* y);
+
 // --- keyboard toggles ---
 bool Keyboard_NumLockOn();
 void Keyboard_SetNumLock(bool on);

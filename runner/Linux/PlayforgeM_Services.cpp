@@ -3,7 +3,9 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Vexa_Functions.h"
+#include "Files/Extension/Vexa_Gui.h"
 #include "Files/Extension/Vexa_OsQueries.h"
+#include "Files/Extension/Vexa_Window.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
@@ -43,6 +45,8 @@ bool JoystickRead(int32_t device, JoystickReading* out) {
 void InstallPlatformServices() {
     Code_Constant_SetPlatformRegistrar(PlatformConstants_Register);
     g_OsQueryServices.setCheckedMode = Runner_SetCheckedMode;
+    g_WindowLinkServices.hasFocus = Window_SdlHasFocus;
+    g_GuiServices.displayDpi = Display_GetDpi;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
     g_StepServices.joystickDetect = JoystickDetect;

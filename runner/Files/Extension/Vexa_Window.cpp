@@ -1,7 +1,5 @@
 #include "Files/Extension/Vexa_Window.h"
 
-#include <cstring>
-
 #include "Files/Extension/Vexa_Input.h"
 #include "Linux/PlatformServicesM.h"
 #include "Platform/MemoryManager.h"
@@ -22,8 +20,6 @@ const VexaNamedBuiltin kMisc[] = {
     {"clipboard_get_text", F_ClipboardGetText, 0},
 };
 
-bool Trimmed(char c) { return static_cast<signed char>(c) <= 32; }
-
 }  // namespace
 
 const VexaNamedBuiltin* Vexa_MiscBackends(int32_t* count) {
@@ -36,20 +32,6 @@ bool Window_HasFocus() { return g_WindowLinkServices.hasFocus != nullptr && g_Wi
 bool Splash_ShowVideo(const char*, bool) { return true; }
 bool Splash_ShowImage(const char*, int32_t) { return true; }
 bool Splash_ShowText(const char*, int32_t) { return true; }
-
-void Text_TrimCopy(char** slot, const char* text) {
-    MemoryManager_Free(*slot);
-    *slot = nullptr;
-    if (text == nullptr) return;
-    const char* begin = text;
-    const char* end = text + std::strlen(text);
-    while (begin < end && Trimmed(*begin)) ++begin;
-    while (end > begin && Trimmed(end[-1])) --end;
-    const auto length = static_cast<size_t>(end - begin);
-    *slot = static_cast<char*>(MEM_ALLOC(length + 1));
-    std::memcpy(*slot, begin, length);
-    (*slot)[length] = '\0';
-}
 
 int32_t Priority_Level(const ScriptValue* arg) { return Vexa_PayloadRound(arg); }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Window, clipboard and priority built-ins (the Misc family registers them),
 // the focus test behind window_has_focus, the splash back ends the
-// Interaction family calls, and the trimmed text copy used when game
-// constants are defined. Main thread only.
+// Interaction family calls. Main thread only. (Constant names are trimmed by
+// the constant table itself, which keeps non-ASCII letters at either end.)
 
 #include <cstdint>
 
@@ -25,11 +25,6 @@ bool Window_HasFocus();
 bool Splash_ShowVideo(const char* file, bool loop);
 bool Splash_ShowImage(const char* file, int32_t delay);
 bool Splash_ShowText(const char* file, int32_t delay);
-
-// Frees the slot's text, then stores a copy of `text` without its leading and
-// trailing bytes that read 32 or less as a signed byte (spaces, controls, and
-// every byte of 128 or above); null stays null.
-void Text_TrimCopy(char** slot, const char* text);
 
 // The priority level a set_program_priority argument names (nearest integer, ties to even).
 int32_t Priority_Level(const ScriptValue* arg);

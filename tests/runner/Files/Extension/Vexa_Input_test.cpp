@@ -12,6 +12,8 @@
 #include "Files/Extension/Vexa_Input.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/PlatformServicesM.h"
+#include "Files/Run/Run_Main.h"
+#include "Linux/ProcessMessagesM.h"
 
 namespace {
 
@@ -257,6 +259,43 @@ TEST(FileDialogs, WithoutADialogToolOrDisplayTheAnswerIsCancelled) {
     EXPECT_STREQ(ext, "");
     FileDialog_DefaultExtension("no bar.txt", ext, sizeof ext);
     EXPECT_STREQ(ext, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The waits pump window messages until the pending state shows a new key or button.
+int s_pumps = 0;
+
+TEST_F(PlatformInputTest, WaitsReturnOnlyAfterANewPressArrives) {
+    IO_QueueKeyDown(66, false);  // an old key: cleared when the wait starts
+    IO_QueueMouseDown(kIOMouseLeft, 0, 0);
+    Step();
+    g_RunStatus = kRunRunning;  // a stop request ends a wait too
+    s_pumps = 0;
+    ProcessMessages_SetHandler([] {
+        if (++s_pumps == 3) IO_QueueKeyDown(67, false);
+    });
+    F_KeyboardWait(nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(s_pumps, 3) << "the earlier key did not end the wait";
+    EXPECT_EQ(g_InputPending.lastKey, 67);
+
+    s_pumps = 0;
+    ProcessMessages_SetHandler([] {
+        if (++s_pumps == 2) IO_QueueMouseDown(kIOMouseRight, 0, 0);
+    });
+    F_MouseWait(nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(s_pumps, 2) << "the button pressed earlier in the game did not end the wait";
+
+    s_pumps = 0;
+    ProcessMessages_SetHandler([] {
+        if (++s_pumps == 2) g_RunStatus = kRunStopped;
+    });
+    F_KeyboardWait(nullptr, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(s_pumps, 2) << "closing the window ends the wait";
+    ProcessMessages_SetHandler(nullptr);
+    g_RunStatus = kRunStopped;
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// OS and device queries, the pause event, the trimmed constant text and the
-// priority level.
+// OS and device queries, the pause event and the priority level.
 
 #include <gtest/gtest.h>
 
@@ -134,18 +133,6 @@ TEST(MachineId, SameTextOnEveryAskAndNeverEmpty) {
     EXPECT_EQ(std::strchr(a, '\n'), nullptr);
     MemoryManager_Free(a);
     MemoryManager_Free(b);
-}
-
-TEST(TextTrimCopy, CutsSpacesControlsAndHighBytesAtBothEnds) {
-    char* slot = nullptr;
-    Text_TrimCopy(&slot, "  \tabc \r\n");
-    EXPECT_STREQ(slot, "abc");
-    Text_TrimCopy(&slot, "   ");
-    EXPECT_STREQ(slot, "");
-    Text_TrimCopy(&slot, "a\xC3\xA9");  // a, then a two-byte letter
-    EXPECT_STREQ(slot, "a");
-    Text_TrimCopy(&slot, nullptr);
-    EXPECT_EQ(slot, nullptr);
 }
 
 TEST(ProgramPriority, LevelsRoundHalfToEven) {
