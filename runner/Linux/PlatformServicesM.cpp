@@ -95,6 +95,7 @@ bool SdlJoystickRead(int32_t number, JoystickSnapshot* out) {
 // --- child programs ---
 
 bool (*s_spawner)(const char* const*) = nullptr;
+FileDialogRunner s_dialogRunner = nullptr;
 std::vector<pid_t> s_children;
 
 bool SpawnProcess(const char* const* argv, int stdoutFd, pid_t* outPid) {
@@ -319,7 +320,10 @@ void Platform_ReapChildren() {
 
 // --- file dialogs ------------------------------------------------------------------------------
 
+void FileDialog_SetRunner(FileDialogRunner runner) { s_dialogRunner = runner; }
+
 char* FileDialog_Run(bool save, const char* filter, const char* defaultName, const char* folder, const char* title) {
+    if (s_dialogRunner != nullptr) return s_dialogRunner(save, filter, defaultName, folder, title);
     if (g_isHeadless || !Platform_HasDisplay()) return nullptr;
     std::string start;
     if (folder != nullptr && folder[0] != '\0') start = std::string(folder) + "/";

@@ -70,3 +70,7 @@ void Platform_ReapChildren();
 // Runs zenity or kdialog when one is installed and a display is reachable;
 // the chosen path as a new memory-manager block, or null for "cancelled".
 char* FileDialog_Run(bool save, const char* filter, const char* defaultName, const char* folder, const char* title);
+// Tests answer the dialog themselves; null restores the desktop tools.
+using FileDialogRunner = char* (*)(bool save, const char* filter, const char* defaultName, const char* folder,
+                                   const char* title);
+void FileDialog_SetRunner(FileDialogRunner runner);

@@ -57,9 +57,22 @@ void Sleep(int32_t ms) {
 
 char* s_dialogPath = nullptr;  // the last chosen path
 
+// A saved file named without an extension gets the filter's first one.
+void AddDefaultExtension(const char* filter) {
+    char extension[64];
+    FileDialog_DefaultExtension(filter, extension, sizeof extension);
+    if (extension[0] == '\0' || std::strchr(extension, '*') != nullptr || s_dialogPath == nullptr) return;
+    const char* name = std::strrchr(s_dialogPath, '/');
+    if (std::strchr(name != nullptr ? name : s_dialogPath, '.') != nullptr) return;
+    const std::string named = std::string(s_dialogPath) + "." + extension;
+    MemoryManager_Free(s_dialogPath);
+    s_dialogPath = MEM_STRDUP(named.c_str());
+}
+
 const char* RunDialog(bool save, const char* filter, const char* defaultName, const char* folder, const char* title) {
     MemoryManager_Free(s_dialogPath);
     s_dialogPath = FileDialog_Run(save, filter, defaultName, folder, title);
+    if (save) AddDefaultExtension(filter);
     return s_dialogPath;
 }
 

@@ -261,6 +261,22 @@ TEST(FileDialogs, WithoutADialogToolOrDisplayTheAnswerIsCancelled) {
     EXPECT_STREQ(ext, "");
 }
 
+TEST(FileDialogs, ASavedNameWithoutExtensionGetsTheFiltersFirstOne) {
+    FileDialog_SetRunner([](bool, const char*, const char* name, const char*, const char*) {
+        return MEM_STRDUP((std::string("/home/u/dir.d/") + name).c_str());
+    });
+    EXPECT_STREQ(FileDialog_GetSaveFilename("Text|*.txt|All|*.*", "notes", nullptr, nullptr), "/home/u/dir.d/notes.txt");
+    EXPECT_STREQ(FileDialog_GetSaveFilename("Text|*.txt", "notes.md", nullptr, nullptr), "/home/u/dir.d/notes.md");
+    EXPECT_STREQ(FileDialog_GetSaveFilename("All|*", "notes", nullptr, nullptr), "/home/u/dir.d/notes");
+    EXPECT_STREQ(FileDialog_GetOpenFilename("Text|*.txt", "notes", nullptr, nullptr), "/home/u/dir.d/notes")
+        << "an opened file is taken as it is";
+    FileDialog_SetRunner(nullptr);
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;
+    EXPECT_EQ(FileDialog_GetOpenFilename(nullptr, nullptr, nullptr, nullptr), nullptr) << "the last path is freed";
+    g_isHeadless = headless;
+}
+
 }  // namespace
 
 namespace {
