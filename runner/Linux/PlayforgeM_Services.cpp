@@ -27,6 +27,14 @@ namespace {
 
 void PrepareRooms() { Room_Prepare(); }
 
+// The main window losing the foreground to another program is the pause
+// event (the runner has one window, so focus never passes to another of
+// ours); every event then goes on to the input layer.
+bool HandleSdlEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PauseEvent_Request();
+    return IO_HandleSdlEvent(event);
+}
+
 // Joysticks 1 and 2 as the step's joystick events read them.
 bool JoystickDetect(int32_t device) {
     JoystickSnapshot s{};
@@ -63,7 +71,7 @@ void Runner_InstallModuleServices() {
     g_RunServices.pendingPointersClear = IO_ClearPendingPointers;
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
-    Win32_SetEventHandler(IO_HandleSdlEvent);
+    Win32_SetEventHandler(HandleSdlEvent);
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);

@@ -1,5 +1,6 @@
 // OS and device queries, the pause event and the priority level.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,9 +12,14 @@
 #include "ConsoleLines.h"
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsTables.h"
+#include "Linux/CommonServicesM.h"
 #include "Linux/PlatformServicesM.h"
+#include "Linux/PlayforgeM.h"
+#include "Linux/ProcessMessagesM.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -142,6 +148,30 @@ TEST(ProgramPriority, LevelsRoundHalfToEven) {
     EXPECT_EQ(Priority_Level(&v), 4);
     v = ScriptValue_Real(-2.5);
     EXPECT_EQ(Priority_Level(&v), -2);
+}
+
+TEST(PauseEvent, TheWindowLosingTheForegroundPausesTheNextStep) {
+    ConsoleLines trace;
+    tagIConsole* saved = TraceConsole;
+    TraceConsole = &trace;
+    PauseEvent_Reset();
+    Runner_InstallModuleServices();
+    ASSERT_TRUE(Win32_InitCommonServices(nullptr));
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&event);
+    ProcessMessages();
+    EXPECT_EQ(Real(F_OsIsPaused), 0.0) << "not before the step's tick";
+    g_StepServices.afterInputUpdate();
+    EXPECT_EQ(Real(F_OsIsPaused), 1.0);
+    g_StepServices.afterInputUpdate();
+    EXPECT_EQ(Real(F_OsIsPaused), 0.0);
+    Win32_GdiplusShutdown();
+    Win32_SetEventHandler(nullptr);
+    StepServices_Reset();
+    RunServices_Reset();
+    TraceConsole = saved;
 }
 
 }  // namespace
