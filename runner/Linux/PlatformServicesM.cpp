@@ -68,12 +68,23 @@ uint32_t HatToHundredths(uint8_t hat) {
     }
 }
 
+SDL_Joystick* s_sticks[2] = {nullptr, nullptr};  // kept open between queries
+
+// The opened device for joystick slot 0 or 1, reopened after it was unplugged.
+SDL_Joystick* OpenStick(int index) {
+    SDL_Joystick*& stick = s_sticks[index];
+    if (stick != nullptr && SDL_JoystickGetAttached(stick) == SDL_TRUE) return stick;
+    if (stick != nullptr) SDL_JoystickClose(stick);
+    stick = index < SDL_NumJoysticks() ? SDL_JoystickOpen(index) : nullptr;
+    return stick;
+}
+
 bool SdlJoystickRead(int32_t number, JoystickSnapshot* out) {
-    if (!JoystickReady()) return false;
+    // A headless run takes no input from devices: the same run gives the same game.
+    if (g_isHeadless || !JoystickReady()) return false;
     SDL_JoystickUpdate();
     const int index = number == 2 ? 1 : 0;
-    if (index >= SDL_NumJoysticks()) return false;
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    SDL_Joystick* stick = OpenStick(index);
     if (stick == nullptr) return false;
     *out = JoystickSnapshot{};
     const char* name = SDL_IsGameController(index) ? SDL_GameControllerNameForIndex(index) : SDL_JoystickName(stick);
@@ -88,7 +99,6 @@ bool SdlJoystickRead(int32_t number, JoystickSnapshot* out) {
     for (int b = 0; b < buttons && b < 32; ++b)
         if (SDL_JoystickGetButton(stick, b) != 0) out->buttons |= 1u << b;
     out->pov = hats > 0 ? HatToHundredths(SDL_JoystickGetHat(stick, 0)) : kHatCentred;
-    SDL_JoystickClose(stick);
     return true;
 }
 
@@ -216,6 +226,10 @@ bool Joystick_Read(int32_t number, JoystickSnapshot* out) {
 void Joystick_SetReader(bool (*reader)(int32_t, JoystickSnapshot*)) { s_joystickReader = reader; }
 
 void Joystick_Shutdown() {
+    for (SDL_Joystick*& stick : s_sticks) {
+        if (stick != nullptr) SDL_JoystickClose(stick);
+        stick = nullptr;
+    }
     if (s_joystickStarted) SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     s_joystickStarted = false;
     s_joystickFailed = false;

@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Extension/Vexa_Callbacks.h"
+#include "Files/Extension/Vexa_Digest.h"
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Extension/Vexa_Input.h"
 #include "Files/Extension/Vexa_OsQueries.h"
@@ -18,8 +19,6 @@ void (*s_asyncProducerPoll)() = nullptr;
 
 // The achievement and score post cache fills these; until then they answer nothing.
 VEXA_BUILTIN(F_AchievementCachePending) {}
-// The digest and base64 built-ins fill these; until then they answer nothing.
-VEXA_BUILTIN(F_DigestPending) {}
 
 // --- phone tiles: each checks its one argument and writes its line ---
 VEXA_BUILTIN(F_WinphoneTileTitle) { Winphone_Tile(result, argc, args, true, "incorrect arguments to winphone_tile_title( title )\n"); }
@@ -225,14 +224,14 @@ const VexaNamedBuiltin kSystem[] = {
     {"Vexa_OSPauseEvent", F_OsIsPaused, 0},
     {"os_is_paused", F_OsIsPaused, 0},                  // 1 in the step after a pause event
     {"window_has_focus", F_WindowHasFocus, 0},
-    {"base64_encode", F_DigestPending, 1},
-    {"base64_decode", F_DigestPending, 1},
-    {"md5_string_unicode", F_DigestPending, 1},
-    {"md5_string_utf8", F_DigestPending, 1},
-    {"md5_file", F_DigestPending, 1},
-    {"sha1_string_unicode", F_DigestPending, 1},
-    {"sha1_string_utf8", F_DigestPending, 1},
-    {"sha1_file", F_DigestPending, 1},
+    {"base64_encode", F_Base64Encode, 1},
+    {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_Md5StringUnicode, 1},
+    {"md5_string_utf8", F_Md5StringUtf8, 1},
+    {"md5_file", F_Md5File, 1},
+    {"sha1_string_unicode", F_Sha1StringUnicode, 1},
+    {"sha1_string_utf8", F_Sha1StringUtf8, 1},
+    {"sha1_file", F_Sha1File, 1},
     {"os_is_network_connected", F_OsIsNetworkConnected, 0},
     {"os_powersave_enable", F_OsPowersaveEnable, 1},
     {"os_lock_orientation", F_OsLockOrientation, 1},
