@@ -183,6 +183,31 @@ TEST_F(AsyncTest, ATransferReportsProgressEveryStepThenItsResultOnce) {
     EXPECT_EQ(Async_GetHead(), nullptr) << "delivered records are deleted";
 }
 
+// A worker fills its record while the main thread runs steps: the steps read
+// only the record's own counters (the thread checker's run of this test
+// finds no race), and the header map is made by the main thread at delivery.
+TEST_F(AsyncTest, AWorkerFillsItsRecordWhileStepsRunAndTheMainThreadDeliversAfterJoining) {
+    StartOneInstanceRoom({{EVENT_OTHER, ASYNC_EVENT_HTTP, 1}});
+    Record({"sizeDownloaded", "content_type"});
+    auto* record = new HTTP_REQ_CONTEXT("http://localhost/y", 0, HttpLikeCompletion, nullptr, nullptr, false);
+    std::atomic<bool> done{false};
+    std::thread worker([record, &done] {
+        record->m_contentLength = 1000;
+        record->m_state = HTTP_STATE_TRANSFERRING;
+        for (int32_t i = 1; i <= 1000; ++i) record->m_received = i;
+        record->SetPendingHeaders("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n");
+        done = true;
+    });
+    for (int32_t steps = 0; steps < 100000 && !done; ++steps) DoAStep();
+    worker.join();
+    for (const Seen& s : seen()) EXPECT_EQ(s.entries[1], "content_type=<none>") << "no result before completion";
+    seen().clear();
+    record->m_state = HTTP_STATE_COMPLETE;
+    DoAStep();
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ(seen()[0].entries[1], "content_type=image/png");
+}
+
 int32_t NoEvent(HTTP_REQ_CONTEXT*, void*, int32_t* resultMap) {
     *resultMap = DsMap_CreateFromPairs(0);
     return 59;
