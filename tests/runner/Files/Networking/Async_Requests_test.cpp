@@ -90,12 +90,17 @@ TEST_F(AsyncTest, TheRunnerWiresTheAsynchronousPhaseAndThePerStepTick) {
     RunServices_Reset();
 }
 
+// The audio groups' loader posts {"type": "audiogroup_load", "group_id": n} as event 72.
+int32_t AudioGroupLoaded(double group) {
+    return DsMap_CreateFromPairs(2, "type", 0.0, "audiogroup_load", "group_id", group, nullptr);
+}
+
 TEST_F(AsyncTest, PostedMapsArriveInPostingOrderEachAsItsOwnAsyncLoadAndAreDestroyedAfter) {
     StartOneInstanceRoom({{EVENT_OTHER, ASYNC_EVENT_SAVE_LOAD, 1}, {EVENT_OTHER, ASYNC_EVENT_AUDIO_PLAYBACK, 2}});
-    Record({"id"});
-    const int32_t first = MapWith("id", 11);
-    const int32_t second = MapWith("id", 22);
-    const int32_t third = MapWith("id", 33);
+    Record({"type", "group_id", "queue_id"});
+    const int32_t first = AudioGroupLoaded(1);
+    const int32_t second = MapWith("queue_id", 200000);
+    const int32_t third = AudioGroupLoaded(2);
     Async_PostMapEvent(first, ASYNC_EVENT_SAVE_LOAD);
     Async_PostMapEvent(second, ASYNC_EVENT_AUDIO_PLAYBACK);
     Async_PostMapEvent(third, ASYNC_EVENT_SAVE_LOAD);
@@ -105,11 +110,12 @@ TEST_F(AsyncTest, PostedMapsArriveInPostingOrderEachAsItsOwnAsyncLoadAndAreDestr
     ASSERT_EQ(seen().size(), 3u);
     EXPECT_EQ(seen()[0].code, 1);
     EXPECT_EQ(seen()[0].map, first);
-    EXPECT_EQ(seen()[0].entries[0], "id=11");
+    EXPECT_EQ(seen()[0].entries, (std::vector<std::string>{"type=audiogroup_load", "group_id=1", "queue_id=<none>"}));
     EXPECT_EQ(seen()[1].code, 2);
-    EXPECT_EQ(seen()[1].entries[0], "id=22");
+    EXPECT_EQ(seen()[1].map, second);
+    EXPECT_EQ(seen()[1].entries[2], "queue_id=200000");
     EXPECT_EQ(seen()[2].code, 1);
-    EXPECT_EQ(seen()[2].entries[0], "id=33");
+    EXPECT_EQ(seen()[2].entries[1], "group_id=2");
     EXPECT_EQ(g_RunState.asyncLoad, -1) << "async_load is -1 outside the events";
     for (int32_t id : {first, second, third}) EXPECT_EQ(DsMap_Get(id), nullptr) << "map " << id << " destroyed";
     EXPECT_EQ(Async_GetHead(), nullptr);
