@@ -19,11 +19,22 @@ bool AdSlotOk(const ScriptValue* args, int32_t n) {
 
 }  // namespace
 
-VEXA_BUILTIN(F_AnswerZero) { ScriptValue_SetReal(result, 0.0); }
-VEXA_BUILTIN(F_AnswerMinusOne) { ScriptValue_SetReal(result, -1.0); }
-VEXA_BUILTIN(F_AnswerEmpty) { ScriptValue_SetString(result, nullptr); }
-VEXA_BUILTIN(F_AnswerNone) {}
-VEXA_BUILTIN(F_FacebookStatus) { ScriptValue_SetString(result, "IDLE"); }
+void Unsupported_ReadArguments(const char* letters, int32_t argc, ScriptValue* args) {
+    for (int32_t i = 0; letters[i] != '\0' && i < argc; ++i) {
+        if (letters[i] == 's') Arg_GetString(args, i);
+        else if (letters[i] == 'i') Arg_GetInt32(args, i);
+    }
+}
+
+void Unsupported_Answer(ScriptValue* result, UnsupportedAnswer answer) {
+    switch (answer) {
+        case ANSWER_NONE: break;
+        case ANSWER_ZERO: ScriptValue_SetReal(result, 0.0); break;
+        case ANSWER_MINUS_ONE: ScriptValue_SetReal(result, -1.0); break;
+        case ANSWER_EMPTY: ScriptValue_SetString(result, nullptr); break;
+        case ANSWER_IDLE: ScriptValue_SetString(result, "IDLE"); break;
+    }
+}
 
 VEXA_BUILTIN(F_VexaEnableAds) {
     if (argc != 5) return Error_Report(kIllegalArgumentCount, false);
@@ -46,8 +57,12 @@ VEXA_BUILTIN(F_AdsDisplaySize) {
     ScriptValue_SetReal(result, 0.0);
 }
 
-VEXA_BUILTIN(F_OsPowersaveEnable) { ScriptValue_SetReal(result, 0.0); }  // no power-saving hint on the desktop
-VEXA_BUILTIN(F_OsLockOrientation) { ScriptValue_SetReal(result, 0.0); }  // a desktop window has no orientation lock
+// No power-saving hint and no orientation lock on the desktop.
+VEXA_BUILTIN(F_OsPowersaveEnable) { ScriptValue_SetReal(result, 0.0); }
+VEXA_BUILTIN(F_OsLockOrientation) {
+    Unsupported_ReadArguments("i", argc, args);
+    ScriptValue_SetReal(result, 0.0);
+}
 
 VEXA_BUILTIN(F_AnalyticsEventExt) {
     if (argc >= 1) Arg_GetString(args, 0);

@@ -6,14 +6,39 @@
 // exist so that a game written for several platforms runs unchanged, and
 // answer a fixed value.
 
+#include <cstddef>
+
 #include "Files/Extension/Vexa_Common.h"
 
-// Fixed answers.
-VEXA_BUILTIN(F_AnswerZero);       // real 0
-VEXA_BUILTIN(F_AnswerMinusOne);   // real -1
-VEXA_BUILTIN(F_AnswerEmpty);      // a string without text
-VEXA_BUILTIN(F_AnswerNone);       // undefined
-VEXA_BUILTIN(F_FacebookStatus);   // "IDLE"
+// The fixed answers.
+enum UnsupportedAnswer : int32_t {
+    ANSWER_NONE,       // undefined
+    ANSWER_ZERO,       // real 0
+    ANSWER_MINUS_ONE,  // real -1
+    ANSWER_EMPTY,      // a string without text
+    ANSWER_IDLE,       // the string "IDLE"
+};
+
+// The arguments a built-in reads, one letter each from the first: 's' a
+// string, 'i' an integer, 'r' a real used as it is. Read with the usual
+// getters, so a wrongly typed argument raises the getter's own error.
+template <size_t N>
+struct ArgumentLetters {
+    char letters[N];
+    constexpr ArgumentLetters(const char (&text)[N]) {
+        for (size_t i = 0; i < N; ++i) letters[i] = text[i];
+    }
+};
+
+void Unsupported_ReadArguments(const char* letters, int32_t argc, ScriptValue* args);
+void Unsupported_Answer(ScriptValue* result, UnsupportedAnswer answer);
+
+// A built-in that reads its arguments and gives its fixed answer.
+template <ArgumentLetters Letters, UnsupportedAnswer Answer>
+VEXA_BUILTIN(F_Unsupported) {
+    Unsupported_ReadArguments(Letters.letters, argc, args);
+    Unsupported_Answer(result, Answer);
+}
 
 VEXA_BUILTIN(F_VexaEnableAds);        // five reals checked, 0
 VEXA_BUILTIN(F_AdsSlotChecked);       // ads_disable, Vexa_DisableAds: slot 0 .. 4 checked

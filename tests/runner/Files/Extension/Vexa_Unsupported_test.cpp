@@ -85,6 +85,11 @@ TEST_F(UnsupportedTest, AdvertisingSlotsAndArgumentChecks) {
     Call("analytics_event_ext", {Text("e"), Text("k"), R(1), R(2), R(3)});
     EXPECT_TRUE(errors.Says("malformed analytics parameter must be string, number pair"));
     errors.Reset();
+    EXPECT_EQ(Call("ads_event", {R(3)}), "undefined");
+    EXPECT_TRUE(errors.Reported()) << "a string argument read with the string getter";
+    errors.Reset();
+    EXPECT_EQ(Call("facebook_graph_request", {Text("me"), Text("GET"), R(1), R(2)}), "real:0");
+    EXPECT_FALSE(errors.Reported());
     Call("analytics_event_ext", {Text("e"), Text("k"), R(1), Text("unpaired")});
     EXPECT_FALSE(errors.Reported()) << "an unpaired last argument is ignored";
 }
