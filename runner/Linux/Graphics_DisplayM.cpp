@@ -101,3 +101,5 @@ void GR_Display_Shutdown() {
     s_videoStarted = false;
     s_videoFailed = false;
 }
+
+bool GR_Display_VideoReady() { return VideoReady(); }

@@ -43,3 +43,7 @@ void GR_Display_SetFPSSummaryPrinter(void (*printer)());
 
 // Stops the video subsystem if the queries started it (shutdown).
 void GR_Display_Shutdown();
+
+// Starts SDL's video subsystem when a display is reachable and the run is not
+// headless (the clipboard needs it too); true when it runs.
+bool GR_Display_VideoReady();

@@ -17,6 +17,7 @@
 #include "Files/Code/Code_Statics.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_With.h"
+#include "Files/Extension/Vexa_Functions.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Math.h"
@@ -80,8 +81,10 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Gamepad..", {}},
     {"Buffers..", {Function_Buffer_Register}},
     {"Networking..", {}},
-    {"Shaders..", {}},
-    {"Vexa..", {}},
+    {"Shaders..", {nullptr, nullptr, nullptr, InitPushFunctions}},
+    // The platform services, the Windows 8 stubs, then the platform back ends
+    // of names the Interaction and Misc families registered (no new entries).
+    {"Vexa..", {PlatformFunctions_Register, Win8Functions_Register, PlatformFunctions_BindFamilyBackends}},
 };
 
 FamilySlot s_families[FAMILY_COUNT] = {};

@@ -1,6 +1,11 @@
 // Hands the run loop the modules that exist: it calls them through
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
+#include "Files/Code/Code_Constant.h"
+#include "Files/Extension/Vexa_Functions.h"
+#include "Files/Extension/Vexa_Gui.h"
+#include "Files/Extension/Vexa_OsQueries.h"
+#include "Files/Extension/Vexa_Window.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
@@ -9,17 +14,54 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
+#include "Linux/PlatformServicesM.h"
 #include "Linux/PlayforgeM.h"
 
 namespace {
 
 void PrepareRooms() { Room_Prepare(); }
+
+// The main window losing the foreground to another program is the pause
+// event (the runner has one window, so focus never passes to another of
+// ours); every event then goes on to the input layer.
+bool HandleSdlEvent(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PauseEvent_Request();
+    return IO_HandleSdlEvent(event);
+}
+
+// Joysticks 1 and 2 as the step's joystick events read them.
+bool JoystickDetect(int32_t device) {
+    JoystickSnapshot s{};
+    return Joystick_Read(device + 1, &s);
+}
+
+bool JoystickRead(int32_t device, JoystickReading* out) {
+    JoystickSnapshot s{};
+    if (!Joystick_Read(device + 1, &s)) return false;
+    *out = JoystickReading{s.axes[0], s.axes[1], s.buttons};
+    return true;
+}
+
+// The platform services: their constants, the per-step tick, the
+// asynchronous phase, joysticks and shutdown.
+void InstallPlatformServices() {
+    Code_Constant_SetPlatformRegistrar(PlatformConstants_Register);
+    g_OsQueryServices.setCheckedMode = Runner_SetCheckedMode;
+    g_WindowLinkServices.hasFocus = Window_SdlHasFocus;
+    g_GuiServices.displayDpi = Display_GetDpi;
+    g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
+    g_StepServices.asyncDeliver = Platform_HandleAsync;
+    g_StepServices.joystickDetect = JoystickDetect;
+    g_StepServices.joystickRead = JoystickRead;
+    g_RunServices.achievementsWrite = PlatformFunctions_Shutdown;
+}
 
 }  // namespace
 
@@ -30,7 +72,7 @@ void Runner_InstallModuleServices() {
     g_RunServices.pendingPointersClear = IO_ClearPendingPointers;
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
-    Win32_SetEventHandler(IO_HandleSdlEvent);
+    Win32_SetEventHandler(HandleSdlEvent);
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
@@ -52,4 +94,6 @@ void Runner_InstallModuleServices() {
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();
+
+    InstallPlatformServices();
 }

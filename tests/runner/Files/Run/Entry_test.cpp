@@ -187,7 +187,8 @@ const std::vector<std::string> kStartUpLines = {
     "Get Resolution",
     "InitPFLFunctions",
     "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics.."
-    "Gamepad..Buffers..Networking..Shaders..Vexa..Fini",
+    "Gamepad..Buffers..Networking..Shaders..InitPushFunctions...",
+    "Vexa..Fini",
     "Create Window",
     "Init Graphics",
     "GR_D3D_Init()",
@@ -385,9 +386,12 @@ TEST_F(EntryTest, FamiliesRegisterInTheirFixedOrder) {
                                       FunctionId("vexa_stub_test")};
     for (size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]) << i;
     EXPECT_EQ(ids.back(), g_BuiltinFunctionCount - 1);
-    EXPECT_EQ(trace.Lines().back(),
+    const std::vector<std::string> lines = trace.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2],
               "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
-              "Physics..Gamepad..Buffers..Networking..Shaders..Vexa..Fini");
+              "Physics..Gamepad..Buffers..Networking..Shaders..InitPushFunctions...");
+    EXPECT_EQ(lines.back(), "Vexa..Fini");
 }
 
 TEST_F(EntryTest, GameFilePathIsMadeAbsolute) {
