@@ -19,7 +19,10 @@
 #include "Files/Code/Code_With.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Run/Run_Main.h"
@@ -61,16 +64,16 @@ struct FamilySlot {
 
 constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"HighScore..", {}},
-    {"Game..", {}},
+    {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Register}},
     {"Graphic..", {}},
     {"Action..", {}},
     {"File..", {Function_File_Register}},
     {"Resource..", {}},
-    {"Interaction..", {}},
+    {"Interaction..", {Function_Interaction_Register}},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {}},
+    {"Misc..", {Function_Misc_Register}},
     {"DS..", {Function_DS_Register}},
     {"Sound..", {}},
     {"Physics..", {}},
