@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../Support/DsTestSupport.h"
@@ -47,4 +48,15 @@ inline int32_t IndexOf(const char* name) {
     int32_t id = -1;
     Code_Function_FindId(name, &id);
     return id;
+}
+
+// Each name registered right after the one before it, with its argument count.
+inline void ExpectRegisteredInOrder(const std::vector<std::pair<const char*, int32_t>>& order) {
+    const int32_t first = IndexOf(order[0].first);
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(IndexOf(order[i].first), first + static_cast<int32_t>(i)) << order[i].first;
+        int32_t count = -2;
+        Code_Function_Get(IndexOf(order[i].first), nullptr, nullptr, &count, nullptr);
+        EXPECT_EQ(count, order[i].second) << order[i].first;
+    }
 }

@@ -209,13 +209,7 @@ TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
         {"instance_activate_region", 5}, {"room_goto", 1}, {"room_goto_previous", 0}, {"room_goto_next", 0},
         {"room_previous", 1}, {"room_next", 1}, {"room_restart", 0}, {"game_end", 0}, {"game_restart", 0},
         {"transition_define", 2}, {"transition_exists", 1}, {"sleep", 1}, {"point_in_rectangle", 6}};
-    const int32_t first = IndexOf(order[0].first);
-    for (size_t i = 0; i < order.size(); ++i) {
-        EXPECT_EQ(IndexOf(order[i].first), first + static_cast<int32_t>(i)) << order[i].first;
-        int32_t count = -2;
-        Code_Function_Get(IndexOf(order[i].first), nullptr, nullptr, &count, nullptr);
-        EXPECT_EQ(count, order[i].second) << order[i].first;
-    }
+    ExpectRegisteredInOrder(order);
 }
 
 }  // namespace

@@ -59,13 +59,7 @@ TEST_F(ShapeTest, TheSixAreRegisteredInTheirFixedOrderWithTheirArgumentCounts) {
     const std::vector<std::pair<const char*, int32_t>> order = {
         {"point_in_rectangle", 6},     {"point_in_triangle", 8},     {"point_in_circle", 5},
         {"rectangle_in_rectangle", 8}, {"rectangle_in_triangle", 10}, {"rectangle_in_circle", 7}};
-    const int32_t first = IndexOf(order[0].first);
-    for (size_t i = 0; i < order.size(); ++i) {
-        EXPECT_EQ(IndexOf(order[i].first), first + static_cast<int32_t>(i)) << order[i].first;
-        int32_t count = -2;
-        Code_Function_Get(IndexOf(order[i].first), nullptr, nullptr, &count, nullptr);
-        EXPECT_EQ(count, order[i].second) << order[i].first;
-    }
+    ExpectRegisteredInOrder(order);
 }
 
 TEST_F(ShapeTest, TooFewArgumentsGiveNoResult) {
