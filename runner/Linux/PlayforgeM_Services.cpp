@@ -1,6 +1,7 @@
 // Hands the run loop the modules that exist: it calls them through
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
@@ -45,6 +46,9 @@ void Runner_InstallModuleServices() {
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;
     g_RunServices.objectsFree = Object_Free;
+
+    // the current_* variables break the time down as the date built-ins do
+    Date_InstallServices();
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
+#include "Files/Variable/Variable_Services.h"
 
 namespace {
 
@@ -255,6 +256,8 @@ int64_t Date_SecondsIntoYear(int32_t year, int32_t month, int32_t day, int32_t h
 }
 
 bool Misc_CurrentTm(std::tm* out) { return Date_BreakDown(std::time(nullptr), out); }
+
+void Date_InstallServices() { g_VariableServices.currentTm = Misc_CurrentTm; }
 
 bool Date_UsesUtc() { return s_utc; }
 void Date_SetUtc(bool utc) { s_utc = utc; }

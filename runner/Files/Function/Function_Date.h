@@ -30,6 +30,9 @@ int64_t Date_SecondsIntoYear(int32_t year, int32_t month, int32_t day, int32_t h
 // cannot be (the current_* built-in variables read their parts from it).
 bool Misc_CurrentTm(std::tm* out);
 
+// Hands the variable layer Misc_CurrentTm for the current_* variables.
+void Date_InstallServices();
+
 // The time-zone setting: false local (the start), true UTC.
 bool Date_UsesUtc();
 void Date_SetUtc(bool utc);

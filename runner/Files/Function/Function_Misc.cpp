@@ -240,7 +240,6 @@ void Function_Misc_Register() {
     Code_Function_Add("variable_local_set", F_VariableSet<false, 0>, 2, false);           // (name, value)
     Code_Function_Add("variable_local_array_set", F_VariableSet<false, 1>, 3, false);     // (name, i, value)
     Code_Function_Add("variable_local_array2_set", F_VariableSet<false, 2>, 4, false);    // (name, i, j, value)
-    // Not built yet (platform services), in this order here: clipboard_has_text 0,
-    // clipboard_set_text 1, clipboard_get_text 0.
+    Function_Clipboard_Register();  // clipboard_has_text 0, clipboard_set_text 1, clipboard_get_text 0
     Function_Date_Register();
 }

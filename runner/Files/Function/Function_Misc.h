@@ -14,6 +14,9 @@ extern uint32_t g_DebugOverlayFlags;
 // to the output console. Compiled code calls it directly.
 void Misc_ShowDebugMessage(const ScriptValue* value);
 
+// The three clipboard built-ins, in their order (Function_Clipboard.cpp).
+void Function_Clipboard_Register();
+
 // Registers the family in its fixed order; the external entries only when
 // secure mode is off.
 void Function_Misc_Register();

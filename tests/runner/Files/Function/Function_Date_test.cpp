@@ -9,6 +9,7 @@
 #include "../Code/ErrorCapture.h"
 #include "BuiltinByName.h"
 #include "Files/Function/Function_Misc.h"
+#include "Files/Variable/Variable_Services.h"
 
 namespace {
 
@@ -161,6 +162,17 @@ TEST_F(DateTest, TodayAndTheCurrentTime) {
     std::tm parts{};
     ASSERT_TRUE(Misc_CurrentTm(&parts));
     EXPECT_EQ(RealByName("date_get_year", {now}), parts.tm_year + 1900);
+}
+
+TEST_F(DateTest, TheCurrentVariablesFollowTheTimeZoneSetting) {
+    Date_InstallServices();
+    std::tm parts{};
+    ASSERT_TRUE(VariableServices_CurrentTm(&parts));
+    EXPECT_EQ(parts.tm_gmtoff, -5 * 3600) << "local time";
+    Utc();
+    ASSERT_TRUE(VariableServices_CurrentTm(&parts));
+    EXPECT_EQ(parts.tm_gmtoff, 0);
+    VariableServices_Reset();
 }
 
 TEST_F(DateTest, ATimeOfDayIsTheFractionOfDayZero) {

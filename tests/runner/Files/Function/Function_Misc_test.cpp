@@ -126,6 +126,15 @@ TEST_F(MiscBuiltinTest, ExternalLibrariesAreRefusedAfterTheArgumentChecks) {
     EXPECT_TRUE(trace.Has("external_call2 refused: external libraries are not supported"));
 }
 
+TEST_F(MiscBuiltinTest, HeadlessTheClipboardIsTheRunsOwn) {
+    EXPECT_EQ(RealByName("clipboard_has_text"), 0);
+    CallByName("clipboard_set_text", {"row 3"});
+    EXPECT_EQ(RealByName("clipboard_has_text"), 1);
+    EXPECT_EQ(TextByName("clipboard_get_text"), "row 3");
+    CallByName("clipboard_set_text", {""});
+    EXPECT_EQ(RealByName("clipboard_has_text"), 0);
+}
+
 TEST_F(MiscBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     ExpectRegisteredInOrder({{"event_inherited", 0}, {"event_perform", 2}, {"event_user", 1},
                              {"event_perform_object", 3}, {"external_define", -1}, {"external_call", -1},
@@ -133,7 +142,8 @@ TEST_F(MiscBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     ExpectRegisteredInOrder({{"external_define8", 3}, {"external_call8", 9}, {"show_debug_message", 1},
                              {"show_debug_overlay", 1}, {"alarm_set", 2}, {"alarm_get", 1},
                              {"variable_global_exists", 1}});
-    ExpectRegisteredInOrder({{"variable_local_array2_set", 4}, {"date_current_datetime", 0}});
+    ExpectRegisteredInOrder({{"variable_local_array2_set", 4}, {"clipboard_has_text", 0}, {"clipboard_set_text", 1},
+                             {"clipboard_get_text", 0}, {"date_current_datetime", 0}});
     ExpectRegisteredInOrder({{"date_is_today", 1}, {"date_set_timezone", 1}, {"date_get_timezone", 0}});
     EXPECT_EQ(IndexOf("date_get_timezone") - IndexOf("date_current_datetime"), 48) << "49 date built-ins";
 }
