@@ -102,6 +102,23 @@ TEST_F(InteractionTest, HeadlessDialogsAnswerAsCancelled) {
     EXPECT_EQ(RealByName("show_message_async", {"hi"}), -1);
 }
 
+TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
+    IO_InstallServices();  // IO_Clear reaches the input state
+    for (const char* dialog : {"show_message", "show_question", "io_clear"}) {
+        IO_QueueKeyDown(kKeyA, false);
+        Step();
+        ASSERT_EQ(RealByName("keyboard_check", {kKeyA}), 1);
+        CallByName(dialog, {"Ready?#Go"});
+        EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0) << dialog;
+        IO_QueueKeyUp(kKeyA);
+        Step();
+    }
+    IO_QueueKeyDown(kKeyA, false);
+    Step();
+    CallByName("get_string_async", {"Name?", ""});
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 1) << "the asynchronous forms keep the input";
+}
+
 TEST_F(InteractionTest, ShowErrorReportsWithTheAbortFlag) {
     ErrorCapture errors;
     CallByName("show_error", {"broken board", 0});
