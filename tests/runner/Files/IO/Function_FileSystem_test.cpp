@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "../Function/BuiltinByName.h"
 #include "Files/Function/Function_File.h"
 #include "Linux/CommandLineM.h"
@@ -86,6 +88,19 @@ TEST_F(FileSystemBuiltinTest, SearchListsTheSaveAreaFirstThenTheBundlesOthers) {
     CallByName("file_find_close");
     EXPECT_EQ(TextByName("file_find_next"), "");
     EXPECT_EQ(TextByName("file_find_first", {"*.none", 0}), "");
+
+    ASSERT_EQ(mkdir((save + "/levels.txt").c_str(), 0777), 0);
+    auto all = [](double attributes) {
+        std::vector<std::string> names;
+        for (std::string n = TextByName("file_find_first", {"*.txt", attributes}); !n.empty();
+             n = TextByName("file_find_next"))
+            names.push_back(n);
+        return names;
+    };
+    EXPECT_EQ(all(0), (std::vector<std::string>{"a.txt", "b.txt"})) << "folders only with the folder bit";
+    const std::vector<std::string> withFolders = all(kFileAttrDirectory);
+    EXPECT_NE(std::find(withFolders.begin(), withFolders.end(), "levels.txt"), withFolders.end());
+    EXPECT_NE(std::find(withFolders.begin(), withFolders.end(), "b.txt"), withFolders.end()) << "files as well";
 }
 
 TEST_F(FileSystemBuiltinTest, FileNames) {
