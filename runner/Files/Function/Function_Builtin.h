@@ -1,5 +1,5 @@
 #pragma once
-// The handler signature of the Game, Interaction and Misc families: every
+// The handler signature of the Game, Interaction, Misc and File families: every
 // handler receives the full built-in argument list; the macro names the
 // unused ones so each handler reads only what it needs.
 

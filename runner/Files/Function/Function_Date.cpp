@@ -1,5 +1,6 @@
 #include "Files/Function/Function_Date.h"
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -43,16 +44,22 @@ GAME_BUILTIN(F_DateCurrentDatetime) { ScriptValue_SetReal(result, Date_FromSecon
 
 // --- creating and validating ---
 
+// A calendar field from a sum that may not fit one; false when it does not.
+bool Field(int64_t value, int* out) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
 double CreateDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
     std::tm parts{};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
     parts.tm_mday = day;
     parts.tm_hour = hour;
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = -1;
-    const int64_t t = Compose(&parts, s_utc);
+    const bool fits = Field(int64_t{year} - 1900, &parts.tm_year) && Field(int64_t{month} - 1, &parts.tm_mon);
+    const int64_t t = fits ? Compose(&parts, s_utc) : -1;
     if (t == -1) VM_RuntimeError("%s", "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
     return Date_FromSeconds(t);
 }
@@ -108,7 +115,11 @@ GAME_BUILTIN(F_DateInc) {
         ScriptValue_SetReal(result, -1);
         return;
     }
-    parts.*kField += Arg_GetInt32(args, 1) * kFactor;
+    // An amount that overflows the field cannot name a date either.
+    if (!Field(int64_t{parts.*kField} + int64_t{Arg_GetInt32(args, 1)} * kFactor, &(parts.*kField))) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
     ScriptValue_SetReal(result, Date_FromSeconds(static_cast<int64_t>(timegm(&parts))));
 }
 

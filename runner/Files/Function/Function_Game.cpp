@@ -1,5 +1,7 @@
 #include "Files/Function/Function_Game.h"
 
+#include <algorithm>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Function/Function_Builtin.h"
@@ -11,6 +13,7 @@
 namespace {
 
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
+constexpr int64_t kLongestSleepMs = 3600 * 1000;  // beyond what the clock's sleep waits anyway
 
 GAME_BUILTIN(F_RoomGoto) {
     GAME_NEED_ARGS(1);
@@ -36,7 +39,9 @@ GAME_BUILTIN(F_TransitionStub) { ScriptValue_SetReal(result, -1); }
 
 GAME_BUILTIN(F_Sleep) {
     GAME_NEED_ARGS(1);
-    Timing_Sleep(Arg_GetInt64(args, 0) * kMicrosecondsPerMillisecond);
+    // The wait is capped well below any product that could overflow.
+    const int64_t ms = std::clamp<int64_t>(Arg_GetInt64(args, 0), 0, kLongestSleepMs);
+    Timing_Sleep(ms * kMicrosecondsPerMillisecond);
 }
 
 }  // namespace

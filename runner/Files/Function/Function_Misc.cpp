@@ -1,5 +1,7 @@
 #include "Files/Function/Function_Misc.h"
 
+#include <climits>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Conversion.h"
 #include "Files/Code/Code_Error.h"
@@ -139,7 +141,9 @@ bool ElementIndex(const ScriptValue* args, int32_t first, int32_t count, int32_t
         Error_Report("Array index >= 32000", false);
         return false;
     }
-    *out = count == 2 ? i * kArrayRowStride + j : i;
+    // A flat index that does not fit names no element (-1).
+    const int64_t flat = count == 2 ? int64_t{i} * kArrayRowStride + j : i;
+    *out = flat < INT32_MIN || flat > INT32_MAX || flat == kArrayNoIndex ? -1 : static_cast<int32_t>(flat);
     return true;
 }
 

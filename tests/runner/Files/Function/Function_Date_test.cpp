@@ -175,6 +175,16 @@ TEST_F(DateTest, TheCurrentVariablesFollowTheTimeZoneSetting) {
     VariableServices_Reset();
 }
 
+TEST_F(DateTest, AmountsBeyondTheCalendarFieldsFailInsteadOfOverflowing) {
+    Utc();
+    const double date = Create(2000, 1, 1, 0, 0, 59);
+    EXPECT_EQ(RealByName("date_inc_second", {date, 2147483647}), -1);
+    EXPECT_EQ(RealByName("date_inc_week", {date, -2147483647}), -1);
+    ErrorCapture errors;
+    EXPECT_DOUBLE_EQ(RealByName("date_create_date", {-2147483647.0 - 1, 1, 1}), (-1 + 0.5) / 86400 + 25569);
+    EXPECT_TRUE(errors.Says("invalid date conversion"));
+}
+
 TEST_F(DateTest, ATimeOfDayIsTheFractionOfDayZero) {
     const double t = RealByName("date_create_time", {18, 0, 0});
     EXPECT_DOUBLE_EQ(RealByName("date_time_of", {t}), 0.75);

@@ -156,8 +156,11 @@ TEST_F(InteractionTest, NotImplementedTextsAreExact) {
         ScopedConsoleLines trace(&TraceConsole);
         Val r = CallByName(c.name, c.args);
         EXPECT_EQ(trace.text, std::string(c.line) + "\n") << c.name;
-        if (std::isnan(c.result)) EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.name;
-        else EXPECT_EQ(r.v.kind == VALUE_REAL ? r.v.real : -99, c.result) << c.name;
+        if (std::isnan(c.result)) {
+            EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.name;
+        } else {
+            EXPECT_EQ(r.v.kind == VALUE_REAL ? r.v.real : -99, c.result) << c.name;
+        }
     }
     ScopedConsoleLines trace(&TraceConsole);
     EXPECT_EQ(TextByName("get_directory", {"x"}), "");

@@ -54,8 +54,11 @@ TEST_F(MiscBuiltinTest, AlarmsOutsideTheTwelveAreIgnored) {
     CallByName("alarm_set", {12, 10}, self);
     EXPECT_EQ(RealByName("alarm_get", {12}, self), -1);
     EXPECT_EQ(RealByName("alarm_get", {-1}, self), -1);
-    for (int i = 0; i < kInstanceAlarmCount; ++i)
-        if (i != 3) EXPECT_EQ(self->alarm[i], -1) << i;
+    for (int i = 0; i < kInstanceAlarmCount; ++i) {
+        if (i != 3) {
+            EXPECT_EQ(self->alarm[i], -1) << i;
+        }
+    }
 }
 
 TEST_F(MiscBuiltinTest, DebugMessagesGoToTheOutputConsoleWithALineBreak) {
@@ -88,6 +91,8 @@ TEST_F(MiscBuiltinTest, GlobalVariablesByNameAndTheirIndexLimit) {
         EXPECT_TRUE(errors.Says("Array index >= 32000"));
         EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED));
     }
+    Val far = CallByName("variable_global_array2_get", {"grid", -2147483647.0 - 1, 5});  // no element, no overflow
+    EXPECT_NE(far.v.kind == VALUE_REAL ? far.v.real : 0, 9);
     VxObjectBase_Free(g_pGlobalObject);
     g_pGlobalObject = nullptr;
     g_GlobalVariableCount = 0;
@@ -115,8 +120,11 @@ TEST_F(MiscBuiltinTest, ExternalLibrariesAreRefusedAfterTheArgumentChecks) {
         ErrorCapture errors;
         Val r = CallByName("external_define", c.args);
         EXPECT_TRUE(errors.Says(c.error)) << c.error << " / " << errors.Report();
-        if (std::isnan(c.result)) EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.error;
-        else EXPECT_EQ(r.v.real, c.result);
+        if (std::isnan(c.result)) {
+            EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.error;
+        } else {
+            EXPECT_EQ(r.v.real, c.result);
+        }
     }
     ErrorCapture errors;
     ScopedConsoleLines trace(&TraceConsole);
