@@ -20,7 +20,10 @@
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
+#include "Files/Function/Function_Misc.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Run/Run_Main.h"
@@ -65,16 +68,16 @@ struct FamilySlot {
 
 constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"HighScore..", {}},
-    {"Game..", {}},
+    {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Register}},
     {"Graphic..", {}},
     {"Action..", {}},
     {"File..", {Function_File_Register}},
     {"Resource..", {}},
-    {"Interaction..", {}},
+    {"Interaction..", {Function_Interaction_Register}},
     {"3D..", {}},
     {"Particle..", {}},
-    {"Misc..", {}},
+    {"Misc..", {Function_Misc_Register}},
     {"DS..", {Function_DS_Register}},
     {"Sound..", {Function_Sound_Register}},
     {"Physics..", {}},

@@ -6,6 +6,7 @@
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
@@ -91,6 +92,8 @@ void Runner_InstallModuleServices() {
 
     // audio: the SOND and AUDO readers, the device at Sound_Prepare, the frame tick, shutdown
     Sound_Install();
+    // the current_* variables break the time down as the date built-ins do
+    Date_InstallServices();
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();

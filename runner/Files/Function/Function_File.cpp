@@ -39,13 +39,7 @@ void Function_File_Register() {
     Code_Function_Add("file_write_string", F_FileWriteString, 1, false);          // (text)
     Code_Function_Add("file_write_real", F_FileWriteReal, 1, false);              // (value)
     Code_Function_Add("file_writeln", F_FileWriteln, 0, false);                   // ()
-    // Not built yet; they belong here, in this order, before the ini entries:
-    // file_exists 1, file_delete 1, file_rename 2, file_copy 2, directory_exists 1,
-    // directory_create 1, directory_destroy 1, file_find_first 2, file_find_next 0,
-    // file_find_close 0, file_attributes 2, filename_name 1, filename_path 1,
-    // filename_dir 1, filename_drive 1, filename_ext 1, filename_change_ext 2,
-    // execute_program 3, execute_shell 2, parameter_count 0, parameter_string 1,
-    // environment_get_variable 1.
+    Function_FileSystem_Register();  // file_exists 1 ... environment_get_variable 1
     Code_Function_Add("ini_open_from_string", F_IniOpenFromString, 1, false);     // (text)
     Code_Function_Add("ini_open", F_IniOpen, 1, false);                           // (name)
     Code_Function_Add("ini_close", F_IniClose, 0, false);                         // () -> text
@@ -69,4 +63,5 @@ void File_CloseAllOnExit() {
     // it forgot to close the file.
     TextFiles_CloseAll();
     MemoryManager_Free(Ini_Close());
+    FileFind_Reset();
 }

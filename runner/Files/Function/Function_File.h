@@ -1,6 +1,7 @@
 #pragma once
 // The File family of built-ins: text and binary files by id, the older
-// single-file built-ins, the ini built-ins and zip extraction.
+// single-file built-ins, files and folders, file names, parameters, the ini
+// built-ins and zip extraction.
 //
 // Binary and text files live in two tables of 32 slots; ids 1 to 31 are
 // handed out, the lowest free first. Text slot 0 belongs to the older file_*
@@ -25,6 +26,11 @@ void TextFiles_CloseAll();
 
 // Registers the family's built-ins in their fixed order (clears the tables first).
 void Function_File_Register();
+// The files-and-folders, file-name, program, parameter and environment part
+// of the order (Function_File_System.cpp).
+void Function_FileSystem_Register();
+// Ends the directory search and frees its names.
+void FileFind_Reset();
 
 // Shutdown: closes every open binary and text file and the older single file,
 // writing back what scripts wrote, and writes and closes the script ini.

@@ -1,0 +1,72 @@
+#include "Files/Function/Function_Game.h"
+
+#include <algorithm>
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Function/Function_Builtin.h"
+#include "Files/Function/Function_Shape.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Commands.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+constexpr int64_t kMicrosecondsPerMillisecond = 1000;
+constexpr int64_t kLongestSleepMs = 3600 * 1000;  // beyond what the clock's sleep waits anyway
+
+GAME_BUILTIN(F_RoomGoto) {
+    GAME_NEED_ARGS(1);
+    Command_RoomGoto(Arg_GetInt32(args, 0));
+}
+GAME_BUILTIN(F_RoomGotoPrevious) { Command_RoomGotoPrevious(); }
+GAME_BUILTIN(F_RoomGotoNext) { Command_RoomGotoNext(); }
+GAME_BUILTIN(F_RoomRestart) { Command_RoomRestart(); }
+
+// The neighbour in the room order; -1 for a room that does not exist or has none.
+template <int32_t (*kNeighbour)(int32_t)>
+GAME_BUILTIN(F_RoomNeighbour) {
+    GAME_NEED_ARGS(1);
+    const int32_t room = Arg_GetInt32(args, 0);
+    ScriptValue_SetReal(result, Room_Exists(room) ? kNeighbour(room) : -1);
+}
+
+GAME_BUILTIN(F_GameEnd) { Game_End(); }
+GAME_BUILTIN(F_GameRestart) { Command_GameRestart(); }
+
+// Room transitions do not exist on this platform.
+GAME_BUILTIN(F_TransitionStub) { ScriptValue_SetReal(result, -1); }
+
+GAME_BUILTIN(F_Sleep) {
+    GAME_NEED_ARGS(1);
+    // The wait is capped well below any product that could overflow.
+    const int64_t ms = std::clamp<int64_t>(Arg_GetInt64(args, 0), 0, kLongestSleepMs);
+    Timing_Sleep(ms * kMicrosecondsPerMillisecond);
+}
+
+}  // namespace
+
+void Function_Game_Register() {
+    // Not built yet (motion and planning), in this order first: move_random 2,
+    // place_free 2, place_empty 2, place_meeting 3, place_snapped 2, move_snap 2,
+    // move_towards_point 3, move_contact 1, move_contact_solid 2, move_contact_all 2,
+    // move_outside_solid 2, move_outside_all 2, move_bounce 1, move_bounce_solid 1,
+    // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2, distance_to_point 2,
+    // distance_to_object 1, path_start 4, path_end 0, the mp_linear_*, mp_potential_*
+    // and mp_grid_* entries (21).
+    Function_GameInstance_Register();
+    Code_Function_Add("room_goto", F_RoomGoto, 1, false);                           // (room)
+    Code_Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, false);          // ()
+    Code_Function_Add("room_goto_next", F_RoomGotoNext, 0, false);                  // ()
+    Code_Function_Add("room_previous", F_RoomNeighbour<RoomOrder_Previous>, 1, false);  // (room) -> room, -1
+    Code_Function_Add("room_next", F_RoomNeighbour<RoomOrder_Next>, 1, false);          // (room) -> room, -1
+    Code_Function_Add("room_restart", F_RoomRestart, 0, false);                     // ()
+    Code_Function_Add("game_end", F_GameEnd, 0, false);                             // ()
+    Code_Function_Add("game_restart", F_GameRestart, 0, false);                     // ()
+    // Not built yet (saved games of the run loop), in this order here: game_load 1,
+    // game_save 1, game_save_buffer 1, game_load_buffer 1.
+    Code_Function_Add("transition_define", F_TransitionStub, 2, false);  // (kind, name) -> -1
+    Code_Function_Add("transition_exists", F_TransitionStub, 1, false);  // (kind) -> -1
+    Code_Function_Add("sleep", F_Sleep, 1, false);                       // (milliseconds), at most 3 s
+    Function_Shape_Register();
+}

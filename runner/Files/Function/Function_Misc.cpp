@@ -1,0 +1,249 @@
+#include "Files/Function/Function_Misc.h"
+
+#include <climits>
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Conversion.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Function/Function_Builtin.h"
+#include "Files/Function/Function_Date.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Variable_Access.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
+#include "Platform/Console.h"
+#include "Platform/Switches.h"
+
+uint32_t g_DebugOverlayFlags = 0;
+
+namespace {
+
+constexpr int32_t kUserEventBase = 10;
+
+// --- events ---
+
+GAME_BUILTIN(F_EventInherited) {
+    CObject* object = ObjectHash_Find(g_CurrentEventObject);
+    if (object == nullptr || object->m_ParentIndex < 0 || ObjectHash_Find(object->m_ParentIndex) == nullptr) return;
+    Event_PerformForObject(self, other, object->m_ParentIndex, g_CurrentEventType, g_CurrentEventNumber);
+}
+
+GAME_BUILTIN(F_EventPerform) {
+    GAME_NEED_ARGS(2);
+    Event_Perform(self, other, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
+}
+
+GAME_BUILTIN(F_EventUser) {
+    GAME_NEED_ARGS(1);
+    Event_Perform(self, other, EVENT_OTHER, Arg_GetInt32(args, 0) + kUserEventBase);
+}
+
+GAME_BUILTIN(F_EventPerformObject) {
+    GAME_NEED_ARGS(3);
+    Event_PerformForObject(self, other, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2));
+}
+
+// --- external libraries ---
+// Scripts may not load native libraries on this platform and the game needs
+// none: every define fails (-1) and every call answers 0, with a trace line.
+
+// The argument checks of the general define form; false after a report.
+bool ExternalDefineArgumentsValid(int32_t argc, ScriptValue* args) {
+    constexpr int32_t kFixed = 5;  // dll, name, calltype, restype, argnumb
+    if (argc < kFixed || argc != Arg_GetInt32(args, 4) + kFixed) {
+        Error_Report("Wrong number of arguments to external_define()", false);
+        return false;
+    }
+    const int32_t count = argc - kFixed;
+    if (count > 16) {
+        Error_Report("DLL functions can have at most 16 arguments", false);
+        return false;
+    }
+    for (int32_t i = 0; count > 4 && i < count; ++i) {
+        if (Arg_GetInt32(args, kFixed + i) != 0) {
+            Error_Report("DLL functions with more than 4 arguments cannot have string arguments", false);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every definition fails: the id -1 and its report.
+void RefuseDefinition(ScriptValue* result) {
+    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
+    ScriptValue_SetReal(result, -1);
+    Error_Report("Error defining an external function.", false);
+}
+
+GAME_BUILTIN(F_ExternalDefineGeneral) {
+    if (ExternalDefineArgumentsValid(argc, args)) RefuseDefinition(result);
+}
+
+GAME_BUILTIN(F_ExternalDefine) { RefuseDefinition(result); }
+
+GAME_BUILTIN(F_ExternalCall) {
+    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
+    ScriptValue_SetReal(result, 0);
+}
+
+GAME_BUILTIN(F_ExternalFree) {
+    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
+}
+
+// --- debug ---
+
+GAME_BUILTIN(F_ShowDebugMessage) {
+    GAME_NEED_ARGS(1);
+    Misc_ShowDebugMessage(&args[0]);
+}
+
+GAME_BUILTIN(F_ShowDebugOverlay) {
+    GAME_NEED_ARGS(1);
+    if (Arg_GetBool(args, 0)) g_DebugOverlayFlags |= kDebugOverlayShow;
+    else g_DebugOverlayFlags &= ~kDebugOverlayShow;
+}
+
+// --- alarms ---
+
+bool AlarmIndex(int32_t i) { return i >= 0 && i < kInstanceAlarmCount; }
+
+GAME_BUILTIN(F_AlarmSet) {
+    GAME_NEED_ARGS(2);
+    const int32_t i = Arg_GetInt32(args, 0);
+    if (self != nullptr && AlarmIndex(i)) self->SetAlarm(i, Arg_GetInt32(args, 1));
+}
+
+GAME_BUILTIN(F_AlarmGet) {
+    GAME_NEED_ARGS(1);
+    const int32_t i = Arg_GetInt32(args, 0);
+    ScriptValue_SetReal(result, self != nullptr && AlarmIndex(i) ? self->GetAlarm(i) : -1);
+}
+
+// --- variables by name ---
+
+// The variable id of a name argument, or -1 when the argument is not a text.
+int32_t VariableId(const ScriptValue* args) {
+    const char* name = Arg_GetString(args, 0);
+    return name != nullptr ? Code_Variable_FindOrAdd(name) : -1;
+}
+
+// The flat element of the index arguments from `first` (none: the whole
+// value); false, with the report, for an index of 32000 or more.
+bool ElementIndex(const ScriptValue* args, int32_t first, int32_t count, int32_t* out) {
+    *out = kArrayNoIndex;
+    if (count == 0) return true;
+    int32_t i = Arg_GetInt32(args, first);
+    int32_t j = count == 2 ? Arg_GetInt32(args, first + 1) : 0;
+    if (i >= kArrayRowStride || j >= kArrayRowStride) {
+        Error_Report("Array index >= 32000", false);
+        return false;
+    }
+    // A flat index that does not fit names no element (-1).
+    const int64_t flat = count == 2 ? int64_t{i} * kArrayRowStride + j : i;
+    *out = flat < INT32_MIN || flat > INT32_MAX || flat == kArrayNoIndex ? -1 : static_cast<int32_t>(flat);
+    return true;
+}
+
+template <bool kGlobal, int kIndices>
+GAME_BUILTIN(F_VariableGet) {
+    GAME_NEED_ARGS(1 + kIndices);
+    const int32_t id = VariableId(args);
+    int32_t index;
+    if (id < 0 || !ElementIndex(args, 1, kIndices, &index)) return;
+    if (kGlobal) Variable_GetGlobal(id, index, result);
+    else if (self != nullptr) Variable_GetValue(self, id, index, result);
+}
+
+template <bool kGlobal, int kIndices>
+GAME_BUILTIN(F_VariableSet) {
+    GAME_NEED_ARGS(2 + kIndices);
+    const int32_t id = VariableId(args);
+    int32_t index;
+    if (id < 0 || !ElementIndex(args, 1, kIndices, &index)) return;
+    ScriptValue* value = &args[1 + kIndices];
+    if (kGlobal) Variable_SetGlobal(id, index, value);
+    else if (self != nullptr) Variable_SetValue(self, id, index, value);
+}
+
+template <bool kGlobal>
+GAME_BUILTIN(F_VariableExists) {
+    GAME_NEED_ARGS(1);
+    const int32_t id = VariableId(args);
+    ScriptValue temp = ScriptValue_Undefined();
+    bool found = false;
+    if (id >= 0) found = kGlobal ? Variable_GetGlobal(id, kArrayNoIndex, &temp)
+                                 : self != nullptr && Variable_GetValue(self, id, kArrayNoIndex, &temp);
+    found = found && temp.Kind() != VALUE_UNSET && temp.Kind() != VALUE_UNDEFINED;
+    ScriptValue_Free(&temp);
+    ScriptValue_SetReal(result, found ? 1 : 0);
+}
+
+}  // namespace
+
+void Misc_ShowDebugMessage(const ScriptValue* value) {
+    if (value->Kind() == VALUE_STRING) {
+        const char* text = ScriptValue_GetText(value);
+        OutputConsole->Output("%s\n", text != nullptr ? text : "");
+        return;
+    }
+    TextBuffer buffer;
+    ScriptValue_AppendText(&buffer, value);
+    OutputConsole->Output("%s\n", buffer.base != nullptr ? buffer.base : "");
+    TextBuffer_Free(&buffer);
+}
+
+void Function_Misc_Register() {
+    Code_Function_Add("event_inherited", F_EventInherited, 0, false);           // ()
+    Code_Function_Add("event_perform", F_EventPerform, 2, false);               // (type, number)
+    Code_Function_Add("event_user", F_EventUser, 1, false);                     // (n): other event 10 + n
+    Code_Function_Add("event_perform_object", F_EventPerformObject, 3, false);  // (object, type, number)
+    if (!g_SecureMode) {
+        Code_Function_Add("external_define", F_ExternalDefineGeneral, -1, false);  // (dll, name, calltype, restype, n, types...)
+        Code_Function_Add("external_call", F_ExternalCall, -1, false);      // (id, args...)
+        Code_Function_Add("external_free", F_ExternalFree, 1, false);       // (dll)
+        Code_Function_Add("external_define0", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_call0", F_ExternalCall, 1, false);      // (id)
+        Code_Function_Add("external_define1", F_ExternalDefine, 4, false);  // (dll, name, t1, restype)
+        Code_Function_Add("external_call1", F_ExternalCall, 2, false);      // (id, a1)
+        Code_Function_Add("external_define2", F_ExternalDefine, 5, false);  // (dll, name, t1, t2, restype)
+        Code_Function_Add("external_call2", F_ExternalCall, 3, false);      // (id, a1, a2)
+        Code_Function_Add("external_define3", F_ExternalDefine, 6, false);  // (dll, name, t1..t3, restype)
+        Code_Function_Add("external_call3", F_ExternalCall, 4, false);      // (id, a1..a3)
+        Code_Function_Add("external_define4", F_ExternalDefine, 7, false);  // (dll, name, t1..t4, restype)
+        Code_Function_Add("external_call4", F_ExternalCall, 5, false);      // (id, a1..a4)
+        Code_Function_Add("external_define5", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_call5", F_ExternalCall, 6, false);      // (id, a1..a5)
+        Code_Function_Add("external_define6", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_call6", F_ExternalCall, 7, false);      // (id, a1..a6)
+        Code_Function_Add("external_define7", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_call7", F_ExternalCall, 8, false);      // (id, a1..a7)
+        Code_Function_Add("external_define8", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_call8", F_ExternalCall, 9, false);      // (id, a1..a8)
+    }
+    // Not built yet (platform services), in this order here: window_handle 0, window_device 0.
+    Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, false);  // (value)
+    Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, false);  // (show)
+    // Not built yet (platform services), in this order here: set_program_priority 1,
+    // set_application_title 1.
+    Code_Function_Add("alarm_set", F_AlarmSet, 2, false);  // (index, steps)
+    Code_Function_Add("alarm_get", F_AlarmGet, 1, false);  // (index) -> steps, -1
+    Code_Function_Add("variable_global_exists", F_VariableExists<true>, 1, false);         // (name) -> bool
+    Code_Function_Add("variable_global_get", F_VariableGet<true, 0>, 1, false);           // (name) -> value
+    Code_Function_Add("variable_global_array_get", F_VariableGet<true, 1>, 2, false);     // (name, i) -> value
+    Code_Function_Add("variable_global_array2_get", F_VariableGet<true, 2>, 3, false);    // (name, i, j) -> value
+    Code_Function_Add("variable_global_set", F_VariableSet<true, 0>, 2, false);           // (name, value)
+    Code_Function_Add("variable_global_array_set", F_VariableSet<true, 1>, 3, false);     // (name, i, value)
+    Code_Function_Add("variable_global_array2_set", F_VariableSet<true, 2>, 4, false);    // (name, i, j, value)
+    Code_Function_Add("variable_local_exists", F_VariableExists<false>, 1, false);        // (name) -> bool
+    Code_Function_Add("variable_local_get", F_VariableGet<false, 0>, 1, false);           // (name) -> value
+    Code_Function_Add("variable_local_array_get", F_VariableGet<false, 1>, 2, false);     // (name, i) -> value
+    Code_Function_Add("variable_local_array2_get", F_VariableGet<false, 2>, 3, false);    // (name, i, j) -> value
+    Code_Function_Add("variable_local_set", F_VariableSet<false, 0>, 2, false);           // (name, value)
+    Code_Function_Add("variable_local_array_set", F_VariableSet<false, 1>, 3, false);     // (name, i, value)
+    Code_Function_Add("variable_local_array2_set", F_VariableSet<false, 2>, 4, false);    // (name, i, j, value)
+    Function_Clipboard_Register();  // clipboard_has_text 0, clipboard_set_text 1, clipboard_get_text 0
+    Function_Date_Register();
+}

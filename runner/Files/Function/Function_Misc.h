@@ -1,0 +1,22 @@
+#pragma once
+// The Misc family: performing events by hand, the external-library front ends
+// (refused on this platform), debug output, the debug overlay switch, alarms,
+// variables by name, and the dates (Function_Date.h).
+
+#include "Files/Code/Code_Value.h"
+
+// Bit of the debug-overlay flags that shows the overlay.
+constexpr uint32_t kDebugOverlayShow = 2;
+// The debug-overlay flag word; the graphics layer's overlay drawing reads it.
+extern uint32_t g_DebugOverlayFlags;
+
+// show_debug_message: the value as text (a string unchanged) and a line break
+// to the output console. Compiled code calls it directly.
+void Misc_ShowDebugMessage(const ScriptValue* value);
+
+// The three clipboard built-ins, in their order (Function_Clipboard.cpp).
+void Function_Clipboard_Register();
+
+// Registers the family in its fixed order; the external entries only when
+// secure mode is off.
+void Function_Misc_Register();

@@ -1,0 +1,215 @@
+// The Game family through the registry: instance queries and their ties,
+// creating, copying and destroying, activation, room-change requests and the
+// registration order.
+
+#include "Files/Function/Function_Game.h"
+
+#include "../Code/ErrorCapture.h"
+#include "../Run/StepDriver.h"
+#include "BuiltinByName.h"
+
+namespace {
+
+constexpr double kNoone = -4;
+
+class GameBuiltinTest : public StepTest {
+protected:
+    static void SetUpTestSuite() { RegisterOnce("instance_create", Function_Game_Register); }
+
+    // Object 0: Destroy runs code 1, Create code 2; object 1 a child of 0;
+    // object 2 unrelated. All three have the 16 x 16 box sprite. Rooms 0 to 2.
+    void Build(std::vector<InstanceRec> instances) {
+        CObject* base = AddObject(-1, {{EVENT_DESTROY, 0, 1}, {EVENT_CREATE, 0, 2}});
+        CObject* child = AddObject(base->m_Index);
+        CObject* other = AddObject();
+        base->m_SpriteIndex = child->m_SpriteIndex = other->m_SpriteIndex = 0;
+        LoadRooms({Room(std::move(instances)), Room({}), Room({})});
+        Room_SetLastInstanceId(100010);  // new instances take ids above the room's
+        StartGame();
+        CodeRuns().clear();
+    }
+    static CInstance* Id(int32_t id) { return Instance_FindById(id); }
+};
+
+TEST_F(GameBuiltinTest, NearestAndFurthestTakeTheFirstInWalkOrderOnATie) {
+    Build({InstanceRec{.x = 10, .y = 0, .object = 0, .id = 100001}, InstanceRec{.x = -10, .y = 0, .object = 1, .id = 100002},
+           InstanceRec{.x = 0, .y = 10, .object = 2, .id = 100003}});
+    EXPECT_EQ(RealByName("instance_nearest", {0, 0, kTargetAll}), 100001);
+    EXPECT_EQ(RealByName("instance_furthest", {0, 0, kTargetAll}), 100001);
+    EXPECT_EQ(RealByName("instance_nearest", {0, 0, 0}), 100001) << "the object's list, its child included";
+    EXPECT_EQ(RealByName("instance_nearest", {-9, 0, 0}), 100002);
+    EXPECT_EQ(RealByName("instance_furthest", {-9, 0, kTargetAll}), 100001);
+    EXPECT_EQ(RealByName("instance_nearest", {0, 0, 100003}), kNoone) << "an id finds nothing";
+    EXPECT_EQ(RealByName("instance_nearest", {0, 0, 55}), kNoone);
+    Id(100001)->m_Deactivated = true;
+    EXPECT_EQ(RealByName("instance_nearest", {0, 0, kTargetAll}), 100002) << "deactivated instances are skipped";
+    Id(100001)->m_Deactivated = false;
+}
+
+TEST_F(GameBuiltinTest, CollisionQueriesSkipSelfWhenAskedEvenByItsOwnId) {
+    Build({InstanceRec{.x = 0, .y = 0, .object = 0, .id = 100001}, InstanceRec{.x = 100, .y = 100, .object = 2, .id = 100002}});
+    CInstance* self = Id(100001);
+    EXPECT_EQ(RealByName("collision_point", {5, 5, 100001, 0, 1}, self), kNoone);
+    EXPECT_EQ(RealByName("collision_point", {5, 5, 100001, 0, 0}, self), 100001);
+    EXPECT_EQ(RealByName("collision_point", {5, 5, kTargetAll, 0, 1}, self), kNoone);
+    EXPECT_EQ(RealByName("collision_rectangle", {90, 90, 200, 200, kTargetAll, 0, 1}, self), 100002);
+    EXPECT_EQ(RealByName("collision_circle", {108, 108, 3, 2, 0, 0}, self), 100002);
+    EXPECT_EQ(RealByName("collision_line", {-50, 8, 50, 8, 0, 0, 0}, self), 100001);
+    EXPECT_EQ(RealByName("collision_point", {5, 5, -1, 0, 0}, self), kNoone) << "self as a target finds nothing";
+    EXPECT_EQ(RealByName("instance_position", {105, 105, 2}), 100002);
+    EXPECT_EQ(RealByName("position_meeting", {5, 5, -1}, self), 1) << "-1 stands for self's id";
+    EXPECT_EQ(RealByName("position_empty", {50, 50}), 1);
+    EXPECT_EQ(RealByName("position_empty", {5, 5}), 0);
+    EXPECT_EQ(RealByName("instance_place", {95, 95, 2}, self), 100002);
+    EXPECT_EQ(self->x, 0.0f) << "moved back";
+}
+
+TEST_F(GameBuiltinTest, InstanceFindCountsOnlyLiveActiveInstancesInWalkOrder) {
+    Build({InstanceRec{.object = 0, .id = 100001}, InstanceRec{.object = 0, .id = 100002},
+           InstanceRec{.object = 1, .id = 100003}, InstanceRec{.object = 2, .id = 100004}});
+    Id(100001)->m_Marked = true;
+    Id(100002)->m_Deactivated = true;
+    EXPECT_EQ(RealByName("instance_find", {kTargetAll, 0}), 100003) << "destroyed and deactivated heads are skipped";
+    EXPECT_EQ(RealByName("instance_find", {kTargetAll, 1}), 100004);
+    EXPECT_EQ(RealByName("instance_find", {kTargetAll, 2}), kNoone);
+    EXPECT_EQ(RealByName("instance_find", {kTargetAll, -1}), kNoone);
+    EXPECT_EQ(RealByName("instance_find", {0, 0}), 100003) << "the child counts for its parent";
+    EXPECT_EQ(RealByName("instance_find", {100004, 0}), 100004);
+    EXPECT_EQ(RealByName("instance_find", {100004, 1}), kNoone);
+    EXPECT_EQ(RealByName("instance_find", {100001, 0}), kNoone);
+    EXPECT_EQ(RealByName("instance_number", {kTargetAll}), 2);
+    Id(100001)->m_Marked = false;
+    Id(100002)->m_Deactivated = false;
+}
+
+TEST_F(GameBuiltinTest, ExistsFollowsActivationBeforeThePassEnds) {
+    Build({InstanceRec{.object = 1, .id = 100001}, InstanceRec{.object = 2, .id = 100002}});
+    CInstance* self = Id(100002);
+    EXPECT_EQ(RealByName("instance_exists", {0}), 1);
+    CallByName("instance_deactivate_object", {0}, self);
+    EXPECT_EQ(RealByName("instance_exists", {0}), 0) << "still in the room's active list, flagged";
+    EXPECT_EQ(RealByName("instance_exists", {100001}), 0);
+    UpdateActiveLists();
+    EXPECT_EQ(RealByName("instance_exists", {0}), 0);
+    CallByName("instance_activate_object", {0}, self);
+    EXPECT_EQ(RealByName("instance_exists", {0}), 1) << "found through the activation-change list";
+    EXPECT_EQ(RealByName("instance_exists", {1}), 1);
+    EXPECT_EQ(RealByName("instance_exists", {2}), 1);
+    UpdateActiveLists();
+    EXPECT_EQ(RealByName("instance_exists", {0}), 1);
+    EXPECT_EQ(RealByName("instance_exists", {-1}, self), 1);
+    EXPECT_EQ(RealByName("instance_exists", {-2}, self, nullptr), 0) << "no other";
+    EXPECT_EQ(RealByName("instance_exists", {-4}), 0);
+    EXPECT_TRUE(Game_InstanceExists(nullptr, nullptr, kTargetAll));
+}
+
+TEST_F(GameBuiltinTest, DeactivatingAllOrARegionWithNotMeKeepsSelfActive) {
+    Build({InstanceRec{.x = 0, .y = 0, .object = 0, .id = 100001}, InstanceRec{.x = 300, .y = 300, .object = 2, .id = 100002},
+           InstanceRec{.x = 8, .y = 8, .object = 2, .id = 100003}});
+    CInstance* self = Id(100001);
+    CallByName("instance_deactivate_region", {0, 0, 50, 50, 1, 1}, self);
+    EXPECT_FALSE(self->m_Deactivated);
+    EXPECT_TRUE(Id(100003)->m_Deactivated) << "touches the region";
+    EXPECT_FALSE(Id(100002)->m_Deactivated);
+    UpdateActiveLists();
+    CallByName("instance_activate_region", {0, 0, 50, 50, 1});
+    EXPECT_FALSE(Id(100003)->m_Deactivated);
+    UpdateActiveLists();
+    CallByName("instance_deactivate_region", {0, 0, 50, 50, 0, 0}, self);
+    EXPECT_TRUE(Id(100002)->m_Deactivated) << "inside false deactivates what lies outside";
+    EXPECT_FALSE(self->m_Deactivated);
+    UpdateActiveLists();
+    CallByName("instance_deactivate_all", {1}, self);
+    EXPECT_FALSE(self->m_Deactivated);
+    EXPECT_TRUE(Id(100003)->m_Deactivated);
+    UpdateActiveLists();
+    CallByName("instance_activate_all");
+    UpdateActiveLists();
+    EXPECT_EQ(RealByName("instance_number", {kTargetAll}), 3);
+}
+
+TEST_F(GameBuiltinTest, CreateCopyAndDestroy) {
+    Build({InstanceRec{.x = 40, .y = 30, .object = 0, .id = 100001}});
+    CInstance* self = Id(100001);
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(RealByName("instance_create", {0, 0, 42}), -1);
+        EXPECT_TRUE(errors.Says("Creating instance for non-existing object: 42"));
+    }
+    const double made = RealByName("instance_create", {5, 6, 2});
+    ASSERT_GT(made, 100001);
+    EXPECT_EQ(Id(static_cast<int32_t>(made))->x, 5.0f);
+    EXPECT_EQ(Game_InstanceCreate(1, 1, 0), static_cast<int32_t>(made) + 1);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{2}));
+    CodeRuns().clear();
+
+    self->alarm[3] = 17;
+    const double copy = RealByName("instance_copy", {0}, self);
+    CInstance* c = Id(static_cast<int32_t>(copy));
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(copy, 100001);
+    EXPECT_EQ(c->id, static_cast<int32_t>(copy));
+    EXPECT_EQ(c->x, 40.0f);
+    EXPECT_EQ(c->alarm[3], 17);
+    EXPECT_EQ(Id(100001), self) << "self keeps its id";
+    EXPECT_TRUE(Codes().empty()) << "a copy without events runs no Create";
+    EXPECT_EQ(RealByName("instance_number", {0}), 3) << "the copy is in its object's list";
+    RealByName("instance_copy", {1}, self);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{2}));
+    CodeRuns().clear();
+
+    CallByName("instance_destroy", {}, self);
+    CallByName("instance_destroy", {}, self);
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{1})) << "Destroy runs once";
+    EXPECT_EQ(RealByName("instance_exists", {100001}), 0);
+}
+
+TEST_F(GameBuiltinTest, RoomRequestsSetTheCodeAndLeaveTheCurrentRoom) {
+    Build({});
+    EXPECT_EQ(RealByName("room_previous", {0}), -1);
+    EXPECT_EQ(RealByName("room_next", {2}), -1);
+    EXPECT_EQ(RealByName("room_next", {0}), 1);
+    EXPECT_EQ(RealByName("room_previous", {2}), 1);
+    EXPECT_EQ(RealByName("room_next", {9}), -1) << "a room that does not exist";
+    CallByName("room_goto_next");
+    CallByName("room_goto_next");
+    EXPECT_EQ(g_RoomChangeCode, 1) << "the request does not move the current room";
+    CallByName("room_restart");
+    EXPECT_EQ(g_RoomChangeCode, 0);
+    CallByName("game_restart");
+    EXPECT_EQ(g_RoomChangeCode, -200);
+    CallByName("game_end");
+    EXPECT_EQ(g_RoomChangeCode, kRoomChangeEndGame);
+    EXPECT_EQ(RealByName("transition_exists", {3}), -1);
+    {
+        ErrorCapture errors;
+        CallByName("room_goto", {7});
+        EXPECT_TRUE(errors.Says("Unexisting room number: 7"));
+        EXPECT_EQ(g_RoomChangeCode, kRoomChangeQuit);
+    }
+    {
+        ErrorCapture errors;
+        g_RoomChangeCode = kRoomChangeNone;
+        CallByName("room_goto_previous");
+        EXPECT_TRUE(errors.Says("Moving to previous room before the first room."));
+        EXPECT_EQ(g_RoomChangeCode, kRoomChangeQuit);
+    }
+    g_RoomChangeCode = kRoomChangeNone;
+}
+
+TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
+    const std::vector<std::pair<const char*, int32_t>> order = {
+        {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
+        {"collision_line", 7}, {"instance_find", 2}, {"instance_exists", 1}, {"instance_number", 1},
+        {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3}, {"instance_place", 3},
+        {"instance_create", 3}, {"instance_copy", 1}, {"instance_change", 2}, {"instance_destroy", 0},
+        {"instance_sprite", 1}, {"position_empty", 2}, {"position_meeting", 3}, {"position_destroy", 2},
+        {"position_change", 4}, {"instance_deactivate_all", 1}, {"instance_deactivate_object", 1},
+        {"instance_deactivate_region", 6}, {"instance_activate_all", 0}, {"instance_activate_object", 1},
+        {"instance_activate_region", 5}, {"room_goto", 1}, {"room_goto_previous", 0}, {"room_goto_next", 0},
+        {"room_previous", 1}, {"room_next", 1}, {"room_restart", 0}, {"game_end", 0}, {"game_restart", 0},
+        {"transition_define", 2}, {"transition_exists", 1}, {"sleep", 1}, {"point_in_rectangle", 6}};
+    ExpectRegisteredInOrder(order);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The Interaction family through the registry: keyboard and mouse wrappers
+// over the input state, the dialogs' headless answers, display texts and the
+// not-implemented texts.
+
+#include "Files/Function/Function_Interaction.h"
+
+#include "../Code/ErrorCapture.h"
+#include "../IO/InputFixture.h"
+#include "BuiltinByName.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+constexpr int32_t kKeyA = 65;
+constexpr int32_t kKeyShift = 16;
+
+class InteractionTest : public InputTest {
+protected:
+    static void SetUpTestSuite() { RegisterOnce("keyboard_check", Function_Interaction_Register); }
+    void SetUp() override {
+        InputTest::SetUp();
+        headless_ = g_isHeadless;
+        g_isHeadless = true;  // no dialog opens: each answers as cancelled
+    }
+    void TearDown() override {
+        g_isHeadless = headless_;
+        InputTest::TearDown();
+    }
+    bool headless_ = false;
+};
+
+TEST_F(InteractionTest, KeyZeroMeansNoKeyAndKeyOneAnyKey) {
+    EXPECT_EQ(RealByName("keyboard_check", {0}), 1);
+    EXPECT_EQ(RealByName("keyboard_check", {1}), 0);
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {300}), 0);
+    IO_QueueKeyDown(kKeyA, false);
+    Step();
+    EXPECT_EQ(RealByName("keyboard_check", {0}), 0);
+    EXPECT_EQ(RealByName("keyboard_check", {1}), 1);
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 1);
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyShift}), 0);
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {kKeyA}), 1);
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {1}), 1);
+    EXPECT_EQ(RealByName("keyboard_check", {-1}), 0);
+    EXPECT_EQ(RealByName("keyboard_check", {256}), 0);
+    EXPECT_TRUE(Interaction_KeyboardCheck(kKeyA));
+    Step();
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {kKeyA}), 0) << "pressed lasts one step";
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {0}), 1) << "no key was pressed this step";
+    IO_QueueKeyUp(kKeyA);
+    Step();
+    EXPECT_EQ(RealByName("keyboard_check_released", {kKeyA}), 1);
+    EXPECT_EQ(RealByName("keyboard_check", {0}), 1);
+}
+
+TEST_F(InteractionTest, ClearingKeysAndButtons) {
+    IO_QueueKeyDown(kKeyA, false);
+    IO_QueueMouseDown(1, 0, 0);
+    IO_QueueMouseDown(2, 0, 0);
+    IO_QueueMouseDown(3, 0, 0);
+    Step();
+    EXPECT_EQ(RealByName("mouse_check_button", {2}), 1);
+    EXPECT_EQ(RealByName("mouse_check_button_pressed", {3}), 1);
+    CallByName("keyboard_clear", {kKeyA});
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0);
+    CallByName("keyboard_clear", {999});  // ignored
+    CallByName("mouse_clear", {2});
+    EXPECT_EQ(RealByName("mouse_check_button", {2}), 0);
+    EXPECT_EQ(RealByName("mouse_check_button", {1}), 1);
+    CallByName("mouse_clear", {-1});
+    for (int b = 1; b <= 3; ++b) EXPECT_EQ(RealByName("mouse_check_button", {b}), 0) << "button " << b;
+    IO_QueueWheelDown();
+    Step();
+    EXPECT_EQ(RealByName("mouse_wheel_down"), 1);
+    EXPECT_EQ(RealByName("mouse_wheel_up"), 0);
+}
+
+TEST_F(InteractionTest, TheKeyMap) {
+    CallByName("keyboard_set_map", {kKeyA, 66});
+    EXPECT_EQ(RealByName("keyboard_get_map", {kKeyA}), 66);
+    EXPECT_EQ(RealByName("keyboard_get_map", {300}), 300);
+    CallByName("keyboard_unset_map");
+    EXPECT_EQ(RealByName("keyboard_get_map", {kKeyA}), kKeyA);
+}
+
+TEST_F(InteractionTest, DisplayTextTurnsHashesIntoLineBreaks) {
+    Val twoLines("first#second");
+    EXPECT_EQ(Interaction_DisplayText(twoLines.p()), "first\nsecond");
+    Val literal("100\\# sure");
+    EXPECT_EQ(Interaction_DisplayText(literal.p()), "100# sure");
+    Val real(1.5);
+    EXPECT_EQ(Interaction_DisplayText(real.p()), "1.50");
+}
+
+TEST_F(InteractionTest, HeadlessDialogsAnswerAsCancelled) {
+    EXPECT_EQ(RealByName("show_question", {"Quit?"}), 0);
+    EXPECT_EQ(TextByName("get_string", {"Name?", "Ann"}), "");
+    EXPECT_EQ(CallByName("get_integer", {"Age?", 12}).v.kind, static_cast<uint32_t>(VALUE_UNDEFINED))
+        << "a cancelled number dialog sets no result";
+    EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "");
+    EXPECT_EQ(TextByName("get_save_filename", {"*.txt", ""}), "");
+    EXPECT_EQ(RealByName("show_message_async", {"hi"}), -1);
+}
+
+TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
+    IO_InstallServices();  // IO_Clear reaches the input state
+    for (const char* dialog : {"show_message", "show_question", "io_clear"}) {
+        IO_QueueKeyDown(kKeyA, false);
+        Step();
+        ASSERT_EQ(RealByName("keyboard_check", {kKeyA}), 1);
+        CallByName(dialog, {"Ready?#Go"});
+        EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0) << dialog;
+        IO_QueueKeyUp(kKeyA);
+        Step();
+    }
+    IO_QueueKeyDown(kKeyA, false);
+    Step();
+    CallByName("get_string_async", {"Name?", ""});
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 1) << "the asynchronous forms keep the input";
+}
+
+TEST_F(InteractionTest, ShowErrorReportsWithTheAbortFlag) {
+    ErrorCapture errors;
+    CallByName("show_error", {"broken board", 0});
+    EXPECT_TRUE(errors.Says("broken board"));
+}
+
+TEST_F(InteractionTest, NotImplementedTextsAreExact) {
+    struct Case {
+        const char* name;
+        std::vector<Val> args;
+        const char* line;
+        double result;  // NaN: no result
+    };
+    const double none = std::nan("");
+    const std::vector<Case> cases = {
+        {"show_info", {}, "show_info(str) not supported", none},
+        {"load_info", {"f"}, "load_info(str) not supported", 0},
+        {"show_message_ext", {"t", "a", "b", "c"}, "show_message_ext(str,but1,but2,but3) not impleneted", 1},
+        {"show_menu", {"a|b", 0}, "show_menu(str,default) not implemented.", 0},
+        {"show_menu_pos", {0, 0, "a|b", 0}, "show_menu_pos(X,Y,str,default) not implemented.", 0},
+        {"get_color", {0}, "get_color(def) is not implemented", 0},
+        {"message_background", {0}, "message_background(back) not impleneted", none},
+        {"message_button", {0}, "message_button(spr) not impleneted", none},
+        {"message_alpha", {1}, "message_alpha(alpha) not impleneted", none},
+        {"message_text_font", {"a", 1, 0, 0}, "message_text_font(name,size,color,style) not impleneted", none},
+        {"message_button_font", {"a", 1, 0, 0}, "message_button_font(name,size,color,style) not impleneted", none},
+        {"message_input_font", {"a", 1, 0, 0}, "message_input_font(name,size,color,style) not impleneted", none},
+        {"message_mouse_color", {0}, "message_mouse_color(col) not impleneted", none},
+        {"message_input_color", {0}, "message_input_color(col) not impleneted", none},
+        {"message_position", {0, 0}, "message_position(x,y) not impleneted", none},
+        {"message_size", {1, 1}, "message_size(w,h)not impleneted", none},
+        {"message_caption", {1, "c"}, "message_caption(show,str) not impleneted", none},
+    };
+    for (const Case& c : cases) {
+        ScopedConsoleLines trace(&TraceConsole);
+        Val r = CallByName(c.name, c.args);
+        EXPECT_EQ(trace.text, std::string(c.line) + "\n") << c.name;
+        if (std::isnan(c.result)) {
+            EXPECT_EQ(r.v.kind, static_cast<uint32_t>(VALUE_UNDEFINED)) << c.name;
+        } else {
+            EXPECT_EQ(r.v.kind == VALUE_REAL ? r.v.real : -99, c.result) << c.name;
+        }
+    }
+    ScopedConsoleLines trace(&TraceConsole);
+    EXPECT_EQ(TextByName("get_directory", {"x"}), "");
+    EXPECT_EQ(TextByName("get_directory_alt", {"c", "r"}), "");
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"get_directory(dname) not implemented.",
+                                                        "get_directory_alt(capt,root) not implemented."}));
+}
+
+TEST_F(InteractionTest, TheFirstNineteenCarryTheFlagAndTheKeyboardWrappersKeepTheirOrder) {
+    int32_t flag = -1;
+    Code_Function_Get(IndexOf("show_text"), nullptr, nullptr, nullptr, &flag);
+    EXPECT_EQ(flag, 1);
+    Code_Function_Get(IndexOf("show_message"), nullptr, nullptr, nullptr, &flag);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(IndexOf("show_text") - IndexOf("splash_set_caption"), 18);
+    const std::vector<const char*> order = {"keyboard_set_map", "keyboard_get_map", "keyboard_unset_map",
+                                            "keyboard_check", "keyboard_check_pressed", "keyboard_check_released",
+                                            "keyboard_check_direct", "mouse_check_button",
+                                            "mouse_check_button_pressed", "mouse_check_button_released",
+                                            "mouse_wheel_up", "mouse_wheel_down"};
+    for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(IndexOf(order[i]), IndexOf(order[i - 1]) + 1) << order[i];
+}
+
+}  // namespace
