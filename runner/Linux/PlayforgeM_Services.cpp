@@ -2,6 +2,8 @@
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
 #include "Files/Graphics/DebugOverlay_Fps.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Object/Object_Lists.h"
@@ -11,7 +13,6 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
-#include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
 #include "Linux/PlayforgeM.h"
@@ -29,7 +30,10 @@ void Runner_InstallModuleServices() {
     g_RunServices.pendingPointersClear = IO_ClearPendingPointers;
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
-    Win32_SetEventHandler(IO_HandleSdlEvent);
+
+    // the window and the graphics device; the window passes the input events on
+    Graphics_InstallServices(IO_HandleSdlEvent);
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
