@@ -32,9 +32,11 @@ bool DesktopMode(SDL_DisplayMode* mode) { return VideoReady() && SDL_GetDesktopD
 void ShowBox(const char* text) {
     const char* caption = GR_Display_GetCaption();
     if (text == nullptr) text = "";
-    // A headless run keeps the text in its log; without a display the box itself
-    // falls back to standard error, so the text shows once.
-    if (g_isHeadless) OutputConsole->Output("%s: %s\n", caption, text);
+    if (g_isHeadless || !Platform_HasDisplay()) {
+        OutputConsole->Output("%s: %s\n", caption, text);
+        // Not headless, the log line is on standard output already: once is enough.
+        if (!g_isHeadless) return;
+    }
     Platform_MessageBox(caption, text);
 }
 
