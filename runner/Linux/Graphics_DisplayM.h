@@ -13,6 +13,10 @@
 constexpr int32_t kFallbackScreenWidth = 640;
 constexpr int32_t kFallbackScreenHeight = 480;
 
+// Starts SDL's video subsystem for the window system the environment names
+// (never when headless); false when there is none or it cannot be reached.
+bool GR_Display_StartVideo();
+
 // Size of the primary screen.
 int32_t GR_Display_GetScreenWidth();
 int32_t GR_Display_GetScreenHeight();

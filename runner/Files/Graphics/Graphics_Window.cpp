@@ -17,7 +17,6 @@
 #include "Files/Runner/GameHeader.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/Graphics_DisplayM.h"
-#include "Linux/MessageBoxM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -152,7 +151,7 @@ bool GR_Window_Create(int32_t width, int32_t height) {
     d.windowedHeight = height;
     if (g_isHeadless) return true;  // the same program on the recording device: no window
 
-    if (!Platform_HasDisplay() || (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)) {
+    if (!GR_Display_StartVideo()) {
         TraceConsole->Output("Failed to create mainwindow\n");
         GR_Display_ShowError(kNoDisplayLine);
         Runner_EndProcess(kDeviceFailureExitCode);

@@ -33,8 +33,9 @@ struct Child {
     std::string log;  // standard output and error
 };
 
-// Starts the program with its output in a file; `withDisplay` false removes the display variables.
-Child Start(bool withDisplay) {
+// Starts the program with its output in a file; `display` null keeps the
+// environment's display, "" removes the display variables, anything else is DISPLAY.
+Child Start(const char* display) {
     Child child;
     char path[] = "/tmp/tessarin_window_XXXXXX";
     const int fd = mkstemp(path);
@@ -43,9 +44,10 @@ Child Start(bool withDisplay) {
     if (child.pid == 0) {
         dup2(fd, STDOUT_FILENO);
         dup2(fd, STDERR_FILENO);
-        if (!withDisplay) {
-            unsetenv("DISPLAY");
+        if (display != nullptr) {
             unsetenv("WAYLAND_DISPLAY");
+            if (display[0] == '\0') unsetenv("DISPLAY");
+            else setenv("DISPLAY", display, 1);
         }
         DisplayTest_UseSoftpipe();
         execl(TESSARIN_EXECUTABLE, TESSARIN_EXECUTABLE, static_cast<char*>(nullptr));
@@ -115,7 +117,7 @@ TEST(WindowEndToEnd, TheGameOpensItsWindowShowsItsRoomAndEndsWhenClosed) {
     const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
-    const Child child = Start(true);
+    const Child child = Start(nullptr);
     ASSERT_GT(child.pid, 0);
     // Whatever the test finds, the program does not outlive it.
     const std::unique_ptr<const Child, void (*)(const Child*)> reaper(&child, [](const Child* c) {
@@ -166,18 +168,21 @@ TEST(WindowEndToEnd, TheGameOpensItsWindowShowsItsRoomAndEndsWhenClosed) {
 }
 
 TEST(WindowEndToEnd, WithoutADisplayTheRunEndsWithOneLine) {
-    const Child child = Start(false);
-    ASSERT_GT(child.pid, 0);
-    const int status = Wait(child);
-    const std::string log = ReadLog(child);
-    EXPECT_EQ(status, 255) << log;  // the process ends with -1
-    const std::string line =
-        "Tessarin Test: No display is available: set DISPLAY to an X server, or start with -headless to run "
-        "without a window.\n";
-    const size_t at = log.find(line);
-    EXPECT_NE(at, std::string::npos) << log;
-    EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said more than once:\n" << log;
-    EXPECT_EQ(log.find("Graphics initialisation end..."), std::string::npos);
+    // No display named, and one named that no server answers.
+    for (const char* display : {"", ":9876"}) {
+        const Child child = Start(display);
+        ASSERT_GT(child.pid, 0);
+        const int status = Wait(child);
+        const std::string log = ReadLog(child);
+        EXPECT_EQ(status, 255) << log;  // the process ends with -1
+        const std::string line =
+            "Tessarin Test: No display is available: set DISPLAY to an X server, or start with -headless to run "
+            "without a window.\n";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << display << "\n" << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said more than once:\n" << log;
+        EXPECT_EQ(log.find("Graphics initialisation end..."), std::string::npos);
+    }
 }
 
 }  // namespace
