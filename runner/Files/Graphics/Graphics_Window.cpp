@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Option/Option.h"
@@ -130,6 +131,10 @@ void GR_Window_InstallDeviceHooks() {
 }
 
 bool GR_Window_Create(int32_t width, int32_t height) {
+    // Every pass of the entry (a game switch starts another) begins from the start.
+    GR_D3D_ResetState();
+    GR_Window_ResetState();
+    GR_Transform_ResetState();
     GRDisplayState& d = g_GRDisplay;
     GRWindowState& w = g_GRWindow;
     w.showCursorOption = Option_IsSet(kOptionShowCursor);
@@ -453,4 +458,10 @@ void GR_Window_ApplyPendingSize() { GR_Display_ApplyPendingSize(); }
 
 void GR_Window_Focus() {
     if (s_window != nullptr) SDL_RaiseWindow(s_window);
+}
+
+void GR_Window_BringToFront() {
+    if (s_window == nullptr) return;
+    SDL_ShowWindow(s_window);
+    SDL_RaiseWindow(s_window);
 }

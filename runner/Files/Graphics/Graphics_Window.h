@@ -100,5 +100,7 @@ uint32_t GR_Window_GetColour();
 void GR_Window_FitToRoom();
 void GR_Window_ApplyPendingSize();
 void GR_Window_Focus();
+// Shown and raised above the other windows (the debugger link asks for it).
+void GR_Window_BringToFront();
 // The window hooks of the device layer and the caption of the message boxes.
 void GR_Window_InstallDeviceHooks();

@@ -88,8 +88,24 @@ bool HasClass(Display* display, Window window, const char* name) {
     return match;
 }
 
-// The viewable top-level window of the class, or 0.
-Window FindWindow(Display* display, const char* className) {
+// The process that made a window (0: not said).
+long WindowPid(Display* display, Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && count == 1 && format == 32)
+        pid = *reinterpret_cast<long*>(data);
+    if (data != nullptr) XFree(data);
+    return pid;
+}
+
+// The viewable top-level window of the class that the process made, or 0
+// (other tests may have windows of their own on the same display).
+Window FindWindow(Display* display, const char* className, pid_t pid) {
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
@@ -97,7 +113,7 @@ Window FindWindow(Display* display, const char* className) {
     for (unsigned int i = 0; i < count && found == 0; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            HasClass(display, children[i], className))
+            HasClass(display, children[i], className) && WindowPid(display, children[i]) == pid)
             found = children[i];
     }
     if (children != nullptr) XFree(children);
@@ -129,7 +145,7 @@ TEST(WindowEndToEnd, TheGameOpensItsWindowShowsItsRoomAndEndsWhenClosed) {
 
     Window window = 0;
     for (int i = 0; i < kPolls && window == 0; ++i) {
-        window = FindWindow(display, "VxPlayforgeVx");
+        window = FindWindow(display, "VxPlayforgeVx", child.pid);
         if (window == 0) usleep(kPollMilliseconds * 1000);
     }
     ASSERT_NE(window, 0u) << ReadLog(child);
