@@ -435,6 +435,30 @@ void GR_Window_SetColour(uint32_t colour) { g_GRWindow.colour = colour | 0xFF000
 
 uint32_t GR_Window_GetColour() { return g_GRWindow.colour & 0xFFFFFFu; }
 
+void GR_Window_ClipToWorkArea(double x1, double y1, double x2, double y2, double left, double top, double right,
+                              double bottom, double* entry) {
+    const bool overlap = x2 > left && x1 < right && y2 > top && y1 < bottom;
+    entry[0] = overlap ? (x1 > left ? x1 : left) : 0.0;
+    entry[1] = overlap ? (y1 > top ? y1 : top) : 0.0;
+    entry[2] = overlap ? (x2 < right ? x2 : right) : 0.0;
+    entry[3] = overlap ? (y2 < bottom ? y2 : bottom) : 0.0;
+    entry[4] = left, entry[5] = top, entry[6] = right, entry[7] = bottom;
+}
+
+int32_t GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2, double** out) {
+    *out = nullptr;
+    const int32_t count = GR_Display_StartVideo() ? SDL_GetNumVideoDisplays() : 0;
+    if (count <= 0) return 0;
+    double* entries = static_cast<double*>(MEM_ALLOC(sizeof(double) * 8 * static_cast<size_t>(count)));
+    for (int32_t i = 0; i < count; ++i) {
+        SDL_Rect area{0, 0, 0, 0};
+        SDL_GetDisplayUsableBounds(i, &area);
+        GR_Window_ClipToWorkArea(x1, y1, x2, y2, area.x, area.y, area.x + area.w, area.y + area.h, entries + 8 * i);
+    }
+    *out = entries;
+    return count;
+}
+
 void GR_Window_FitToRoom() {
     const CRoom* room = g_pRunRoom;
     if (room == nullptr) return;

@@ -97,6 +97,14 @@ int32_t GR_Window_CursorEntry(int32_t code);
 void GR_Window_SetMouse(int32_t x, int32_t y);
 void GR_Window_SetColour(uint32_t colour);
 uint32_t GR_Window_GetColour();
+// Per display: the part of the rectangle inside its work area (x1, y1, x2,
+// y2; all 0 without overlap), then the work area (left, top, right, bottom);
+// eight doubles each in a memory-manager block the caller frees (null and 0
+// without displays). Returns the number of displays.
+int32_t GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2, double** out);
+// The part of the rectangle inside one work area, as GR_Window_GetVisibleRects gives it.
+void GR_Window_ClipToWorkArea(double x1, double y1, double x2, double y2, double left, double top, double right,
+                              double bottom, double* entry);
 void GR_Window_FitToRoom();
 void GR_Window_ApplyPendingSize();
 void GR_Window_Focus();

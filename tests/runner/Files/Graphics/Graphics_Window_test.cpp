@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Run/Run_Main.h"
+#include "Platform/Switches.h"
 
 namespace {
 
@@ -119,6 +122,20 @@ TEST_F(WindowTest, CursorCodesSelectTheirTableEntry) {
     GR_Window_SetCursor(5);  // stored, the shown cursor stays
     EXPECT_EQ(GR_Window_GetCursor(), 5);
     EXPECT_EQ(g_GRWindow.cursorEntry, 2);
+}
+
+TEST_F(WindowTest, VisibleRectsClipToEachWorkArea) {
+    double entry[8];
+    GR_Window_ClipToWorkArea(-10, 20, 300, 500, 0, 0, 1280, 400, entry);
+    EXPECT_EQ(std::vector<double>(entry, entry + 8), (std::vector<double>{0, 20, 300, 400, 0, 0, 1280, 400}));
+    GR_Window_ClipToWorkArea(1280, 0, 1400, 100, 0, 0, 1280, 400, entry);  // touching is not overlapping
+    EXPECT_EQ(std::vector<double>(entry, entry + 4), (std::vector<double>{0, 0, 0, 0}));
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;  // no display
+    double* rects = reinterpret_cast<double*>(1);
+    EXPECT_EQ(GR_Window_GetVisibleRects(0, 0, 10, 10, &rects), 0);
+    EXPECT_EQ(rects, nullptr);
+    g_isHeadless = headless;
 }
 
 TEST_F(WindowTest, TheColourIsStoredOpaque) {
