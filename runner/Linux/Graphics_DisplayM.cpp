@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "Files/Code/Code_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/MessageBoxM.h"
@@ -15,9 +18,24 @@ bool s_videoFailed = false;   // it could not be started: not tried again
 const char* (*s_captionSource)() = nullptr;
 void (*s_fpsSummaryPrinter)() = nullptr;
 
-bool VideoReady() {
+// Only the window systems the environment names: a display that cannot be
+// reached must fail here, not fall through to a driver that draws nowhere.
+void ChooseVideoDrivers() {
+    std::string drivers;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (x11 != nullptr && *x11 != '\0') drivers = "x11";
+    if (wayland != nullptr && *wayland != '\0') drivers += drivers.empty() ? "wayland" : ",wayland";
+    // Default priority: a driver named in SDL_VIDEODRIVER still wins.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+}
+
+}  // namespace
+
+bool GR_Display_StartVideo() {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (g_isHeadless || s_videoFailed || !Platform_HasDisplay()) return false;
+    ChooseVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         s_videoFailed = true;
         return false;
@@ -26,13 +44,19 @@ bool VideoReady() {
     return true;
 }
 
-bool DesktopMode(SDL_DisplayMode* mode) { return VideoReady() && SDL_GetDesktopDisplayMode(0, mode) == 0; }
+namespace {
+
+bool DesktopMode(SDL_DisplayMode* mode) { return GR_Display_StartVideo() && SDL_GetDesktopDisplayMode(0, mode) == 0; }
 
 // Without a visible box the text still reaches the log.
 void ShowBox(const char* text) {
     const char* caption = GR_Display_GetCaption();
     if (text == nullptr) text = "";
-    if (g_isHeadless || !Platform_HasDisplay()) OutputConsole->Output("%s: %s\n", caption, text);
+    if (g_isHeadless || !Platform_HasDisplay()) {
+        OutputConsole->Output("%s: %s\n", caption, text);
+        // Not headless, the log line is on standard output already: once is enough.
+        if (!g_isHeadless) return;
+    }
     Platform_MessageBox(caption, text);
 }
 
@@ -61,18 +85,18 @@ int32_t GR_Display_GetColourDepth() {
 
 int32_t GR_Display_GetMouseX() {
     int x = 0;
-    if (VideoReady()) SDL_GetGlobalMouseState(&x, nullptr);
+    if (GR_Display_StartVideo()) SDL_GetGlobalMouseState(&x, nullptr);
     return x;
 }
 
 int32_t GR_Display_GetMouseY() {
     int y = 0;
-    if (VideoReady()) SDL_GetGlobalMouseState(nullptr, &y);
+    if (GR_Display_StartVideo()) SDL_GetGlobalMouseState(nullptr, &y);
     return y;
 }
 
 void GR_Display_SetMouse(int32_t x, int32_t y) {
-    if (VideoReady() && SDL_GetKeyboardFocus() != nullptr) SDL_WarpMouseGlobal(x, y);
+    if (GR_Display_StartVideo() && SDL_GetKeyboardFocus() != nullptr) SDL_WarpMouseGlobal(x, y);
 }
 
 void GR_Display_ShowError(const char* text) { ShowBox(text); }
@@ -102,4 +126,3 @@ void GR_Display_Shutdown() {
     s_videoFailed = false;
 }
 
-bool GR_Display_VideoReady() { return VideoReady(); }

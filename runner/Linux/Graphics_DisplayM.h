@@ -13,6 +13,11 @@
 constexpr int32_t kFallbackScreenWidth = 640;
 constexpr int32_t kFallbackScreenHeight = 480;
 
+// Starts SDL's video subsystem for the window system the environment names
+// (never when headless); false when there is none or it cannot be reached.
+// The window, the display queries and the clipboard all start it here.
+bool GR_Display_StartVideo();
+
 // Size of the primary screen.
 int32_t GR_Display_GetScreenWidth();
 int32_t GR_Display_GetScreenHeight();
@@ -43,7 +48,3 @@ void GR_Display_SetFPSSummaryPrinter(void (*printer)());
 
 // Stops the video subsystem if the queries started it (shutdown).
 void GR_Display_Shutdown();
-
-// Starts SDL's video subsystem when a display is reachable and the run is not
-// headless (the clipboard needs it too); true when it runs.
-bool GR_Display_VideoReady();

@@ -200,10 +200,10 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const char* filter)
 
 // --- clipboard ---------------------------------------------------------------------------------
 
-bool Clipboard_HasText() { return GR_Display_VideoReady() && SDL_HasClipboardText() == SDL_TRUE; }
+bool Clipboard_HasText() { return GR_Display_StartVideo() && SDL_HasClipboardText() == SDL_TRUE; }
 
 char* Clipboard_GetText() {
-    if (!GR_Display_VideoReady() || SDL_HasClipboardText() != SDL_TRUE) return nullptr;
+    if (!GR_Display_StartVideo() || SDL_HasClipboardText() != SDL_TRUE) return nullptr;
     char* text = SDL_GetClipboardText();
     if (text == nullptr) return nullptr;
     char* copy = text[0] != '\0' ? CopyText(text) : nullptr;
@@ -212,7 +212,7 @@ char* Clipboard_GetText() {
 }
 
 void Clipboard_SetText(const char* text) {
-    if (!GR_Display_VideoReady()) return;
+    if (!GR_Display_StartVideo()) return;
     // An empty text empties the clipboard.
     SDL_SetClipboardText(text != nullptr ? text : "");
 }
@@ -241,7 +241,7 @@ bool Window_SdlHasFocus() { return SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetKe
 
 bool Display_GetDpi(double* x, double* y) {
     float h = 0.0f, v = 0.0f;
-    if (!GR_Display_VideoReady() || SDL_GetDisplayDPI(0, nullptr, &h, &v) != 0 || h <= 0.0f || v <= 0.0f) return false;
+    if (!GR_Display_StartVideo() || SDL_GetDisplayDPI(0, nullptr, &h, &v) != 0 || h <= 0.0f || v <= 0.0f) return false;
     *x = h;
     *y = v;
     return true;

@@ -8,6 +8,8 @@
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
+#include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Object/Object_Lists.h"
@@ -19,7 +21,6 @@
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
-#include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
 #include "Linux/PlatformServicesM.h"
@@ -73,7 +74,10 @@ void Runner_InstallModuleServices() {
     g_RunServices.pendingPointersClear = IO_ClearPendingPointers;
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
-    Win32_SetEventHandler(HandleSdlEvent);
+
+    // the window and the graphics device; the window passes every event on to HandleSdlEvent
+    Graphics_InstallServices(HandleSdlEvent);
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);

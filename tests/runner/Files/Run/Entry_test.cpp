@@ -100,6 +100,10 @@ protected:
             unsetenv(name);  // no dialog may open
         }
         Runner_InstallServices();
+        // Without a display a window cannot open (the run would end there): the
+        // sequence runs without the window and the device, as on a machine without graphics.
+        g_RunServices.windowCreate = nullptr;
+        g_RunServices.deviceInit = nullptr;
         Embedded() = GameContainer({});
         GameData_SetLinkRecordProvider(ProvideEmbedded);
         Runner_SetExitHook([](int code) { Note("exit " + std::to_string(code)); });

@@ -1,0 +1,63 @@
+#include "Files/Graphics/Graphics_Services.h"
+
+#include "Files/Code/Code_Services.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_States.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Runner/GameData_Services.h"
+#include "Linux/CommonServicesM.h"
+
+namespace {
+
+void StartFrame() { Start_Frame(); }
+void EndFrame(bool present) { End_Frame(present); }
+void Clear(uint32_t colour) { GR_D3D_Clear(colour, 1.0f, 0, kGRClearTarget); }
+void WindowSize(int32_t* width, int32_t* height) {
+    *width = GR_Window_GetWidth();
+    *height = GR_Window_GetHeight();
+}
+void ResetDisplay() { GR_D3D_ResetDisplay(); }
+void CursorFromRoom(int32_t code) { GR_Window_SetCursor(code); }
+
+}  // namespace
+
+void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
+    GR_D3D_ResetState();
+    GR_Window_ResetState();
+    GR_Transform_ResetState();
+    RenderStateCache::Reset();
+    GR_Window_InstallDeviceHooks();
+    GR_Window_SetInputHandler(inputHandler);
+    Win32_SetEventHandler(GR_Window_HandleSdlEvent);
+
+    g_RunServices.windowCreate = GR_Window_Create;
+    g_RunServices.windowFocus = GR_Window_Focus;
+    g_RunServices.deviceInit = GR_D3D_Init;
+    g_RunServices.startFrame = StartFrame;
+    g_RunServices.endFrame = EndFrame;
+    g_RunServices.clear = Clear;
+    g_RunServices.getTextureInterpolation = GR_GetTextureInterpolation;
+    g_RunServices.setTextureInterpolation = GR_SetTextureInterpolation;
+    g_RunServices.windowSize = WindowSize;
+    g_RunServices.applyPendingWindowSize = GR_Window_ApplyPendingSize;
+    g_RunServices.resetDisplay = ResetDisplay;
+    g_RunServices.vertexFormatsFree = VertexFormat_FreeAll;
+    g_RunServices.deviceShutdown = GR_D3D_Shutdown;
+    g_RunServices.windowDestroy = GR_Window_Destroy;
+
+    g_RoomRunServices.setCursor = CursorFromRoom;
+    g_RoomRunServices.windowFitToRoom = GR_Window_FitToRoom;
+    g_RoomRunServices.renderStateReset = RenderStateCache::Reset;
+    g_RoomRunServices.vertexFormatsClear = VertexFormat_Reset;
+
+    g_StepServices.drawRoom = DrawRoom;
+    g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
+    g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
+}

@@ -1,0 +1,188 @@
+#include "Files/Graphics_API/GR_DeviceRecording.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+
+const char* TransformName(GRTransform kind) {
+    switch (kind) {
+        case GRT_VIEW: return "view";
+        case GRT_PROJECTION: return "projection";
+        default: return "world";
+    }
+}
+
+}  // namespace
+
+void GRDeviceRecording::Note(const char* format, ...) {
+    if (!recordStates) return;
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    journal.emplace_back(line);
+}
+
+std::vector<std::string> GRDeviceRecording::Lines(const std::string& prefix) const {
+    std::vector<std::string> kept;
+    for (const std::string& line : journal)
+        if (line.compare(0, prefix.size(), prefix) == 0) kept.push_back(line);
+    return kept;
+}
+
+bool GRDeviceRecording::Create(const GRPresentParams& p) {
+    Note("Create %dx%d depth %d swap %d interval %d buffers %d", p.width, p.height, p.depthStencilBits, p.swapEffect,
+         p.presentInterval, p.backBufferCount);
+    if (failCreates > 0) {
+        --failCreates;
+        return false;
+    }
+    TakeParams(p);
+    return true;
+}
+
+void GRDeviceRecording::TakeParams(const GRPresentParams& p) {
+    params = p;
+    m_Colour.assign(static_cast<size_t>(p.width > 0 ? p.width : 0) * static_cast<size_t>(p.height > 0 ? p.height : 0),
+                    0u);
+}
+
+bool GRDeviceRecording::Reset(const GRPresentParams& p) {
+    Note("Reset %dx%d windowed %d swap %d interval %d buffers %d samples %d", p.width, p.height, p.windowed ? 1 : 0,
+         p.swapEffect, p.presentInterval, p.backBufferCount, p.multisample);
+    if (failResets > 0) {
+        --failResets;
+        return false;
+    }
+    TakeParams(p);
+    status = GRDEVICE_OK;
+    return true;
+}
+
+GRDeviceStatus GRDeviceRecording::TestCooperativeLevel() { return status; }
+
+void GRDeviceRecording::Release() { Note("Release"); }
+
+bool GRDeviceRecording::CheckMultiSample(int32_t samples) { return samples == 2 || samples == 4; }
+
+bool GRDeviceRecording::BeginScene() {
+    Note("BeginScene");
+    return true;
+}
+
+void GRDeviceRecording::EndScene() { Note("EndScene"); }
+
+bool GRDeviceRecording::Present() {
+    Note("Present");
+    return true;
+}
+
+void GRDeviceRecording::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
+    Note("Clear %u %08X %g %u", flags, colour, static_cast<double>(z), stencil);
+    if ((flags & kGRClearTarget) == 0) return;
+    for (int32_t y = viewport.y; y < viewport.y + viewport.height && y < params.height; ++y)
+        for (int32_t x = viewport.x; x < viewport.x + viewport.width && x < params.width; ++x)
+            if (x >= 0 && y >= 0) m_Colour[static_cast<size_t>(y) * static_cast<size_t>(params.width) + x] = colour;
+}
+
+void GRDeviceRecording::SetViewport(const GRViewport& v) {
+    Note("SetViewport %d %d %d %d", v.x, v.y, v.width, v.height);
+    viewport = v;
+}
+
+void GRDeviceRecording::SetRenderState(GRDeviceRenderState state, uint32_t value) {
+    Note("SetRenderState %u %d", static_cast<uint32_t>(state), static_cast<int32_t>(value));
+}
+
+void GRDeviceRecording::SetSamplerState(int32_t stage, GRDeviceSamplerState state, uint32_t value) {
+    Note("SetSamplerState %d %u %u", stage, static_cast<uint32_t>(state), value);
+}
+
+void GRDeviceRecording::SetTextureStageOps(bool modulate) { Note("SetTextureStageOps %d", modulate ? 1 : 0); }
+
+void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
+    Note("SetTransform %s", TransformName(kind));
+    if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
+}
+
+GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+    Note("CreateTexture %dx%d%s", width, height, renderTarget ? " target" : "");
+    return m_NextHandle++;
+}
+
+bool GRDeviceRecording::UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
+                                      const uint32_t*, int32_t) {
+    Note("UpdateTexture %u %d %d %d %d", texture, x, y, width, height);
+    return texture != 0;
+}
+
+void GRDeviceRecording::ReleaseTexture(GRHandle texture) { Note("ReleaseTexture %u", texture); }
+
+void GRDeviceRecording::SetTexture(int32_t stage, GRHandle texture) { Note("SetTexture %d %u", stage, texture); }
+
+bool GRDeviceRecording::SetRenderTarget(int32_t index, GRHandle texture) {
+    Note("SetRenderTarget %d %u", index, texture);
+    return true;
+}
+
+GRHandle GRDeviceRecording::CreateVertexBuffer(uint32_t bytes) {
+    Note("CreateVertexBuffer %u", bytes);
+    return m_NextHandle++;
+}
+
+bool GRDeviceRecording::UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void*, uint32_t bytes) {
+    Note("UpdateVertexBuffer %u %u %u", buffer, offset, bytes);
+    return buffer != 0;
+}
+
+void GRDeviceRecording::ReleaseVertexBuffer(GRHandle buffer) { Note("ReleaseVertexBuffer %u", buffer); }
+
+GRHandle GRDeviceRecording::CreateVertexDeclaration(const GRVertexElement* elements) {
+    std::string line = "CreateVertexDeclaration";
+    for (const GRVertexElement* e = elements; e->stream != 0xFF; ++e) {
+        char part[64];
+        std::snprintf(part, sizeof part, " {%u %u %u %u}", e->offset, e->type, e->usage, e->usageIndex);
+        line += part;
+    }
+    Note("%s", line.c_str());
+    return m_NextHandle++;
+}
+
+void GRDeviceRecording::ReleaseVertexDeclaration(GRHandle declaration) {
+    Note("ReleaseVertexDeclaration %u", declaration);
+}
+
+void GRDeviceRecording::SetVertexDeclaration(GRHandle declaration) { Note("SetVertexDeclaration %u", declaration); }
+
+void GRDeviceRecording::SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) {
+    Note("SetStreamSource %u %u %u", buffer, offset, stride);
+}
+
+GRHandle GRDeviceRecording::CreateProgram(const char*, const char*, std::string*) {
+    Note("CreateProgram");
+    return m_NextHandle++;
+}
+
+void GRDeviceRecording::ReleaseProgram(GRHandle program) { Note("ReleaseProgram %u", program); }
+
+void GRDeviceRecording::SetProgram(GRHandle program) { Note("SetProgram %u", program); }
+
+void GRDeviceRecording::SetProgramConstant(const char* name, const float*, int32_t count) {
+    Note("SetProgramConstant %s %d", name, count);
+}
+
+void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) {
+    Note("DrawPrimitive %d %u %u", static_cast<int32_t>(kind), startVertex, primitiveCount);
+}
+
+bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) {
+    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > params.width || y + height > params.height)
+        return false;
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t col = 0; col < width; ++col)
+            out[static_cast<size_t>(row) * static_cast<size_t>(width) + col] =
+                m_Colour[static_cast<size_t>(y + row) * static_cast<size_t>(params.width) + x + col];
+    return true;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// The recording device: draws nothing, keeps a journal of every call as one
+// line of text ("SetRenderState 7 1"), and models only what read-back needs:
+// one colour buffer that Clear fills. The headless run draws with it and the
+// unit tests read its journal to see what reached the device.
+
+#include <string>
+#include <vector>
+
+#include "Files/Graphics_API/GR_Device.h"
+
+class GRDeviceRecording : public IGraphicsDevice {
+public:
+    // --- what the tests read and steer ---
+    std::vector<std::string> journal;
+    int32_t failCreates = 0;   // this many Create calls fail before one succeeds
+    int32_t failResets = 0;    // likewise for Reset
+    GRDeviceStatus status = GRDEVICE_OK;
+    GRDeviceCaps caps;
+    bool recordStates = true;  // false: the headless run keeps no journal
+
+    // The lines that begin with prefix, in order.
+    std::vector<std::string> Lines(const std::string& prefix) const;
+    void ClearJournal() { journal.clear(); }
+    GRPresentParams params;    // of the last successful Create or Reset
+
+    const char* Name() const override { return "recording"; }
+    bool Create(const GRPresentParams& params) override;
+    bool Reset(const GRPresentParams& params) override;
+    GRDeviceStatus TestCooperativeLevel() override;
+    void Release() override;
+    GRDeviceCaps Caps() const override { return caps; }
+    bool CheckMultiSample(int32_t samples) override;
+    bool InVerticalBlank() override { return true; }
+
+    bool BeginScene() override;
+    void EndScene() override;
+    bool Present() override;
+    void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override;
+    void SetViewport(const GRViewport& viewport) override;
+
+    void SetRenderState(GRDeviceRenderState state, uint32_t value) override;
+    void SetSamplerState(int32_t stage, GRDeviceSamplerState state, uint32_t value) override;
+    void SetTextureStageOps(bool modulate) override;
+    void SetTransform(GRTransform kind, const GRMatrix& matrix) override;
+
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override;
+    bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels,
+                       int32_t pitch) override;
+    void ReleaseTexture(GRHandle texture) override;
+    void SetTexture(int32_t stage, GRHandle texture) override;
+    bool SetRenderTarget(int32_t index, GRHandle texture) override;
+
+    GRHandle CreateVertexBuffer(uint32_t bytes) override;
+    bool UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override;
+    void ReleaseVertexBuffer(GRHandle buffer) override;
+    GRHandle CreateVertexDeclaration(const GRVertexElement* elements) override;
+    void ReleaseVertexDeclaration(GRHandle declaration) override;
+    void SetVertexDeclaration(GRHandle declaration) override;
+    void SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) override;
+
+    GRHandle CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* error) override;
+    void ReleaseProgram(GRHandle program) override;
+    void SetProgram(GRHandle program) override;
+    void SetProgramConstant(const char* name, const float* values, int32_t count) override;
+
+    void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override;
+    bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override;
+
+    // The last matrix set for each transform (as the device received it).
+    GRMatrix transforms[3] = {};
+    GRViewport viewport;
+
+private:
+    void TakeParams(const GRPresentParams& p);  // and a back buffer of that size
+    void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    GRHandle m_NextHandle = 1;
+    std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
+};

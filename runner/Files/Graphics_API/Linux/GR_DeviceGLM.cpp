@@ -1,0 +1,751 @@
+#include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "Files/Graphics_API/GR_Device.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Platform/Console.h"
+
+namespace {
+
+SDL_Window* s_window = nullptr;
+
+// Attribute locations of the built-in program, also bound in programs made from sources.
+constexpr GLuint kAttribPosition = 0;
+constexpr GLuint kAttribColour = 1;
+constexpr GLuint kAttribTexCoord = 2;
+constexpr GLuint kAttribNormal = 3;
+
+constexpr char kFixedVertex[] = R"(#version 330 core
+layout(location = 0) in vec4 in_Position;
+layout(location = 1) in vec4 in_Colour;
+layout(location = 2) in vec2 in_TextureCoord;
+uniform mat4 u_WorldViewProjection;
+uniform float u_FlipY;
+uniform int u_FogEye;
+out vec4 v_Colour;
+out vec2 v_TextureCoord;
+out float v_FogDepth;
+void main() {
+    vec4 p = u_WorldViewProjection * vec4(in_Position.xyz, 1.0);
+    v_Colour = in_Colour;
+    v_TextureCoord = in_TextureCoord;
+    v_FogDepth = u_FogEye == 1 ? p.w : p.z;
+    gl_Position = vec4(p.x, p.y * u_FlipY, p.z * 2.0 - p.w, p.w);
+}
+)";
+
+constexpr char kFixedFragment[] = R"(#version 330 core
+in vec4 v_Colour;
+in vec2 v_TextureCoord;
+in float v_FogDepth;
+uniform sampler2D u_Texture;
+uniform int u_UseTexture;
+uniform int u_Modulate;
+uniform int u_AlphaTest;
+uniform int u_AlphaFunc;
+uniform float u_AlphaRef;
+uniform int u_Fog;
+uniform vec4 u_FogColour;
+uniform float u_FogStart;
+uniform float u_FogEnd;
+out vec4 out_Colour;
+bool Passes(float a, float r) {
+    if (u_AlphaFunc == 1) return false;
+    if (u_AlphaFunc == 2) return a < r;
+    if (u_AlphaFunc == 3) return a == r;
+    if (u_AlphaFunc == 4) return a <= r;
+    if (u_AlphaFunc == 5) return a > r;
+    if (u_AlphaFunc == 6) return a != r;
+    if (u_AlphaFunc == 7) return a >= r;
+    return true;
+}
+void main() {
+    vec4 c = v_Colour;
+    if (u_UseTexture == 1) {
+        vec4 t = texture(u_Texture, v_TextureCoord);
+        c = u_Modulate == 1 ? t * c : t;
+    }
+    if (u_AlphaTest == 1 && !Passes(floor(c.a * 255.0 + 0.5), u_AlphaRef)) discard;
+    if (u_Fog == 1 && u_FogEnd != u_FogStart) {
+        float f = clamp((u_FogEnd - v_FogDepth) / (u_FogEnd - u_FogStart), 0.0, 1.0);
+        c.rgb = mix(u_FogColour.rgb, c.rgb, f);
+    }
+    out_Colour = c;
+}
+)";
+
+struct Texture {
+    GLuint name = 0;
+    int32_t width = 0, height = 0;
+    GLuint framebuffer = 0;   // render targets: their framebuffer with a depth-stencil buffer
+    GLuint depthStencil = 0;
+};
+
+struct Program {
+    GLuint name = 0;
+};
+
+GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_ALWAYS; }
+
+GLenum BlendFactor(uint32_t v) {
+    switch (v) {
+        case 1: return GL_ZERO;
+        case 2: return GL_ONE;
+        case 3: return GL_SRC_COLOR;
+        case 4: return GL_ONE_MINUS_SRC_COLOR;
+        case 5: return GL_SRC_ALPHA;
+        case 6: return GL_ONE_MINUS_SRC_ALPHA;
+        case 7: return GL_DST_ALPHA;
+        case 8: return GL_ONE_MINUS_DST_ALPHA;
+        case 9: return GL_DST_COLOR;
+        case 10: return GL_ONE_MINUS_DST_COLOR;
+        case 11: return GL_SRC_ALPHA_SATURATE;
+        default: return GL_ONE;
+    }
+}
+
+GLenum StencilOperation(uint32_t v) {
+    switch (v) {
+        case 2: return GL_ZERO;
+        case 3: return GL_REPLACE;
+        case 4: return GL_INCR;
+        case 5: return GL_DECR;
+        case 6: return GL_INVERT;
+        case 7: return GL_INCR_WRAP;
+        case 8: return GL_DECR_WRAP;
+        default: return GL_KEEP;
+    }
+}
+
+GLenum PrimitiveMode(GRPrimitive kind) {
+    switch (kind) {
+        case GRPT_POINTLIST: return GL_POINTS;
+        case GRPT_LINELIST: return GL_LINES;
+        case GRPT_LINESTRIP: return GL_LINE_STRIP;
+        case GRPT_TRIANGLELIST: return GL_TRIANGLES;
+        case GRPT_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        default: return GL_TRIANGLE_FAN;
+    }
+}
+
+GLuint CompileShader(GLenum stage, const char* source, std::string* error) {
+    const GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == GL_TRUE) return shader;
+    if (error != nullptr) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        *error = log;
+    }
+    glDeleteShader(shader);
+    return 0;
+}
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+    if (vs == 0) return 0;
+    const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, kAttribPosition, "in_Position");
+    glBindAttribLocation(program, kAttribColour, "in_Colour");
+    glBindAttribLocation(program, kAttribTexCoord, "in_TextureCoord");
+    glBindAttribLocation(program, kAttribNormal, "in_Normal");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == GL_TRUE) return program;
+    if (error != nullptr) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        *error = log;
+    }
+    glDeleteProgram(program);
+    return 0;
+}
+
+class GRDeviceGL : public IGraphicsDevice {
+public:
+    const char* Name() const override { return "OpenGL 3.3 core"; }
+
+    bool Create(const GRPresentParams& params) override {
+        if (s_window == nullptr) return false;
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, params.depthStencilBits);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, params.depthStencilBits >= 24 ? 8 : 0);
+        m_Context = SDL_GL_CreateContext(s_window);
+        if (m_Context == nullptr) {
+            TraceConsole->Output("OpenGL context: %s\n", SDL_GetError());
+            return false;
+        }
+        SDL_GL_MakeCurrent(s_window, m_Context);
+        TraceConsole->Output("OpenGL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        std::string error;
+        m_FixedProgram = LinkProgram(kFixedVertex, kFixedFragment, &error);
+        if (m_FixedProgram == 0) {
+            TraceConsole->Output("OpenGL fixed-function program: %s\n", error.c_str());
+            Release();
+            return false;
+        }
+        glGenVertexArrays(1, &m_VertexArray);
+        glBindVertexArray(m_VertexArray);
+        glGenSamplers(kGRSamplerStages, m_Samplers);
+        for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
+            glBindSampler(static_cast<GLuint>(stage), m_Samplers[stage]);
+            for (GRDeviceSamplerState state : {GRSAMP_MAGFILTER, GRSAMP_MINFILTER})
+                SetSamplerState(stage, state, kGRFilterPoint);
+            for (GRDeviceSamplerState state : {GRSAMP_ADDRESSU, GRSAMP_ADDRESSV})
+                SetSamplerState(stage, state, kGRAddressWrap);
+        }
+        glGetIntegerv(GL_MAX_DRAW_BUFFERS, &m_MaxDrawBuffers);
+        glEnable(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m_Params = params;
+        ApplySwapInterval();
+        for (GRMatrix& m : m_Transforms) m = GR_Matrix_Identity();
+        SetViewport(GRViewport{0, 0, params.width, params.height, 0.0f, 1.0f});
+        return true;
+    }
+
+    bool Reset(const GRPresentParams& params) override {
+        if (m_Context == nullptr) return false;
+        // The window already has its new size; OpenGL's default framebuffer follows it.
+        m_Params = params;
+        ApplySwapInterval();
+        return true;
+    }
+
+    GRDeviceStatus TestCooperativeLevel() override { return GRDEVICE_OK; }
+
+    void Release() override {
+        if (m_Context == nullptr) return;
+        for (auto& entry : m_Textures) DeleteTexture(entry.second);
+        m_Textures.clear();
+        for (auto& entry : m_Buffers) glDeleteBuffers(1, &entry.second);
+        m_Buffers.clear();
+        for (auto& entry : m_Programs) glDeleteProgram(entry.second.name);
+        m_Programs.clear();
+        m_Declarations.clear();
+        if (m_FixedProgram != 0) glDeleteProgram(m_FixedProgram);
+        if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
+        glDeleteSamplers(kGRSamplerStages, m_Samplers);
+        m_FixedProgram = m_VertexArray = 0;
+        SDL_GL_MakeCurrent(s_window, nullptr);
+        SDL_GL_DeleteContext(m_Context);
+        m_Context = nullptr;
+    }
+
+    GRDeviceCaps Caps() const override {
+        GRDeviceCaps caps;
+        caps.simultaneousRenderTargets = m_MaxDrawBuffers > 0 ? m_MaxDrawBuffers : 1;
+        return caps;
+    }
+
+    // The window's visual fixes multisampling when it is made; the device offers none.
+    bool CheckMultiSample(int32_t) override { return false; }
+    bool InVerticalBlank() override { return true; }
+
+    bool BeginScene() override { return m_Context != nullptr; }
+    void EndScene() override {}
+
+    bool Present() override {
+        if (m_Context == nullptr || s_window == nullptr) return false;
+        SDL_GL_SwapWindow(s_window);
+        return true;
+    }
+
+    void Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
+        if (m_Context == nullptr) return;
+        GLbitfield mask = 0;
+        if ((flags & kGRClearTarget) != 0) {
+            mask |= GL_COLOR_BUFFER_BIT;
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClearColor(((colour >> 16) & 0xFF) / 255.0f, ((colour >> 8) & 0xFF) / 255.0f, (colour & 0xFF) / 255.0f,
+                         ((colour >> 24) & 0xFF) / 255.0f);
+        }
+        if ((flags & kGRClearDepth) != 0) {
+            mask |= GL_DEPTH_BUFFER_BIT;
+            glDepthMask(GL_TRUE);
+            glClearDepth(z);
+        }
+        if ((flags & kGRClearStencil) != 0) {
+            mask |= GL_STENCIL_BUFFER_BIT;
+            glStencilMask(0xFFFFFFFFu);
+            glClearStencil(static_cast<GLint>(stencil));
+        }
+        // A clear covers the viewport, as the runner's targets expect.
+        glEnable(GL_SCISSOR_TEST);
+        glClear(mask);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                    (m_ColourWrite & 8) != 0);
+        glDepthMask(m_DepthWrite ? GL_TRUE : GL_FALSE);
+        glStencilMask(m_StencilWriteMask);
+    }
+
+    void SetViewport(const GRViewport& v) override {
+        m_Viewport = v;
+        if (m_Context == nullptr) return;
+        // Render targets lie top-down; the window's framebuffer counts rows from the bottom.
+        const int32_t y = m_TargetFlipped ? v.y : TargetHeight() - v.y - v.height;
+        glViewport(v.x, y, v.width, v.height);
+        glScissor(v.x, y, v.width, v.height);
+        glDepthRange(v.minZ, v.maxZ);
+    }
+
+    void SetRenderState(GRDeviceRenderState state, uint32_t value) override {
+        switch (state) {
+            case GRRS_ZENABLE: Enable(GL_DEPTH_TEST, value != 0); break;
+            case GRRS_FILLMODE: glPolygonMode(GL_FRONT_AND_BACK, value == 1 ? GL_POINT : value == 2 ? GL_LINE : GL_FILL); break;
+            case GRRS_ZWRITEENABLE:
+                m_DepthWrite = value != 0;
+                glDepthMask(m_DepthWrite ? GL_TRUE : GL_FALSE);
+                break;
+            case GRRS_ALPHATESTENABLE: m_AlphaTest = value != 0; break;
+            case GRRS_SRCBLEND: m_SrcBlend = value; glBlendFunc(BlendFactor(m_SrcBlend), BlendFactor(m_DestBlend)); break;
+            case GRRS_DESTBLEND: m_DestBlend = value; glBlendFunc(BlendFactor(m_SrcBlend), BlendFactor(m_DestBlend)); break;
+            case GRRS_CULLMODE: m_CullMode = value; ApplyCulling(); break;
+            case GRRS_ZFUNC: glDepthFunc(CompareFunction(value)); break;
+            case GRRS_ALPHAREF: m_AlphaRef = value & 0xFFu; break;
+            case GRRS_ALPHAFUNC: m_AlphaFunc = value; break;
+            case GRRS_ALPHABLENDENABLE: Enable(GL_BLEND, value != 0); break;
+            case GRRS_FOGENABLE: m_Fog = value != 0; break;
+            case GRRS_FOGCOLOR: m_FogColour = value; break;
+            case GRRS_FOGSTART: std::memcpy(&m_FogStart, &value, sizeof value); break;
+            case GRRS_FOGEND: std::memcpy(&m_FogEnd, &value, sizeof value); break;
+            case GRRS_STENCILENABLE: Enable(GL_STENCIL_TEST, value != 0); break;
+            case GRRS_STENCILFAIL: m_StencilFail = value; ApplyStencilOps(); break;
+            case GRRS_STENCILZFAIL: m_StencilZFail = value; ApplyStencilOps(); break;
+            case GRRS_STENCILPASS: m_StencilPass = value; ApplyStencilOps(); break;
+            case GRRS_STENCILFUNC: m_StencilFunc = value; ApplyStencilFunc(); break;
+            case GRRS_STENCILREF: m_StencilRef = value; ApplyStencilFunc(); break;
+            case GRRS_STENCILMASK: m_StencilMask = value; ApplyStencilFunc(); break;
+            case GRRS_STENCILWRITEMASK: m_StencilWriteMask = value; glStencilMask(value); break;
+            case GRRS_COLORWRITEENABLE:
+                m_ColourWrite = value;
+                glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
+                break;
+            // Shade mode, range fog, table and vertex fog modes and lighting: the built-in
+            // program always shades smoothly and fogs linearly; lights arrive with the 3-D built-ins.
+            default: break;
+        }
+    }
+
+    void SetSamplerState(int32_t stage, GRDeviceSamplerState state, uint32_t value) override {
+        if (stage < 0 || stage >= kGRSamplerStages || m_Context == nullptr) return;
+        const GLuint sampler = m_Samplers[stage];
+        switch (state) {
+            case GRSAMP_MAGFILTER:
+                glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, value == kGRFilterLinear ? GL_LINEAR : GL_NEAREST);
+                break;
+            case GRSAMP_MINFILTER:
+                glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, value == kGRFilterLinear ? GL_LINEAR : GL_NEAREST);
+                break;
+            case GRSAMP_ADDRESSU:
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, value == kGRAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+                break;
+            case GRSAMP_ADDRESSV:
+                glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, value == kGRAddressClamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
+                break;
+        }
+    }
+
+    void SetTextureStageOps(bool modulate) override { m_Modulate = modulate; }
+
+    void SetTransform(GRTransform kind, const GRMatrix& matrix) override {
+        if (kind >= GRT_VIEW && kind <= GRT_WORLD) m_Transforms[kind] = matrix;
+    }
+
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
+        if (m_Context == nullptr || width <= 0 || height <= 0) return 0;
+        Texture t;
+        t.width = width;
+        t.height = height;
+        glGenTextures(1, &t.name);
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        if (renderTarget) {
+            glGenFramebuffers(1, &t.framebuffer);
+            glGenRenderbuffers(1, &t.depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+            const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+            if (!complete) {
+                DeleteTexture(t);
+                return 0;
+            }
+        }
+        const GRHandle handle = m_NextHandle++;
+        m_Textures[handle] = t;
+        return handle;
+    }
+
+    bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels,
+                       int32_t pitch) override {
+        const auto found = m_Textures.find(texture);
+        if (found == m_Textures.end() || pixels == nullptr) return false;
+        const Texture& t = found->second;
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || x + width > t.width || y + height > t.height) return false;
+        glBindTexture(GL_TEXTURE_2D, t.name);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, pitch);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        return true;
+    }
+
+    void ReleaseTexture(GRHandle texture) override {
+        const auto found = m_Textures.find(texture);
+        if (found == m_Textures.end()) return;
+        if (found->second.framebuffer == m_BoundFramebuffer && m_BoundFramebuffer != 0) SetRenderTarget(0, 0);
+        DeleteTexture(found->second);
+        m_Textures.erase(found);
+        for (GRHandle& bound : m_StageTextures)
+            if (bound == texture) bound = 0;
+    }
+
+    void SetTexture(int32_t stage, GRHandle texture) override {
+        if (stage >= 0 && stage < kGRSamplerStages) m_StageTextures[stage] = texture;
+    }
+
+    bool SetRenderTarget(int32_t index, GRHandle texture) override {
+        if (m_Context == nullptr || index < 0 || index >= 4) return false;
+        if (index > 0) {
+            // Extra targets share target 0's framebuffer.
+            if (m_BoundFramebuffer == 0) return texture == 0;
+            const auto found = m_Textures.find(texture);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D,
+                                   found != m_Textures.end() ? found->second.name : 0, 0);
+            m_ExtraTargets[index] = found != m_Textures.end();
+            ApplyDrawBuffers();
+            return true;
+        }
+        if (texture == 0) {
+            m_BoundFramebuffer = 0;
+            m_TargetFlipped = false;
+            m_TargetHeight = 0;
+        } else {
+            const auto found = m_Textures.find(texture);
+            if (found == m_Textures.end() || found->second.framebuffer == 0) return false;
+            m_BoundFramebuffer = found->second.framebuffer;
+            m_TargetFlipped = true;
+            m_TargetHeight = found->second.height;
+        }
+        for (bool& extra : m_ExtraTargets) extra = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+        if (m_BoundFramebuffer != 0) ApplyDrawBuffers();
+        ApplyCulling();
+        SetViewport(m_Viewport);
+        return true;
+    }
+
+    GRHandle CreateVertexBuffer(uint32_t bytes) override {
+        if (m_Context == nullptr || bytes == 0) return 0;
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
+        const GRHandle handle = m_NextHandle++;
+        m_Buffers[handle] = name;
+        m_BufferSizes[handle] = bytes;
+        return handle;
+    }
+
+    bool UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override {
+        const auto found = m_Buffers.find(buffer);
+        if (found == m_Buffers.end() || data == nullptr) return false;
+        const uint32_t size = m_BufferSizes[buffer];
+        if (offset > size || bytes > size - offset) return false;
+        glBindBuffer(GL_ARRAY_BUFFER, found->second);
+        glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+        return true;
+    }
+
+    void ReleaseVertexBuffer(GRHandle buffer) override {
+        const auto found = m_Buffers.find(buffer);
+        if (found == m_Buffers.end()) return;
+        glDeleteBuffers(1, &found->second);
+        m_Buffers.erase(found);
+        m_BufferSizes.erase(buffer);
+        if (m_StreamBuffer == buffer) m_StreamBuffer = 0;
+    }
+
+    GRHandle CreateVertexDeclaration(const GRVertexElement* elements) override {
+        std::vector<GRVertexElement> list;
+        for (const GRVertexElement* e = elements; e != nullptr && e->stream != 0xFF; ++e) list.push_back(*e);
+        const GRHandle handle = m_NextHandle++;
+        m_Declarations[handle] = list;
+        return handle;
+    }
+
+    void ReleaseVertexDeclaration(GRHandle declaration) override {
+        m_Declarations.erase(declaration);
+        if (m_Declaration == declaration) m_Declaration = 0;
+    }
+
+    void SetVertexDeclaration(GRHandle declaration) override { m_Declaration = declaration; }
+
+    void SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) override {
+        m_StreamBuffer = buffer;
+        m_StreamOffset = offset;
+        m_StreamStride = stride;
+    }
+
+    GRHandle CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* error) override {
+        if (m_Context == nullptr || vertexSource == nullptr || fragmentSource == nullptr) return 0;
+        const GLuint name = LinkProgram(vertexSource, fragmentSource, error);
+        if (name == 0) return 0;
+        const GRHandle handle = m_NextHandle++;
+        m_Programs[handle] = Program{name};
+        return handle;
+    }
+
+    void ReleaseProgram(GRHandle program) override {
+        const auto found = m_Programs.find(program);
+        if (found == m_Programs.end()) return;
+        glDeleteProgram(found->second.name);
+        m_Programs.erase(found);
+        if (m_Program == program) m_Program = 0;
+    }
+
+    void SetProgram(GRHandle program) override { m_Program = m_Programs.count(program) != 0 ? program : 0; }
+
+    void SetProgramConstant(const char* name, const float* values, int32_t count) override {
+        if (m_Context == nullptr || name == nullptr || values == nullptr) return;
+        const GLuint program = CurrentProgram();
+        glUseProgram(program);
+        const GLint location = glGetUniformLocation(program, name);
+        if (location < 0) return;
+        switch (count) {
+            case 1: glUniform1fv(location, 1, values); break;
+            case 2: glUniform2fv(location, 1, values); break;
+            case 3: glUniform3fv(location, 1, values); break;
+            case 4: glUniform4fv(location, 1, values); break;
+            case 16: glUniformMatrix4fv(location, 1, GL_FALSE, values); break;
+            default: break;
+        }
+    }
+
+    void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override {
+        const uint32_t vertices = GR_PrimitiveVertexCount(kind, primitiveCount);
+        const auto declaration = m_Declarations.find(m_Declaration);
+        const auto buffer = m_Buffers.find(m_StreamBuffer);
+        if (m_Context == nullptr || vertices == 0 || declaration == m_Declarations.end() || buffer == m_Buffers.end())
+            return;
+        const GLuint program = CurrentProgram();
+        glUseProgram(program);
+        if (program == m_FixedProgram) SetFixedUniforms();
+        glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
+        BindAttributes(declaration->second);
+        for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
+            const auto texture = m_Textures.find(m_StageTextures[stage]);
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
+            glBindTexture(GL_TEXTURE_2D, texture != m_Textures.end() ? texture->second.name : 0);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glDrawArrays(PrimitiveMode(kind), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+    }
+
+    bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override {
+        if (m_Context == nullptr || out == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0) return false;
+        const int32_t targetHeight = TargetHeight();
+        if (y + height > targetHeight) return false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
+        if (m_BoundFramebuffer == 0) glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        const int32_t glY = m_TargetFlipped ? y : targetHeight - y - height;
+        glReadPixels(x, glY, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        if (!m_TargetFlipped) {  // the window's rows come bottom-up
+            std::vector<uint32_t> row(static_cast<size_t>(width));
+            for (int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+                uint32_t* a = out + static_cast<size_t>(top) * static_cast<size_t>(width);
+                uint32_t* b = out + static_cast<size_t>(bottom) * static_cast<size_t>(width);
+                std::memcpy(row.data(), a, row.size() * 4);
+                std::memcpy(a, b, row.size() * 4);
+                std::memcpy(b, row.data(), row.size() * 4);
+            }
+        }
+        return glGetError() == GL_NO_ERROR;
+    }
+
+private:
+    int32_t TargetHeight() const {
+        if (m_TargetFlipped) return m_TargetHeight;
+        int width = 0, height = 0;
+        if (s_window != nullptr) SDL_GL_GetDrawableSize(s_window, &width, &height);
+        return height;
+    }
+
+    GLuint CurrentProgram() const {
+        const auto found = m_Programs.find(m_Program);
+        return found != m_Programs.end() ? found->second.name : m_FixedProgram;
+    }
+
+    void Enable(GLenum capability, bool on) {
+        if (on) glEnable(capability);
+        else glDisable(capability);
+    }
+
+    void ApplySwapInterval() {
+        // Waiting for the vertical blank is asked for; a driver that cannot do it presents at once.
+        SDL_GL_SetSwapInterval(m_Params.presentInterval == GRPRESENT_IMMEDIATE ? 0 : 1);
+    }
+
+    // The runner culls by the winding seen on the screen, y downward; OpenGL
+    // judges it with y upward, and a flipped render target turns it once more.
+    void ApplyCulling() {
+        if (m_CullMode != 2 && m_CullMode != 3) {
+            glDisable(GL_CULL_FACE);
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        const bool cullClockwise = m_CullMode == 2;
+        glFrontFace(cullClockwise != m_TargetFlipped ? GL_CW : GL_CCW);
+    }
+
+    void ApplyStencilOps() {
+        glStencilOp(StencilOperation(m_StencilFail), StencilOperation(m_StencilZFail), StencilOperation(m_StencilPass));
+    }
+
+    void ApplyStencilFunc() {
+        glStencilFunc(CompareFunction(m_StencilFunc), static_cast<GLint>(m_StencilRef), m_StencilMask);
+    }
+
+    void ApplyDrawBuffers() {
+        GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_NONE, GL_NONE, GL_NONE};
+        GLsizei count = 1;
+        for (int i = 1; i < 4; ++i)
+            if (m_ExtraTargets[i]) {
+                buffers[i] = GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(i);
+                count = i + 1;
+            }
+        glDrawBuffers(count, buffers);
+    }
+
+    void SetFixedUniforms() {
+        GRMatrix worldView, wvp;
+        GR_Matrix_Multiply(&worldView, m_Transforms[GRT_WORLD], m_Transforms[GRT_VIEW]);
+        GR_Matrix_Multiply(&wvp, worldView, m_Transforms[GRT_PROJECTION]);
+        const GLuint p = m_FixedProgram;
+        glUniformMatrix4fv(glGetUniformLocation(p, "u_WorldViewProjection"), 1, GL_FALSE, &wvp.m[0][0]);
+        glUniform1f(glGetUniformLocation(p, "u_FlipY"), m_TargetFlipped ? -1.0f : 1.0f);
+        // A projection with w taken from z (perspective) fogs by eye distance, others by depth.
+        glUniform1i(glGetUniformLocation(p, "u_FogEye"), m_Transforms[GRT_PROJECTION].m[3][3] == 0.0f ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p, "u_Texture"), 0);
+        glUniform1i(glGetUniformLocation(p, "u_UseTexture"), m_Textures.count(m_StageTextures[0]) != 0 ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p, "u_Modulate"), m_Modulate ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p, "u_AlphaTest"), m_AlphaTest ? 1 : 0);
+        glUniform1i(glGetUniformLocation(p, "u_AlphaFunc"), static_cast<GLint>(m_AlphaFunc));
+        glUniform1f(glGetUniformLocation(p, "u_AlphaRef"), static_cast<float>(m_AlphaRef));
+        glUniform1i(glGetUniformLocation(p, "u_Fog"), m_Fog ? 1 : 0);
+        glUniform4f(glGetUniformLocation(p, "u_FogColour"), ((m_FogColour >> 16) & 0xFF) / 255.0f,
+                    ((m_FogColour >> 8) & 0xFF) / 255.0f, (m_FogColour & 0xFF) / 255.0f, 1.0f);
+        glUniform1f(glGetUniformLocation(p, "u_FogStart"), m_FogStart);
+        glUniform1f(glGetUniformLocation(p, "u_FogEnd"), m_FogEnd);
+    }
+
+    void BindAttributes(const std::vector<GRVertexElement>& elements) {
+        bool used[4] = {};
+        for (const GRVertexElement& e : elements) {
+            GLint location = -1;
+            if ((e.usage == GRDECLUSAGE_POSITION || e.usage == GRDECLUSAGE_POSITIONT) && e.usageIndex == 0)
+                location = kAttribPosition;
+            else if (e.usage == GRDECLUSAGE_COLOR && e.usageIndex == 0) location = kAttribColour;
+            else if (e.usage == GRDECLUSAGE_TEXCOORD && e.usageIndex == 0) location = kAttribTexCoord;
+            else if (e.usage == GRDECLUSAGE_NORMAL && e.usageIndex == 0) location = kAttribNormal;
+            if (location < 0) continue;
+            const void* offset = reinterpret_cast<const void*>(static_cast<uintptr_t>(m_StreamOffset + e.offset));
+            const GLuint l = static_cast<GLuint>(location);
+            switch (e.type) {
+                case GRDECLTYPE_D3DCOLOR: glVertexAttribPointer(l, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, m_StreamStride, offset); break;
+                case GRDECLTYPE_UBYTE4: glVertexAttribPointer(l, 4, GL_UNSIGNED_BYTE, GL_FALSE, m_StreamStride, offset); break;
+                default: glVertexAttribPointer(l, e.type + 1, GL_FLOAT, GL_FALSE, m_StreamStride, offset); break;
+            }
+            glEnableVertexAttribArray(l);
+            used[location] = true;
+        }
+        for (GLuint l = 0; l < 4; ++l) {
+            if (used[l]) continue;
+            glDisableVertexAttribArray(l);
+            if (l == kAttribColour) glVertexAttrib4f(l, 1.0f, 1.0f, 1.0f, 1.0f);  // no colour: white
+            else glVertexAttrib4f(l, 0.0f, 0.0f, 0.0f, 1.0f);
+        }
+    }
+
+    void DeleteTexture(Texture& t) {
+        if (t.framebuffer != 0) glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.depthStencil != 0) glDeleteRenderbuffers(1, &t.depthStencil);
+        if (t.name != 0) glDeleteTextures(1, &t.name);
+        t = Texture{};
+    }
+
+    SDL_GLContext m_Context = nullptr;
+    GRPresentParams m_Params;
+    GLuint m_FixedProgram = 0;
+    GLuint m_VertexArray = 0;
+    GLuint m_Samplers[kGRSamplerStages] = {};
+    GLint m_MaxDrawBuffers = 1;
+    GRHandle m_NextHandle = 1;
+    std::unordered_map<GRHandle, Texture> m_Textures;
+    std::unordered_map<GRHandle, GLuint> m_Buffers;
+    std::unordered_map<GRHandle, uint32_t> m_BufferSizes;
+    std::unordered_map<GRHandle, std::vector<GRVertexElement>> m_Declarations;
+    std::unordered_map<GRHandle, Program> m_Programs;
+    GRHandle m_StageTextures[kGRSamplerStages] = {};
+    GRHandle m_Declaration = 0, m_StreamBuffer = 0, m_Program = 0;
+    uint32_t m_StreamOffset = 0, m_StreamStride = 0;
+    GLuint m_BoundFramebuffer = 0;
+    bool m_TargetFlipped = false;
+    int32_t m_TargetHeight = 0;
+    bool m_ExtraTargets[4] = {};
+    GRViewport m_Viewport;
+    GRMatrix m_Transforms[3];
+    bool m_DepthWrite = true, m_AlphaTest = false, m_Fog = false, m_Modulate = true;
+    uint32_t m_SrcBlend = 5, m_DestBlend = 6, m_CullMode = 1, m_AlphaRef = 0, m_AlphaFunc = 8, m_FogColour = 0;
+    float m_FogStart = 0.0f, m_FogEnd = 1.0f;
+    uint32_t m_ColourWrite = 15, m_StencilFail = 1, m_StencilZFail = 1, m_StencilPass = 1, m_StencilFunc = 8;
+    uint32_t m_StencilRef = 0, m_StencilMask = 0xFFFFFFFFu, m_StencilWriteMask = 0xFFFFFFFFu;
+};
+
+}  // namespace
+
+void GR_DeviceGL_PrepareWindowAttributes() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+void GR_DeviceGL_SetWindow(SDL_Window* window) { s_window = window; }
+
+IGraphicsDevice* GR_DeviceGL_Make() { return new GRDeviceGL(); }

@@ -1,0 +1,18 @@
+#pragma once
+// The OpenGL 3.3 core back end of the graphics device, drawing into the main
+// window's SDL GL context. The fixed-function pipeline is a GLSL program of
+// our own. Direct3D's conventions end here: clip depth 0..1 becomes OpenGL's
+// -1..1 in the vertex stage, row-vector matrices are handed to GLSL as they
+// are (read column-major, they are the transposes GLSL's column-vector
+// products want), colours and pixels stay BGRA bytes, and render-target
+// textures are drawn upside down so that their rows lie top-down like an
+// uploaded picture's.
+
+struct SDL_Window;
+class IGraphicsDevice;
+
+// The GL attributes the window's visual must offer; before the window is made.
+void GR_DeviceGL_PrepareWindowAttributes();
+// The window the device draws into (null once it is gone).
+void GR_DeviceGL_SetWindow(SDL_Window* window);
+IGraphicsDevice* GR_DeviceGL_Make();

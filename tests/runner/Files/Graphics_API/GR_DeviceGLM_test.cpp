@@ -1,0 +1,137 @@
+// The OpenGL back end under a real display (Xvfb with Mesa's software
+// renderer in CI): what is cleared and drawn reads back where and in the
+// colour the runner's conventions say, on the window and on a render target.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Runner/GameHeader.h"
+#include "Linux/Graphics_DisplayM.h"
+#include "Linux/MessageBoxM.h"
+#include "DisplayTestEnvironment.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+constexpr int32_t kWidth = 64;
+constexpr int32_t kHeight = 48;
+constexpr uint32_t kRoomColour = 0x00402000u;  // 0x00BBGGRR
+constexpr uint32_t kRoomPixel = 0xFF002040u;   // as read back, 0xAARRGGBB
+
+struct ColouredVertex {
+    float x, y, z;
+    uint32_t colour;  // 0xAARRGGBB
+};
+
+class OpenGLDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
+        DisplayTest_UseSoftpipe();
+        headless_ = g_isHeadless;
+        g_isHeadless = false;
+        flags_ = g_HeaderFlags;
+        g_HeaderFlags = 0;
+        GR_D3D_ResetState();
+        GR_Window_ResetState();
+        GR_Transform_ResetState();
+        GR_Window_InstallDeviceHooks();
+        ASSERT_TRUE(GR_Window_Create(kWidth, kHeight));
+        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_NE(g_pGRDevice, nullptr);
+        ASSERT_TRUE(Start_Frame());
+    }
+    void TearDown() override {
+        if (!Platform_HasDisplay()) return;
+        End_Frame(false);
+        if (buffer_ != 0) g_pGRDevice->ReleaseVertexBuffer(buffer_);
+        if (declaration_ != 0) g_pGRDevice->ReleaseVertexDeclaration(declaration_);
+        GR_D3D_Shutdown();
+        GR_Window_Destroy();
+        // The video subsystem stays up until the process ends: closing it unloads
+        // Mesa's driver, and the leak check could then no longer name the driver's
+        // own allocations to suppress them.
+        g_HeaderFlags = flags_;
+        g_isHeadless = headless_;
+    }
+
+    uint32_t Pixel(int32_t x, int32_t y) {
+        uint32_t pixel = 0;
+        EXPECT_TRUE(g_pGRDevice->ReadPixels(x, y, 1, 1, &pixel)) << x << ", " << y;
+        return pixel;
+    }
+
+    // A triangle over the top-left corner of a view of the target, in room coordinates.
+    void DrawCornerTriangle(float size, uint32_t colour) {
+        const ColouredVertex vertices[3] = {{0, 0, 0, colour}, {size, 0, 0, colour}, {0, size, 0, colour}};
+        if (buffer_ == 0) buffer_ = g_pGRDevice->CreateVertexBuffer(sizeof vertices);
+        ASSERT_TRUE(g_pGRDevice->UpdateVertexBuffer(buffer_, 0, vertices, sizeof vertices));
+        if (declaration_ == 0) {
+            const GRVertexElement elements[] = {{0, 0, GRDECLTYPE_FLOAT3, 0, GRDECLUSAGE_POSITION, 0},
+                                                {0, 12, GRDECLTYPE_D3DCOLOR, 0, GRDECLUSAGE_COLOR, 0},
+                                                kGRDeclEnd};
+            declaration_ = g_pGRDevice->CreateVertexDeclaration(elements);
+        }
+        GraphicsFlush();
+        g_pGRDevice->SetVertexDeclaration(declaration_);
+        g_pGRDevice->SetStreamSource(buffer_, 0, sizeof(ColouredVertex));
+        g_pGRDevice->DrawPrimitive(GRPT_TRIANGLELIST, 0, 1);
+    }
+
+    bool headless_ = false;
+    uint32_t flags_ = 0;
+    GRHandle buffer_ = 0;
+    GRHandle declaration_ = 0;
+};
+
+TEST_F(OpenGLDeviceTest, AClearReadsBackInItsColourWithRowsCountedFromTheTop) {
+    GR_D3D_Clear(kRoomColour | 0xFF000000u, 1.0f, 0, kGRClearAll);
+    EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), kRoomPixel);
+    // A viewport over the top rows: only they are cleared.
+    GR_SetViewport(0, 0, kWidth, 8);
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);  // red
+    EXPECT_EQ(Pixel(3, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(3, 20), kRoomPixel);
+    uint32_t rows[2 * kHeight];
+    ASSERT_TRUE(g_pGRDevice->ReadPixels(0, 0, 2, kHeight, rows));
+    EXPECT_EQ(rows[0], 0xFFFF0000u);                   // first row read is the top
+    EXPECT_EQ(rows[2 * (kHeight - 1)], kRoomPixel);
+}
+
+TEST_F(OpenGLDeviceTest, TheFixedFunctionProgramDrawsWithTheRunnersMatrices) {
+    GR_D3D_Clear(kRoomColour | 0xFF000000u, 1.0f, 0, kGRClearAll);
+    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    DrawCornerTriangle(40.0f, 0xFF00C000u);
+    EXPECT_EQ(Pixel(4, 4), 0xFF00C000u);            // the top-left corner
+    EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), kRoomPixel);
+    // Half transparent over the background: blended as the cache's defaults say.
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+    DrawCornerTriangle(40.0f, 0x80FFFFFFu);
+    const uint32_t blended = Pixel(4, 4);
+    EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 0x80, 2);
+}
+
+TEST_F(OpenGLDeviceTest, RenderTargetsHoldTheirRowsTopDown) {
+    const GRHandle target = g_pGRDevice->CreateTexture(32, 32, true);
+    ASSERT_NE(target, 0u);
+    ASSERT_TRUE(g_pGRDevice->SetRenderTarget(0, target));
+    GR_SetViewport(0, 0, 32, 32);
+    GR_D3D_Clear(0xFF800000u, 1.0f, 0, kGRClearAll);  // blue
+    GR_SetViewProjection(0.0f, 0.0f, 32.0f, 32.0f, 0.0f);
+    DrawCornerTriangle(16.0f, 0xFFFFFF00u);
+    EXPECT_EQ(Pixel(2, 2), 0xFFFFFF00u);
+    EXPECT_EQ(Pixel(28, 28), 0xFF000080u);
+    GR_SetViewport(0, 24, 32, 8);
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+    EXPECT_EQ(Pixel(28, 30), 0xFFFF0000u);
+    ASSERT_TRUE(g_pGRDevice->SetRenderTarget(0, 0));
+    g_pGRDevice->ReleaseTexture(target);
+}
+
+}  // namespace

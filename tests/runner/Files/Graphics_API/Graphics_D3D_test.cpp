@@ -1,0 +1,186 @@
+// The device's life on the recording back end: the creation ladder and its
+// log, frames and clears, resets, and the colour-depth check.
+
+#include <string>
+#include <vector>
+
+#include "ConsoleLines.h"
+#include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Shutdown.h"
+#include "Files/Runner/GameHeader.h"
+#include "RecordingDeviceFixture.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+// The device the next GR_D3D_CreateDevice makes.
+GRDeviceRecording* s_next = nullptr;
+int s_exitCode = 0;
+
+class DeviceLifeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        headless_ = g_isHeadless;
+        g_isHeadless = true;  // no display to ask, no dialog
+        GR_D3D_ResetState();
+        GR_Transform_ResetState();
+        RenderStateCache::Reset();
+        s_next = new GRDeviceRecording();
+        GR_Device_SetFactory([]() -> IGraphicsDevice* { return s_next; });
+        s_exitCode = 0;
+        Runner_ResetProcessEnd();
+        Runner_SetExitHook([](int code) { s_exitCode = code; });
+    }
+    void TearDown() override {
+        GR_D3D_Shutdown();
+        if (g_pGRDevice == nullptr && s_next != nullptr && !created_) delete s_next;
+        s_next = nullptr;
+        GR_Device_SetFactory(nullptr);
+        Runner_SetExitHook(nullptr);
+        Runner_ResetProcessEnd();
+        g_pRunRoom = nullptr;
+        g_isHeadless = headless_;
+    }
+    bool Init(int32_t width = 640, int32_t height = 480, uint32_t flags = kHeaderFlagVSync | kHeaderFlagInterpolate) {
+        const bool ok = GR_D3D_Init(width, height, flags);
+        created_ = g_pGRDevice != nullptr;
+        return ok;
+    }
+    GRDeviceRecording& Device() { return *s_next; }
+
+    ScopedConsoleLines trace{&TraceConsole};
+    ScopedConsoleLines output{&OutputConsole};
+    bool headless_ = false;
+    bool created_ = false;
+};
+
+TEST_F(DeviceLifeTest, CreationLogsEveryStep) {
+    ASSERT_TRUE(Init());
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{
+                                 "Create D3D9 interface",
+                                 "Graphics device: recording",
+                                 "Enumerate Adapters",
+                                 "Selected Resolution: 640x480",
+                                 "Prepare to create device",
+                                 "Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, Hardware vertex processing",
+                                 "Creating screen render target",
+                                 "Get Device Caps",
+                                 "Graphics initialisation end...",
+                             }));
+    EXPECT_EQ(Device().params.presentInterval, GRPRESENT_DEFAULT);  // vertical sync from the header
+    EXPECT_TRUE(GR_GetTextureInterpolation());
+    EXPECT_EQ(g_GRDisplay.supportedMultisample, 2u | 4u);
+    EXPECT_NE(g_GRDisplay.whiteTexture, 0u);
+    // The viewport and the camera cover the back buffer.
+    EXPECT_EQ(Device().viewport.width, 640);
+    EXPECT_EQ(g_GRTransform.viewRight, 640);
+}
+
+TEST_F(DeviceLifeTest, ASecondTryFallsBackToA16BitDepthBuffer) {
+    Device().failCreates = 1;
+    g_AlternateSyncMethod = true;  // asked for, but this platform presents the plain way: off
+    ASSERT_TRUE(Init(640, 480, 0));
+    g_AlternateSyncMethod = false;
+    EXPECT_FALSE(g_GRDisplay.alternateSync);
+    EXPECT_TRUE(trace.Has("Creating D3D device - ARGB=32bit, D16, SwapEffect=Discard, Software Vertex Processing"));
+    EXPECT_EQ(Device().Lines("Create "), (std::vector<std::string>{
+                                             "Create 640x480 depth 24 swap 3 interval 2 buffers 1",
+                                             "Create 640x480 depth 16 swap 1 interval 2 buffers 1",
+                                         }));
+}
+
+TEST_F(DeviceLifeTest, TheLastFailureEndsTheProcessWithAMessage) {
+    Device().failCreates = 3;
+    EXPECT_FALSE(Init());
+    EXPECT_EQ(g_pGRDevice, nullptr);
+    EXPECT_TRUE(Runner_ProcessEnded());
+    EXPECT_EQ(s_exitCode, kDeviceFailureExitCode);
+    ASSERT_EQ(output.Lines().size(), 1u);
+    EXPECT_NE(output.Lines()[0].find("Failed to create Direct3D Device. Please check that your drivers are up-to-date."),
+              std::string::npos);
+    created_ = true;  // the layer deleted it
+}
+
+TEST_F(DeviceLifeTest, ColourDepthsOfADisplayThatStartUpAccepts) {
+    for (int32_t bits : {16, 24, 32}) EXPECT_TRUE(GR_D3D_ColourDepthAccepted(bits)) << bits;
+    for (int32_t bits : {-1, 8, 15}) EXPECT_FALSE(GR_D3D_ColourDepthAccepted(bits)) << bits;
+}
+
+TEST_F(DeviceLifeTest, TheRoomClearsToItsBackgroundColourInsideTheScene) {
+    ASSERT_TRUE(Init());
+    CRoom room;
+    room.m_BackgroundColour = 0x00402000;  // blue 0x40, green 0x20, red 0
+    room.m_ShowColour = 1;
+    g_pRunRoom = &room;
+    DrawRoom();  // outside a scene: nothing is cleared
+    EXPECT_TRUE(Device().Lines("Clear").empty());
+    ASSERT_TRUE(Start_Frame());
+    DrawRoom();
+    uint32_t pixel = 0;
+    ASSERT_TRUE(Device().ReadPixels(320, 240, 1, 1, &pixel));
+    EXPECT_EQ(pixel, 0xFF002040u);
+    EXPECT_EQ(Device().Lines("Clear"), std::vector<std::string>{"Clear 7 FF002040 1 0"});
+    room.m_ShowColour = 0;
+    Device().ClearJournal();
+    DrawRoom();
+    EXPECT_TRUE(Device().Lines("Clear").empty());
+    Device().ClearJournal();
+    ASSERT_TRUE(End_Frame(true));
+    EXPECT_EQ(Device().journal.back(), "Present");
+    g_pRunRoom = nullptr;
+}
+
+TEST_F(DeviceLifeTest, ADisplayResetSendsEveryStateAgain) {
+    ASSERT_TRUE(Init());
+    GR_Display_SetAntialias(3);  // not a sample count: none, copied
+    EXPECT_EQ(g_GRDisplay.multisample, 0);
+    EXPECT_EQ(g_GRDisplay.swapEffect, GRSWAP_COPY);
+    GR_Display_SetAntialias(4);
+    EXPECT_EQ(g_GRDisplay.swapEffect, GRSWAP_DISCARD);
+    Device().ClearJournal();
+    ASSERT_TRUE(GR_D3D_ResetDisplay());
+    EXPECT_EQ(Device().Lines("Reset ").size(), 1u);
+    EXPECT_GE(Device().Lines("SetRenderState").size(), 29u);
+    EXPECT_GE(Device().Lines("SetSamplerState").size(), 32u);
+    EXPECT_EQ(Device().params.multisample, 4);
+}
+
+TEST_F(DeviceLifeTest, AFailedResetRetriesWithoutMultisampling) {
+    ASSERT_TRUE(Init());
+    GR_Display_SetAntialias(2);
+    Device().failResets = 1;
+    ASSERT_TRUE(GR_D3D_Reset());
+    EXPECT_TRUE(trace.Has("Change SWAP+Multisample type effect, try Reset() again"));
+    EXPECT_EQ(g_GRDisplay.multisample, 0);
+    EXPECT_EQ(g_GRDisplay.swapEffect, GRSWAP_DISCARD);
+    Device().failResets = 3;
+    EXPECT_FALSE(GR_D3D_Reset());
+}
+
+TEST_F(DeviceLifeTest, APendingSizeBecomesTheBackBufferAndTheScreenSize) {
+    ASSERT_TRUE(Init());
+    g_GRDisplay.pendingWidth = 320;
+    g_GRDisplay.pendingHeight = 200;
+    ASSERT_TRUE(GR_D3D_ResetDisplay());
+    EXPECT_EQ(g_GRDisplay.backBufferWidth, 320);
+    EXPECT_EQ(g_GRDisplay.windowedHeight, 200);
+    EXPECT_EQ(g_GRDisplay.pendingWidth, kNoPendingSize);
+    EXPECT_EQ(Device().params.width, 320);
+    EXPECT_EQ(g_GRTransform.screenWidth, 320);
+}
+
+TEST_F(DeviceLifeTest, ClearsOutsideTheSceneAndWithoutFlagsDoNothing) {
+    ASSERT_TRUE(Init());
+    Device().ClearJournal();
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+    ASSERT_TRUE(Start_Frame());
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, 0);
+    GR_D3D_Clear(0x800000FFu, 0.5f, 3, kGRClearTarget);
+    EXPECT_EQ(Device().Lines("Clear"), std::vector<std::string>{"Clear 1 80FF0000 1 0"});
+    End_Frame(false);
+    EXPECT_TRUE(Device().Lines("Present").empty());
+}
+
+}  // namespace

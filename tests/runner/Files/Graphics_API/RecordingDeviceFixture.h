@@ -1,0 +1,36 @@
+#pragma once
+// Test support: the graphics layer on a recording device, with the layer's
+// state at its start-of-run values. The fixture owns the device; tests read
+// its journal of device calls.
+
+#include <gtest/gtest.h>
+
+#include "Files/Graphics_API/GR_DeviceRecording.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_States.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+
+class RecordingDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GR_D3D_ResetState();
+        GR_Transform_ResetState();
+        device = new GRDeviceRecording();
+        device->Create(GRPresentParams{});
+        g_pGRDevice = device;
+        RenderStateCache::Reset();
+        RenderStateCache::ApplyAll();  // the device holds what the cache says
+        device->ClearJournal();
+    }
+    void TearDown() override {
+        GraphicsFlush_SetBatchFlush(nullptr);
+        delete g_pGRDevice;
+        g_pGRDevice = nullptr;
+        RenderStateCache::Reset();
+        GR_Transform_ResetState();
+    }
+
+    GRDeviceRecording* device = nullptr;
+};
