@@ -193,7 +193,14 @@ TEST_F(RunnerLoadGameTest, LinkRecordNamesResolveAfterTheFullPass) {
     ASSERT_TRUE(GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize));
     EXPECT_EQ(vx.id, 0);  // nothing resolved before the full pass
     EXPECT_EQ(vmine.id, 0);
-    ASSERT_TRUE(LoadGameData());
+    ConsoleLines output;
+    tagIConsole* const previousOutput = OutputConsole;
+    OutputConsole = &output;
+    const bool loaded = LoadGameData();
+    OutputConsole = previousOutput;
+    ASSERT_TRUE(loaded);
+    // A built-in left at -1 would index outside the built-in table: it is named in the log.
+    EXPECT_EQ(output.Lines(), std::vector<std::string>{"Unknown built-in function no_such_builtin"});
 
     EXPECT_EQ(vx.id, 0);
     EXPECT_EQ(valpha.id, 1);
