@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <cmath>
+
+#include "AssetBuilder/Asset_Synth.h"
 #include "Files/Script/Script_Class.h"
 #include "LoadedContainerTest.h"
 #include "TessarinAssets.h"
@@ -138,6 +141,33 @@ TEST_F(RealGameContainer, ObjectsAndRoomsMatchTheManifest) {
     Match().ExpectRooms();
     // Every room is authored at speed 40.
     for (const ManifestRoom& room : manifest.rooms) EXPECT_EQ(room.speed, 40) << room.name;
+}
+
+// The game's sounds from their tables: music loops without a step at the loop
+// point and runs a while; effects are short.
+TEST(RealGameSounds, MusicLoopsWithoutAClickAndEffectsAreShort) {
+    std::vector<SynthTune> tunes;
+    std::string error;
+    ASSERT_TRUE(Synth_LoadTunes(REALGAME_TUNES, &tunes, &error)) << error;
+    ASSERT_EQ(tunes.size(), 16u);
+    int32_t music = 0;
+    for (const SynthTune& tune : tunes) {
+        SCOPED_TRACE(tune.name);
+        const std::vector<float> s = Synth_Render(tune);
+        const double seconds = static_cast<double>(s.size()) / kSynthRate;
+        if (tune.name.rfind("Mus", 0) == 0) {
+            ++music;
+            EXPECT_TRUE(tune.loop);
+            EXPECT_GE(seconds, 8.0);
+            double largest = 0;
+            for (size_t i = 1; i < s.size(); ++i) largest = std::max(largest, std::fabs(double(s[i]) - s[i - 1]));
+            EXPECT_LE(std::fabs(double(s.front()) - s.back()), largest) << "a click at the loop point";
+        } else {
+            EXPECT_FALSE(tune.loop);
+            EXPECT_LT(seconds, 0.8);
+        }
+    }
+    EXPECT_EQ(music, 8);
 }
 
 }  // namespace

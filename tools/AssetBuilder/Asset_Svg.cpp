@@ -6,6 +6,12 @@
 #include <cmath>
 #include <cstring>
 
+// Fontconfig (reached through Pango for SVG text and through Cairo for the
+// contact sheet's labels) keeps its configuration and caches for the life of
+// the process; in a sanitizer build they are not reported as leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 WriterImage Svg_FromCairo(const unsigned char* data, int32_t width, int32_t height, int32_t stride) {
     WriterImage image = WriterImage_Make(width, height);
     for (int32_t y = 0; y < height; ++y) {
