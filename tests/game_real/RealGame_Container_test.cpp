@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "AssetBuilder/Asset_Synth.h"
+#include "Files/Runner/GameHeader.h"
 #include "Files/Script/Script_Class.h"
 #include "LoadedContainerTest.h"
 #include "TessarinAssets.h"
@@ -36,6 +37,8 @@ TEST_F(RealGameContainer, LoadsThroughTheRunnersLoaderAndIsTheWrittenFile) {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), record->container));
     // Our own FORM length and its 8 header bytes, whatever size the game's assets make.
     EXPECT_EQ(record->containerSize, pristine.U32(4) + 8);
+    ASSERT_GE(g_RoomOrderCount, 1);
+    EXPECT_EQ(g_pRoomOrder[0], Tessarin::Room::RoomStart) << "the game starts in RoomStart";
     EXPECT_EQ(record->globalVariableCount, 199);
     EXPECT_EQ(record->instanceVariableCount, 289);
     // The contact sheet of every sprite lies beside the container.
