@@ -53,7 +53,6 @@
 
 namespace {
 
-
 std::vector<uint8_t> ReadBytes(const std::string& path) { return ContainerMatch_ReadBytes(path); }
 
 class TestGameRoundTrip : public LoadedContainerTest {
