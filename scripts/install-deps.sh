@@ -17,7 +17,7 @@ packages=(
   libmpg123-dev libjson-c-dev libzip-dev libutf8proc-dev libbox2d-dev
   libcurl4-openssl-dev
   # build-time asset tools: SVG rasteriser and the fonts the game ships
-  librsvg2-dev fonts-liberation2 fonts-dejavu-core
+  librsvg2-dev libcairo2-dev fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

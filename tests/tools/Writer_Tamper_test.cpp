@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "ContainerParse.h"
+#include "ContainerWriter/Writer_CodeGen.h"
 #include "ContainerWriter/Writer_Game.h"
 #include "ContainerWriter/Writer_Manifest.h"
 
@@ -99,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
                "the name reference \"my var\" is not an identifier"},
         Tamper{"BuiltinListedTwice", [](Manifest& m) { m.builtinNames.push_back("draw_text"); },
                "the name reference draw_text is listed twice"},
+        Tamper{"GlobalSlotListedTwice",
+               [](Manifest& m) {
+                   m.globalSlotNames = {"Score", "Score"};
+               },
+               "the global slot Score is listed twice"},
+        Tamper{"InstanceSlotNotAnIdentifier", [](Manifest& m) { m.instanceSlotNames = {"_x y"}; },
+               "the instance slot \"_x y\" is not an identifier"},
+        Tamper{"HeldFreeRunPastTheEnd", [](Manifest& m) { m.codeReserved = {{20, 2}}; },
+               "code_reserved: the run at 20 lies past the code table's end"},
         Tamper{"UnknownAudioGroup", [](Manifest& m) { m.sounds[0].group = "music"; },
                "sound SndClick: there is no audio group named music"},
         Tamper{"ImageTooLargeForAPage", [](Manifest& m) { m.texturePageSize = 64; },
@@ -205,6 +216,12 @@ TEST(ManifestParse, ErrorsNameThePlace) {
          "rooms[0].instances[0].object: missing"},
         {"{\"game\": {\"name\": \"G\"}, \"options\": {\"window_colour\": \"blue\"}}",
          "options.window_colour: expected an integer"},
+        {"{\"game\": {\"name\": \"G\"}, \"code_reserved\": [[5, 2], [6, 1]]}",
+         "code_reserved[1]: expected [index, count] in ascending, separate runs"},
+        {"{\"game\": {\"name\": \"G\"}, \"code_reserved\": [[5, 0]]}",
+         "code_reserved[0]: expected [index, count]"},
+        {"{\"game\": {\"name\": \"G\"}, \"variables\": {\"globals\": 1, \"global_slots\": [\"a\", \"b\"]}}",
+         "variables.global_slots: more names than global slots"},
     };
     for (const auto& c : cases) {
         Manifest m;
@@ -212,6 +229,55 @@ TEST(ManifestParse, ErrorsNameThePlace) {
         EXPECT_FALSE(Writer_ParseManifest(c.json, "/tmp", &m, &error)) << c.json;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.json << " gave: " << error;
     }
+}
+
+// --- entries held free, and a game whose code is still being written ------------------------
+
+TEST(WriterCode, HeldFreeEntriesKeepTheIndicesAfterThem) {
+    Manifest m = TestManifest();
+    // 15 entries of its own: 2 scripts, 9 events, 2 moments, then the room's 2 creation codes.
+    m.codeReserved = {{1, 2}, {17, 1}};
+    m.globalSlotNames = {"Score", "default"};
+    m.instanceSlotNames = {"_Player"};
+    WriterOutput out;
+    std::string error;
+    ASSERT_TRUE(Writer_BuildGame(m, &out, &error)) << error;
+    ASSERT_EQ(out.code.size(), 18u);
+    EXPECT_EQ(out.code[0].name, "pfl_Script_ScrAddScore");
+    for (size_t i : {1u, 2u, 17u}) {
+        EXPECT_TRUE(out.code[i].reserved) << i;
+        EXPECT_EQ(out.code[i].name, "pfl_Reserved_" + std::to_string(i));
+    }
+    EXPECT_EQ(out.code[3].name, "pfl_Script_ScrReset");
+    EXPECT_FALSE(out.code[3].reserved);
+    // Room codes are named after the index they land on.
+    EXPECT_EQ(out.code[15].name, "pfl_RoomCC_RoomFirst_15_Create");
+    EXPECT_EQ(out.code[16].name, "pfl_RoomCC_RoomFirst_16_Create");
+    std::string check;
+    EXPECT_TRUE(Writer_CheckContainer(out.container, out.audioGroupFiles, 18, &check)) << check;
+
+    // Held-free entries are null in the table and declared nowhere; with weak code every
+    // other function is a weak reference, and the missing ones are counted from the sources.
+    const GeneratedSources s = Writer_GenerateSources(out, "G", "/d.win", true);
+    // Slot numbers by name, for the game's code.
+    EXPECT_NE(s.assetsHeader.find("namespace GlobalSlot {\nconstexpr int32_t Score = 0;\nconstexpr int32_t default_ = 1;\n}"),
+              std::string::npos);
+    EXPECT_NE(s.assetsHeader.find("namespace InstanceSlot {\nconstexpr int32_t _Player = 0;\n}"), std::string::npos);
+    EXPECT_NE(s.linkSource.find("CodeTable_Code(\"pfl_Reserved_1\", nullptr)"), std::string::npos);
+    EXPECT_EQ(s.linkSource.find("pfl_Reserved_1("), std::string::npos);
+    EXPECT_EQ(s.assetsHeader.find("pfl_Reserved_1("), std::string::npos);
+    EXPECT_NE(s.linkSource.find("__attribute__((weak)) ScriptValue* pfl_Script_ScrReset(CInstance* self"),
+              std::string::npos);
+    EXPECT_NE(s.linkSource.find("__attribute__((weak)) void pfl_Object_ObjBall_Alarm_0(CInstance* self"),
+              std::string::npos);
+    EXPECT_EQ(Writer_GenerateSources(out, "G", "/d.win").linkSource.find("weak"), std::string::npos);
+    const std::vector<std::string> missing = Writer_MissingCode(
+        out, {"void pfl_Object_ObjBall_Alarm_0(CInstance* self, CInstance*) {}",
+              "// pfl_Script_ScrReset is called here, not defined: pfl_Script_ScrReset(self"});
+    EXPECT_EQ(missing.size(), 14u);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "pfl_Object_ObjBall_Alarm_0"), 0);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "pfl_Script_ScrReset"), 1);
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "pfl_Reserved_1"), 0);
 }
 
 TEST(ManifestParse, CodeForms) {

@@ -19,6 +19,9 @@ struct WriterFiles {
     std::string outDir;             // container ("data.win") and audio group files
     std::string genDir;             // generated C++ (empty: none)
     std::vector<std::string> copyTo;  // further folders that get the container and audio group files
+    // While the game's code is being written: every compiled function is a
+    // weak reference, null in the code table until its definition exists.
+    bool weakCode = false;
 };
 
 struct GeneratedSources {
@@ -27,6 +30,14 @@ struct GeneratedSources {
 
 // The generated C++ for a container that lies at containerPath.
 GeneratedSources Writer_GenerateSources(const WriterOutput& output, const std::string& name,
-                                        const std::string& containerPath);
+                                        const std::string& containerPath, bool weakCode = false);
+
+// The code entries none of the given source texts defines (a definition is
+// the entry's name followed by "(" and its first parameter, "CInstance*").
+std::vector<std::string> Writer_MissingCode(const WriterOutput& output, const std::vector<std::string>& sourceTexts);
+
+// Writes a file through a temporary one, only when its bytes differ from what
+// the file holds (so the build does not redo what depends on it).
+bool Writer_WriteIfChanged(const std::string& path, const void* data, size_t size, std::string* error);
 
 bool Writer_WriteFiles(const WriterOutput& output, const WriterFiles& files, std::string* error);

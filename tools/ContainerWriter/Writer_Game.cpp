@@ -51,6 +51,8 @@ bool Writer_BuildGame(const Manifest& manifest, WriterOutput* out, std::string* 
                        {"AudioGroup", manifest.audioGroups}};
     out->variableNames = manifest.variableNames;
     out->builtinNames = manifest.builtinNames;
+    out->globalSlotNames = manifest.globalSlotNames;
+    out->instanceSlotNames = manifest.instanceSlotNames;
     out->globalVariableCount = manifest.globalVariableCount;
     out->instanceVariableCount = manifest.instanceVariableCount;
     return true;

@@ -17,6 +17,7 @@
 struct WriterCodeEntry {
     std::string name;  // also the compiled function's name
     bool script = false;
+    bool reserved = false;  // held free: no function, always null in the code table
 };
 
 struct WriterOutput {
@@ -27,6 +28,7 @@ struct WriterOutput {
     // Asset names by kind, in index order (for the generated indices).
     std::vector<std::pair<std::string, std::vector<std::string>>> assetNames;
     std::vector<std::string> variableNames, builtinNames;
+    std::vector<std::string> globalSlotNames, instanceSlotNames;
     int32_t globalVariableCount = 0, instanceVariableCount = 0;
 };
 

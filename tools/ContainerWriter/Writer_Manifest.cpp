@@ -604,7 +604,7 @@ void ReadExtensions(const JObj& o, Manifest* m) {
 void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     root.Keys({"game", "options", "room_order", "variables", "builtins", "audio_groups", "sprites", "backgrounds",
                "paths", "fonts", "sounds", "scripts", "shaders", "timelines", "objects", "rooms", "extensions",
-               "texture_page_size"});
+               "texture_page_size", "code_reserved"});
     m->baseDir = baseDir;
     JsonIn* in = root.In();
     JObj game = root.Object("game");
@@ -615,10 +615,26 @@ void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     m->texturePageSize = static_cast<int32_t>(root.Int("texture_page_size", 1024, 64, 8192));
 
     JObj variables = root.Object("variables");
-    variables.Keys({"globals", "instances", "names"});
+    variables.Keys({"globals", "instances", "names", "global_slots", "instance_slots"});
     m->globalVariableCount = static_cast<int32_t>(variables.Int("globals", 0, 0, INT32_MAX));
     m->instanceVariableCount = static_cast<int32_t>(variables.Int("instances", 0, 0, INT32_MAX));
     m->variableNames = variables.Strings("names");
+    m->globalSlotNames = variables.Strings("global_slots");
+    m->instanceSlotNames = variables.Strings("instance_slots");
+    if (m->globalSlotNames.size() > static_cast<size_t>(m->globalVariableCount))
+        in->Fail(variables.At("global_slots"), "more names than global slots");
+    if (m->instanceSlotNames.size() > static_cast<size_t>(m->instanceVariableCount))
+        in->Fail(variables.At("instance_slots"), "more names than instance slots");
+    const std::vector<json_object*> reserved = root.Array("code_reserved");
+    for (size_t i = 0; i < reserved.size(); ++i) {
+        const std::vector<double> r = root.NumbersOf(reserved[i], Indexed("code_reserved", i), 2, {0, 0});
+        if (r[0] < 0 || r[1] < 1 || r[0] > 1e6 || r[1] > 1e6 ||
+            (!m->codeReserved.empty() && r[0] <= m->codeReserved.back().first + m->codeReserved.back().second - 1)) {
+            in->Fail(Indexed("code_reserved", i), "expected [index, count] in ascending, separate runs");
+            continue;
+        }
+        m->codeReserved.emplace_back(static_cast<int32_t>(r[0]), static_cast<int32_t>(r[1]));
+    }
     m->builtinNames = root.Strings("builtins");
     m->audioGroups = root.Strings("audio_groups");
 

@@ -224,6 +224,12 @@ struct Manifest {
     std::vector<std::string> roomOrder;  // room names; empty: every room in index order
     int32_t globalVariableCount = 0, instanceVariableCount = 0;
     std::vector<std::string> variableNames, builtinNames;
+    // Slot numbers of the compiled code's variables, by name (slot = position);
+    // slots past the named ones are not named yet.
+    std::vector<std::string> globalSlotNames, instanceSlotNames;
+    // Code entries held free at fixed places (at, count): null entries that
+    // keep the indices after them where the game's code expects them.
+    std::vector<std::pair<int32_t, int32_t>> codeReserved;
     std::vector<std::string> audioGroups;  // index 0 is the default group
     std::vector<ManifestSprite> sprites;
     std::vector<ManifestBackground> backgrounds;

@@ -48,12 +48,30 @@ struct CodeRequest {
     int32_t* result;
 };
 
+// The index the n-th entry of own code gets once the reserved runs are held free.
+int32_t PlaceOwnCode(int32_t ordinal, const std::vector<std::pair<int32_t, int32_t>>& reserved) {
+    int32_t index = ordinal;
+    for (const auto& [at, count] : reserved)
+        if (at <= index) index += count;
+    return index;
+}
+
+// Reserved runs that start where the table now ends are filled with null entries.
+void FillReserved(const std::vector<std::pair<int32_t, int32_t>>& reserved, WriterGame* game) {
+    for (const auto& [at, count] : reserved)
+        if (at == static_cast<int32_t>(game->code.size()))
+            for (int32_t k = 0; k < count; ++k)
+                game->code.push_back(WriterCodeEntry{"pfl_Reserved_" + std::to_string(at + k), false, true});
+}
+
 // Own code gets the next entry; names are resolved once every entry exists;
 // raw indices are passed through for the output check to judge.
 bool NumberCode(std::vector<CodeRequest>& requests, WriterGame* game, std::string* error) {
+    const std::vector<std::pair<int32_t, int32_t>>& reserved = game->m->codeReserved;
     std::map<std::string, int32_t> byName;
     for (CodeRequest& r : requests) {
         if (r.code->kind != ManifestCode::Kind::Own) continue;
+        FillReserved(reserved, game);
         const int32_t index = static_cast<int32_t>(game->code.size());
         if (!byName.emplace(r.ownName, index).second) {
             *error = r.owner + ": its code " + r.ownName + " is named twice";
@@ -61,6 +79,11 @@ bool NumberCode(std::vector<CodeRequest>& requests, WriterGame* game, std::strin
         }
         game->code.push_back(WriterCodeEntry{r.ownName, r.script});
         *r.result = index;
+    }
+    FillReserved(reserved, game);
+    if (!reserved.empty() && reserved.back().first + reserved.back().second > static_cast<int32_t>(game->code.size())) {
+        *error = "code_reserved: the run at " + std::to_string(reserved.back().first) + " lies past the code table's end";
+        return false;
     }
     for (CodeRequest& r : requests) {
         switch (r.code->kind) {
@@ -103,11 +126,14 @@ bool Writer_Resolve(WriterGame* g, std::string* error) {
     const auto rooms = IndexNames(m.rooms, "room", error);
     if (!error->empty()) return false;
     // The compiled code names these in C++ too.
-    for (const std::vector<std::string>* names : {&m.variableNames, &m.builtinNames}) {
+    for (const auto& [names, what] : {std::pair{&m.variableNames, "name reference"},
+                                      std::pair{&m.builtinNames, "name reference"},
+                                      std::pair{&m.globalSlotNames, "global slot"},
+                                      std::pair{&m.instanceSlotNames, "instance slot"}}) {
         std::set<std::string> seen;
         for (const std::string& n : *names) {
-            if (!Writer_IsIdentifier(n)) *error = "the name reference \"" + n + "\" is not an identifier";
-            else if (!seen.insert(n).second) *error = "the name reference " + n + " is listed twice";
+            if (!Writer_IsIdentifier(n)) *error = std::string("the ") + what + " \"" + n + "\" is not an identifier";
+            else if (!seen.insert(n).second) *error = std::string("the ") + what + " " + n + " is listed twice";
             if (!error->empty()) return false;
         }
     }
@@ -159,7 +185,8 @@ bool Writer_Resolve(WriterGame* g, std::string* error) {
     for (const CodeRequest& r : requests) nextIndex += r.code->kind == ManifestCode::Kind::Own;
     const auto roomCodeName = [&](const ManifestRoom& room, const ManifestCode& code) {
         return "pfl_RoomCC_" + room.name + "_" +
-               std::to_string(code.kind == ManifestCode::Kind::Own ? nextIndex++ : -1) + "_Create";
+               std::to_string(code.kind == ManifestCode::Kind::Own ? PlaceOwnCode(nextIndex++, m.codeReserved) : -1) +
+               "_Create";
     };
     for (size_t i = 0; i < m.rooms.size(); ++i) {
         const ManifestRoom& room = m.rooms[i];

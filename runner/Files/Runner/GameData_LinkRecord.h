@@ -41,6 +41,8 @@ GameLinkRecord* GameData_GetLinkRecord();
 
 // Gives every NameRef of both lists its id: variables through
 // Code_Variable_FindOrAdd, built-ins through Code_Function_FindId (-1 when
-// unknown, and the name is logged once). Each list ends at its first null
-// pointer; a null list is empty.
-void GameData_ResolveLinkNames(GameLinkRecord* record);
+// unknown). Each list ends at its first null pointer; a null list is empty.
+// A built-in left at -1 would index outside the built-in table when the
+// compiled code calls it: each is logged once by name ("Unknown built-in
+// function <name>: calls to it do nothing"), and the count of them is returned.
+int32_t GameData_ResolveLinkNames(GameLinkRecord* record);

@@ -36,6 +36,12 @@ bool CScript::Prepare() {
     char text[256];
     if (g_CodeMode == CodeMode::Native) {
         m_pNative = GameLink_GetCodeEntry(m_CodeIndex);
+        // The script's own entry whose function is not written yet (a null
+        // entry of a game still being written) is prepared as no code: a call
+        // runs nothing.
+        if (m_pNative != nullptr && m_pNative->function == nullptr && m_pName != nullptr &&
+            std::strncmp(m_pNative->name, "pfl_Script_", 11) == 0 && std::strcmp(m_pNative->name + 11, m_pName) == 0)
+            return true;
         if (m_pNative == nullptr || m_pNative->function == nullptr) {
             // A bad index from the container must not select a function.
             m_pNative = nullptr;

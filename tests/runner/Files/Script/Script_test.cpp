@@ -291,6 +291,25 @@ TEST_F(ScriptTest, PrepareRefusesACodeIndexThatNamesNoScript) {
     EXPECT_FALSE(Script_Get(2)->Prepare()) << "an entry without a function is no script";
 }
 
+TEST_F(ScriptTest, ItsOwnEntryWithoutAFunctionYetIsPreparedAsNoCode) {
+    // A game still being written: its table names every script, some without a function.
+    CodeTableEntry table[] = {CodeTable_Script("pfl_Script_Record", RecordArguments),
+                              CodeTable_Script("pfl_Script_Later", nullptr),
+                              CodeTable_Script("pfl_Script_Other", nullptr)};
+    GameLinkRecord record{nullptr, 0, 0, 0, 3, nullptr, nullptr, table};
+    g_pGameLinkRecord = &record;
+    container_.Scripts({{"Record", 0}, {"Later", 1}, {"Stray", 2}});
+    ASSERT_TRUE(container_.Load());
+    EXPECT_TRUE(Script_Get(0)->Prepare());
+    EXPECT_TRUE(Script_Get(1)->Prepare()) << "its own entry, function still to come";
+    EXPECT_FALSE(Script_Get(2)->Prepare()) << "another script's empty entry is no script of its own";
+    ScriptValue result = ScriptValue_Real(5);
+    EXPECT_FALSE(Script_Call(1, nullptr, nullptr, 0, &result, nullptr)) << "nothing runs";
+    EXPECT_EQ(result.real, 5.0);
+    VM_CallScript(nullptr, nullptr, &result, 0, 1, nullptr);
+    EXPECT_EQ(result.real, 0.0);
+}
+
 // --- bytecode ---
 
 struct Interpreted {
