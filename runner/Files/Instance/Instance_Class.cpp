@@ -78,6 +78,9 @@ CInstance::~CInstance() {
     // The lists this instance is in: its object's, or the one it left by an object
     // change that is not yet committed.
     if (m_pListedObject != nullptr) m_pListedObject->RemoveInstance(this);
+    MemoryManager_Free(m_pListLinks);
+    m_pListLinks = nullptr;
+    m_ListLinkCount = m_ListLinkCapacity = 0;
     m_pObject = nullptr;
     m_pPreviousObject = nullptr;
     // No queue, lookup or layer may keep a pointer to a deleted instance.

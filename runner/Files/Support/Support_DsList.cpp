@@ -25,8 +25,16 @@ CDS_List::~CDS_List() {
     MemoryManager_Free(m_values);
 }
 
+void CDS_List::Reserve(int32_t slots) {
+    if (slots <= m_slots) return;
+    constexpr int64_t kMostSlots = INT32_MAX / sizeof(ScriptValue);  // the block size stays a 32-bit size
+    slots = static_cast<int32_t>(std::max<int64_t>(slots, std::min<int64_t>(2 * static_cast<int64_t>(m_slots), kMostSlots)));
+    DsValues_Grow(&m_values, slots);
+    m_slots = slots;
+}
+
 void CDS_List::GrowTo(int32_t capacity) {
-    DsValues_Grow(&m_values, capacity);
+    Reserve(capacity);
     m_capacity = capacity;
 }
 
@@ -175,7 +183,7 @@ void CDS_List::Copy(const CDS_List* source) {
     // Slots that fall past the new capacity are released, so nothing is left
     // holding references outside the capacity.
     DsValues_Release(m_values, source->m_capacity, m_capacity);
-    if (source->m_capacity > 0) DsValues_Grow(&m_values, source->m_capacity);
+    if (source->m_capacity > 0) Reserve(source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
     for (int32_t i = 0; i < m_capacity; ++i) DsValue_Store(&m_values[i], &source->m_values[i]);

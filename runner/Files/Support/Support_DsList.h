@@ -18,7 +18,7 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    // Appends a copy; the array grows by max(16, capacity / 8) slots.
+    // Appends a copy; the capacity grows by max(16, capacity / 8) slots.
     void Add(const ScriptValue* value);
     // Inserts before index (index == count appends); nothing outside 0 .. count.
     void Insert(int32_t index, const ScriptValue* value);
@@ -51,9 +51,17 @@ public:
     void Write(char** outText) const;
     bool Read(const char* text, bool legacy);
 
+    // Makes the block hold at least `slots` slots; the capacity is not changed.
+    void Reserve(int32_t slots);
+
     int32_t m_count = 0;
     int32_t m_capacity = 0;
     ScriptValue* m_values = nullptr;
+    // Slots in the block, at least the capacity. The capacity follows the
+    // list's own growth rule; the block under it doubles, so appends copy each
+    // element a bounded number of times. Slots past the capacity are zero
+    // (the real 0) or released, never holding references.
+    int32_t m_slots = 0;
 
 private:
     void GrowTo(int32_t capacity);
