@@ -19,6 +19,10 @@ namespace {
 
 bool s_initialised = false;
 
+// From this size on a cleared block comes from calloc (glibc maps blocks of
+// 128 KiB and more by default).
+constexpr size_t kLargeBlock = 128 * 1024;
+
 // The running totals are kept per thread, so the hot path touches only its
 // own counters with plain relaxed stores; a reader sums every thread's
 // counters under a mutex. A thread that ends folds its counters into the
@@ -136,10 +140,15 @@ void* MemoryManager_Alloc(size_t size, const char* /*tag*/, int /*line*/, bool c
     if (size == 0) return nullptr;
     if (size > UINT32_MAX - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(size);
     size_t total = size + sizeof(MemoryBlockHeader);
-    void* raw = clear ? std::calloc(1, total) : std::malloc(total);
+    // Small blocks: malloc and clear the data, which beats calloc (glibc's
+    // calloc skips its per-thread cache). Large ones: calloc, whose fresh
+    // mapped pages need no clearing.
+    const bool large = total >= kLargeBlock;
+    void* raw = clear && large ? std::calloc(1, total) : std::malloc(total);
     if (raw == nullptr) MemoryManager_OutOfMemory(size);
     auto* header = static_cast<MemoryBlockHeader*>(raw);
     *header = MemoryBlockHeader{static_cast<uint32_t>(size), kMemoryGuard1, kMemoryGuard2, 0};
+    if (clear && !large) std::memset(header + 1, 0, size);
     if (!MemoryBlockSet_Add(header + 1)) {
         std::free(raw);
         MemoryManager_OutOfMemory(size);

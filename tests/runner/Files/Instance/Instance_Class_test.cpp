@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
@@ -176,6 +178,49 @@ TEST_F(InstanceRecordTest, InstancesJoinTheirAncestorsLists) {
     EXPECT_TRUE(InList(objects_[kObjectParent].m_InstancesRecursive, looped));
     Destroy(looped);
     EXPECT_EQ(objects_[kObjectParent].m_InstancesRecursive.count, 0);
+    EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
+}
+
+std::vector<CInstance*> Listed(const SLinkedList<CInstance>& list) {
+    std::vector<CInstance*> out;
+    for (SLinkedListNode<CInstance>* n = list.first; n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+}
+
+// Instances leave their object's lists in any order, also after a parent
+// change moved them between ancestors' lists; the rest keep their order.
+TEST_F(InstanceRecordTest, LeavingInShuffledOrderKeepsTheOthersInOrder) {
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(Spawn(i % 3 == 0 ? kObjectParent : kObjectChild));
+    objects_[kObjectChild].SetParent(kObjectOther);
+    objects_[kObjectChild].SetParent(kObjectParent);
+    std::vector<CInstance*> order = made;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    order.resize(25);
+    for (CInstance* inst : order) Destroy(inst);
+    std::vector<CInstance*> own, children, all;
+    for (CInstance* inst : made) {
+        if (std::find(order.begin(), order.end(), inst) != order.end()) continue;
+        (inst->m_pObject == &objects_[kObjectParent] ? own : children).push_back(inst);
+    }
+    all = own;  // the children rejoined the parent's list by the parent change
+    all.insert(all.end(), children.begin(), children.end());
+    EXPECT_EQ(Listed(objects_[kObjectParent].m_Instances), own);
+    EXPECT_EQ(Listed(objects_[kObjectChild].m_Instances), children);
+    EXPECT_EQ(Listed(objects_[kObjectChild].m_InstancesRecursive), children);
+    EXPECT_EQ(Listed(objects_[kObjectParent].m_InstancesRecursive), all);
+    EXPECT_EQ(objects_[kObjectOther].m_InstancesRecursive.count, 0);
+}
+
+// Emptying an object's lists leaves no instance holding a freed node.
+TEST_F(InstanceRecordTest, ClearedListsLeaveNoStaleNodes) {
+    CInstance* child = Spawn(kObjectChild);
+    CInstance* parent = Spawn(kObjectParent);
+    objects_[kObjectParent].ClearInstanceLists();
+    EXPECT_EQ(child->m_ListLinkCount, 2);  // the child's own two lists remain
+    EXPECT_EQ(parent->m_ListLinkCount, 0);
+    Destroy(child);
+    Destroy(parent);
     EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
 }
 
