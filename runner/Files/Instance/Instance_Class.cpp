@@ -4,7 +4,9 @@
 
 #include "Files/Instance/Instance_Class.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Variable.h"
@@ -301,6 +303,47 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         instance->m_pPrev = list->last;
         (list->last != nullptr ? list->last->m_pNext : list->first) = instance;
         list->last = instance;
+    }
+}
+
+void InstanceList_InsertAllByDepth(InstanceList* list, CInstance* const* instances, int32_t n) {
+    // Inserting one at a time puts each instance before the first one of
+    // greater depth, so equal depths end in insertion order after those already
+    // listed: a stable merge of the list with the batch stably sorted by depth.
+    // That holds only while every depth orders (no NaN) and the list is sorted;
+    // otherwise, and for small batches, insert one by one.
+    std::vector<CInstance*> batch;
+    batch.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    bool mergeable = n > 8;
+    for (int32_t i = 0; i < n; ++i) {
+        if (instances[i] == nullptr) continue;
+        batch.push_back(instances[i]);
+        if (std::isnan(instances[i]->depth)) mergeable = false;
+    }
+    for (CInstance* at = list->first; mergeable && at != nullptr; at = at->m_pNext)
+        if (std::isnan(at->m_SortedDepth) || (at->m_pNext != nullptr && at->m_pNext->m_SortedDepth < at->m_SortedDepth))
+            mergeable = false;
+    if (!mergeable) {
+        for (CInstance* instance : batch) InstanceList_InsertByDepth(list, instance);
+        return;
+    }
+    std::stable_sort(batch.begin(), batch.end(), [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+    CInstance* at = list->first;
+    for (CInstance* instance : batch) {
+        ++list->count;
+        instance->m_SortedDepth = instance->depth;
+        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
+        if (at != nullptr) {
+            instance->m_pNext = at;
+            instance->m_pPrev = at->m_pPrev;
+            (at->m_pPrev != nullptr ? at->m_pPrev->m_pNext : list->first) = instance;
+            at->m_pPrev = instance;
+        } else {
+            instance->m_pNext = nullptr;
+            instance->m_pPrev = list->last;
+            (list->last != nullptr ? list->last->m_pNext : list->first) = instance;
+            list->last = instance;
+        }
     }
 }
 

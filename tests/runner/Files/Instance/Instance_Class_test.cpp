@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -179,6 +180,47 @@ TEST_F(InstanceRecordTest, InstancesJoinTheirAncestorsLists) {
     Destroy(looped);
     EXPECT_EQ(objects_[kObjectParent].m_InstancesRecursive.count, 0);
     EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
+}
+
+std::vector<CInstance*> Order(const InstanceList& list) {
+    std::vector<CInstance*> out;
+    for (CInstance* i = list.first; i != nullptr; i = i->m_pNext) out.push_back(i);
+    return out;
+}
+
+// Re-inserting a batch at once gives the order of inserting its members one
+// by one: equal depths after those already listed and in batch order, a NaN
+// depth wherever the one-by-one walk puts it.
+TEST_F(InstanceRecordTest, BatchDepthInsertMatchesOneByOne) {
+    std::mt19937 random(11);
+    for (bool withNaN : {false, true}) {
+        SCOPED_TRACE(withNaN);
+        std::vector<CInstance*> made;
+        for (int i = 0; i < 40; ++i) {
+            CInstance* inst = Spawn(kObjectChild);
+            InstanceList_Remove(&room_.m_Active, inst);
+            inst->depth = static_cast<float>(random() % 5);
+            InstanceList_InsertByDepth(&room_.m_Active, inst);
+            made.push_back(inst);
+        }
+        std::vector<CInstance*> batch(made.begin(), made.begin() + 20);
+        std::shuffle(batch.begin(), batch.end(), random);
+        for (CInstance* inst : batch) inst->depth = static_cast<float>(random() % 5) - 1.0f;
+        if (withNaN) batch[7]->depth = std::nanf("");
+        batch.insert(batch.begin() + 3, nullptr);  // a dropped queue entry
+
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_Remove(&room_.m_Active, inst);
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_InsertByDepth(&room_.m_Active, inst);
+        const std::vector<CInstance*> oneByOne = Order(room_.m_Active);
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_Remove(&room_.m_Active, inst);
+        InstanceList_InsertAllByDepth(&room_.m_Active, batch.data(), static_cast<int32_t>(batch.size()));
+        EXPECT_EQ(Order(room_.m_Active), oneByOne);
+        EXPECT_EQ(room_.m_Active.count, static_cast<int32_t>(oneByOne.size()));
+        for (CInstance* inst : made) Destroy(inst);
+    }
 }
 
 std::vector<CInstance*> Listed(const SLinkedList<CInstance>& list) {
