@@ -284,15 +284,10 @@ void CInstance::CopyFrom(const CInstance* source, bool addToList) {
 
 // --- the room's depth-ordered lists ---
 
-void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
-    ++list->count;
-    instance->m_SortedDepth = instance->depth;
-    // The list is sorted by sorted depth: when the last one is not deeper, nothing is.
-    CInstance* at = nullptr;
-    if (list->last != nullptr && list->last->m_SortedDepth > instance->depth) {
-        at = list->first;
-        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
-    }
+namespace {
+
+// Links the instance in front of `at`, or at the end when `at` is null.
+void LinkBefore(InstanceList* list, CInstance* instance, CInstance* at) {
     if (at != nullptr) {
         instance->m_pNext = at;
         instance->m_pPrev = at->m_pPrev;
@@ -304,6 +299,20 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         (list->last != nullptr ? list->last->m_pNext : list->first) = instance;
         list->last = instance;
     }
+}
+
+}  // namespace
+
+void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
+    ++list->count;
+    instance->m_SortedDepth = instance->depth;
+    // The list is sorted by sorted depth: when the last one is not deeper, nothing is.
+    CInstance* at = nullptr;
+    if (list->last != nullptr && list->last->m_SortedDepth > instance->depth) {
+        at = list->first;
+        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
+    }
+    LinkBefore(list, instance, at);
 }
 
 void InstanceList_InsertAllByDepth(InstanceList* list, CInstance* const* instances, int32_t n) {
@@ -333,17 +342,7 @@ void InstanceList_InsertAllByDepth(InstanceList* list, CInstance* const* instanc
         ++list->count;
         instance->m_SortedDepth = instance->depth;
         while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
-        if (at != nullptr) {
-            instance->m_pNext = at;
-            instance->m_pPrev = at->m_pPrev;
-            (at->m_pPrev != nullptr ? at->m_pPrev->m_pNext : list->first) = instance;
-            at->m_pPrev = instance;
-        } else {
-            instance->m_pNext = nullptr;
-            instance->m_pPrev = list->last;
-            (list->last != nullptr ? list->last->m_pNext : list->first) = instance;
-            list->last = instance;
-        }
+        LinkBefore(list, instance, at);
     }
 }
 
