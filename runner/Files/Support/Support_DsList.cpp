@@ -20,8 +20,18 @@ constexpr int32_t kListMaxIndex = INT32_MAX - 2 * kDsTableGrowth;
 }  // namespace
 
 CDS_List::~CDS_List() {
-    Clear();
-    DsValues_Release(m_values, 0, m_capacity);  // stale slots past the count may still hold references
+    // Clear, then release the stale slots past the count, without writing
+    // slots that are about to be freed.
+    DsNest_BeginClear(this);
+    for (int32_t i = 0; i < m_count; ++i) {
+        ScriptValue* v = &m_values[i];
+        if ((v->kind & kDsNestMarks) != 0) DsNest_DestroyMarked(v);
+        v->kind &= 0x0000FFFFu;
+        if (DsValue_HoldsReference(v)) ScriptValue_Free(v);
+    }
+    DsNest_EndClear(this);
+    for (int32_t i = m_count; i < m_capacity; ++i)
+        if (DsValue_HoldsReference(&m_values[i])) ScriptValue_Free(&m_values[i]);
     MemoryManager_Free(m_values);
 }
 
@@ -38,7 +48,7 @@ void CDS_List::GrowTo(int32_t capacity) {
     m_capacity = capacity;
 }
 
-void CDS_List::Add(const ScriptValue* value) {
+void CDS_List::AddSlow(const ScriptValue* value) {
     DsStableValue held(value, m_values, m_capacity);
     if (m_count >= m_capacity) {
         if (m_count > kListMaxIndex) return;
@@ -166,7 +176,7 @@ void CDS_List::Clear() {
     DsNest_BeginClear(this);
     for (int32_t i = 0; i < m_count; ++i) {
         ScriptValue* v = &m_values[i];
-        DsNest_DestroyMarked(v);
+        if ((v->kind & kDsNestMarks) != 0) DsNest_DestroyMarked(v);
         v->kind &= 0x0000FFFFu;
         DsValue_Release(v);
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Support/Support_DsValues.h"
 
 class CDS_List {
 public:
@@ -19,7 +20,15 @@ public:
     CDS_List& operator=(const CDS_List&) = delete;
 
     // Appends a copy; the capacity grows by max(16, capacity / 8) slots.
-    void Add(const ScriptValue* value);
+    void Add(const ScriptValue* value) {
+        // A number into a free slot holding nothing is a 16-byte copy: no
+        // growth can move the array under it.
+        if (m_count < m_capacity && DsValue_IsPlain(value) && !DsValue_HoldsReference(&m_values[m_count])) {
+            m_values[m_count++] = *value;
+            return;
+        }
+        AddSlow(value);
+    }
     // Inserts before index (index == count appends); nothing outside 0 .. count.
     void Insert(int32_t index, const ScriptValue* value);
     // Stores at index, extending the count past the end. The previous-value
@@ -64,6 +73,7 @@ public:
     int32_t m_slots = 0;
 
 private:
+    void AddSlow(const ScriptValue* value);
     void GrowTo(int32_t capacity);
 };
 

@@ -190,26 +190,34 @@ bool CDS_Map::Delete(const ScriptValue* key) {
 }
 
 void CDS_Map::RemoveAll() {
+    // Every entry is in the index: releasing through it touches the entries
+    // and their buckets only, not all the (mostly empty) buckets.
+    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
+    for (size_t i = 0; i < slots; ++i) {
+        MapNode* node = m_index[i];
+        if (node == nullptr) continue;
+        PointerHashBucket<DsMapEntry>& bucket = m_table.buckets[node->key & m_table.mask];
+        bucket.first = bucket.last = nullptr;
+        FreeRecord(node);
+        --m_table.count;
+    }
     MemoryManager_Free(m_index);
     m_index = nullptr;
     m_indexBits = 0;
-    if (m_table.buckets == nullptr) return;
-    for (int32_t b = m_table.mask; b >= 0; --b) {
-        MapNode* node = m_table.buckets[b].first;
-        m_table.buckets[b].first = m_table.buckets[b].last = nullptr;
-        while (node != nullptr) {
-            MapNode* next = node->next;
-            FreeRecord(node);
-            --m_table.count;
-            node = next;
-        }
-    }
 }
 
 void CDS_Map::Clear() {
     DsNest_BeginClear(this);
-    auto it = Begin();
-    for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) DsNest_DestroyMarked(&entry->value);
+    // Nested structures go in iteration order; most maps mark none, which the
+    // index shows without walking the buckets.
+    bool marked = false;
+    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
+    for (size_t i = 0; i < slots && !marked; ++i)
+        marked = m_index[i] != nullptr && (m_index[i]->value->value.kind & kDsNestMarks) != 0;
+    if (marked) {
+        auto it = Begin();
+        for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) DsNest_DestroyMarked(&entry->value);
+    }
     RemoveAll();
     DsNest_EndClear(this);
 }
