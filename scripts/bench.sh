@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode into build-bench/ and runs every one
-# to the end, pinned to two cores, three repetitions each; then prints one
+# to the end, pinned to two cores, three repetitions each (interleaved, so a
+# burst of load on a shared machine hits both sides of a pair); then prints one
 # table of medians with the ratio of each runner figure to its baseline
 # (std containers, zlib, malloc; the creation-order destroy for the shuffled
 # one). Noise on a shared machine moves both sides of a ratio alike, so
@@ -16,7 +17,8 @@ status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
   # The game's own output goes to the log; the figures go to the JSON file.
-  taskset -c 0,1 "$b" --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+  taskset -c 0,1 "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >"$out/$name.log" 2>&1 || {
     echo "$name failed (see $out/$name.log)"
     status=1
