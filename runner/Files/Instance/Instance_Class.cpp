@@ -365,18 +365,50 @@ CInstance* Instance_FindById(int32_t id) {
     return PointerHash_Find(&s_IdHash, id);
 }
 
-void Instance_AddToIdHash(CInstance* instance) { PointerHash_Insert(Instance_IdHash(), instance->id, instance); }
+void Instance_AddToIdHash(CInstance* instance) {
+    PointerHashNode<CInstance>* node = PointerHash_Insert(Instance_IdHash(), instance->id, instance);
+    if (instance->m_pIdNode == nullptr) instance->m_pIdNode = node;
+    else instance->m_IdNodeMore = true;
+}
+
+namespace {
+
+// The first node of the instance's bucket that holds it, or null.
+PointerHashNode<CInstance>* FindIdNode(const CInstance* instance) {
+    for (PointerHashNode<CInstance>* node = s_IdHash.buckets[instance->id & s_IdHash.mask].first; node != nullptr;
+         node = node->next)
+        if (node->value == instance) return node;
+    return nullptr;
+}
+
+// Takes a node out of the table; its instance forgets it.
+void DropIdNode(PointerHashNode<CInstance>* node) {
+    CInstance* instance = node->value;
+    const bool remembered = instance != nullptr && instance->m_pIdNode == node;
+    PointerHash_Unlink(&s_IdHash, node);
+    if (!remembered) return;
+    // The instance was added more than once: its next node is the oldest now.
+    instance->m_pIdNode = instance->m_IdNodeMore ? FindIdNode(instance) : nullptr;
+    if (instance->m_pIdNode == nullptr) instance->m_IdNodeMore = false;
+}
+
+// Every instance forgets its nodes (before the table frees them all).
+void ForgetIdNodes() {
+    PointerHashIterator<CInstance> it = PointerHash_Begin(&s_IdHash);
+    for (CInstance* instance = PointerHashIterator_Next(&it); instance != nullptr;
+         instance = PointerHashIterator_Advance(&it)) {
+        instance->m_pIdNode = nullptr;
+        instance->m_IdNodeMore = false;
+    }
+}
+
+}  // namespace
 
 void Instance_RemoveFromIdHash(CInstance* instance) {
     if (s_IdHash.buckets == nullptr) return;
     // The node holding this very instance: a copy may carry the same id.
-    for (PointerHashNode<CInstance>* node = s_IdHash.buckets[instance->id & s_IdHash.mask].first; node != nullptr;
-         node = node->next) {
-        if (node->value == instance) {
-            PointerHash_Unlink(&s_IdHash, node);
-            return;
-        }
-    }
+    PointerHashNode<CInstance>* node = instance->m_pIdNode != nullptr ? instance->m_pIdNode : FindIdNode(instance);
+    if (node != nullptr) DropIdNode(node);
 }
 
 void CInstance_DeleteAll() {
@@ -385,12 +417,19 @@ void CInstance_DeleteAll() {
     for (CInstance* instance = PointerHashIterator_Next(&it); instance != nullptr;) {
         int32_t key = it.current->key;
         CInstance* next = PointerHashIterator_Advance(&it);  // step off the node before it goes
-        PointerHash_Delete(&s_IdHash, key, DisposeMode::Delete);
+        // The first node of the key goes, then its instance.
+        PointerHashNode<CInstance>* first = PointerHash_FindNode(&s_IdHash, key);
+        CInstance* doomed = first->value;
+        DropIdNode(first);
+        Dispose(doomed, DisposeMode::Delete);
         instance = next;
     }
+    ForgetIdNodes();
     PointerHash_Clear(&s_IdHash, DisposeMode::Delete);
 }
 
 void Instance_IdHashFree() {
-    if (s_IdHash.buckets != nullptr) PointerHash_Term(&s_IdHash, DisposeMode::Keep);
+    if (s_IdHash.buckets == nullptr) return;
+    ForgetIdNodes();
+    PointerHash_Term(&s_IdHash, DisposeMode::Keep);
 }

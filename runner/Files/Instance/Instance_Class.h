@@ -155,6 +155,11 @@ public:
     InstanceListLink* m_pListLinks{};
     int32_t m_ListLinkCount{};
     int32_t m_ListLinkCapacity{};
+    // The oldest id-table node holding this instance (the one a search of its
+    // bucket finds first), so leaving the table needs no search; the flag
+    // says the instance was added again and holds later nodes too.
+    PointerHashNode<CInstance>* m_pIdNode{};
+    bool m_IdNodeMore{};
 
 private:
     void DisposeSkeleton();

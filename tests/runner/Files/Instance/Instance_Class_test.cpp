@@ -433,6 +433,33 @@ TEST_F(PhysicsFixtureTest, NoFixtureWithoutSpriteWorldOrPhysics) {
 
 // --- the id table and lifetime ---
 
+// Leaving the id table takes the instance's oldest node, whatever shares its
+// bucket: an instance added twice stays findable until it left twice, and a
+// copy with the same id keeps its own node.
+TEST_F(InstanceRecordTest, IdTableRemovalTakesTheInstancesOwnOldestNode) {
+    CInstance* a = Spawn(kObjectOther);
+    CInstance* sameBucket = Spawn(kObjectOther);
+    Instance_RemoveFromIdHash(sameBucket);
+    sameBucket->id = a->id + 512;
+    Instance_AddToIdHash(sameBucket);
+    Instance_AddToIdHash(a);  // a second node, behind sameBucket's
+    CInstance* copy = Spawn(kObjectOther);
+    Instance_RemoveFromIdHash(copy);
+    copy->id = a->id;
+    Instance_AddToIdHash(copy);
+    const int32_t nodes = Instance_IdHash()->count;
+
+    Instance_RemoveFromIdHash(a);
+    EXPECT_EQ(Instance_IdHash()->count, nodes - 1);
+    EXPECT_EQ(Instance_FindById(a->id), a) << "its later node still answers for the key";
+    Instance_RemoveFromIdHash(a);
+    EXPECT_EQ(Instance_FindById(a->id), copy);
+    EXPECT_EQ(Instance_FindById(sameBucket->id), sameBucket);
+    Instance_RemoveFromIdHash(a);  // nothing left to take
+    EXPECT_EQ(Instance_IdHash()->count, nodes - 2);
+    Instance_AddToIdHash(a);  // as Destroy expects
+}
+
 TEST_F(InstanceRecordTest, IdTableFindsLiveInstancesOnly) {
     EXPECT_EQ(Instance_FindById(-5), nullptr);
     CInstance* a = Spawn(kObjectOther);
