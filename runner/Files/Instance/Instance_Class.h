@@ -152,9 +152,14 @@ public:
     // The object instance lists holding this instance and its nodes there, in
     // the order it joined them (kept by the object module), so leaving a list
     // costs no search of it.
-    InstanceListLink* m_pListLinks{};
+    // The first few live in the instance (an object and one ancestor need
+    // three), more in a block of their own.
+    static constexpr int32_t kInlineListLinks = 4;
+    InstanceListLink m_ListLinksInline[kInlineListLinks]{};
+    InstanceListLink* m_pListLinks{};  // null while the inline ones suffice
     int32_t m_ListLinkCount{};
     int32_t m_ListLinkCapacity{};
+    InstanceListLink* ListLinks() { return m_pListLinks != nullptr ? m_pListLinks : m_ListLinksInline; }
     // The oldest id-table node holding this instance (the one a search of its
     // bucket finds first), so leaving the table needs no search; the flag
     // says the instance was added again and holds later nodes too.

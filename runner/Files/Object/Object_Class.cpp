@@ -17,14 +17,14 @@ namespace {
 
 // Drops link i of the instance, keeping the rest in order.
 void EraseLink(CInstance* instance, int32_t i) {
-    InstanceListLink* links = instance->m_pListLinks;
+    InstanceListLink* links = instance->ListLinks();
     std::memmove(links + i, links + i + 1, sizeof(InstanceListLink) * static_cast<size_t>(instance->m_ListLinkCount - i - 1));
     --instance->m_ListLinkCount;
 }
 
 void ForgetLink(CInstance* instance, const SLinkedList<CInstance>* list, const SLinkedListNode<CInstance>* node) {
     for (int32_t i = 0; i < instance->m_ListLinkCount; ++i) {
-        if (instance->m_pListLinks[i].list == list && instance->m_pListLinks[i].node == node) {
+        if (instance->ListLinks()[i].list == list && instance->ListLinks()[i].node == node) {
             EraseLink(instance, i);
             return;
         }
@@ -230,20 +230,27 @@ void CObject::ClearInstanceLists() {
 
 void ObjectList_Join(SLinkedList<CInstance>* list, CInstance* instance) {
     if (instance->m_ListLinkCount == instance->m_ListLinkCapacity) {
-        instance->m_ListLinkCapacity = instance->m_ListLinkCapacity == 0 ? 4 : 2 * instance->m_ListLinkCapacity;
-        MemoryManager_ReallocHolder(&instance->m_pListLinks,
-                                    sizeof(InstanceListLink) * static_cast<size_t>(instance->m_ListLinkCapacity),
-                                    __FILE__, __LINE__);
+        if (instance->m_ListLinkCapacity == 0) {
+            instance->m_ListLinkCapacity = CInstance::kInlineListLinks;
+        } else {
+            const bool inlineLinks = instance->m_pListLinks == nullptr;
+            instance->m_ListLinkCapacity *= 2;
+            MemoryManager_ReallocHolder(&instance->m_pListLinks,
+                                        sizeof(InstanceListLink) * static_cast<size_t>(instance->m_ListLinkCapacity),
+                                        __FILE__, __LINE__);
+            if (inlineLinks)
+                std::memcpy(instance->m_pListLinks, instance->m_ListLinksInline, sizeof instance->m_ListLinksInline);
+        }
     }
-    instance->m_pListLinks[instance->m_ListLinkCount++] = InstanceListLink{list, SLinkedList_Append(list, instance)};
+    instance->ListLinks()[instance->m_ListLinkCount++] = InstanceListLink{list, SLinkedList_Append(list, instance)};
 }
 
 void ObjectList_Leave(SLinkedList<CInstance>* list, CInstance* instance) {
     // Links are kept in joining order and nodes are appended, so the first
     // link into this list names the oldest node.
     for (int32_t i = 0; i < instance->m_ListLinkCount; ++i) {
-        if (instance->m_pListLinks[i].list != list) continue;
-        SLinkedListNode<CInstance>* node = instance->m_pListLinks[i].node;
+        if (instance->ListLinks()[i].list != list) continue;
+        SLinkedListNode<CInstance>* node = instance->ListLinks()[i].node;
         EraseLink(instance, i);
         SLinkedList_RemoveNode(list, node);
         return;

@@ -254,6 +254,23 @@ TEST_F(InstanceRecordTest, LeavingInShuffledOrderKeepsTheOthersInOrder) {
     EXPECT_EQ(objects_[kObjectOther].m_InstancesRecursive.count, 0);
 }
 
+// More lists than the instance keeps links for inline: the links move to a
+// block of their own and every list is still left in one step.
+TEST_F(InstanceRecordTest, ManyListMembershipsAreLeftCleanly) {
+    CInstance* inst = Spawn(kObjectOther);
+    std::vector<SLinkedList<CInstance>> lists(7);
+    for (auto& list : lists) ObjectList_Join(&list, inst);
+    ObjectList_Join(&lists[2], inst);  // twice in one list: the older node leaves first
+    EXPECT_EQ(inst->m_ListLinkCount, 2 + 8);
+    const SLinkedListNode<CInstance>* newer = lists[2].last;
+    ObjectList_Leave(&lists[2], inst);
+    EXPECT_EQ(lists[2].first, newer);
+    for (int i : {6, 0, 3, 2, 5, 1, 4}) ObjectList_Leave(&lists[static_cast<size_t>(i)], inst);
+    for (const auto& list : lists) EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(inst->m_ListLinkCount, 2);  // its object's two lists
+    EXPECT_TRUE(InList(objects_[kObjectOther].m_Instances, inst));
+}
+
 // Emptying an object's lists leaves no instance holding a freed node.
 TEST_F(InstanceRecordTest, ClearedListsLeaveNoStaleNodes) {
     CInstance* child = Spawn(kObjectChild);
