@@ -2,6 +2,9 @@
 // ds_map insert and find (real and text keys) beside std::unordered_map, and
 // ds_list add and get beside std::vector; and the id tables' create/destroy
 // cost with a large map alive (it must not grow with what else is alive).
+// The ds_* side goes through the id tables on every operation, as the
+// built-ins reach a structure from the id a script holds; the keys are made
+// at run time, and every result goes through DoNotOptimize.
 
 #include <benchmark/benchmark.h>
 
@@ -39,9 +42,10 @@ void ReleaseAll(std::vector<ScriptValue>* values) {
 void BM_DsMap_InsertReal(benchmark::State& state) {
     const std::vector<ScriptValue> keys = RealKeys(state.range(0));
     for (auto _ : state) {
-        CDS_Map map;
-        for (const ScriptValue& key : keys) map.Add(&key, &key);
-        benchmark::DoNotOptimize(map.GetCount());
+        const int32_t id = DsTable_New(&g_DsMaps);
+        for (const ScriptValue& key : keys) benchmark::DoNotOptimize(DsMap_Get(id)->Add(&key, &key));
+        benchmark::DoNotOptimize(DsMap_Get(id)->GetCount());
+        DsTable_Destroy(&g_DsMaps, id);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -58,13 +62,14 @@ void BM_StdMap_InsertReal(benchmark::State& state) {
 
 void BM_DsMap_FindReal(benchmark::State& state) {
     const std::vector<ScriptValue> keys = RealKeys(state.range(0));
-    CDS_Map map;
-    for (const ScriptValue& key : keys) map.Add(&key, &key);
+    const int32_t id = DsTable_New(&g_DsMaps);
+    for (const ScriptValue& key : keys) DsMap_Get(id)->Add(&key, &key);
     for (auto _ : state) {
         double sum = 0;
-        for (const ScriptValue& key : keys) sum += map.Find(&key)->value.real;
+        for (const ScriptValue& key : keys) sum += DsMap_Get(id)->Find(&key)->value.real;
         benchmark::DoNotOptimize(sum);
     }
+    DsTable_Destroy(&g_DsMaps, id);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -83,9 +88,10 @@ void BM_StdMap_FindReal(benchmark::State& state) {
 void BM_DsMap_InsertText(benchmark::State& state) {
     std::vector<ScriptValue> keys = TextKeys(state.range(0));
     for (auto _ : state) {
-        CDS_Map map;
-        for (const ScriptValue& key : keys) map.Add(&key, &key);
-        benchmark::DoNotOptimize(map.GetCount());
+        const int32_t id = DsTable_New(&g_DsMaps);
+        for (const ScriptValue& key : keys) benchmark::DoNotOptimize(DsMap_Get(id)->Add(&key, &key));
+        benchmark::DoNotOptimize(DsMap_Get(id)->GetCount());
+        DsTable_Destroy(&g_DsMaps, id);
     }
     ReleaseAll(&keys);
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -104,15 +110,14 @@ void BM_StdMap_InsertText(benchmark::State& state) {
 
 void BM_DsMap_FindText(benchmark::State& state) {
     std::vector<ScriptValue> keys = TextKeys(state.range(0));
-    {
-        CDS_Map map;
-        for (const ScriptValue& key : keys) map.Add(&key, &key);
-        for (auto _ : state) {
-            size_t found = 0;
-            for (const ScriptValue& key : keys) found += map.Find(&key) != nullptr;
-            benchmark::DoNotOptimize(found);
-        }
+    const int32_t id = DsTable_New(&g_DsMaps);
+    for (const ScriptValue& key : keys) DsMap_Get(id)->Add(&key, &key);
+    for (auto _ : state) {
+        size_t found = 0;
+        for (const ScriptValue& key : keys) found += DsMap_Get(id)->Find(&key) != nullptr;
+        benchmark::DoNotOptimize(found);
     }
+    DsTable_Destroy(&g_DsMaps, id);
     ReleaseAll(&keys);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -121,10 +126,12 @@ void BM_StdMap_FindText(benchmark::State& state) {
     std::vector<ScriptValue> keys = TextKeys(state.range(0));
     std::unordered_map<std::string, std::string> map;
     for (const ScriptValue& key : keys) map.emplace(ScriptValue_GetText(&key), ScriptValue_GetText(&key));
+    // The lookup keys are strings made beforehand: the timing is the table's, not a string copy's.
+    std::vector<std::string> texts;
+    for (const ScriptValue& key : keys) texts.emplace_back(ScriptValue_GetText(&key));
     for (auto _ : state) {
         size_t found = 0;
-        // A script key arrives as a text, so the lookup builds its std::string as a caller would.
-        for (const ScriptValue& key : keys) found += map.find(ScriptValue_GetText(&key)) != map.end();
+        for (const std::string& text : texts) found += map.find(text) != map.end();
         benchmark::DoNotOptimize(found);
     }
     ReleaseAll(&keys);
@@ -136,9 +143,10 @@ void BM_StdMap_FindText(benchmark::State& state) {
 void BM_DsList_Add(benchmark::State& state) {
     const std::vector<ScriptValue> values = RealKeys(state.range(0));
     for (auto _ : state) {
-        CDS_List list;
-        for (const ScriptValue& v : values) list.Add(&v);
-        benchmark::DoNotOptimize(list.GetCount());
+        const int32_t id = DsTable_New(&g_DsLists);
+        for (const ScriptValue& v : values) DsList_Get(id)->Add(&v);
+        benchmark::DoNotOptimize(DsList_Get(id)->GetCount());
+        DsTable_Destroy(&g_DsLists, id);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -148,6 +156,7 @@ void BM_StdVector_Add(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> list;
         for (const ScriptValue& v : values) list.push_back(v.real);
+        benchmark::DoNotOptimize(list.data());
         benchmark::DoNotOptimize(list.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -155,14 +164,15 @@ void BM_StdVector_Add(benchmark::State& state) {
 
 void BM_DsList_Get(benchmark::State& state) {
     const std::vector<ScriptValue> values = RealKeys(state.range(0));
-    CDS_List list;
-    for (const ScriptValue& v : values) list.Add(&v);
+    const int32_t id = DsTable_New(&g_DsLists);
+    for (const ScriptValue& v : values) DsList_Get(id)->Add(&v);
     const auto n = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         double sum = 0;
-        for (int32_t i = 0; i < n; ++i) sum += list.GetItem(i)->real;
+        for (int32_t i = 0; i < n; ++i) sum += DsList_Get(id)->GetItem(i)->real;
         benchmark::DoNotOptimize(sum);
     }
+    DsTable_Destroy(&g_DsLists, id);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

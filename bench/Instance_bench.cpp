@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,29 @@ void BM_Instance_CreateDestroy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
+
+// Destroying range(0) instances of one object (listed in its own and its
+// parent's lists) in creation order, or in a shuffled order fixed by a seed:
+// with O(1) removal the two cost the same per instance. Creation is untimed.
+void DestroyAll(benchmark::State& state, bool shuffled) {
+    World world;
+    const auto n = static_cast<size_t>(state.range(0));
+    std::vector<CInstance*> made(n);
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(12345));
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < n; ++i) made[i] = world.Spawn(100001 + static_cast<int32_t>(i));
+        state.ResumeTiming();
+        for (size_t i : order) world.Kill(made[i]);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Instance_DestroyInCreationOrder(benchmark::State& state) { DestroyAll(state, false); }
+void BM_Instance_DestroyShuffled(benchmark::State& state) { DestroyAll(state, true); }
 
 void BM_Variable_SlotReadWrite(benchmark::State& state) {
     World world;
@@ -147,6 +172,8 @@ void BM_Variable_SetOfObjectTarget(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Instance_CreateDestroy);
+BENCHMARK(BM_Instance_DestroyInCreationOrder)->Arg(8192)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Instance_DestroyShuffled)->Arg(8192)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Variable_SlotReadWrite);
 BENCHMARK(BM_Variable_MemberReadWrite);
 BENCHMARK(BM_Variable_ByName);

@@ -1,4 +1,4 @@
-// One step of the test game's first room with 1,000 moving balls and a grid
+// One step of the test game's first room with 1,000 or 10,000 moving balls and a grid
 // of solid blocks: the begin step of every ball, motion, the collision pass
 // (ball against block and brick) with its bounce events, and the end of the
 // step. Microseconds per step; the balls stay in the room (their room-switch
@@ -31,13 +31,12 @@
 
 namespace {
 
-constexpr int32_t kBalls = 1000;
 constexpr int32_t kBlockColumns = 8, kBlockRows = 4;
 
 // The test game loaded from its embedded container, started, and filled.
 class Game {
 public:
-    Game() {
+    explicit Game(int32_t balls) {
         g_isHeadless = false;  // a headless start ends after the first room's creation code
         g_CodeMode = CodeMode::Native;
         Game_FillLinkRecord(&link_);
@@ -81,7 +80,7 @@ public:
                 Command_CreateInstance(TestGame::Object::ObjBlock, (c + 0.5f) * w / kBlockColumns,
                                        (r + 0.5f) * h / kBlockRows);
         const int32_t placed = Command_InstanceNumber(TestGame::Object::ObjBall);
-        for (int32_t i = placed; i < kBalls; ++i)
+        for (int32_t i = placed; i < balls; ++i)
             Command_CreateInstance(TestGame::Object::ObjBall, static_cast<float>(8.0 + Random_Real(w - 16.0)),
                                    static_cast<float>(8.0 + Random_Real(h - 16.0)));
         // The balls stay: no alarm takes the game to the other room.
@@ -109,8 +108,9 @@ private:
     bool ok_ = false;
 };
 
-void BM_StepThousandBalls(benchmark::State& state) {
-    Game game;
+// range(0) balls; collisions/step is the average over the timed steps.
+void BM_StepBalls(benchmark::State& state) {
+    Game game(static_cast<int32_t>(state.range(0)));
     if (!game.Ok()) {
         state.SkipWithError("the test game did not load or start");
         return;
@@ -127,6 +127,6 @@ void BM_StepThousandBalls(benchmark::State& state) {
     state.counters["collisions/step"] = benchmark::Counter(
         TestGame_CallCount(TestGame::Code::pfl_Object_ObjBall_Collision_2), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StepThousandBalls)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBalls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -55,12 +55,11 @@ PointerHash<T>* PointerHash_Create(int32_t bucketCount) {
     return table;
 }
 
+// Appends a node the caller made (key and value set, links zero) to its
+// bucket; the caller keeps owning its memory.
 template <typename T>
-PointerHashNode<T>* PointerHash_Insert(PointerHash<T>* table, int32_t key, T* value) {
-    auto* node = static_cast<PointerHashNode<T>*>(MEM_ALLOC(sizeof(PointerHashNode<T>)));
-    node->key = key;
-    node->value = value;
-    PointerHashBucket<T>& bucket = table->buckets[key & table->mask];
+void PointerHash_Link(PointerHash<T>* table, PointerHashNode<T>* node) {
+    PointerHashBucket<T>& bucket = table->buckets[node->key & table->mask];
     if (bucket.last == nullptr) {
         bucket.first = bucket.last = node;
     } else {
@@ -69,6 +68,14 @@ PointerHashNode<T>* PointerHash_Insert(PointerHash<T>* table, int32_t key, T* va
         bucket.last = node;
     }
     ++table->count;
+}
+
+template <typename T>
+PointerHashNode<T>* PointerHash_Insert(PointerHash<T>* table, int32_t key, T* value) {
+    auto* node = static_cast<PointerHashNode<T>*>(MEM_ALLOC(sizeof(PointerHashNode<T>)));
+    node->key = key;
+    node->value = value;
+    PointerHash_Link(table, node);
     return node;
 }
 
@@ -85,13 +92,19 @@ T* PointerHash_Find(const PointerHash<T>* table, int32_t key) {
     return node ? node->value : nullptr;
 }
 
+// Takes the node out of its bucket without freeing it.
 template <typename T>
-void PointerHash_Unlink(PointerHash<T>* table, PointerHashNode<T>* node) {
+void PointerHash_Detach(PointerHash<T>* table, PointerHashNode<T>* node) {
     PointerHashBucket<T>& bucket = table->buckets[node->key & table->mask];
     (node->prev ? node->prev->next : bucket.first) = node->next;
     (node->next ? node->next->prev : bucket.last) = node->prev;
-    MemoryManager_Free(node);
     --table->count;
+}
+
+template <typename T>
+void PointerHash_Unlink(PointerHash<T>* table, PointerHashNode<T>* node) {
+    PointerHash_Detach(table, node);
+    MemoryManager_Free(node);
 }
 
 // Removes the first node with the key; the value is left alone.

@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <sys/mman.h>
+
 namespace {
 
-// Open addressing with linear probing over a power-of-two table, at most half
+// ---------------------------------------------------------------- far addresses
+// Addresses above the user half (never a heap block in practice) go to a small
+// locked hash: open addressing with linear probing over a power-of-two table, at most half
 // full; removal shifts the rest of a run back, so there are no tombstones.
 // 0 marks an empty slot (a block's data pointer is never null).
-// Every allocation and release takes the lock for a few instructions, and
-// worker threads allocate rarely: a spin lock costs a third of a mutex here.
 class SpinLock {
 public:
     void lock() {
@@ -73,16 +75,14 @@ size_t Find(uintptr_t key) {
     }
 }
 
-}  // namespace
-
-bool MemoryBlockSet_Add(const void* p) {
+bool FarSet_Add(const void* p) {
     std::lock_guard<SpinLock> hold(s_lock);
     if ((s_count + 1) * 2 > s_capacity && !Grow()) return false;
     InsertKey(reinterpret_cast<uintptr_t>(p));
     return true;
 }
 
-bool MemoryBlockSet_Remove(const void* p) {
+bool FarSet_Remove(const void* p) {
     std::lock_guard<SpinLock> hold(s_lock);
     size_t hole = Find(reinterpret_cast<uintptr_t>(p));
     if (hole == s_capacity) return false;
@@ -101,7 +101,90 @@ bool MemoryBlockSet_Remove(const void* p) {
     return true;
 }
 
-bool MemoryBlockSet_Contains(const void* p) {
+bool FarSet_Contains(const void* p) {
     std::lock_guard<SpinLock> hold(s_lock);
     return Find(reinterpret_cast<uintptr_t>(p)) != s_capacity;
+}
+
+// ---------------------------------------------------------------- the byte map
+// One byte per 16-byte granule of the user address space (blocks are 16-byte
+// aligned and at least 32 bytes long with their header, so no two live blocks
+// share a granule): 1 when a live block's data pointer starts there. The map
+// is a three-level radix over address bits 46..4; the two lower levels are
+// reserved lazily with mmap, whose untouched pages cost nothing, and are never
+// released. Marking and unmarking are plain relaxed byte stores by the thread
+// that owns the block (the heap orders a release before the address is handed
+// out again), so the hot path takes no lock and no read-modify-write.
+constexpr int kAddressBits = 47;
+constexpr int kLeafBits = 20;  // granules per leaf: 1 MiB of map covering 16 MiB
+constexpr int kMiddleBits = 12;
+constexpr int kTopBits = kAddressBits - 4 - kLeafBits - kMiddleBits;  // 11
+constexpr uintptr_t kNearLimit = uintptr_t{1} << kAddressBits;
+
+using Leaf = std::atomic<uint8_t>;
+using Middle = std::atomic<Leaf*>;
+std::atomic<Middle*> s_top[size_t{1} << kTopBits];
+
+void* MapZeroed(size_t bytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p == MAP_FAILED ? nullptr : p;
+}
+
+// Installs a zeroed table of `bytes` in `slot` unless another thread did first.
+template <typename T>
+T* InstallTable(std::atomic<T*>* slot, size_t bytes) {
+    auto* fresh = static_cast<T*>(MapZeroed(bytes));
+    if (fresh == nullptr) return nullptr;
+    T* expected = nullptr;
+    if (slot->compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return fresh;
+    munmap(fresh, bytes);
+    return expected;
+}
+
+// The map byte of a near address; null when its leaf does not exist and `make` is false
+// (or cannot be made).
+Leaf* ByteOf(uintptr_t address, bool make) {
+    const uintptr_t granule = address >> 4;
+    std::atomic<Middle*>& topSlot = s_top[granule >> (kLeafBits + kMiddleBits)];
+    Middle* middle = topSlot.load(std::memory_order_acquire);
+    if (middle == nullptr) {
+        if (!make) return nullptr;
+        middle = InstallTable(&topSlot, sizeof(Middle) << kMiddleBits);
+        if (middle == nullptr) return nullptr;
+    }
+    Middle& middleSlot = middle[(granule >> kLeafBits) & ((uintptr_t{1} << kMiddleBits) - 1)];
+    Leaf* leaf = middleSlot.load(std::memory_order_acquire);
+    if (leaf == nullptr) {
+        if (!make) return nullptr;
+        leaf = InstallTable(&middleSlot, sizeof(Leaf) << kLeafBits);
+        if (leaf == nullptr) return nullptr;
+    }
+    return &leaf[granule & ((uintptr_t{1} << kLeafBits) - 1)];
+}
+
+}  // namespace
+
+bool MemoryBlockSet_Add(const void* p) {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    if (address >= kNearLimit || (address & 15) != 0) return FarSet_Add(p);
+    Leaf* byte = ByteOf(address, true);
+    if (byte == nullptr) return false;
+    byte->store(1, std::memory_order_relaxed);
+    return true;
+}
+
+bool MemoryBlockSet_Remove(const void* p) {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    if (address >= kNearLimit || (address & 15) != 0) return FarSet_Remove(p);
+    Leaf* byte = ByteOf(address, false);
+    if (byte == nullptr || byte->load(std::memory_order_relaxed) == 0) return false;
+    byte->store(0, std::memory_order_relaxed);
+    return true;
+}
+
+bool MemoryBlockSet_Contains(const void* p) {
+    const auto address = reinterpret_cast<uintptr_t>(p);
+    if (address >= kNearLimit || (address & 15) != 0) return FarSet_Contains(p);
+    const Leaf* byte = ByteOf(address, false);
+    return byte != nullptr && byte->load(std::memory_order_relaxed) != 0;
 }

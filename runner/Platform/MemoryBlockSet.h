@@ -5,8 +5,9 @@
 // guards were both overwritten looks exactly like a pointer the heap handed
 // out directly. This set answers "is this one of ours?" without trusting the
 // header, so the memory manager can report such a block instead of passing an
-// address the heap never gave out to free(). Thread-safe (one spin lock); its
-// storage comes straight from the heap, never from the memory manager.
+// address the heap never gave out to free(). Thread-safe without a lock on the
+// common path (a byte map over the address space, see the source); its
+// storage comes straight from the system, never from the memory manager.
 
 #include <cstdint>
 

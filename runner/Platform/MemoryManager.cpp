@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+
+#include <malloc.h>
 
 #include "Linux/MessageBoxM.h"
 #include "Platform/MemoryBlockSet.h"
@@ -14,9 +17,87 @@
 
 namespace {
 
-std::atomic<int32_t> s_bytesInUse{0};
-std::atomic<int32_t> s_blocksInUse{0};
 bool s_initialised = false;
+
+// From this size on a cleared block comes from calloc (glibc maps blocks of
+// 128 KiB and more by default).
+constexpr size_t kLargeBlock = 128 * 1024;
+
+// The running totals are kept per thread, so the hot path touches only its
+// own counters with plain relaxed stores; a reader sums every thread's
+// counters under a mutex. A thread that ends folds its counters into the
+// retired totals. Blocks released on another thread than the one that made
+// them leave one counter negative and the other positive: only the sum means
+// anything.
+struct ThreadTotals {
+    std::atomic<int64_t> bytes{0};
+    std::atomic<int64_t> blocks{0};
+    ThreadTotals* next = nullptr;
+    int state = 0;  // 0 not yet registered, 1 registered, 2 thread ending
+};
+
+std::mutex s_totalsLock;
+ThreadTotals* s_threads = nullptr;       // registered threads, under s_totalsLock
+std::atomic<int64_t> s_retiredBytes{0};  // totals of ended threads and of late releases
+std::atomic<int64_t> s_retiredBlocks{0};
+
+thread_local ThreadTotals t_totals;  // trivially destructible: no guard on access
+
+void Unregister(ThreadTotals* totals) {
+    std::lock_guard<std::mutex> hold(s_totalsLock);
+    for (ThreadTotals** link = &s_threads; *link != nullptr; link = &(*link)->next) {
+        if (*link != totals) continue;
+        *link = totals->next;
+        break;
+    }
+    s_retiredBytes.fetch_add(totals->bytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    s_retiredBlocks.fetch_add(totals->blocks.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    totals->bytes.store(0, std::memory_order_relaxed);
+    totals->blocks.store(0, std::memory_order_relaxed);
+    totals->state = 2;
+}
+
+// Folds the thread's counters into the retired totals when the thread ends.
+struct ThreadExit {
+    ~ThreadExit() { Unregister(&t_totals); }
+};
+
+void CountSlow(ThreadTotals* totals, int64_t bytes, int64_t blocks) {
+    if (totals->state == 0) {
+        static thread_local ThreadExit exitHook;
+        (void)exitHook;
+        std::lock_guard<std::mutex> hold(s_totalsLock);
+        totals->next = s_threads;
+        s_threads = totals;
+        totals->state = 1;
+    }
+    if (totals->state == 2) {  // releases from later thread-exit destructors
+        s_retiredBytes.fetch_add(bytes, std::memory_order_relaxed);
+        s_retiredBlocks.fetch_add(blocks, std::memory_order_relaxed);
+        return;
+    }
+    totals->bytes.store(totals->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    totals->blocks.store(totals->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+}
+
+inline void Count(int64_t bytes, int64_t blocks) {
+    ThreadTotals* totals = &t_totals;
+    if (totals->state != 1) [[unlikely]] {
+        CountSlow(totals, bytes, blocks);
+        return;
+    }
+    totals->bytes.store(totals->bytes.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+    totals->blocks.store(totals->blocks.load(std::memory_order_relaxed) + blocks, std::memory_order_relaxed);
+}
+
+// Totals wrap to 32 bits as the module's signed counters do.
+int32_t SumTotals(bool bytes) {
+    std::lock_guard<std::mutex> hold(s_totalsLock);
+    int64_t sum = (bytes ? s_retiredBytes : s_retiredBlocks).load(std::memory_order_relaxed);
+    for (ThreadTotals* t = s_threads; t != nullptr; t = t->next)
+        sum += (bytes ? t->bytes : t->blocks).load(std::memory_order_relaxed);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
 
 // The probes below read the words in front of a pointer that may not be ours
 // (a pointer malloc handed out directly): those bytes belong to the heap's own
@@ -59,16 +140,20 @@ void* MemoryManager_Alloc(size_t size, const char* /*tag*/, int /*line*/, bool c
     if (size == 0) return nullptr;
     if (size > UINT32_MAX - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(size);
     size_t total = size + sizeof(MemoryBlockHeader);
-    void* raw = clear ? std::calloc(1, total) : std::malloc(total);
+    // Small blocks: malloc and clear the data, which beats calloc (glibc's
+    // calloc skips its per-thread cache). Large ones: calloc, whose fresh
+    // mapped pages need no clearing.
+    const bool large = total >= kLargeBlock;
+    void* raw = clear && large ? std::calloc(1, total) : std::malloc(total);
     if (raw == nullptr) MemoryManager_OutOfMemory(size);
     auto* header = static_cast<MemoryBlockHeader*>(raw);
     *header = MemoryBlockHeader{static_cast<uint32_t>(size), kMemoryGuard1, kMemoryGuard2, 0};
+    if (clear && !large) std::memset(header + 1, 0, size);
     if (!MemoryBlockSet_Add(header + 1)) {
         std::free(raw);
         MemoryManager_OutOfMemory(size);
     }
-    s_bytesInUse.fetch_add(static_cast<int32_t>(size), std::memory_order_relaxed);
-    s_blocksInUse.fetch_add(1, std::memory_order_relaxed);
+    Count(static_cast<int64_t>(size), 1);
     return header + 1;
 }
 
@@ -76,8 +161,7 @@ void MemoryManager_Free(void* p) {
     if (p == nullptr) return;
     if (IsBlockStart(p)) {
         MemoryBlockHeader* header = HeaderOf(p);
-        s_bytesInUse.fetch_sub(static_cast<int32_t>(header->size), std::memory_order_relaxed);
-        s_blocksInUse.fetch_sub(1, std::memory_order_relaxed);
+        Count(-static_cast<int64_t>(header->size), -1);
         header->guard1 = header->guard2 = 0;  // a second release must not look like a block start
         MemoryBlockSet_Remove(p);
         std::free(header);
@@ -98,12 +182,28 @@ bool MemoryManager_IsOwned(const void* p) {
 void* MemoryManager_Realloc(void* p, size_t newSize, const char* tag, int line) {
     if (p == nullptr) return MemoryManager_Alloc(newSize, tag, line, true);
     if (IsBlockStart(p)) {
-        uint32_t oldSize = HeaderOf(p)->size;
+        MemoryBlockHeader* header = HeaderOf(p);
+        const uint32_t oldSize = header->size;
         if (oldSize >= newSize) return p;
-        void* grown = MemoryManager_Alloc(newSize, tag, line, true);
-        std::memcpy(grown, p, oldSize);
-        MemoryManager_Free(p);
-        return grown;
+        if (newSize > UINT32_MAX - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(newSize);
+        const size_t total = newSize + sizeof(MemoryBlockHeader);
+        // The same result as a new cleared block holding the old bytes, without
+        // the copy when the heap block has room (or can be extended) in place;
+        // only the grown part is cleared.
+        if (malloc_usable_size(header) < total) {
+            header->guard1 = header->guard2 = 0;  // the old address must not look like a block start
+            MemoryBlockSet_Remove(p);
+            header = static_cast<MemoryBlockHeader*>(std::realloc(header, total));
+            if (header == nullptr) MemoryManager_OutOfMemory(newSize);
+            header->guard1 = kMemoryGuard1;
+            header->guard2 = kMemoryGuard2;
+            if (!MemoryBlockSet_Add(header + 1)) MemoryManager_OutOfMemory(newSize);
+        }
+        header->size = static_cast<uint32_t>(newSize);
+        char* data = reinterpret_cast<char*>(header + 1);
+        std::memset(data + oldSize, 0, newSize - oldSize);
+        Count(static_cast<int64_t>(newSize) - oldSize, 0);
+        return data;
     }
     if (IsInnerPointer(p)) return p;
     if (MemoryBlockSet_Contains(p)) ReportHeapCorruption(p);
@@ -119,8 +219,8 @@ char* MemoryManager_StrDup(const char* text, const char* tag, int line) {
     return copy;
 }
 
-int32_t MemoryManager_BytesInUse() { return s_bytesInUse.load(std::memory_order_relaxed); }
-int32_t MemoryManager_BlocksInUse() { return s_blocksInUse.load(std::memory_order_relaxed); }
+int32_t MemoryManager_BytesInUse() { return SumTotals(true); }
+int32_t MemoryManager_BlocksInUse() { return SumTotals(false); }
 
 void MemoryManager_PrintTotal() {
     int32_t bytes = MemoryManager_BytesInUse();

@@ -20,13 +20,23 @@ struct SLinkedList {
 };
 
 template <typename T>
-void SLinkedList_Append(SLinkedList<T>* list, T* value) {
+SLinkedListNode<T>* SLinkedList_Append(SLinkedList<T>* list, T* value) {
     auto* node = static_cast<SLinkedListNode<T>*>(MEM_ALLOC(sizeof(SLinkedListNode<T>)));
     node->value = value;
     node->prev = list->last;
     (list->last ? list->last->next : list->first) = node;
     list->last = node;
     ++list->count;
+    return node;
+}
+
+// Unlinks and frees a node of the list.
+template <typename T>
+void SLinkedList_RemoveNode(SLinkedList<T>* list, SLinkedListNode<T>* node) {
+    (node->prev ? node->prev->next : list->first) = node->next;
+    (node->next ? node->next->prev : list->last) = node->prev;
+    MemoryManager_Free(node);
+    --list->count;
 }
 
 // Removes the first node holding the value.
@@ -34,10 +44,7 @@ template <typename T>
 bool SLinkedList_Remove(SLinkedList<T>* list, T* value) {
     for (SLinkedListNode<T>* node = list->first; node; node = node->next) {
         if (node->value != value) continue;
-        (node->prev ? node->prev->next : list->first) = node->next;
-        (node->next ? node->next->prev : list->last) = node->prev;
-        MemoryManager_Free(node);
-        --list->count;
+        SLinkedList_RemoveNode(list, node);
         return true;
     }
     return false;

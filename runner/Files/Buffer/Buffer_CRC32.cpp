@@ -12,9 +12,10 @@ namespace {
 constexpr uint32_t kPolynomial = 0xEDB88320u;
 
 // kTables[0] is the classic byte table; kTables[k][i] is the remainder of
-// byte i followed by k zero bytes, which lets the bulk loop take eight bytes
-// per step ("slicing by 8") with results identical to the byte loop.
-using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+// byte i followed by k zero bytes, which lets the bulk loop take sixteen
+// bytes per step ("slicing by 16") with results identical to the byte loop.
+constexpr int kSlices = 16;
+using CrcTables = std::array<std::array<uint32_t, 256>, kSlices>;
 
 constexpr CrcTables MakeTables() {
     CrcTables t{};
@@ -24,7 +25,7 @@ constexpr CrcTables MakeTables() {
         t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i)
-        for (int k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+        for (int k = 1; k < kSlices; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
 }
 
@@ -32,7 +33,21 @@ constinit CrcTables s_tables = MakeTables();
 
 uint32_t Update(uint32_t crc, const unsigned char* p, size_t n) {
     const auto& t = s_tables;
-    while (n >= 8) {
+    while (n >= 16) {
+        uint32_t w0, w1, w2, w3;
+        std::memcpy(&w0, p, 4);
+        std::memcpy(&w1, p + 4, 4);
+        std::memcpy(&w2, p + 8, 4);
+        std::memcpy(&w3, p + 12, 4);
+        w0 ^= crc;
+        crc = t[15][w0 & 0xFF] ^ t[14][(w0 >> 8) & 0xFF] ^ t[13][(w0 >> 16) & 0xFF] ^ t[12][w0 >> 24] ^
+              t[11][w1 & 0xFF] ^ t[10][(w1 >> 8) & 0xFF] ^ t[9][(w1 >> 16) & 0xFF] ^ t[8][w1 >> 24] ^
+              t[7][w2 & 0xFF] ^ t[6][(w2 >> 8) & 0xFF] ^ t[5][(w2 >> 16) & 0xFF] ^ t[4][w2 >> 24] ^
+              t[3][w3 & 0xFF] ^ t[2][(w3 >> 8) & 0xFF] ^ t[1][(w3 >> 16) & 0xFF] ^ t[0][w3 >> 24];
+        p += 16;
+        n -= 16;
+    }
+    if (n >= 8) {
         uint32_t lo, hi;
         std::memcpy(&lo, p, 4);
         std::memcpy(&hi, p + 4, 4);

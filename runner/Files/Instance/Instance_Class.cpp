@@ -4,7 +4,9 @@
 
 #include "Files/Instance/Instance_Class.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Variable.h"
@@ -78,6 +80,9 @@ CInstance::~CInstance() {
     // The lists this instance is in: its object's, or the one it left by an object
     // change that is not yet committed.
     if (m_pListedObject != nullptr) m_pListedObject->RemoveInstance(this);
+    MemoryManager_Free(m_pListLinks);
+    m_pListLinks = nullptr;
+    m_ListLinkCount = m_ListLinkCapacity = 0;
     m_pObject = nullptr;
     m_pPreviousObject = nullptr;
     // No queue, lookup or layer may keep a pointer to a deleted instance.
@@ -279,15 +284,10 @@ void CInstance::CopyFrom(const CInstance* source, bool addToList) {
 
 // --- the room's depth-ordered lists ---
 
-void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
-    ++list->count;
-    instance->m_SortedDepth = instance->depth;
-    // The list is sorted by sorted depth: when the last one is not deeper, nothing is.
-    CInstance* at = nullptr;
-    if (list->last != nullptr && list->last->m_SortedDepth > instance->depth) {
-        at = list->first;
-        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
-    }
+namespace {
+
+// Links the instance in front of `at`, or at the end when `at` is null.
+void LinkBefore(InstanceList* list, CInstance* instance, CInstance* at) {
     if (at != nullptr) {
         instance->m_pNext = at;
         instance->m_pPrev = at->m_pPrev;
@@ -298,6 +298,51 @@ void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
         instance->m_pPrev = list->last;
         (list->last != nullptr ? list->last->m_pNext : list->first) = instance;
         list->last = instance;
+    }
+}
+
+}  // namespace
+
+void InstanceList_InsertByDepth(InstanceList* list, CInstance* instance) {
+    ++list->count;
+    instance->m_SortedDepth = instance->depth;
+    // The list is sorted by sorted depth: when the last one is not deeper, nothing is.
+    CInstance* at = nullptr;
+    if (list->last != nullptr && list->last->m_SortedDepth > instance->depth) {
+        at = list->first;
+        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
+    }
+    LinkBefore(list, instance, at);
+}
+
+void InstanceList_InsertAllByDepth(InstanceList* list, CInstance* const* instances, int32_t n) {
+    // Inserting one at a time puts each instance before the first one of
+    // greater depth, so equal depths end in insertion order after those already
+    // listed: a stable merge of the list with the batch stably sorted by depth.
+    // That holds only while every depth orders (no NaN) and the list is sorted;
+    // otherwise, and for small batches, insert one by one.
+    std::vector<CInstance*> batch;
+    batch.reserve(static_cast<size_t>(n > 0 ? n : 0));
+    bool mergeable = n > 8;
+    for (int32_t i = 0; i < n; ++i) {
+        if (instances[i] == nullptr) continue;
+        batch.push_back(instances[i]);
+        if (std::isnan(instances[i]->depth)) mergeable = false;
+    }
+    for (CInstance* at = list->first; mergeable && at != nullptr; at = at->m_pNext)
+        if (std::isnan(at->m_SortedDepth) || (at->m_pNext != nullptr && at->m_pNext->m_SortedDepth < at->m_SortedDepth))
+            mergeable = false;
+    if (!mergeable) {
+        for (CInstance* instance : batch) InstanceList_InsertByDepth(list, instance);
+        return;
+    }
+    std::stable_sort(batch.begin(), batch.end(), [](const CInstance* a, const CInstance* b) { return a->depth < b->depth; });
+    CInstance* at = list->first;
+    for (CInstance* instance : batch) {
+        ++list->count;
+        instance->m_SortedDepth = instance->depth;
+        while (at != nullptr && !(at->m_SortedDepth > instance->depth)) at = at->m_pNext;
+        LinkBefore(list, instance, at);
     }
 }
 
@@ -320,18 +365,50 @@ CInstance* Instance_FindById(int32_t id) {
     return PointerHash_Find(&s_IdHash, id);
 }
 
-void Instance_AddToIdHash(CInstance* instance) { PointerHash_Insert(Instance_IdHash(), instance->id, instance); }
+void Instance_AddToIdHash(CInstance* instance) {
+    PointerHashNode<CInstance>* node = PointerHash_Insert(Instance_IdHash(), instance->id, instance);
+    if (instance->m_pIdNode == nullptr) instance->m_pIdNode = node;
+    else instance->m_IdNodeMore = true;
+}
+
+namespace {
+
+// The first node of the instance's bucket that holds it, or null.
+PointerHashNode<CInstance>* FindIdNode(const CInstance* instance) {
+    for (PointerHashNode<CInstance>* node = s_IdHash.buckets[instance->id & s_IdHash.mask].first; node != nullptr;
+         node = node->next)
+        if (node->value == instance) return node;
+    return nullptr;
+}
+
+// Takes a node out of the table; its instance forgets it.
+void DropIdNode(PointerHashNode<CInstance>* node) {
+    CInstance* instance = node->value;
+    const bool remembered = instance != nullptr && instance->m_pIdNode == node;
+    PointerHash_Unlink(&s_IdHash, node);
+    if (!remembered) return;
+    // The instance was added more than once: its next node is the oldest now.
+    instance->m_pIdNode = instance->m_IdNodeMore ? FindIdNode(instance) : nullptr;
+    if (instance->m_pIdNode == nullptr) instance->m_IdNodeMore = false;
+}
+
+// Every instance forgets its nodes (before the table frees them all).
+void ForgetIdNodes() {
+    PointerHashIterator<CInstance> it = PointerHash_Begin(&s_IdHash);
+    for (CInstance* instance = PointerHashIterator_Next(&it); instance != nullptr;
+         instance = PointerHashIterator_Advance(&it)) {
+        instance->m_pIdNode = nullptr;
+        instance->m_IdNodeMore = false;
+    }
+}
+
+}  // namespace
 
 void Instance_RemoveFromIdHash(CInstance* instance) {
     if (s_IdHash.buckets == nullptr) return;
     // The node holding this very instance: a copy may carry the same id.
-    for (PointerHashNode<CInstance>* node = s_IdHash.buckets[instance->id & s_IdHash.mask].first; node != nullptr;
-         node = node->next) {
-        if (node->value == instance) {
-            PointerHash_Unlink(&s_IdHash, node);
-            return;
-        }
-    }
+    PointerHashNode<CInstance>* node = instance->m_pIdNode != nullptr ? instance->m_pIdNode : FindIdNode(instance);
+    if (node != nullptr) DropIdNode(node);
 }
 
 void CInstance_DeleteAll() {
@@ -340,12 +417,19 @@ void CInstance_DeleteAll() {
     for (CInstance* instance = PointerHashIterator_Next(&it); instance != nullptr;) {
         int32_t key = it.current->key;
         CInstance* next = PointerHashIterator_Advance(&it);  // step off the node before it goes
-        PointerHash_Delete(&s_IdHash, key, DisposeMode::Delete);
+        // The first node of the key goes, then its instance.
+        PointerHashNode<CInstance>* first = PointerHash_FindNode(&s_IdHash, key);
+        CInstance* doomed = first->value;
+        DropIdNode(first);
+        Dispose(doomed, DisposeMode::Delete);
         instance = next;
     }
+    ForgetIdNodes();
     PointerHash_Clear(&s_IdHash, DisposeMode::Delete);
 }
 
 void Instance_IdHashFree() {
-    if (s_IdHash.buckets != nullptr) PointerHash_Term(&s_IdHash, DisposeMode::Keep);
+    if (s_IdHash.buckets == nullptr) return;
+    ForgetIdNodes();
+    PointerHash_Term(&s_IdHash, DisposeMode::Keep);
 }

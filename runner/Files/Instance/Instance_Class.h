@@ -16,11 +16,18 @@
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Platform/Hash.h"
+#include "Platform/SLinkedList.h"
 
 class IBuffer;
 
 constexpr int32_t kInstanceAlarmCount = 12;
 constexpr int32_t kInstanceIdHashBuckets = 512;
+
+// One object instance list holding an instance, and the instance's node in it.
+struct InstanceListLink {
+    SLinkedList<CInstance>* list;
+    SLinkedListNode<CInstance>* node;
+};
 
 class CInstance : public VxObjectBase {
 public:
@@ -142,6 +149,22 @@ public:
     float depth{};
     float m_SortedDepth{};
     CObject* m_pListedObject{};  // the object whose instance lists hold this instance, or null
+    // The object instance lists holding this instance and its nodes there, in
+    // the order it joined them (kept by the object module), so leaving a list
+    // costs no search of it.
+    // The first few live in the instance (an object and one ancestor need
+    // three), more in a block of their own.
+    static constexpr int32_t kInlineListLinks = 4;
+    InstanceListLink m_ListLinksInline[kInlineListLinks]{};
+    InstanceListLink* m_pListLinks{};  // null while the inline ones suffice
+    int32_t m_ListLinkCount{};
+    int32_t m_ListLinkCapacity{};
+    InstanceListLink* ListLinks() { return m_pListLinks != nullptr ? m_pListLinks : m_ListLinksInline; }
+    // The oldest id-table node holding this instance (the one a search of its
+    // bucket finds first), so leaving the table needs no search; the flag
+    // says the instance was added again and holds later nodes too.
+    PointerHashNode<CInstance>* m_pIdNode{};
+    bool m_IdNodeMore{};
 
 private:
     void DisposeSkeleton();

@@ -4,6 +4,7 @@
 #include "Files/Object/Object_Class.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
@@ -13,6 +14,22 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+// Drops link i of the instance, keeping the rest in order.
+void EraseLink(CInstance* instance, int32_t i) {
+    InstanceListLink* links = instance->ListLinks();
+    std::memmove(links + i, links + i + 1, sizeof(InstanceListLink) * static_cast<size_t>(instance->m_ListLinkCount - i - 1));
+    --instance->m_ListLinkCount;
+}
+
+void ForgetLink(CInstance* instance, const SLinkedList<CInstance>* list, const SLinkedListNode<CInstance>* node) {
+    for (int32_t i = 0; i < instance->m_ListLinkCount; ++i) {
+        if (instance->ListLinks()[i].list == list && instance->ListLinks()[i].node == node) {
+            EraseLink(instance, i);
+            return;
+        }
+    }
+}
 
 CObject* ParentOf(const CObject* object) {
     return object->m_ParentIndex >= 0 ? ObjectHash_Find(object->m_ParentIndex) : nullptr;
@@ -173,36 +190,70 @@ void CObject::SetParent(int32_t parentIndex) {
     // Instances listed here (and below) leave the old ancestors' lists ...
     for (SLinkedListNode<CInstance>* node = m_InstancesRecursive.first; node != nullptr; node = node->next) {
         CInstance* instance = node->value;
-        Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
+        Object_ForEachAncestor(this, [instance](CObject* a) { ObjectList_Leave(&a->m_InstancesRecursive, instance); });
     }
     m_ParentIndex = parentIndex;
     m_pParent = parentIndex >= 0 && parentIndex <= 999999 ? ObjectHash_Find(parentIndex) : nullptr;
     // ... and join the new ones' lists.
     for (SLinkedListNode<CInstance>* node = m_InstancesRecursive.first; node != nullptr; node = node->next) {
         CInstance* instance = node->value;
-        Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Append(&a->m_InstancesRecursive, instance); });
+        Object_ForEachAncestor(this, [instance](CObject* a) { ObjectList_Join(&a->m_InstancesRecursive, instance); });
     }
 }
 
 void CObject::AddInstance(CInstance* instance) {
     if (instance->m_pListedObject == this) return;
     if (instance->m_pListedObject != nullptr) instance->m_pListedObject->RemoveInstance(instance);
-    SLinkedList_Append(&m_Instances, instance);
-    SLinkedList_Append(&m_InstancesRecursive, instance);
-    Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Append(&a->m_InstancesRecursive, instance); });
+    ObjectList_Join(&m_Instances, instance);
+    ObjectList_Join(&m_InstancesRecursive, instance);
+    Object_ForEachAncestor(this, [instance](CObject* a) { ObjectList_Join(&a->m_InstancesRecursive, instance); });
     instance->m_pListedObject = this;
 }
 
 void CObject::RemoveInstance(CInstance* instance) {
-    SLinkedList_Remove(&m_Instances, instance);
-    SLinkedList_Remove(&m_InstancesRecursive, instance);
-    Object_ForEachAncestor(this, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
+    ObjectList_Leave(&m_Instances, instance);
+    ObjectList_Leave(&m_InstancesRecursive, instance);
+    Object_ForEachAncestor(this, [instance](CObject* a) { ObjectList_Leave(&a->m_InstancesRecursive, instance); });
     if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
 }
 
 void CObject::ClearInstanceLists() {
     for (SLinkedListNode<CInstance>* node = m_Instances.first; node != nullptr; node = node->next)
         if (node->value != nullptr && node->value->m_pListedObject == this) node->value->m_pListedObject = nullptr;
-    SLinkedList_Clear(&m_Instances);
-    SLinkedList_Clear(&m_InstancesRecursive);
+    // The instances must not keep links to the nodes about to be freed.
+    for (SLinkedList<CInstance>* list : {&m_Instances, &m_InstancesRecursive}) {
+        for (SLinkedListNode<CInstance>* node = list->first; node != nullptr; node = node->next)
+            if (node->value != nullptr) ForgetLink(node->value, list, node);
+        SLinkedList_Clear(list);
+    }
+}
+
+void ObjectList_Join(SLinkedList<CInstance>* list, CInstance* instance) {
+    if (instance->m_ListLinkCount == instance->m_ListLinkCapacity) {
+        if (instance->m_ListLinkCapacity == 0) {
+            instance->m_ListLinkCapacity = CInstance::kInlineListLinks;
+        } else {
+            const bool inlineLinks = instance->m_pListLinks == nullptr;
+            instance->m_ListLinkCapacity *= 2;
+            MemoryManager_ReallocHolder(&instance->m_pListLinks,
+                                        sizeof(InstanceListLink) * static_cast<size_t>(instance->m_ListLinkCapacity),
+                                        __FILE__, __LINE__);
+            if (inlineLinks)
+                std::memcpy(instance->m_pListLinks, instance->m_ListLinksInline, sizeof instance->m_ListLinksInline);
+        }
+    }
+    instance->ListLinks()[instance->m_ListLinkCount++] = InstanceListLink{list, SLinkedList_Append(list, instance)};
+}
+
+void ObjectList_Leave(SLinkedList<CInstance>* list, CInstance* instance) {
+    // Links are kept in joining order and nodes are appended, so the first
+    // link into this list names the oldest node.
+    for (int32_t i = 0; i < instance->m_ListLinkCount; ++i) {
+        if (instance->ListLinks()[i].list != list) continue;
+        SLinkedListNode<CInstance>* node = instance->ListLinks()[i].node;
+        EraseLink(instance, i);
+        SLinkedList_RemoveNode(list, node);
+        return;
+    }
+    SLinkedList_Remove(list, instance);  // a node made outside the object module
 }

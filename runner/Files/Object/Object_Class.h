@@ -141,6 +141,12 @@ CEvent* Object_FindEvent(CObject* object, int32_t type, int32_t subtype, int32_t
 extern PointerHash<CObject>* g_pObjectHash;
 CObject* ObjectHash_Find(int32_t index);
 
+// Appends the instance to an object instance list and remembers its node there.
+void ObjectList_Join(SLinkedList<CInstance>* list, CInstance* instance);
+// Takes the instance's oldest node out of the list (the one the list search
+// would find first); nothing when the list does not hold it.
+void ObjectList_Leave(SLinkedList<CInstance>* list, CInstance* instance);
+
 // Calls fn(ancestor) for each ancestor of the object, nearest first, following
 // parent indices through the table; a parent cycle ends the walk after as many
 // steps as there are objects.

@@ -43,7 +43,7 @@ void Forget(CObject* object) {
     // no later removal would find them there.
     for (SLinkedListNode<CInstance>* node = object->m_InstancesRecursive.first; node != nullptr; node = node->next) {
         CInstance* instance = node->value;
-        Object_ForEachAncestor(object, [instance](CObject* a) { SLinkedList_Remove(&a->m_InstancesRecursive, instance); });
+        Object_ForEachAncestor(object, [instance](CObject* a) { ObjectList_Leave(&a->m_InstancesRecursive, instance); });
     }
     ForEachLiveInstance([object](CInstance* instance) {
         if (instance->m_pObject == object) instance->m_pObject = nullptr;

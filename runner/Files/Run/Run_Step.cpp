@@ -160,10 +160,10 @@ void UpdateActiveLists() {
                     else g_DepthResortQueue.items[i] = nullptr;  // not in the room list: leave it out
                 }
             }
-            for (int32_t i = 0; i < g_DepthResortQueue.count; ++i) {
-                CInstance* inst = g_DepthResortQueue.items[i];
-                if (inst != nullptr && !inst->m_Deactivated) InstanceList_InsertByDepth(&room->m_Active, inst);
-            }
+            for (int32_t i = 0; i < g_DepthResortQueue.count; ++i)
+                if (g_DepthResortQueue.items[i] != nullptr && g_DepthResortQueue.items[i]->m_Deactivated)
+                    g_DepthResortQueue.items[i] = nullptr;
+            InstanceList_InsertAllByDepth(&room->m_Active, g_DepthResortQueue.items, g_DepthResortQueue.count);
         }
         PointerList_Clear(&g_DepthResortQueue);
     }

@@ -20,17 +20,35 @@ constexpr int32_t kListMaxIndex = INT32_MAX - 2 * kDsTableGrowth;
 }  // namespace
 
 CDS_List::~CDS_List() {
-    Clear();
-    DsValues_Release(m_values, 0, m_capacity);  // stale slots past the count may still hold references
+    // Clear, then release the stale slots past the count, without writing
+    // slots that are about to be freed.
+    DsNest_BeginClear(this);
+    for (int32_t i = 0; i < m_count; ++i) {
+        ScriptValue* v = &m_values[i];
+        if ((v->kind & kDsNestMarks) != 0) DsNest_DestroyMarked(v);
+        v->kind &= 0x0000FFFFu;
+        if (DsValue_HoldsReference(v)) ScriptValue_Free(v);
+    }
+    DsNest_EndClear(this);
+    for (int32_t i = m_count; i < m_capacity; ++i)
+        if (DsValue_HoldsReference(&m_values[i])) ScriptValue_Free(&m_values[i]);
     MemoryManager_Free(m_values);
 }
 
+void CDS_List::Reserve(int32_t slots) {
+    if (slots <= m_slots) return;
+    constexpr int64_t kMostSlots = INT32_MAX / sizeof(ScriptValue);  // the block size stays a 32-bit size
+    slots = static_cast<int32_t>(std::max<int64_t>(slots, std::min<int64_t>(2 * static_cast<int64_t>(m_slots), kMostSlots)));
+    DsValues_Grow(&m_values, slots);
+    m_slots = slots;
+}
+
 void CDS_List::GrowTo(int32_t capacity) {
-    DsValues_Grow(&m_values, capacity);
+    Reserve(capacity);
     m_capacity = capacity;
 }
 
-void CDS_List::Add(const ScriptValue* value) {
+void CDS_List::AddSlow(const ScriptValue* value) {
     DsStableValue held(value, m_values, m_capacity);
     if (m_count >= m_capacity) {
         if (m_count > kListMaxIndex) return;
@@ -158,7 +176,7 @@ void CDS_List::Clear() {
     DsNest_BeginClear(this);
     for (int32_t i = 0; i < m_count; ++i) {
         ScriptValue* v = &m_values[i];
-        DsNest_DestroyMarked(v);
+        if ((v->kind & kDsNestMarks) != 0) DsNest_DestroyMarked(v);
         v->kind &= 0x0000FFFFu;
         DsValue_Release(v);
     }
@@ -175,7 +193,7 @@ void CDS_List::Copy(const CDS_List* source) {
     // Slots that fall past the new capacity are released, so nothing is left
     // holding references outside the capacity.
     DsValues_Release(m_values, source->m_capacity, m_capacity);
-    if (source->m_capacity > 0) DsValues_Grow(&m_values, source->m_capacity);
+    if (source->m_capacity > 0) Reserve(source->m_capacity);
     m_count = source->m_count;
     m_capacity = source->m_capacity;
     for (int32_t i = 0; i < m_capacity; ++i) DsValue_Store(&m_values[i], &source->m_values[i]);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
+#include "Files/Support/Support_DsValues.h"
 
 class CDS_List {
 public:
@@ -18,8 +19,16 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    // Appends a copy; the array grows by max(16, capacity / 8) slots.
-    void Add(const ScriptValue* value);
+    // Appends a copy; the capacity grows by max(16, capacity / 8) slots.
+    void Add(const ScriptValue* value) {
+        // A number into a free slot holding nothing is a 16-byte copy: no
+        // growth can move the array under it.
+        if (m_count < m_capacity && DsValue_IsPlain(value) && !DsValue_HoldsReference(&m_values[m_count])) {
+            m_values[m_count++] = *value;
+            return;
+        }
+        AddSlow(value);
+    }
     // Inserts before index (index == count appends); nothing outside 0 .. count.
     void Insert(int32_t index, const ScriptValue* value);
     // Stores at index, extending the count past the end. The previous-value
@@ -51,11 +60,20 @@ public:
     void Write(char** outText) const;
     bool Read(const char* text, bool legacy);
 
+    // Makes the block hold at least `slots` slots; the capacity is not changed.
+    void Reserve(int32_t slots);
+
     int32_t m_count = 0;
     int32_t m_capacity = 0;
     ScriptValue* m_values = nullptr;
+    // Slots in the block, at least the capacity. The capacity follows the
+    // list's own growth rule; the block under it doubles, so appends copy each
+    // element a bounded number of times. Slots past the capacity are zero
+    // (the real 0) or released, never holding references.
+    int32_t m_slots = 0;
 
 private:
+    void AddSlow(const ScriptValue* value);
     void GrowTo(int32_t capacity);
 };
 

@@ -29,13 +29,80 @@ bool ExactKeyMatch(const ScriptValue* entryKey, const ScriptValue* key) {
     }
 }
 
-void FreeEntry(DsMapEntry* entry) {
-    DsValue_Release(&entry->key);
-    DsValue_Release(&entry->value);
-    MemoryManager_Free(entry);
+// A bucket node and its entry in one block.
+struct MapRecord {
+    MapNode node;
+    DsMapEntry entry;
+};
+
+MapRecord* RecordOf(MapNode* node) { return reinterpret_cast<MapRecord*>(node); }
+
+void FreeRecord(MapNode* node) {
+    DsValue_Release(&node->value->key);
+    DsValue_Release(&node->value->value);
+    MemoryManager_Free(RecordOf(node));
+}
+
+constexpr int32_t kIndexFirstBits = 4;
+
+// The home slot of a hash in an index of 2^bits slots (Fibonacci hashing: the
+// top bits of the product, so every bit of the hash counts).
+size_t IndexSlot(int32_t hash, int32_t bits) {
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - bits));
 }
 
 }  // namespace
+
+CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
+    if (m_index == nullptr) return nullptr;
+    const size_t mask = (size_t{1} << m_indexBits) - 1;
+    for (size_t i = IndexSlot(hash, m_indexBits);; i = (i + 1) & mask) {
+        Node* node = m_index[i];
+        if (node == nullptr) return nullptr;
+        if (node->key == hash && ScriptValue_Equal(&node->value->key, key)) return node;
+    }
+}
+
+void CDS_Map::IndexInsert(Node* node) {
+    if (m_index == nullptr || 2 * static_cast<int64_t>(m_table.count + 1) > (int64_t{1} << m_indexBits)) IndexGrow();
+    const size_t mask = (size_t{1} << m_indexBits) - 1;
+    size_t i = IndexSlot(node->key, m_indexBits);
+    while (m_index[i] != nullptr) i = (i + 1) & mask;
+    m_index[i] = node;
+}
+
+void CDS_Map::IndexGrow() {
+    Node** old = m_index;
+    const size_t oldSlots = old == nullptr ? 0 : size_t{1} << m_indexBits;
+    m_indexBits = old == nullptr ? kIndexFirstBits : m_indexBits + 1;
+    const size_t slots = size_t{1} << m_indexBits;
+    m_index = static_cast<Node**>(MEM_ALLOC(sizeof(Node*) * slots));
+    // Reinserting in the old slot order keeps nodes of equal hash in the order they were indexed.
+    for (size_t j = 0; j < oldSlots; ++j) {
+        if (old[j] == nullptr) continue;
+        size_t i = IndexSlot(old[j]->key, m_indexBits);
+        while (m_index[i] != nullptr) i = (i + 1) & (slots - 1);
+        m_index[i] = old[j];
+    }
+    MemoryManager_Free(old);
+}
+
+void CDS_Map::IndexErase(const Node* node) {
+    const size_t mask = (size_t{1} << m_indexBits) - 1;
+    size_t hole = IndexSlot(node->key, m_indexBits);
+    while (m_index[hole] != node) hole = (hole + 1) & mask;
+    // Backward shift: move each later node of the run whose home lies at or
+    // before the hole into it, so probes never stop early.
+    for (size_t i = (hole + 1) & mask; m_index[i] != nullptr; i = (i + 1) & mask) {
+        const size_t home = IndexSlot(m_index[i]->key, m_indexBits);
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+            m_index[hole] = m_index[i];
+            hole = i;
+        }
+    }
+    m_index[hole] = nullptr;
+}
 
 uint32_t DsMap_KeyHash(const ScriptValue* key) {
     if (key->kind == VALUE_STRING) return CRC32_String(TextOrEmpty(key));
@@ -56,41 +123,49 @@ CDS_Map::~CDS_Map() {
 }
 
 DsMapEntry* CDS_Map::Find(const ScriptValue* key) const {
-    const auto hash = static_cast<int32_t>(DsMap_KeyHash(key));
-    for (MapNode* node = m_table.buckets[hash & m_table.mask].first; node != nullptr; node = node->next)
-        if (node->key == hash && ScriptValue_Equal(&node->value->key, key)) return node->value;
-    return nullptr;
+    Node* node = FindNode(key, static_cast<int32_t>(DsMap_KeyHash(key)));
+    return node != nullptr ? node->value : nullptr;
+}
+
+void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, int32_t hash) {
+    auto* record = static_cast<MapRecord*>(MEM_ALLOC(sizeof(MapRecord)));
+    DsValue_Store(&record->entry.key, key);
+    DsValue_Store(&record->entry.value, value);
+    record->node.key = hash;
+    record->node.value = &record->entry;
+    IndexInsert(&record->node);
+    PointerHash_Link(&m_table, &record->node);
 }
 
 void CDS_Map::AppendEntry(const ScriptValue* key, const ScriptValue* value) {
-    auto* entry = static_cast<DsMapEntry*>(MEM_ALLOC(sizeof(DsMapEntry)));
-    DsValue_Store(&entry->key, key);
-    DsValue_Store(&entry->value, value);
-    PointerHash_Insert(&m_table, static_cast<int32_t>(DsMap_KeyHash(key)), entry);
+    AppendHashed(key, value, static_cast<int32_t>(DsMap_KeyHash(key)));
 }
 
 bool CDS_Map::Add(const ScriptValue* key, const ScriptValue* value) {
-    if (Find(key) != nullptr) return false;
-    AppendEntry(key, value);
+    const auto hash = static_cast<int32_t>(DsMap_KeyHash(key));
+    if (FindNode(key, hash) != nullptr) return false;
+    AppendHashed(key, value, hash);
     return true;
 }
 
 void CDS_Map::Set(const ScriptValue* key, const ScriptValue* value, ScriptValue* previous) {
-    if (DsMapEntry* entry = Find(key)) {
-        if (previous != nullptr) DsValue_Store(previous, &entry->value);
-        DsValue_Store(&entry->value, value);
+    const auto hash = static_cast<int32_t>(DsMap_KeyHash(key));
+    if (Node* node = FindNode(key, hash)) {
+        if (previous != nullptr) DsValue_Store(previous, &node->value->value);
+        DsValue_Store(&node->value->value, value);
         return;
     }
     if (previous != nullptr) DsValue_Store(previous, value);
-    AppendEntry(key, value);
+    AppendHashed(key, value, hash);
 }
 
 bool CDS_Map::Replace(const ScriptValue* key, const ScriptValue* value) {
-    if (DsMapEntry* entry = Find(key)) {
-        DsValue_Store(&entry->value, value);
+    const auto hash = static_cast<int32_t>(DsMap_KeyHash(key));
+    if (Node* node = FindNode(key, hash)) {
+        DsValue_Store(&node->value->value, value);
         return true;
     }
-    AppendEntry(key, value);
+    AppendHashed(key, value, hash);
     return false;
 }
 
@@ -106,36 +181,43 @@ bool CDS_Map::AddStringKey(const char* key, double real, const char* text) {
 }
 
 bool CDS_Map::Delete(const ScriptValue* key) {
-    const auto hash = static_cast<int32_t>(DsMap_KeyHash(key));
-    for (MapNode* node = m_table.buckets[hash & m_table.mask].first; node != nullptr; node = node->next) {
-        if (node->key != hash || !ScriptValue_Equal(&node->value->key, key)) continue;
-        DsMapEntry* entry = node->value;
-        PointerHash_Unlink(&m_table, node);
-        FreeEntry(entry);
-        return true;
-    }
-    return false;
+    Node* node = FindNode(key, static_cast<int32_t>(DsMap_KeyHash(key)));
+    if (node == nullptr) return false;
+    IndexErase(node);
+    PointerHash_Detach(&m_table, node);
+    FreeRecord(node);
+    return true;
 }
 
 void CDS_Map::RemoveAll() {
-    if (m_table.buckets == nullptr) return;
-    for (int32_t b = m_table.mask; b >= 0; --b) {
-        MapNode* node = m_table.buckets[b].first;
-        m_table.buckets[b].first = m_table.buckets[b].last = nullptr;
-        while (node != nullptr) {
-            MapNode* next = node->next;
-            FreeEntry(node->value);
-            MemoryManager_Free(node);
-            --m_table.count;
-            node = next;
-        }
+    // Every entry is in the index: releasing through it touches the entries
+    // and their buckets only, not all the (mostly empty) buckets.
+    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
+    for (size_t i = 0; i < slots; ++i) {
+        MapNode* node = m_index[i];
+        if (node == nullptr) continue;
+        PointerHashBucket<DsMapEntry>& bucket = m_table.buckets[node->key & m_table.mask];
+        bucket.first = bucket.last = nullptr;
+        FreeRecord(node);
+        --m_table.count;
     }
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexBits = 0;
 }
 
 void CDS_Map::Clear() {
     DsNest_BeginClear(this);
-    auto it = Begin();
-    for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) DsNest_DestroyMarked(&entry->value);
+    // Nested structures go in iteration order; most maps mark none, which the
+    // index shows without walking the buckets.
+    bool marked = false;
+    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
+    for (size_t i = 0; i < slots && !marked; ++i)
+        marked = m_index[i] != nullptr && (m_index[i]->value->value.kind & kDsNestMarks) != 0;
+    if (marked) {
+        auto it = Begin();
+        for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) DsNest_DestroyMarked(&entry->value);
+    }
     RemoveAll();
     DsNest_EndClear(this);
 }
@@ -145,7 +227,9 @@ void CDS_Map::Copy(const CDS_Map* source) {
     RemoveAll();
     if (source == nullptr) return;
     auto it = source->Begin();
-    for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) AppendEntry(&entry->key, &entry->value);
+    // The source's nodes carry each key's hash: no key is hashed again.
+    for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it))
+        AppendHashed(&entry->key, &entry->value, it.current->key);
 }
 
 PointerHashIterator<DsMapEntry> CDS_Map::Begin() const { return PointerHash_Begin(&m_table); }

@@ -7,6 +7,10 @@
 // and iteration runs through the buckets from 0 upward, each bucket in
 // insertion order: that is the order scripts see. Lookups match the hash and
 // ScriptValue_Equal, so the real 1 and the integer 1 are different keys.
+// Beside the buckets, which fix the iteration order, an open-addressed index
+// keyed by the whole hash grows with the map, so lookups stay constant-time
+// however many entries share the fixed buckets. Each entry is one block
+// (bucket node and entry together).
 // Values may be reals marked with kDsNestMap / kDsNestList; clearing or
 // destroying the map destroys the structures they name.
 
@@ -73,6 +77,17 @@ public:
     void RemoveAll();
 
     mutable PointerHash<DsMapEntry> m_table;
+
+private:
+    using Node = PointerHashNode<DsMapEntry>;
+    Node* FindNode(const ScriptValue* key, int32_t hash) const;
+    void AppendHashed(const ScriptValue* key, const ScriptValue* value, int32_t hash);
+    void IndexInsert(Node* node);
+    void IndexErase(const Node* node);
+    void IndexGrow();
+
+    Node** m_index = nullptr;  // power-of-two slots, at most half full; null until the first entry
+    int32_t m_indexBits = 0;
 };
 
 // The hash a map files a key under.

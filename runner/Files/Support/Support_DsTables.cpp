@@ -106,12 +106,6 @@ CDS_Queue** DsQueue_GetTable(int32_t* outLength) { return TableArray(g_DsQueues,
 CDS_Priority** DsPriority_GetTable(int32_t* outLength) { return TableArray(g_DsPriorities, outLength); }
 CDS_Grid** DsGrid_GetTable(int32_t* outLength) { return TableArray(g_DsGrids, outLength); }
 
-CDS_Map* DsMap_Get(int32_t id) { return DsTable_Get(&g_DsMaps, id); }
-CDS_List* DsList_Get(int32_t id) { return DsTable_Get(&g_DsLists, id); }
-CDS_Stack* DsStack_Get(int32_t id) { return DsTable_Get(&g_DsStacks, id); }
-CDS_Queue* DsQueue_Get(int32_t id) { return DsTable_Get(&g_DsQueues, id); }
-CDS_Priority* DsPriority_Get(int32_t id) { return DsTable_Get(&g_DsPriorities, id); }
-CDS_Grid* DsGrid_Get(int32_t id) { return DsTable_Get(&g_DsGrids, id); }
 
 bool Ds_Exists(int32_t id, int32_t type) {
     switch (type) {

@@ -131,12 +131,12 @@ CDS_Priority** DsPriority_GetTable(int32_t* outLength);
 CDS_Grid** DsGrid_GetTable(int32_t* outLength);
 
 // The structure of an id, or null.
-CDS_Map* DsMap_Get(int32_t id);
-CDS_List* DsList_Get(int32_t id);
-CDS_Stack* DsStack_Get(int32_t id);
-CDS_Queue* DsQueue_Get(int32_t id);
-CDS_Priority* DsPriority_Get(int32_t id);
-CDS_Grid* DsGrid_Get(int32_t id);
+inline CDS_Map* DsMap_Get(int32_t id) { return DsTable_Get(&g_DsMaps, id); }
+inline CDS_List* DsList_Get(int32_t id) { return DsTable_Get(&g_DsLists, id); }
+inline CDS_Stack* DsStack_Get(int32_t id) { return DsTable_Get(&g_DsStacks, id); }
+inline CDS_Queue* DsQueue_Get(int32_t id) { return DsTable_Get(&g_DsQueues, id); }
+inline CDS_Priority* DsPriority_Get(int32_t id) { return DsTable_Get(&g_DsPriorities, id); }
+inline CDS_Grid* DsGrid_Get(int32_t id) { return DsTable_Get(&g_DsGrids, id); }
 
 // ds_exists: the id names a structure of that kind (false for an unknown kind).
 bool Ds_Exists(int32_t id, int32_t type);

@@ -370,7 +370,7 @@ bool CDS_List::Read(const char* text, bool legacy) {
     if (!values.ReadAll(&s, legacy)) return false;
     Clear();
     DsValues_Release(m_values, 0, m_capacity);  // stale slots too: the values move in as they are
-    DsValues_Grow(&m_values, count);
+    Reserve(count);
     values.MoveInto(m_values);
     m_count = count;
     m_capacity = count;

@@ -13,9 +13,37 @@
 #include "Files/Code/Code_Value.h"
 #include "Platform/MemoryManager.h"
 
-inline void DsValue_Store(ScriptValue* slot, const ScriptValue* value) { slot->Assign(*value); }
+// Kinds whose whole payload is the 8 bytes in the value: a copy is the 16 bytes.
+inline bool DsValue_IsPlain(const ScriptValue* v) {
+    const ScriptValueKind k = v->Kind();
+    return k == VALUE_REAL || k == VALUE_INT64 || k == VALUE_BOOL;
+}
 
-inline void DsValue_Release(ScriptValue* slot) { ScriptValue_SetUndefined(slot); }
+// Kinds a release has to let go of (the ones ScriptValue_Free acts on).
+inline bool DsValue_HoldsReference(const ScriptValue* v) {
+    const ScriptValueKind k = v->Kind();
+    return k == VALUE_STRING || k == VALUE_ARRAY || k == VALUE_PTR;
+}
+
+// The common case (a number over a slot holding nothing to release) is the
+// 16-byte copy that Assign would make; everything else goes through Assign.
+inline void DsValue_Store(ScriptValue* slot, const ScriptValue* value) {
+    if (DsValue_IsPlain(value) && !DsValue_HoldsReference(slot)) {
+        *slot = *value;
+        return;
+    }
+    slot->Assign(*value);
+}
+
+inline void DsValue_Release(ScriptValue* slot) {
+    if (DsValue_HoldsReference(slot)) {
+        ScriptValue_SetUndefined(slot);
+        return;
+    }
+    slot->v64 = 0;
+    slot->flags = 0;
+    slot->kind = VALUE_UNDEFINED;
+}
 
 // Grows a value array to at least `slots` slots.
 inline void DsValues_Grow(ScriptValue** values, int32_t slots) {

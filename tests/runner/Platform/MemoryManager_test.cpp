@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -84,6 +85,44 @@ TEST(MemoryManager, ReallocGrowsWithZeroTail) {
     EXPECT_EQ(t.BytesDelta(), 48);
     EXPECT_EQ(t.BlocksDelta(), 0);
     MemoryManager_Free(q);
+}
+
+// Growing within the heap block's slack: the grown bytes were someone else's
+// before and must still read as zero.
+TEST(MemoryManager, ReallocInPlaceClearsTheGrownPart) {
+    for (size_t size : {20u, 40u, 100u}) {
+        void* old = MemoryManager_Alloc(size + 24, __FILE__, __LINE__, false);
+        std::memset(old, 0xAB, size + 24);
+        MemoryManager_Free(old);
+        auto* p = static_cast<unsigned char*>(MemoryManager_Alloc(size, __FILE__, __LINE__, true));
+        Totals t;
+        auto* q = static_cast<unsigned char*>(MemoryManager_Realloc(p, size + 8, __FILE__, __LINE__));
+        for (size_t i = 0; i < size + 8; ++i) ASSERT_EQ(q[i], 0) << size << " " << i;
+        EXPECT_EQ(t.BytesDelta(), 8);
+        EXPECT_EQ(t.BlocksDelta(), 0);
+        MemoryManager_Free(q);
+    }
+}
+
+// The totals are the sum over threads, whichever thread releases a block and
+// whether or not its maker is still running.
+TEST(MemoryManager, TotalsAddUpAcrossThreads) {
+    Totals t;
+    std::vector<void*> made;
+    std::thread maker([&made] {
+        for (int i = 0; i < 100; ++i) made.push_back(MemoryManager_Alloc(24, __FILE__, __LINE__, true));
+    });
+    maker.join();
+    EXPECT_EQ(t.BytesDelta(), 2400);
+    EXPECT_EQ(t.BlocksDelta(), 100);
+    for (int i = 0; i < 50; ++i) MemoryManager_Free(made[static_cast<size_t>(i)]);
+    EXPECT_EQ(t.BytesDelta(), 1200);
+    std::thread releaser([&made] {
+        for (int i = 50; i < 100; ++i) MemoryManager_Free(made[static_cast<size_t>(i)]);
+    });
+    releaser.join();
+    EXPECT_EQ(t.BytesDelta(), 0);
+    EXPECT_EQ(t.BlocksDelta(), 0);
 }
 
 TEST(MemoryManager, ReallocNullAndHolder) {
@@ -174,6 +213,19 @@ TEST(MemoryManagerDeathTest, BothGuardsDamagedAreReportedOnReleaseAndResize) {
                 "Heap corruption");
         }
     }
+}
+
+// A block that a resize moved is still known as ours at its new address.
+TEST(MemoryManagerDeathTest, MovedBlockWithBothGuardsDamagedIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            void* p = MemoryManager_Alloc(32, __FILE__, __LINE__, true);
+            auto* q = static_cast<uint32_t*>(MemoryManager_Realloc(p, 1 << 16, __FILE__, __LINE__));
+            q[-3] = q[-2] = 0x41414141;
+            MemoryManager_Free(q);
+        },
+        "Heap corruption");
 }
 
 TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
@@ -179,6 +182,107 @@ TEST_F(InstanceRecordTest, InstancesJoinTheirAncestorsLists) {
     EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
 }
 
+std::vector<CInstance*> Order(const InstanceList& list) {
+    std::vector<CInstance*> out;
+    for (CInstance* i = list.first; i != nullptr; i = i->m_pNext) out.push_back(i);
+    return out;
+}
+
+// Re-inserting a batch at once gives the order of inserting its members one
+// by one: equal depths after those already listed and in batch order, a NaN
+// depth wherever the one-by-one walk puts it.
+TEST_F(InstanceRecordTest, BatchDepthInsertMatchesOneByOne) {
+    std::mt19937 random(11);
+    for (bool withNaN : {false, true}) {
+        SCOPED_TRACE(withNaN);
+        std::vector<CInstance*> made;
+        for (int i = 0; i < 40; ++i) {
+            CInstance* inst = Spawn(kObjectChild);
+            InstanceList_Remove(&room_.m_Active, inst);
+            inst->depth = static_cast<float>(random() % 5);
+            InstanceList_InsertByDepth(&room_.m_Active, inst);
+            made.push_back(inst);
+        }
+        std::vector<CInstance*> batch(made.begin(), made.begin() + 20);
+        std::shuffle(batch.begin(), batch.end(), random);
+        for (CInstance* inst : batch) inst->depth = static_cast<float>(random() % 5) - 1.0f;
+        if (withNaN) batch[7]->depth = std::nanf("");
+        batch.insert(batch.begin() + 3, nullptr);  // a dropped queue entry
+
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_Remove(&room_.m_Active, inst);
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_InsertByDepth(&room_.m_Active, inst);
+        const std::vector<CInstance*> oneByOne = Order(room_.m_Active);
+        for (CInstance* inst : batch)
+            if (inst != nullptr) InstanceList_Remove(&room_.m_Active, inst);
+        InstanceList_InsertAllByDepth(&room_.m_Active, batch.data(), static_cast<int32_t>(batch.size()));
+        EXPECT_EQ(Order(room_.m_Active), oneByOne);
+        EXPECT_EQ(room_.m_Active.count, static_cast<int32_t>(oneByOne.size()));
+        for (CInstance* inst : made) Destroy(inst);
+    }
+}
+
+std::vector<CInstance*> Listed(const SLinkedList<CInstance>& list) {
+    std::vector<CInstance*> out;
+    for (SLinkedListNode<CInstance>* n = list.first; n != nullptr; n = n->next) out.push_back(n->value);
+    return out;
+}
+
+// Instances leave their object's lists in any order, also after a parent
+// change moved them between ancestors' lists; the rest keep their order.
+TEST_F(InstanceRecordTest, LeavingInShuffledOrderKeepsTheOthersInOrder) {
+    std::vector<CInstance*> made;
+    for (int i = 0; i < 40; ++i) made.push_back(Spawn(i % 3 == 0 ? kObjectParent : kObjectChild));
+    objects_[kObjectChild].SetParent(kObjectOther);
+    objects_[kObjectChild].SetParent(kObjectParent);
+    std::vector<CInstance*> order = made;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    order.resize(25);
+    for (CInstance* inst : order) Destroy(inst);
+    std::vector<CInstance*> own, children, all;
+    for (CInstance* inst : made) {
+        if (std::find(order.begin(), order.end(), inst) != order.end()) continue;
+        (inst->m_pObject == &objects_[kObjectParent] ? own : children).push_back(inst);
+    }
+    all = own;  // the children rejoined the parent's list by the parent change
+    all.insert(all.end(), children.begin(), children.end());
+    EXPECT_EQ(Listed(objects_[kObjectParent].m_Instances), own);
+    EXPECT_EQ(Listed(objects_[kObjectChild].m_Instances), children);
+    EXPECT_EQ(Listed(objects_[kObjectChild].m_InstancesRecursive), children);
+    EXPECT_EQ(Listed(objects_[kObjectParent].m_InstancesRecursive), all);
+    EXPECT_EQ(objects_[kObjectOther].m_InstancesRecursive.count, 0);
+}
+
+// More lists than the instance keeps links for inline: the links move to a
+// block of their own and every list is still left in one step.
+TEST_F(InstanceRecordTest, ManyListMembershipsAreLeftCleanly) {
+    CInstance* inst = Spawn(kObjectOther);
+    std::vector<SLinkedList<CInstance>> lists(7);
+    for (auto& list : lists) ObjectList_Join(&list, inst);
+    ObjectList_Join(&lists[2], inst);  // twice in one list: the older node leaves first
+    EXPECT_EQ(inst->m_ListLinkCount, 2 + 8);
+    const SLinkedListNode<CInstance>* newer = lists[2].last;
+    ObjectList_Leave(&lists[2], inst);
+    EXPECT_EQ(lists[2].first, newer);
+    for (int i : {6, 0, 3, 2, 5, 1, 4}) ObjectList_Leave(&lists[static_cast<size_t>(i)], inst);
+    for (const auto& list : lists) EXPECT_EQ(list.count, 0);
+    EXPECT_EQ(inst->m_ListLinkCount, 2);  // its object's two lists
+    EXPECT_TRUE(InList(objects_[kObjectOther].m_Instances, inst));
+}
+
+// Emptying an object's lists leaves no instance holding a freed node.
+TEST_F(InstanceRecordTest, ClearedListsLeaveNoStaleNodes) {
+    CInstance* child = Spawn(kObjectChild);
+    CInstance* parent = Spawn(kObjectParent);
+    objects_[kObjectParent].ClearInstanceLists();
+    EXPECT_EQ(child->m_ListLinkCount, 2);  // the child's own two lists remain
+    EXPECT_EQ(parent->m_ListLinkCount, 0);
+    Destroy(child);
+    Destroy(parent);
+    EXPECT_EQ(objects_[kObjectChild].m_InstancesRecursive.count, 0);
+}
+
 TEST_F(InstanceRecordTest, ObjectChangeMovesListsOnlyWhenCommitted) {
     objects_[kObjectChild].m_Depth = -5;
     CInstance* a = Spawn(kObjectOther);
@@ -345,6 +449,33 @@ TEST_F(PhysicsFixtureTest, NoFixtureWithoutSpriteWorldOrPhysics) {
 }
 
 // --- the id table and lifetime ---
+
+// Leaving the id table takes the instance's oldest node, whatever shares its
+// bucket: an instance added twice stays findable until it left twice, and a
+// copy with the same id keeps its own node.
+TEST_F(InstanceRecordTest, IdTableRemovalTakesTheInstancesOwnOldestNode) {
+    CInstance* a = Spawn(kObjectOther);
+    CInstance* sameBucket = Spawn(kObjectOther);
+    Instance_RemoveFromIdHash(sameBucket);
+    sameBucket->id = a->id + 512;
+    Instance_AddToIdHash(sameBucket);
+    Instance_AddToIdHash(a);  // a second node, behind sameBucket's
+    CInstance* copy = Spawn(kObjectOther);
+    Instance_RemoveFromIdHash(copy);
+    copy->id = a->id;
+    Instance_AddToIdHash(copy);
+    const int32_t nodes = Instance_IdHash()->count;
+
+    Instance_RemoveFromIdHash(a);
+    EXPECT_EQ(Instance_IdHash()->count, nodes - 1);
+    EXPECT_EQ(Instance_FindById(a->id), a) << "its later node still answers for the key";
+    Instance_RemoveFromIdHash(a);
+    EXPECT_EQ(Instance_FindById(a->id), copy);
+    EXPECT_EQ(Instance_FindById(sameBucket->id), sameBucket);
+    Instance_RemoveFromIdHash(a);  // nothing left to take
+    EXPECT_EQ(Instance_IdHash()->count, nodes - 2);
+    Instance_AddToIdHash(a);  // as Destroy expects
+}
 
 TEST_F(InstanceRecordTest, IdTableFindsLiveInstancesOnly) {
     EXPECT_EQ(Instance_FindById(-5), nullptr);

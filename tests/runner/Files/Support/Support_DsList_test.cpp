@@ -329,4 +329,21 @@ TEST_F(PriorityTest, EmptyAndValueOperations) {
     EXPECT_EQ(Show(copy.FindMin()), "q");
 }
 
+// The capacity scripts can reach through stale slots follows the list's own
+// rule (16 slots up to 127, then an eighth) while the block under it grows
+// faster; slots between the count and the capacity read as the real 0.
+TEST_F(ListTest, CapacityFollowsTheGrowthRule) {
+    CDS_List list;
+    int32_t capacity = 0;
+    for (int i = 0; i < 2000; ++i) {
+        if (i >= capacity) capacity = i + std::max(16, capacity / 8);
+        list.Add(Val(i).p());
+        ASSERT_EQ(list.m_capacity, capacity) << i;
+        ASSERT_GE(list.m_slots, list.m_capacity);
+    }
+    const int32_t last = list.m_capacity - 1;
+    list.Set(last, Val(7).p(), nullptr);
+    EXPECT_EQ(Show(list.GetItem(last - 1)), "0");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,73 @@ TEST_F(MapTest, ClearDestroysMarkedStructuresCopyDoesNot) {
     EXPECT_EQ(DsList_Get(4), nullptr);
     EXPECT_TRUE(map.Empty());
     copy.RemoveAll();  // its mark is stale now
+}
+
+// Many more entries than buckets, with deletions in the middle of probe runs
+// and keys added again: every lookup stays right, and the iteration order is
+// still bucket by bucket, each bucket in the order its keys were (last) added.
+TEST_F(MapTest, LargeMapsKeepLookupsAndBucketOrderThroughDeletes) {
+    CDS_Map map;
+    std::vector<Val> keys;
+    for (int i = 0; i < 12000; ++i) keys.emplace_back(i * 1.5);
+    for (int i = 0; i < 3000; ++i) keys.emplace_back(("k" + std::to_string(i)).c_str());
+    std::vector<int> addedAt(keys.size(), -1);  // -1: absent
+    int clock = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        ASSERT_TRUE(map.Add(keys[i].p(), Val(static_cast<int>(i)).p()));
+        addedAt[i] = clock++;
+    }
+    for (size_t i = 0; i < keys.size(); i += 3) {
+        ASSERT_TRUE(map.Delete(keys[i].p())) << i;
+        addedAt[i] = -1;
+    }
+    for (size_t i = 0; i < keys.size(); i += 9) {  // a third of the deleted keys come back
+        map.Set(keys[i].p(), Val(static_cast<int>(i)).p(), nullptr);
+        addedAt[i] = clock++;
+    }
+    size_t present = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const DsMapEntry* e = map.Find(keys[i].p());
+        ASSERT_EQ(e != nullptr, addedAt[i] >= 0) << i;
+        if (e != nullptr) {
+            EXPECT_EQ(e->value.real, static_cast<double>(i));
+            ++present;
+        }
+    }
+    EXPECT_EQ(map.GetCount(), static_cast<int32_t>(present));
+
+    std::vector<size_t> expected;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (addedAt[i] >= 0) expected.push_back(i);
+    std::sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+        const uint32_t ba = DsMap_KeyHash(keys[a].p()) & 4095, bb = DsMap_KeyHash(keys[b].p()) & 4095;
+        return ba != bb ? ba < bb : addedAt[a] < addedAt[b];
+    });
+    std::vector<size_t> seen;
+    auto it = map.Begin();
+    for (DsMapEntry* e = CDS_Map::Next(&it); e != nullptr; e = CDS_Map::Next(&it))
+        seen.push_back(static_cast<size_t>(e->value.real));
+    EXPECT_EQ(seen, expected);
+}
+
+// A real and a 64-bit integer with the same payload bytes hash alike but are
+// different keys: each is found, deleted and re-added on its own.
+TEST_F(MapTest, KeysSharingAHashStayApart) {
+    CDS_Map map;
+    const Val real(2.5);
+    const Val integer(ScriptValue_Int64(real.v.v64));
+    ASSERT_EQ(DsMap_KeyHash(real.p()), DsMap_KeyHash(integer.p()));
+    EXPECT_TRUE(map.Add(real.p(), Val("real").p()));
+    EXPECT_TRUE(map.Add(integer.p(), Val("integer").p()));
+    EXPECT_EQ(Show(&map.Find(real.p())->value), "real");
+    EXPECT_EQ(Show(&map.Find(integer.p())->value), "integer");
+    EXPECT_TRUE(map.Delete(real.p()));
+    EXPECT_EQ(map.Find(real.p()), nullptr);
+    EXPECT_EQ(Show(&map.Find(integer.p())->value), "integer");
+    EXPECT_TRUE(map.Add(real.p(), Val("again").p()));
+    EXPECT_EQ(Show(&map.FindFirst()->value), "integer");  // same bucket, added later
+    EXPECT_EQ(Show(&map.FindLast()->value), "again");
+    EXPECT_FALSE(map.Add(integer.p(), Val("twice").p()));
 }
 
 }  // namespace

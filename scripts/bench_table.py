@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Prints the medians of Google Benchmark JSON files as one table, each runner
+figure beside its baseline with the ratio (runner time / baseline time; below
+1 the runner is faster)."""
+import json
+import sys
+
+# (runner benchmark prefix, baseline benchmark prefix); the argument suffix must match.
+PAIRS = [
+    ("BM_DsMap_InsertReal", "BM_StdMap_InsertReal"),
+    ("BM_DsMap_FindReal", "BM_StdMap_FindReal"),
+    ("BM_DsMap_InsertText", "BM_StdMap_InsertText"),
+    ("BM_DsMap_FindText", "BM_StdMap_FindText"),
+    ("BM_DsList_Add", "BM_StdVector_Add"),
+    ("BM_DsList_Get", "BM_StdVector_Get"),
+    ("BM_DsList_SortReversed", "BM_StdVector_SortReversed"),
+    ("BM_Tracked_AllocFree", "BM_Malloc_AllocFree"),
+    ("BM_Crc32_Runner", "BM_Crc32_Zlib"),
+    ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
+]
+UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def main(paths):
+    medians = {}
+    counters = {}
+    for path in paths:
+        try:
+            with open(path) as f:
+                data = json.load(f)
+        except (OSError, ValueError) as e:
+            print(f"{path}: unreadable ({e})")
+            continue
+        for b in data.get("benchmarks", []):
+            if b.get("aggregate_name") != "median":
+                continue
+            name = b["run_name"]
+            medians[name] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
+            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s")}
+            if extra:
+                counters[name] = extra
+    shown = set()
+    print(f"{'benchmark':50} {'runner':>14} {'baseline':>14} {'ratio':>7}")
+    for runner, base in PAIRS:
+        for name in sorted(n for n in medians if n.split("/")[0] == runner):
+            suffix = name[len(runner):]
+            other = base + suffix
+            if other not in medians:
+                continue
+            shown.update((name, other))
+            ratio = medians[name] / medians[other]
+            print(f"{name:50} {fmt(medians[name]):>14} {fmt(medians[other]):>14} {ratio:7.2f}")
+    print()
+    for name in sorted(medians):
+        if name in shown:
+            continue
+        extra = " ".join(f"{k}={v:.1f}" for k, v in counters.get(name, {}).items())
+        print(f"{name:50} {fmt(medians[name]):>14} {extra}")
+
+
+def fmt(ns):
+    for unit, scale in (("s", 1e9), ("ms", 1e6), ("us", 1e3)):
+        if ns >= scale:
+            return f"{ns / scale:.2f} {unit}"
+    return f"{ns:.1f} ns"
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
