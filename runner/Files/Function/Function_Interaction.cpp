@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Conversion.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Extension/Vexa_Input.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -212,12 +213,6 @@ GAME_BUILTIN(F_KeyboardUnsetMap) {
     for (int32_t k = 0; k < kKeyCount; ++k) IO_SetKeyMap(k, k);
 }
 
-template <bool (*kState)(int32_t, int32_t)>
-GAME_BUILTIN(F_MouseCheckButton) {
-    GAME_NEED_ARGS(1);
-    ScriptValue_SetReal(result, kState(Arg_GetInt32(args, 0), 0) ? 1 : 0);
-}
-
 template <bool (*kWheel)(int32_t)>
 GAME_BUILTIN(F_MouseWheel) { ScriptValue_SetReal(result, kWheel(0) ? 1 : 0); }
 
@@ -338,30 +333,43 @@ void Function_Interaction_Register() {
     Code_Function_Add("get_save_filename_ext", F_GetSaveFilename, 4, false);   // (filter, name, folder, title)
     Code_Function_Add("get_directory", F_NotImplemented<kGetDirectory, kNoResult, true, true>, 1, false);  // -> ""
     Code_Function_Add("get_directory_alt", F_NotImplemented<kGetDirectoryAlt, kNoResult, true, true>, 2, false);
-    // Not built yet (platform services), in this order here: keyboard_get_numlock 0,
-    // keyboard_set_numlock 1, keyboard_key_press 1, keyboard_key_release 1.
+    // The direct keyboard, mouse, joystick and wait entries are the platform handlers (Vexa_Input.h).
+    Code_Function_Add("keyboard_get_numlock", F_KeyboardGetNumlock, 0, false);  // () -> bool
+    Code_Function_Add("keyboard_set_numlock", F_KeyboardSetNumlock, 1, false);  // (on)
+    Code_Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);      // (key): a synthetic press
+    Code_Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, false);  // (key): a synthetic release
     Code_Function_Add("keyboard_set_map", F_KeyboardSetMap, 2, false);   // (key, code)
     Code_Function_Add("keyboard_get_map", F_KeyboardGetMap, 1, false);   // (key) -> code
     Code_Function_Add("keyboard_unset_map", F_KeyboardUnsetMap, 0, false);  // ()
     Code_Function_Add("keyboard_check", F_KeyboardCheck<IO_KeyDown>, 1, false);               // (key) -> bool
     Code_Function_Add("keyboard_check_pressed", F_KeyboardCheck<IO_KeyPressed>, 1, false);    // (key) -> bool
     Code_Function_Add("keyboard_check_released", F_KeyboardCheck<IO_KeyReleased>, 1, false);  // (key) -> bool
-    // The held state stands in for the direct (hardware) state until the platform services read it.
-    Code_Function_Add("keyboard_check_direct", F_KeyboardCheck<IO_KeyDown>, 1, false);        // (key) -> bool
-    Code_Function_Add("mouse_check_button", F_MouseCheckButton<IO_MouseButtonDown>, 1, false);              // (b)
-    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButton<IO_MouseButtonPressed>, 1, false);   // (b)
-    Code_Function_Add("mouse_check_button_released", F_MouseCheckButton<IO_MouseButtonReleased>, 1, false); // (b)
+    Code_Function_Add("keyboard_check_direct", F_KeyboardCheckDirect, 1, false);  // (key) -> live state
+    Code_Function_Add("mouse_check_button", F_MouseCheckButton, 1, false);                   // (b; -1 any, 0 none)
+    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButtonPressed, 1, false);    // (b; -1 any, 0 none)
+    Code_Function_Add("mouse_check_button_released", F_MouseCheckButtonReleased, 1, false);  // (b; -1 any, 0 none)
     Code_Function_Add("mouse_wheel_up", F_MouseWheel<IO_WheelUp>, 0, false);      // () -> bool
     Code_Function_Add("mouse_wheel_down", F_MouseWheel<IO_WheelDown>, 0, false);  // () -> bool
-    // Not built yet (platform services), in this order here: joystick_exists 1,
-    // joystick_direction 1, joystick_name 1, joystick_axes 1, joystick_buttons 1,
-    // joystick_has_pov 1, joystick_check_button 2, joystick_xpos 1, joystick_ypos 1,
-    // joystick_zpos 1, joystick_rpos 1, joystick_upos 1, joystick_vpos 1, joystick_pov 1.
+    Code_Function_Add("joystick_exists", F_JoystickExists, 1, false);              // (id 1 or 2) -> bool
+    Code_Function_Add("joystick_direction", F_JoystickDirection, 1, false);        // (id) -> keypad code
+    Code_Function_Add("joystick_name", F_JoystickName, 1, false);                  // (id) -> text
+    Code_Function_Add("joystick_axes", F_JoystickAxes, 1, false);                  // (id) -> count
+    Code_Function_Add("joystick_buttons", F_JoystickButtons, 1, false);            // (id) -> count
+    Code_Function_Add("joystick_has_pov", F_JoystickHasPov, 1, false);             // (id) -> bool
+    Code_Function_Add("joystick_check_button", F_JoystickCheckButton, 2, false);   // (id, button) -> bool
+    Code_Function_Add("joystick_xpos", F_JoystickXpos, 1, false);                  // (id) -> -1 .. 1
+    Code_Function_Add("joystick_ypos", F_JoystickYpos, 1, false);
+    Code_Function_Add("joystick_zpos", F_JoystickZpos, 1, false);
+    Code_Function_Add("joystick_rpos", F_JoystickRpos, 1, false);
+    Code_Function_Add("joystick_upos", F_JoystickUpos, 1, false);
+    Code_Function_Add("joystick_vpos", F_JoystickVpos, 1, false);
+    Code_Function_Add("joystick_pov", F_JoystickPov, 1, false);                    // (id) -> degrees, -1
     Code_Function_Add("keyboard_clear", F_KeyboardClear, 1, false);   // (key)
     Code_Function_Add("mouse_clear", F_MouseClear, 1, false);         // (button; -1 all)
     Code_Function_Add("io_clear", F_IoClear, 0, false);               // ()
     Code_Function_Add("io_handle", F_IoHandle, 0, false);             // ()
     Code_Function_Add("device_mouse_dbclick_enable", F_MouseDoubleClickEnable, 1, false);  // (enable)
-    // Not built yet (platform services), in this order here: keyboard_wait 0, mouse_wait 0.
+    Code_Function_Add("keyboard_wait", F_KeyboardWait, 0, false);  // (): blocks until a key is pressed
+    Code_Function_Add("mouse_wait", F_MouseWait, 0, false);        // (): blocks until a button is pressed
     Code_Function_Add("browser_input_capture", F_BrowserInputCapture, 1, false);  // (enable): nothing
 }

@@ -75,6 +75,28 @@ TEST_F(InteractionTest, ClearingKeysAndButtons) {
     EXPECT_EQ(RealByName("mouse_wheel_up"), 0);
 }
 
+// The family's direct entries are the platform handlers: the button codes -1
+// (any) and 0 (none), and the direct key test reading the live input.
+TEST_F(InteractionTest, DirectEntriesAreThePlatformHandlers) {
+    EXPECT_EQ(RealByName("mouse_check_button", {0}), 1) << "no button held";
+    EXPECT_EQ(RealByName("mouse_check_button", {-1}), 0);
+    IO_QueueMouseDown(3, 0, 0);
+    Step();
+    EXPECT_EQ(RealByName("mouse_check_button", {0}), 0);
+    EXPECT_EQ(RealByName("mouse_check_button", {-1}), 1) << "any button";
+    EXPECT_EQ(RealByName("mouse_check_button_pressed", {-1}), 1);
+    EXPECT_EQ(RealByName("mouse_check_button_released", {2.6}), 0) << "rounds to 3, which is held";
+    EXPECT_EQ(RealByName("mouse_check_button", {4}), 0);
+
+    CallByName("keyboard_key_press", {kKeyA});
+    EXPECT_EQ(RealByName("keyboard_check_direct", {kKeyA}), 1) << "live, before the step folds it in";
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0);
+    EXPECT_EQ(RealByName("keyboard_check_direct", {0}), 0) << "no 'no key' code for the direct test";
+    CallByName("keyboard_key_release", {kKeyA});
+    EXPECT_EQ(RealByName("keyboard_check_direct", {kKeyA}), 0);
+    EXPECT_EQ(RealByName("joystick_direction", {1}), 101) << "no joystick answers: the centre";
+}
+
 TEST_F(InteractionTest, TheKeyMap) {
     CallByName("keyboard_set_map", {kKeyA, 66});
     EXPECT_EQ(RealByName("keyboard_get_map", {kKeyA}), 66);
@@ -182,6 +204,18 @@ TEST_F(InteractionTest, TheFirstNineteenCarryTheFlagAndTheKeyboardWrappersKeepTh
                                             "mouse_check_button_pressed", "mouse_check_button_released",
                                             "mouse_wheel_up", "mouse_wheel_down"};
     for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(IndexOf(order[i]), IndexOf(order[i - 1]) + 1) << order[i];
+}
+
+TEST_F(InteractionTest, ThePlatformEntriesSitInTheirFixedPlaces) {
+    ExpectRegisteredInOrder({{"get_directory_alt", 2}, {"keyboard_get_numlock", 0}, {"keyboard_set_numlock", 1},
+                             {"keyboard_key_press", 1}, {"keyboard_key_release", 1}, {"keyboard_set_map", 2}});
+    ExpectRegisteredInOrder({{"mouse_wheel_down", 0}, {"joystick_exists", 1}, {"joystick_direction", 1},
+                             {"joystick_name", 1}, {"joystick_axes", 1}, {"joystick_buttons", 1},
+                             {"joystick_has_pov", 1}, {"joystick_check_button", 2}, {"joystick_xpos", 1},
+                             {"joystick_ypos", 1}, {"joystick_zpos", 1}, {"joystick_rpos", 1}, {"joystick_upos", 1},
+                             {"joystick_vpos", 1}, {"joystick_pov", 1}, {"keyboard_clear", 1}});
+    ExpectRegisteredInOrder({{"device_mouse_dbclick_enable", 1}, {"keyboard_wait", 0}, {"mouse_wait", 0},
+                             {"browser_input_capture", 1}});
 }
 
 }  // namespace
