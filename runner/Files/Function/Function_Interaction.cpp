@@ -10,7 +10,6 @@
 #include "Files/Function/Function_Builtin.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Support/Linux/Support_FileM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
 #include "Linux/ProcessMessagesM.h"
@@ -164,18 +163,16 @@ constexpr auto kMessageSetting = F_NotImplemented<kText, kNoResult, false, false
 
 // --- file dialogs ---
 
-// The open dialog of the platform layer; a picked file may be read afterwards.
-GAME_BUILTIN(F_GetOpenFilename) {
-    char path[4096];
-    const bool picked = Support_OpenFileDialog(nullptr, argc >= 1 ? Arg_GetString(args, 0) : nullptr, path, sizeof path);
-    if (picked) PathList_Add(&ReadPathWhitelist, path, false);
-    ScriptValue_SetString(result, picked ? path : "");
-    IO_Clear();
-}
-
-// There is no save dialog on this platform: every one answers as cancelled.
-GAME_BUILTIN(F_GetSaveFilename) {
-    ScriptValue_SetString(result, "");
+// The platform's open and save dialogs (Vexa_Input.h; the short forms pass
+// no folder and no title). A picked file may then be read (open) or written
+// (save) wherever it is. Cancelled, or with no dialog to show: "".
+template <bool kSave>
+GAME_BUILTIN(F_GetFilename) {
+    const auto text = [&](int32_t n) { return n < argc ? Arg_GetString(args, n) : nullptr; };
+    const char* path = kSave ? FileDialog_GetSaveFilename(text(0), text(1), text(2), text(3))
+                             : FileDialog_GetOpenFilename(text(0), text(1), text(2), text(3));
+    if (path != nullptr) PathList_Add(kSave ? &WritePathWhitelist : &ReadPathWhitelist, path, false);
+    ScriptValue_SetString(result, path != nullptr ? path : "");
     IO_Clear();
 }
 
@@ -327,10 +324,10 @@ void Function_Interaction_Register() {
     Code_Function_Add("get_string_async", F_AsyncDialog, 2, false);      // (prompt, default) -> request id
     Code_Function_Add("get_login_async", F_AsyncDialog, 2, false);       // (user, password) -> request id
     Code_Function_Add("get_color", F_NotImplemented<kGetColor, 0, false, true>, 1, false);  // -> 0
-    Code_Function_Add("get_open_filename", F_GetOpenFilename, 2, false);       // (filter, name) -> path
-    Code_Function_Add("get_save_filename", F_GetSaveFilename, 2, false);       // (filter, name) -> path
-    Code_Function_Add("get_open_filename_ext", F_GetOpenFilename, 4, false);   // (filter, name, folder, title)
-    Code_Function_Add("get_save_filename_ext", F_GetSaveFilename, 4, false);   // (filter, name, folder, title)
+    Code_Function_Add("get_open_filename", F_GetFilename<false>, 2, false);      // (filter, name) -> path
+    Code_Function_Add("get_save_filename", F_GetFilename<true>, 2, false);       // (filter, name) -> path
+    Code_Function_Add("get_open_filename_ext", F_GetFilename<false>, 4, false);  // (filter, name, folder, title)
+    Code_Function_Add("get_save_filename_ext", F_GetFilename<true>, 4, false);   // (filter, name, folder, title)
     Code_Function_Add("get_directory", F_NotImplemented<kGetDirectory, kNoResult, true, true>, 1, false);  // -> ""
     Code_Function_Add("get_directory_alt", F_NotImplemented<kGetDirectoryAlt, kNoResult, true, true>, 2, false);
     // The direct keyboard, mouse, joystick and wait entries are the platform handlers (Vexa_Input.h).

@@ -7,6 +7,9 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/InputFixture.h"
 #include "BuiltinByName.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Linux/PlatformServicesM.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
 namespace {
@@ -139,6 +142,53 @@ TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
     Step();
     CallByName("get_string_async", {"Name?", ""});
     EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 1) << "the asynchronous forms keep the input";
+}
+
+// What the fake dialog was asked last.
+struct DialogAsk {
+    bool save = false;
+    std::string filter, name, folder, title;
+};
+DialogAsk s_asked;
+
+char* AnswerDialog(bool save, const char* filter, const char* name, const char* folder, const char* title) {
+    auto text = [](const char* t) { return std::string(t != nullptr ? t : "<null>"); };
+    s_asked = {save, text(filter), text(name), text(folder), text(title)};
+    return MEM_STRDUP((std::string("/elsewhere/") + text(name)).c_str());
+}
+
+// The file dialogs are the platform's: the save form names the save dialog
+// (which adds the filter's extension), the short forms pass no folder or
+// title, and the pick is whitelisted for reading (open) or writing (save).
+TEST(InteractionFileDialogs, PicksComeFromThePlatformDialogsAndAreWhitelisted) {
+    RegisterOnce("keyboard_check", Function_Interaction_Register);
+    FileDialog_SetRunner(AnswerDialog);
+    EXPECT_EQ(TextByName("get_open_filename", {"Boards|*.brd", "a.brd"}), "/elsewhere/a.brd");
+    EXPECT_FALSE(s_asked.save);
+    EXPECT_EQ(s_asked.folder, "<null>");
+    EXPECT_EQ(s_asked.title, "<null>");
+    EXPECT_TRUE(PathList_Matches(ReadPathWhitelist, "/elsewhere/a.brd"));
+    EXPECT_FALSE(PathList_Matches(WritePathWhitelist, "/elsewhere/a.brd")) << "opened: read only";
+
+    EXPECT_EQ(TextByName("get_save_filename_ext", {"Boards|*.brd", "b", "/tmp", "Save as"}), "/elsewhere/b.brd");
+    EXPECT_TRUE(s_asked.save);
+    EXPECT_EQ(s_asked.filter, "Boards|*.brd");
+    EXPECT_EQ(s_asked.folder, "/tmp");
+    EXPECT_EQ(s_asked.title, "Save as");
+    EXPECT_TRUE(PathList_Matches(WritePathWhitelist, "/elsewhere/b.brd"));
+    EXPECT_FALSE(PathList_Matches(ReadPathWhitelist, "/elsewhere/b.brd")) << "saved: write only";
+
+    EXPECT_EQ(TextByName("get_save_filename", {"Boards|*.brd", "c"}), "/elsewhere/c.brd");
+    EXPECT_TRUE(s_asked.save) << "the short save form is the save dialog too";
+    EXPECT_EQ(TextByName("get_open_filename_ext", {"Boards|*.brd", "d", "/srv", "Open"}), "/elsewhere/d");
+    EXPECT_FALSE(s_asked.save);
+    EXPECT_EQ(s_asked.folder, "/srv");
+
+    FileDialog_SetRunner(nullptr);
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;
+    EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "") << "cancelled: the last path is freed";
+    g_isHeadless = headless;
 }
 
 TEST_F(InteractionTest, ShowErrorReportsWithTheAbortFlag) {
