@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Conversion.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Extension/Vexa_Dialogs.h"
 #include "Files/Extension/Vexa_Input.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/IO/IO_Main.h"
@@ -123,9 +124,32 @@ GAME_BUILTIN(F_GetInteger) {
     IO_Clear();
 }
 
-// The asynchronous dialogs deliver through the asynchronous request list
-// (networking and async events, not built yet): until then no request is made (-1).
-GAME_BUILTIN(F_AsyncDialog) { ScriptValue_SetReal(result, -1); }
+// The asynchronous dialogs (Vexa_Dialogs.h) return their request id at once;
+// the answer arrives as the "Dialog" event's map.
+// show_message_async and show_question_async: the display text; the input is dropped.
+template <int32_t (*kQueue)(const char* caption, const char* text)>
+GAME_BUILTIN(F_ShowAsync) {
+    GAME_NEED_ARGS(1);
+    GR_Display_LeaveFullscreen();
+    const std::string text = Interaction_DisplayText(&args[0]);
+    ScriptValue_SetReal(result, kQueue(GR_Display_GetCaption(), text.c_str()));
+    IO_Clear();
+}
+
+// get_string_async and get_integer_async: the same input request; the input is kept.
+GAME_BUILTIN(F_GetStringAsync) {
+    GAME_NEED_ARGS(2);
+    GR_Display_LeaveFullscreen();
+    const std::string preset = Interaction_DisplayText(&args[1]);
+    ScriptValue_SetReal(result,
+                        InputQuery_GetStringAsync(GR_Display_GetCaption(), Arg_GetString(args, 0), preset.c_str()));
+}
+
+GAME_BUILTIN(F_GetLoginAsync) {
+    GAME_NEED_ARGS(2);
+    GR_Display_LeaveFullscreen();
+    ScriptValue_SetReal(result, InputQuery_GetLoginAsync(Arg_GetString(args, 0), Arg_GetString(args, 1)));
+}
 
 // --- not implemented on this platform: the trace line and the listed result ---
 
@@ -293,8 +317,8 @@ void Function_Interaction_Register() {
     Code_Function_Add("show_text", F_ShowText, 4, true);             // (file, full, colour, delay)
     Code_Function_Add("show_message", F_ShowMessage, 1, false);      // (value)
     Code_Function_Add("show_question", F_ShowQuestion, 1, false);    // (value) -> bool
-    Code_Function_Add("show_message_async", F_AsyncDialog, 1, false);   // (value) -> request id
-    Code_Function_Add("show_question_async", F_AsyncDialog, 1, false);  // (value) -> request id
+    Code_Function_Add("show_message_async", F_ShowAsync<InputQuery_ShowMessageAsync>, 1, false);    // (value) -> id
+    Code_Function_Add("show_question_async", F_ShowAsync<InputQuery_ShowQuestionAsync>, 1, false);  // (value) -> id
     Code_Function_Add("show_error", F_ShowError, 2, false);             // (text, abort)
     Code_Function_Add("show_info", F_NotImplemented<kShowInfo, kNoResult, false, true>, 0, false);  // ()
     Code_Function_Add("load_info", F_NotImplemented<kLoadInfo, 0, false, false>, 1, false);         // (file) -> 0
@@ -319,10 +343,10 @@ void Function_Interaction_Register() {
     Code_Function_Add("show_menu", F_NotImplemented<kShowMenu, 0, false, true>, 2, false);          // -> 0
     Code_Function_Add("show_menu_pos", F_NotImplemented<kShowMenuPos, 0, false, true>, 4, false);   // -> 0
     Code_Function_Add("get_integer", F_GetInteger, 2, false);            // (prompt, default) -> number
-    Code_Function_Add("get_integer_async", F_AsyncDialog, 2, false);     // (prompt, default) -> request id
+    Code_Function_Add("get_integer_async", F_GetStringAsync, 2, false);  // (prompt, default) -> request id
     Code_Function_Add("get_string", F_GetString, 2, false);              // (prompt, default) -> string
-    Code_Function_Add("get_string_async", F_AsyncDialog, 2, false);      // (prompt, default) -> request id
-    Code_Function_Add("get_login_async", F_AsyncDialog, 2, false);       // (user, password) -> request id
+    Code_Function_Add("get_string_async", F_GetStringAsync, 2, false);   // (prompt, default) -> request id
+    Code_Function_Add("get_login_async", F_GetLoginAsync, 2, false);     // (user, password) -> request id
     Code_Function_Add("get_color", F_NotImplemented<kGetColor, 0, false, true>, 1, false);  // -> 0
     Code_Function_Add("get_open_filename", F_GetFilename<false>, 2, false);      // (filter, name) -> path
     Code_Function_Add("get_save_filename", F_GetFilename<true>, 2, false);       // (filter, name) -> path

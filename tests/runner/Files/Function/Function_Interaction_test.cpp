@@ -7,6 +7,9 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/InputFixture.h"
 #include "BuiltinByName.h"
+#include "Files/Extension/Vexa_Dialogs.h"
+#include "Files/Networking/Async_Requests.h"
+#include "Linux/Graphics_DisplayM.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Linux/PlatformServicesM.h"
 #include "Platform/MemoryManager.h"
@@ -27,6 +30,8 @@ protected:
     }
     void TearDown() override {
         g_isHeadless = headless_;
+        InputQuery_SetOpener(nullptr);
+        Async_ResetForTests();  // the asynchronous dialogs' requests
         InputTest::TearDown();
     }
     bool headless_ = false;
@@ -124,7 +129,43 @@ TEST_F(InteractionTest, HeadlessDialogsAnswerAsCancelled) {
         << "a cancelled number dialog sets no result";
     EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "");
     EXPECT_EQ(TextByName("get_save_filename", {"*.txt", ""}), "");
-    EXPECT_EQ(RealByName("show_message_async", {"hi"}), -1);
+    EXPECT_GE(RealByName("show_message_async", {"hi"}), 0) << "a request id: the answer arrives as an event";
+}
+
+// What the asynchronous dialog opener was given.
+std::vector<std::string> s_opened;
+
+void RecordOpened(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
+    auto text = [](const char* t) { return std::string(t != nullptr ? t : "<null>"); };
+    s_opened.push_back(std::to_string(id) + " " + std::to_string(kind) + " " + text(first) + "|" + text(second) +
+                       "|" + text(third));
+}
+
+// Each asynchronous built-in queues its kind of request and returns its id;
+// questions, messages and input defaults are display texts (prompts and
+// login texts are passed as given), with the window caption.
+TEST_F(InteractionTest, AsyncDialogsQueueTheirRequestsWithTheirTexts) {
+    InputQuery_SetOpener(RecordOpened);
+    const std::string caption = GR_Display_GetCaption();
+    const struct {
+        const char* name;
+        std::vector<Val> args;
+        std::string opened;  // after the id
+    } cases[] = {
+        {"show_message_async", {"a#b"}, "2 " + caption + "|a\nb|<null>"},
+        {"show_question_async", {"c\\#d"}, "1 " + caption + "|c#d|<null>"},
+        {"get_string_async", {"Name#?", "An#n"}, "0 " + caption + "|Name#?|An\nn"},
+        {"get_integer_async", {"Age?", 12}, "0 " + caption + "|Age?|12"},
+        {"get_login_async", {"ann", "p#w"}, "3 ann|p#w|<null>"},
+    };
+    for (const auto& c : cases) {
+        s_opened.clear();
+        const int32_t next = Async_PeekNextId();
+        EXPECT_EQ(RealByName(c.name, c.args), next) << c.name;
+        ASSERT_EQ(s_opened.size(), 1u) << c.name;
+        EXPECT_EQ(s_opened[0], std::to_string(next) + " " + c.opened) << c.name;
+        Async_ResetForTests();
+    }
 }
 
 TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
