@@ -8,6 +8,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Extension/Vexa_Dialogs.h"
 #include "Files/Extension/Vexa_Input.h"
+#include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -59,25 +60,55 @@ GAME_BUILTIN(F_SplashSetScale) {
     s_splash.scale = Arg_GetReal(args, 0);
 }
 
-// The splash displays: reading the arguments is all there is to do (the
-// pages have no display on this platform and always succeed), then the input
+// The splash and page displays go to the platform's back ends (Vexa_Window.h;
+// no display there on this platform, and each succeeds): the file is the
+// first argument, the loop flag or delay the one at `second`. Then the input
 // that arrived meanwhile is dropped.
-GAME_BUILTIN(F_SplashShow) { IO_Clear(); }
+enum SplashMedia { SPLASH_VIDEO, SPLASH_IMAGE, SPLASH_TEXT };
+
+void ShowMedia(SplashMedia media, ScriptValue* args, int32_t second) {
+    const char* file = Arg_GetString(args, 0);
+    bool shown = false;
+    const char* error = "";
+    switch (media) {
+        case SPLASH_VIDEO:
+            shown = Splash_ShowVideo(file, Arg_GetBool(args, second));
+            error = "Video file not found (or name too long).";
+            break;
+        case SPLASH_IMAGE:
+            shown = Splash_ShowImage(file, Arg_GetInt32(args, second));
+            error = "Image file not found.";
+            break;
+        case SPLASH_TEXT:
+            shown = Splash_ShowText(file, Arg_GetInt32(args, second));
+            error = "Text file not found.";
+            break;
+    }
+    if (!shown) Error_Report(error, false);
+    IO_Clear();
+}
+
+template <SplashMedia kMedia>
+GAME_BUILTIN(F_SplashShow) {
+    GAME_NEED_ARGS(2);
+    ShowMedia(kMedia, args, 1);
+}
 
 void SetPageScreen(ScriptValue* args) {
     s_splash.fullscreen = Arg_GetBool(args, 1);
     s_splash.main = !s_splash.fullscreen;
 }
+template <SplashMedia kMedia>
 GAME_BUILTIN(F_ShowPage) {
     GAME_NEED_ARGS(3);
     SetPageScreen(args);
-    IO_Clear();
+    ShowMedia(kMedia, args, 2);
 }
 GAME_BUILTIN(F_ShowText) {
     GAME_NEED_ARGS(4);
     SetPageScreen(args);
     s_splash.colour = Arg_GetInt32(args, 2);
-    IO_Clear();
+    ShowMedia(SPLASH_TEXT, args, 3);
 }
 
 // --- messages and questions ---
@@ -309,11 +340,11 @@ void Function_Interaction_Register() {
     Code_Function_Add("splash_set_interrupt", F_SplashSetFlag<&SplashSettings::interrupt>, 1, true);    // (flag)
     Code_Function_Add("splash_set_stop_key", F_SplashSetFlag<&SplashSettings::stopKey>, 1, true);       // (flag)
     Code_Function_Add("splash_set_stop_mouse", F_SplashSetFlag<&SplashSettings::stopMouse>, 1, true);   // (flag)
-    Code_Function_Add("splash_show_video", F_SplashShow, 2, true);   // (file, loop)
-    Code_Function_Add("splash_show_image", F_SplashShow, 2, true);   // (file, delay)
-    Code_Function_Add("splash_show_text", F_SplashShow, 2, true);    // (file, delay)
-    Code_Function_Add("show_image", F_ShowPage, 3, true);            // (file, full, delay)
-    Code_Function_Add("show_video", F_ShowPage, 3, true);            // (file, full, loop)
+    Code_Function_Add("splash_show_video", F_SplashShow<SPLASH_VIDEO>, 2, true);  // (file, loop)
+    Code_Function_Add("splash_show_image", F_SplashShow<SPLASH_IMAGE>, 2, true);  // (file, delay)
+    Code_Function_Add("splash_show_text", F_SplashShow<SPLASH_TEXT>, 2, true);    // (file, delay)
+    Code_Function_Add("show_image", F_ShowPage<SPLASH_IMAGE>, 3, true);           // (file, full, delay)
+    Code_Function_Add("show_video", F_ShowPage<SPLASH_VIDEO>, 3, true);           // (file, full, loop)
     Code_Function_Add("show_text", F_ShowText, 4, true);             // (file, full, colour, delay)
     Code_Function_Add("show_message", F_ShowMessage, 1, false);      // (value)
     Code_Function_Add("show_question", F_ShowQuestion, 1, false);    // (value) -> bool

@@ -232,6 +232,28 @@ TEST(InteractionFileDialogs, PicksComeFromThePlatformDialogsAndAreWhitelisted) {
     g_isHeadless = headless;
 }
 
+// The splash and page displays have no display here: each succeeds (no
+// error) and drops the input held when it was shown.
+TEST_F(InteractionTest, SplashesAndPagesSucceedAndDropTheInput) {
+    IO_InstallServices();
+    const struct {
+        const char* name;
+        std::vector<Val> args;
+    } cases[] = {{"splash_show_video", {"intro.ogv", 1}},  {"splash_show_image", {"logo.png", 100}},
+                 {"splash_show_text", {"rules.txt", 0}},   {"show_image", {"board.png", 1, 50}},
+                 {"show_video", {"end.ogv", 0, 0}},        {"show_text", {"help.txt", 0, 255, 10}}};
+    for (const auto& c : cases) {
+        IO_QueueKeyDown(kKeyA, false);
+        Step();
+        ErrorCapture errors;
+        CallByName(c.name, c.args);
+        EXPECT_FALSE(errors.Says("not found")) << c.name;
+        EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0) << c.name;
+        IO_QueueKeyUp(kKeyA);
+        Step();
+    }
+}
+
 TEST_F(InteractionTest, ShowErrorReportsWithTheAbortFlag) {
     ErrorCapture errors;
     CallByName("show_error", {"broken board", 0});
