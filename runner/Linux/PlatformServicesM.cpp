@@ -35,6 +35,15 @@ char* CopyText(const char* text) {
     return copy;
 }
 
+// --- the clipboard ---
+
+// Headless, or without a display, the desktop's clipboard is out of reach:
+// the run keeps one of its own, so what a script puts there it can read back.
+// A headless run never touches the desktop's, even when video is running.
+std::string s_ownClipboard;
+
+bool DesktopClipboard() { return !g_isHeadless && GR_Display_StartVideo(); }
+
 // --- joysticks through SDL ---
 
 bool (*s_joystickReader)(int32_t, JoystickSnapshot*) = nullptr;
@@ -200,10 +209,14 @@ std::vector<std::pair<std::string, std::string>> FilterPairs(const char* filter)
 
 // --- clipboard ---------------------------------------------------------------------------------
 
-bool Clipboard_HasText() { return GR_Display_StartVideo() && SDL_HasClipboardText() == SDL_TRUE; }
+bool Clipboard_HasText() {
+    if (!DesktopClipboard()) return !s_ownClipboard.empty();
+    return SDL_HasClipboardText() == SDL_TRUE;
+}
 
 char* Clipboard_GetText() {
-    if (!GR_Display_StartVideo() || SDL_HasClipboardText() != SDL_TRUE) return nullptr;
+    if (!DesktopClipboard()) return s_ownClipboard.empty() ? nullptr : CopyText(s_ownClipboard.c_str());
+    if (SDL_HasClipboardText() != SDL_TRUE) return nullptr;
     char* text = SDL_GetClipboardText();
     if (text == nullptr) return nullptr;
     char* copy = text[0] != '\0' ? CopyText(text) : nullptr;
@@ -212,9 +225,9 @@ char* Clipboard_GetText() {
 }
 
 void Clipboard_SetText(const char* text) {
-    if (!GR_Display_StartVideo()) return;
     // An empty text empties the clipboard.
-    SDL_SetClipboardText(text != nullptr ? text : "");
+    if (!DesktopClipboard()) s_ownClipboard = text != nullptr ? text : "";
+    else SDL_SetClipboardText(text != nullptr ? text : "");
 }
 
 // --- joysticks ---------------------------------------------------------------------------------

@@ -11,7 +11,8 @@
 
 #include <cstdint>
 
-// --- clipboard: without a display or video subsystem it reads as empty ---
+// --- clipboard: headless, or without a display or video subsystem, the run
+// keeps a clipboard of its own (what was set reads back; it starts empty) ---
 bool Clipboard_HasText();
 // The clipboard's text as a new memory-manager block, or null when it holds none.
 char* Clipboard_GetText();

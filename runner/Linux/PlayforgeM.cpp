@@ -85,9 +85,8 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Buffers..", {Function_Buffer_Register}},
     {"Networking..", {}},
     {"Shaders..", {nullptr, nullptr, nullptr, InitPushFunctions}},
-    // The platform services, the Windows 8 stubs, then the platform back ends
-    // of names the Interaction and Misc families registered (no new entries).
-    {"Vexa..", {PlatformFunctions_Register, Win8Functions_Register, PlatformFunctions_BindFamilyBackends}},
+    // The platform services, then the Windows 8 stubs.
+    {"Vexa..", {PlatformFunctions_Register, Win8Functions_Register}},
 };
 
 FamilySlot s_families[FAMILY_COUNT] = {};

@@ -462,10 +462,6 @@ void AddAll(const VexaNamedBuiltin (&table)[N]) {
     for (const VexaNamedBuiltin& b : table) Code_Function_Add(b.name, b.handler, b.argumentCount, false);
 }
 
-void BindAll(const VexaNamedBuiltin* table, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) Code_Function_ReplaceHandler(table[i].name, table[i].handler);
-}
-
 }  // namespace
 
 void PlatformFunctions_Register() {
@@ -488,14 +484,6 @@ void Win8Functions_Register() { AddAll(kWin8); }
 void InitPushFunctions() {
     TraceConsole->Output("InitPushFunctions...\n");
     AddAll(kPush);
-}
-
-void PlatformFunctions_BindFamilyBackends() {
-    int32_t count = 0;
-    const VexaNamedBuiltin* interaction = Vexa_InteractionBackends(&count);
-    BindAll(interaction, count);
-    const VexaNamedBuiltin* misc = Vexa_MiscBackends(&count);
-    BindAll(misc, count);
 }
 
 void PlatformFunctions_Tick() {

@@ -33,9 +33,3 @@ void Platform_HandleAsync();
 // Producers that the asynchronous phase polls before the list is walked (the
 // HTTP thread table); null: none.
 void Platform_SetAsyncProducerPoll(void (*poll)());
-
-// The Interaction and Misc families register names whose handlers live here
-// (the direct input built-ins, joysticks, clipboard, window and priority).
-// Runs last among the registrars: every such name already registered gets
-// its handler from here, keeping its function id.
-void PlatformFunctions_BindFamilyBackends();

@@ -76,39 +76,7 @@ const char* RunDialog(bool save, const char* filter, const char* defaultName, co
     return s_dialogPath;
 }
 
-const VexaNamedBuiltin kInteraction[] = {
-    {"keyboard_get_numlock", F_KeyboardGetNumlock, 0},
-    {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
-    {"keyboard_key_press", F_KeyboardKeyPress, 1},
-    {"keyboard_key_release", F_KeyboardKeyRelease, 1},
-    {"keyboard_check_direct", F_KeyboardCheckDirect, 1},
-    {"mouse_check_button", F_MouseCheckButton, 1},
-    {"mouse_check_button_pressed", F_MouseCheckButtonPressed, 1},
-    {"mouse_check_button_released", F_MouseCheckButtonReleased, 1},
-    {"joystick_exists", F_JoystickExists, 1},
-    {"joystick_direction", F_JoystickDirection, 1},
-    {"joystick_name", F_JoystickName, 1},
-    {"joystick_axes", F_JoystickAxes, 1},
-    {"joystick_buttons", F_JoystickButtons, 1},
-    {"joystick_has_pov", F_JoystickHasPov, 1},
-    {"joystick_check_button", F_JoystickCheckButton, 2},
-    {"joystick_xpos", F_JoystickXpos, 1},
-    {"joystick_ypos", F_JoystickYpos, 1},
-    {"joystick_zpos", F_JoystickZpos, 1},
-    {"joystick_rpos", F_JoystickRpos, 1},
-    {"joystick_upos", F_JoystickUpos, 1},
-    {"joystick_vpos", F_JoystickVpos, 1},
-    {"joystick_pov", F_JoystickPov, 1},
-    {"keyboard_wait", F_KeyboardWait, 0},
-    {"mouse_wait", F_MouseWait, 0},
-};
-
 }  // namespace
-
-const VexaNamedBuiltin* Vexa_InteractionBackends(int32_t* count) {
-    *count = static_cast<int32_t>(sizeof kInteraction / sizeof kInteraction[0]);
-    return kInteraction;
-}
 
 // --- mouse tests -----------------------------------------------------------------------------
 

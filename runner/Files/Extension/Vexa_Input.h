@@ -2,8 +2,9 @@
 // Direct input built-ins and their back ends: the Num Lock state and
 // synthetic key presses, the live key test, mouse-button tests over the
 // frame input state, the two blocking waits, joysticks 1 and 2, and the open
-// and save file dialogs. The Interaction family registers the names; the
-// mouse tests also serve the device mouse built-ins of the platform family.
+// and save file dialogs. The Interaction family registers these handlers
+// under its names; the mouse tests also serve the device mouse built-ins of
+// the platform family.
 
 #include <cstdint>
 
@@ -54,7 +55,3 @@ VEXA_BUILTIN(F_JoystickPov);              // joystick_pov(id)
 VEXA_BUILTIN(F_JoystickDirection);        // joystick_direction(id)
 VEXA_BUILTIN(F_KeyboardWait);             // keyboard_wait()
 VEXA_BUILTIN(F_MouseWait);                // mouse_wait()
-
-// The names above with their handlers and argument counts, in the order the
-// Interaction family registers them.
-const VexaNamedBuiltin* Vexa_InteractionBackends(int32_t* count);

@@ -8,25 +8,6 @@ WindowLinkServices g_WindowLinkServices = {};
 
 void WindowLinkServices_Reset() { g_WindowLinkServices = WindowLinkServices{}; }
 
-namespace {
-
-const VexaNamedBuiltin kMisc[] = {
-    {"window_handle", F_WindowHandle, 0},
-    {"window_device", F_WindowDevice, 0},
-    {"set_program_priority", F_SetProgramPriority, 1},
-    {"set_application_title", F_SetApplicationTitle, 1},
-    {"clipboard_has_text", F_ClipboardHasText, 0},
-    {"clipboard_set_text", F_ClipboardSetText, 1},
-    {"clipboard_get_text", F_ClipboardGetText, 0},
-};
-
-}  // namespace
-
-const VexaNamedBuiltin* Vexa_MiscBackends(int32_t* count) {
-    *count = static_cast<int32_t>(sizeof kMisc / sizeof kMisc[0]);
-    return kMisc;
-}
-
 bool Window_HasFocus() { return g_WindowLinkServices.hasFocus != nullptr && g_WindowLinkServices.hasFocus(); }
 
 bool Splash_ShowVideo(const char*, bool) { return true; }

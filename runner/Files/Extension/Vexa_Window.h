@@ -1,7 +1,7 @@
 #pragma once
-// Window, clipboard and priority built-ins (the Misc family registers them),
-// the focus test behind window_has_focus, the splash back ends the
-// Interaction family calls. Main thread only. (Constant names are trimmed by
+// Window, clipboard and priority built-ins (the Misc family registers them
+// under its names), the focus test behind window_has_focus, the splash back
+// ends the Interaction family calls. Main thread only. (Constant names are trimmed by
 // the constant table itself, which keeps non-ASCII letters at either end.)
 
 #include <cstdint>
@@ -36,6 +36,3 @@ VEXA_BUILTIN(F_ClipboardSetText);     // clipboard_set_text(text)
 VEXA_BUILTIN(F_WindowHandle);         // window_handle()
 VEXA_BUILTIN(F_WindowDevice);         // window_device()
 VEXA_BUILTIN(F_SetApplicationTitle);  // set_application_title(text)
-
-// The names above with their handlers and counts, in the Misc family's order.
-const VexaNamedBuiltin* Vexa_MiscBackends(int32_t* count);

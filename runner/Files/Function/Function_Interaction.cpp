@@ -6,10 +6,12 @@
 #include "Files/Code/Code_Conversion.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Extension/Vexa_Dialogs.h"
+#include "Files/Extension/Vexa_Input.h"
+#include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Support/Linux/Support_FileM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
 #include "Linux/ProcessMessagesM.h"
@@ -58,25 +60,55 @@ GAME_BUILTIN(F_SplashSetScale) {
     s_splash.scale = Arg_GetReal(args, 0);
 }
 
-// The splash displays: reading the arguments is all there is to do (the
-// pages have no display on this platform and always succeed), then the input
+// The splash and page displays go to the platform's back ends (Vexa_Window.h;
+// no display there on this platform, and each succeeds): the file is the
+// first argument, the loop flag or delay the one at `second`. Then the input
 // that arrived meanwhile is dropped.
-GAME_BUILTIN(F_SplashShow) { IO_Clear(); }
+enum SplashMedia { SPLASH_VIDEO, SPLASH_IMAGE, SPLASH_TEXT };
+
+void ShowMedia(SplashMedia media, ScriptValue* args, int32_t second) {
+    const char* file = Arg_GetString(args, 0);
+    bool shown = false;
+    const char* error = "";
+    switch (media) {
+        case SPLASH_VIDEO:
+            shown = Splash_ShowVideo(file, Arg_GetBool(args, second));
+            error = "Video file not found (or name too long).";
+            break;
+        case SPLASH_IMAGE:
+            shown = Splash_ShowImage(file, Arg_GetInt32(args, second));
+            error = "Image file not found.";
+            break;
+        case SPLASH_TEXT:
+            shown = Splash_ShowText(file, Arg_GetInt32(args, second));
+            error = "Text file not found.";
+            break;
+    }
+    if (!shown) Error_Report(error, false);
+    IO_Clear();
+}
+
+template <SplashMedia kMedia>
+GAME_BUILTIN(F_SplashShow) {
+    GAME_NEED_ARGS(2);
+    ShowMedia(kMedia, args, 1);
+}
 
 void SetPageScreen(ScriptValue* args) {
     s_splash.fullscreen = Arg_GetBool(args, 1);
     s_splash.main = !s_splash.fullscreen;
 }
+template <SplashMedia kMedia>
 GAME_BUILTIN(F_ShowPage) {
     GAME_NEED_ARGS(3);
     SetPageScreen(args);
-    IO_Clear();
+    ShowMedia(kMedia, args, 2);
 }
 GAME_BUILTIN(F_ShowText) {
     GAME_NEED_ARGS(4);
     SetPageScreen(args);
     s_splash.colour = Arg_GetInt32(args, 2);
-    IO_Clear();
+    ShowMedia(SPLASH_TEXT, args, 3);
 }
 
 // --- messages and questions ---
@@ -123,9 +155,32 @@ GAME_BUILTIN(F_GetInteger) {
     IO_Clear();
 }
 
-// The asynchronous dialogs deliver through the asynchronous request list
-// (networking and async events, not built yet): until then no request is made (-1).
-GAME_BUILTIN(F_AsyncDialog) { ScriptValue_SetReal(result, -1); }
+// The asynchronous dialogs (Vexa_Dialogs.h) return their request id at once;
+// the answer arrives as the "Dialog" event's map.
+// show_message_async and show_question_async: the display text; the input is dropped.
+template <int32_t (*kQueue)(const char* caption, const char* text)>
+GAME_BUILTIN(F_ShowAsync) {
+    GAME_NEED_ARGS(1);
+    GR_Display_LeaveFullscreen();
+    const std::string text = Interaction_DisplayText(&args[0]);
+    ScriptValue_SetReal(result, kQueue(GR_Display_GetCaption(), text.c_str()));
+    IO_Clear();
+}
+
+// get_string_async and get_integer_async: the same input request; the input is kept.
+GAME_BUILTIN(F_GetStringAsync) {
+    GAME_NEED_ARGS(2);
+    GR_Display_LeaveFullscreen();
+    const std::string preset = Interaction_DisplayText(&args[1]);
+    ScriptValue_SetReal(result,
+                        InputQuery_GetStringAsync(GR_Display_GetCaption(), Arg_GetString(args, 0), preset.c_str()));
+}
+
+GAME_BUILTIN(F_GetLoginAsync) {
+    GAME_NEED_ARGS(2);
+    GR_Display_LeaveFullscreen();
+    ScriptValue_SetReal(result, InputQuery_GetLoginAsync(Arg_GetString(args, 0), Arg_GetString(args, 1)));
+}
 
 // --- not implemented on this platform: the trace line and the listed result ---
 
@@ -163,18 +218,16 @@ constexpr auto kMessageSetting = F_NotImplemented<kText, kNoResult, false, false
 
 // --- file dialogs ---
 
-// The open dialog of the platform layer; a picked file may be read afterwards.
-GAME_BUILTIN(F_GetOpenFilename) {
-    char path[4096];
-    const bool picked = Support_OpenFileDialog(nullptr, argc >= 1 ? Arg_GetString(args, 0) : nullptr, path, sizeof path);
-    if (picked) PathList_Add(&ReadPathWhitelist, path, false);
-    ScriptValue_SetString(result, picked ? path : "");
-    IO_Clear();
-}
-
-// There is no save dialog on this platform: every one answers as cancelled.
-GAME_BUILTIN(F_GetSaveFilename) {
-    ScriptValue_SetString(result, "");
+// The platform's open and save dialogs (Vexa_Input.h; the short forms pass
+// no folder and no title). A picked file may then be read (open) or written
+// (save) wherever it is. Cancelled, or with no dialog to show: "".
+template <bool kSave>
+GAME_BUILTIN(F_GetFilename) {
+    const auto text = [&](int32_t n) { return n < argc ? Arg_GetString(args, n) : nullptr; };
+    const char* path = kSave ? FileDialog_GetSaveFilename(text(0), text(1), text(2), text(3))
+                             : FileDialog_GetOpenFilename(text(0), text(1), text(2), text(3));
+    if (path != nullptr) PathList_Add(kSave ? &WritePathWhitelist : &ReadPathWhitelist, path, false);
+    ScriptValue_SetString(result, path != nullptr ? path : "");
     IO_Clear();
 }
 
@@ -210,12 +263,6 @@ GAME_BUILTIN(F_KeyboardGetMap) {
 }
 GAME_BUILTIN(F_KeyboardUnsetMap) {
     for (int32_t k = 0; k < kKeyCount; ++k) IO_SetKeyMap(k, k);
-}
-
-template <bool (*kState)(int32_t, int32_t)>
-GAME_BUILTIN(F_MouseCheckButton) {
-    GAME_NEED_ARGS(1);
-    ScriptValue_SetReal(result, kState(Arg_GetInt32(args, 0), 0) ? 1 : 0);
 }
 
 template <bool (*kWheel)(int32_t)>
@@ -293,16 +340,16 @@ void Function_Interaction_Register() {
     Code_Function_Add("splash_set_interrupt", F_SplashSetFlag<&SplashSettings::interrupt>, 1, true);    // (flag)
     Code_Function_Add("splash_set_stop_key", F_SplashSetFlag<&SplashSettings::stopKey>, 1, true);       // (flag)
     Code_Function_Add("splash_set_stop_mouse", F_SplashSetFlag<&SplashSettings::stopMouse>, 1, true);   // (flag)
-    Code_Function_Add("splash_show_video", F_SplashShow, 2, true);   // (file, loop)
-    Code_Function_Add("splash_show_image", F_SplashShow, 2, true);   // (file, delay)
-    Code_Function_Add("splash_show_text", F_SplashShow, 2, true);    // (file, delay)
-    Code_Function_Add("show_image", F_ShowPage, 3, true);            // (file, full, delay)
-    Code_Function_Add("show_video", F_ShowPage, 3, true);            // (file, full, loop)
+    Code_Function_Add("splash_show_video", F_SplashShow<SPLASH_VIDEO>, 2, true);  // (file, loop)
+    Code_Function_Add("splash_show_image", F_SplashShow<SPLASH_IMAGE>, 2, true);  // (file, delay)
+    Code_Function_Add("splash_show_text", F_SplashShow<SPLASH_TEXT>, 2, true);    // (file, delay)
+    Code_Function_Add("show_image", F_ShowPage<SPLASH_IMAGE>, 3, true);           // (file, full, delay)
+    Code_Function_Add("show_video", F_ShowPage<SPLASH_VIDEO>, 3, true);           // (file, full, loop)
     Code_Function_Add("show_text", F_ShowText, 4, true);             // (file, full, colour, delay)
     Code_Function_Add("show_message", F_ShowMessage, 1, false);      // (value)
     Code_Function_Add("show_question", F_ShowQuestion, 1, false);    // (value) -> bool
-    Code_Function_Add("show_message_async", F_AsyncDialog, 1, false);   // (value) -> request id
-    Code_Function_Add("show_question_async", F_AsyncDialog, 1, false);  // (value) -> request id
+    Code_Function_Add("show_message_async", F_ShowAsync<InputQuery_ShowMessageAsync>, 1, false);    // (value) -> id
+    Code_Function_Add("show_question_async", F_ShowAsync<InputQuery_ShowQuestionAsync>, 1, false);  // (value) -> id
     Code_Function_Add("show_error", F_ShowError, 2, false);             // (text, abort)
     Code_Function_Add("show_info", F_NotImplemented<kShowInfo, kNoResult, false, true>, 0, false);  // ()
     Code_Function_Add("load_info", F_NotImplemented<kLoadInfo, 0, false, false>, 1, false);         // (file) -> 0
@@ -327,41 +374,54 @@ void Function_Interaction_Register() {
     Code_Function_Add("show_menu", F_NotImplemented<kShowMenu, 0, false, true>, 2, false);          // -> 0
     Code_Function_Add("show_menu_pos", F_NotImplemented<kShowMenuPos, 0, false, true>, 4, false);   // -> 0
     Code_Function_Add("get_integer", F_GetInteger, 2, false);            // (prompt, default) -> number
-    Code_Function_Add("get_integer_async", F_AsyncDialog, 2, false);     // (prompt, default) -> request id
+    Code_Function_Add("get_integer_async", F_GetStringAsync, 2, false);  // (prompt, default) -> request id
     Code_Function_Add("get_string", F_GetString, 2, false);              // (prompt, default) -> string
-    Code_Function_Add("get_string_async", F_AsyncDialog, 2, false);      // (prompt, default) -> request id
-    Code_Function_Add("get_login_async", F_AsyncDialog, 2, false);       // (user, password) -> request id
+    Code_Function_Add("get_string_async", F_GetStringAsync, 2, false);   // (prompt, default) -> request id
+    Code_Function_Add("get_login_async", F_GetLoginAsync, 2, false);     // (user, password) -> request id
     Code_Function_Add("get_color", F_NotImplemented<kGetColor, 0, false, true>, 1, false);  // -> 0
-    Code_Function_Add("get_open_filename", F_GetOpenFilename, 2, false);       // (filter, name) -> path
-    Code_Function_Add("get_save_filename", F_GetSaveFilename, 2, false);       // (filter, name) -> path
-    Code_Function_Add("get_open_filename_ext", F_GetOpenFilename, 4, false);   // (filter, name, folder, title)
-    Code_Function_Add("get_save_filename_ext", F_GetSaveFilename, 4, false);   // (filter, name, folder, title)
+    Code_Function_Add("get_open_filename", F_GetFilename<false>, 2, false);      // (filter, name) -> path
+    Code_Function_Add("get_save_filename", F_GetFilename<true>, 2, false);       // (filter, name) -> path
+    Code_Function_Add("get_open_filename_ext", F_GetFilename<false>, 4, false);  // (filter, name, folder, title)
+    Code_Function_Add("get_save_filename_ext", F_GetFilename<true>, 4, false);   // (filter, name, folder, title)
     Code_Function_Add("get_directory", F_NotImplemented<kGetDirectory, kNoResult, true, true>, 1, false);  // -> ""
     Code_Function_Add("get_directory_alt", F_NotImplemented<kGetDirectoryAlt, kNoResult, true, true>, 2, false);
-    // Not built yet (platform services), in this order here: keyboard_get_numlock 0,
-    // keyboard_set_numlock 1, keyboard_key_press 1, keyboard_key_release 1.
+    // The direct keyboard, mouse, joystick and wait entries are the platform handlers (Vexa_Input.h).
+    Code_Function_Add("keyboard_get_numlock", F_KeyboardGetNumlock, 0, false);  // () -> bool
+    Code_Function_Add("keyboard_set_numlock", F_KeyboardSetNumlock, 1, false);  // (on)
+    Code_Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);      // (key): a synthetic press
+    Code_Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, false);  // (key): a synthetic release
     Code_Function_Add("keyboard_set_map", F_KeyboardSetMap, 2, false);   // (key, code)
     Code_Function_Add("keyboard_get_map", F_KeyboardGetMap, 1, false);   // (key) -> code
     Code_Function_Add("keyboard_unset_map", F_KeyboardUnsetMap, 0, false);  // ()
     Code_Function_Add("keyboard_check", F_KeyboardCheck<IO_KeyDown>, 1, false);               // (key) -> bool
     Code_Function_Add("keyboard_check_pressed", F_KeyboardCheck<IO_KeyPressed>, 1, false);    // (key) -> bool
     Code_Function_Add("keyboard_check_released", F_KeyboardCheck<IO_KeyReleased>, 1, false);  // (key) -> bool
-    // The held state stands in for the direct (hardware) state until the platform services read it.
-    Code_Function_Add("keyboard_check_direct", F_KeyboardCheck<IO_KeyDown>, 1, false);        // (key) -> bool
-    Code_Function_Add("mouse_check_button", F_MouseCheckButton<IO_MouseButtonDown>, 1, false);              // (b)
-    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButton<IO_MouseButtonPressed>, 1, false);   // (b)
-    Code_Function_Add("mouse_check_button_released", F_MouseCheckButton<IO_MouseButtonReleased>, 1, false); // (b)
+    Code_Function_Add("keyboard_check_direct", F_KeyboardCheckDirect, 1, false);  // (key) -> live state
+    Code_Function_Add("mouse_check_button", F_MouseCheckButton, 1, false);                   // (b; -1 any, 0 none)
+    Code_Function_Add("mouse_check_button_pressed", F_MouseCheckButtonPressed, 1, false);    // (b; -1 any, 0 none)
+    Code_Function_Add("mouse_check_button_released", F_MouseCheckButtonReleased, 1, false);  // (b; -1 any, 0 none)
     Code_Function_Add("mouse_wheel_up", F_MouseWheel<IO_WheelUp>, 0, false);      // () -> bool
     Code_Function_Add("mouse_wheel_down", F_MouseWheel<IO_WheelDown>, 0, false);  // () -> bool
-    // Not built yet (platform services), in this order here: joystick_exists 1,
-    // joystick_direction 1, joystick_name 1, joystick_axes 1, joystick_buttons 1,
-    // joystick_has_pov 1, joystick_check_button 2, joystick_xpos 1, joystick_ypos 1,
-    // joystick_zpos 1, joystick_rpos 1, joystick_upos 1, joystick_vpos 1, joystick_pov 1.
+    Code_Function_Add("joystick_exists", F_JoystickExists, 1, false);              // (id 1 or 2) -> bool
+    Code_Function_Add("joystick_direction", F_JoystickDirection, 1, false);        // (id) -> keypad code
+    Code_Function_Add("joystick_name", F_JoystickName, 1, false);                  // (id) -> text
+    Code_Function_Add("joystick_axes", F_JoystickAxes, 1, false);                  // (id) -> count
+    Code_Function_Add("joystick_buttons", F_JoystickButtons, 1, false);            // (id) -> count
+    Code_Function_Add("joystick_has_pov", F_JoystickHasPov, 1, false);             // (id) -> bool
+    Code_Function_Add("joystick_check_button", F_JoystickCheckButton, 2, false);   // (id, button) -> bool
+    Code_Function_Add("joystick_xpos", F_JoystickXpos, 1, false);                  // (id) -> -1 .. 1
+    Code_Function_Add("joystick_ypos", F_JoystickYpos, 1, false);
+    Code_Function_Add("joystick_zpos", F_JoystickZpos, 1, false);
+    Code_Function_Add("joystick_rpos", F_JoystickRpos, 1, false);
+    Code_Function_Add("joystick_upos", F_JoystickUpos, 1, false);
+    Code_Function_Add("joystick_vpos", F_JoystickVpos, 1, false);
+    Code_Function_Add("joystick_pov", F_JoystickPov, 1, false);                    // (id) -> degrees, -1
     Code_Function_Add("keyboard_clear", F_KeyboardClear, 1, false);   // (key)
     Code_Function_Add("mouse_clear", F_MouseClear, 1, false);         // (button; -1 all)
     Code_Function_Add("io_clear", F_IoClear, 0, false);               // ()
     Code_Function_Add("io_handle", F_IoHandle, 0, false);             // ()
     Code_Function_Add("device_mouse_dbclick_enable", F_MouseDoubleClickEnable, 1, false);  // (enable)
-    // Not built yet (platform services), in this order here: keyboard_wait 0, mouse_wait 0.
+    Code_Function_Add("keyboard_wait", F_KeyboardWait, 0, false);  // (): blocks until a key is pressed
+    Code_Function_Add("mouse_wait", F_MouseWait, 0, false);        // (): blocks until a button is pressed
     Code_Function_Add("browser_input_capture", F_BrowserInputCapture, 1, false);  // (enable): nothing
 }

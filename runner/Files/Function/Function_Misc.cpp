@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Instance/Instance_Class.h"
@@ -223,11 +224,13 @@ void Function_Misc_Register() {
         Code_Function_Add("external_define8", F_ExternalDefine, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call8", F_ExternalCall, 9, false);      // (id, a1..a8)
     }
-    // Not built yet (platform services), in this order here: window_handle 0, window_device 0.
+    // The window, priority and clipboard entries are the platform handlers (Vexa_Window.h).
+    Code_Function_Add("window_handle", F_WindowHandle, 0, false);  // () -> pointer
+    Code_Function_Add("window_device", F_WindowDevice, 0, false);  // () -> pointer
     Code_Function_Add("show_debug_message", F_ShowDebugMessage, 1, false);  // (value)
     Code_Function_Add("show_debug_overlay", F_ShowDebugOverlay, 1, false);  // (show)
-    // Not built yet (platform services), in this order here: set_program_priority 1,
-    // set_application_title 1.
+    Code_Function_Add("set_program_priority", F_SetProgramPriority, 1, false);    // (level)
+    Code_Function_Add("set_application_title", F_SetApplicationTitle, 1, false);  // (text)
     Code_Function_Add("alarm_set", F_AlarmSet, 2, false);  // (index, steps)
     Code_Function_Add("alarm_get", F_AlarmGet, 1, false);  // (index) -> steps, -1
     Code_Function_Add("variable_global_exists", F_VariableExists<true>, 1, false);         // (name) -> bool
@@ -244,6 +247,8 @@ void Function_Misc_Register() {
     Code_Function_Add("variable_local_set", F_VariableSet<false, 0>, 2, false);           // (name, value)
     Code_Function_Add("variable_local_array_set", F_VariableSet<false, 1>, 3, false);     // (name, i, value)
     Code_Function_Add("variable_local_array2_set", F_VariableSet<false, 2>, 4, false);    // (name, i, j, value)
-    Function_Clipboard_Register();  // clipboard_has_text 0, clipboard_set_text 1, clipboard_get_text 0
+    Code_Function_Add("clipboard_has_text", F_ClipboardHasText, 0, false);  // () -> bool
+    Code_Function_Add("clipboard_set_text", F_ClipboardSetText, 1, false);  // (text)
+    Code_Function_Add("clipboard_get_text", F_ClipboardGetText, 0, false);  // () -> text
     Function_Date_Register();
 }

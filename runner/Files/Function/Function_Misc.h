@@ -1,7 +1,8 @@
 #pragma once
 // The Misc family: performing events by hand, the external-library front ends
 // (refused on this platform), debug output, the debug overlay switch, alarms,
-// variables by name, and the dates (Function_Date.h).
+// variables by name, and the dates (Function_Date.h). Its window, priority
+// and clipboard entries are the platform handlers of Vexa_Window.h.
 
 #include "Files/Code/Code_Value.h"
 
@@ -13,9 +14,6 @@ extern uint32_t g_DebugOverlayFlags;
 // show_debug_message: the value as text (a string unchanged) and a line break
 // to the output console. Compiled code calls it directly.
 void Misc_ShowDebugMessage(const ScriptValue* value);
-
-// The three clipboard built-ins, in their order (Function_Clipboard.cpp).
-void Function_Clipboard_Register();
 
 // Registers the family in its fixed order; the external entries only when
 // secure mode is off.

@@ -58,6 +58,24 @@ TEST(Clipboard, TextRoundTripsAndAnEmptyTextEmptiesIt) {
     GR_Display_Shutdown();
 }
 
+// Headless (even with a display and video running) the run keeps its own
+// clipboard: what a script set reads back, and the desktop's is not touched.
+TEST(Clipboard, HeadlessTheRunKeepsItsOwnText) {
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;
+    SetText("");
+    EXPECT_EQ(HasText(), 0.0);
+    EXPECT_EQ(SetText(ScriptValue_Real(3)).real, 0.0) << "not a text: 0, clipboard untouched";
+    EXPECT_EQ(HasText(), 0.0);
+    SetText("row 3");
+    EXPECT_EQ(HasText(), 1.0);
+    EXPECT_EQ(GetText(), "row 3");
+    SetText("");
+    EXPECT_EQ(HasText(), 0.0);
+    EXPECT_EQ(GetText(), "");
+    g_isHeadless = headless;
+}
+
 TEST(Clipboard, WithoutADisplayItReadsEmpty) {
     const bool headless = g_isHeadless;
     g_isHeadless = true;

@@ -1,5 +1,5 @@
-// The platform family's registration, its constants, and the binding of the
-// platform back ends to names other families registered.
+// The platform family's registration, its constants, and the platform
+// handlers the Interaction and Misc families register under their names.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Extension/Vexa_Input.h"
 #include "Files/Extension/Vexa_Window.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_Misc.h"
 
 namespace {
 
@@ -29,8 +31,6 @@ int32_t Occurrences(const char* name) {
     for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i) n += std::strcmp(g_pBuiltinFunctions[i].name, name) == 0;
     return n;
 }
-
-void Stub(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 
 class PlatformRegistryTest : public ::testing::Test {
 protected:
@@ -70,17 +70,37 @@ TEST_F(PlatformRegistryTest, TablesRegisterInTheirFixedOrderWithTheirAliases) {
     EXPECT_EQ(Entry("Vexa_MouseX")->handler, Entry("device_mouse_x")->handler);
 }
 
-TEST_F(PlatformRegistryTest, BackEndsReplaceTheHandlersOfNamesOtherFamiliesRegisteredKeepingTheirIds) {
-    Code_Function_Add("mouse_check_button", Stub, 1, false);
-    Code_Function_Add("clipboard_get_text", Stub, 0, false);
-    const int32_t mouse = Id("mouse_check_button");
-    const int32_t count = g_BuiltinFunctionCount;
-    PlatformFunctions_BindFamilyBackends();
-    EXPECT_EQ(g_BuiltinFunctionCount, count) << "binding adds no entries";
-    EXPECT_EQ(Id("mouse_check_button"), mouse);
-    EXPECT_EQ(Entry("mouse_check_button")->handler, &F_MouseCheckButton);
-    EXPECT_EQ(Entry("clipboard_get_text")->handler, &F_ClipboardGetText);
-    EXPECT_EQ(Id("joystick_pov"), -1) << "a name nobody registered stays unregistered";
+// The Interaction and Misc families register the platform handlers under their
+// own names: one entry, one handler per name, even with the platform family
+// registered after them as at start-up.
+TEST_F(PlatformRegistryTest, TheInteractionAndMiscFamiliesRegisterThePlatformHandlersOnce) {
+    Function_Interaction_Register();
+    Function_Misc_Register();
+    PlatformFunctions_Register();
+    Win8Functions_Register();
+    InitPushFunctions();
+    const struct {
+        const char* name;
+        BuiltinFunctionHandler handler;
+    } cases[] = {{"keyboard_get_numlock", &F_KeyboardGetNumlock},
+                 {"keyboard_check_direct", &F_KeyboardCheckDirect},
+                 {"mouse_check_button", &F_MouseCheckButton},
+                 {"mouse_check_button_pressed", &F_MouseCheckButtonPressed},
+                 {"mouse_check_button_released", &F_MouseCheckButtonReleased},
+                 {"joystick_exists", &F_JoystickExists},
+                 {"joystick_pov", &F_JoystickPov},
+                 {"mouse_wait", &F_MouseWait},
+                 {"window_handle", &F_WindowHandle},
+                 {"set_program_priority", &F_SetProgramPriority},
+                 {"set_application_title", &F_SetApplicationTitle},
+                 {"clipboard_has_text", &F_ClipboardHasText},
+                 {"clipboard_set_text", &F_ClipboardSetText},
+                 {"clipboard_get_text", &F_ClipboardGetText}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Occurrences(c.name), 1) << c.name;
+        ASSERT_NE(Entry(c.name), nullptr) << c.name;
+        EXPECT_EQ(Entry(c.name)->handler, c.handler) << c.name;
+    }
 }
 
 TEST(PlatformConstants, RegisteredAmongTheBuiltInConstantsWithTheirValues) {

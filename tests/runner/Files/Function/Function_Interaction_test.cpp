@@ -7,6 +7,12 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/InputFixture.h"
 #include "BuiltinByName.h"
+#include "Files/Extension/Vexa_Dialogs.h"
+#include "Files/Networking/Async_Requests.h"
+#include "Linux/Graphics_DisplayM.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Linux/PlatformServicesM.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
 namespace {
@@ -24,6 +30,8 @@ protected:
     }
     void TearDown() override {
         g_isHeadless = headless_;
+        InputQuery_SetOpener(nullptr);
+        Async_ResetForTests();  // the asynchronous dialogs' requests
         InputTest::TearDown();
     }
     bool headless_ = false;
@@ -75,6 +83,28 @@ TEST_F(InteractionTest, ClearingKeysAndButtons) {
     EXPECT_EQ(RealByName("mouse_wheel_up"), 0);
 }
 
+// The family's direct entries are the platform handlers: the button codes -1
+// (any) and 0 (none), and the direct key test reading the live input.
+TEST_F(InteractionTest, DirectEntriesAreThePlatformHandlers) {
+    EXPECT_EQ(RealByName("mouse_check_button", {0}), 1) << "no button held";
+    EXPECT_EQ(RealByName("mouse_check_button", {-1}), 0);
+    IO_QueueMouseDown(3, 0, 0);
+    Step();
+    EXPECT_EQ(RealByName("mouse_check_button", {0}), 0);
+    EXPECT_EQ(RealByName("mouse_check_button", {-1}), 1) << "any button";
+    EXPECT_EQ(RealByName("mouse_check_button_pressed", {-1}), 1);
+    EXPECT_EQ(RealByName("mouse_check_button_released", {2.6}), 0) << "rounds to 3, which is held";
+    EXPECT_EQ(RealByName("mouse_check_button", {4}), 0);
+
+    CallByName("keyboard_key_press", {kKeyA});
+    EXPECT_EQ(RealByName("keyboard_check_direct", {kKeyA}), 1) << "live, before the step folds it in";
+    EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0);
+    EXPECT_EQ(RealByName("keyboard_check_direct", {0}), 0) << "no 'no key' code for the direct test";
+    CallByName("keyboard_key_release", {kKeyA});
+    EXPECT_EQ(RealByName("keyboard_check_direct", {kKeyA}), 0);
+    EXPECT_EQ(RealByName("joystick_direction", {1}), 101) << "no joystick answers: the centre";
+}
+
 TEST_F(InteractionTest, TheKeyMap) {
     CallByName("keyboard_set_map", {kKeyA, 66});
     EXPECT_EQ(RealByName("keyboard_get_map", {kKeyA}), 66);
@@ -99,7 +129,43 @@ TEST_F(InteractionTest, HeadlessDialogsAnswerAsCancelled) {
         << "a cancelled number dialog sets no result";
     EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "");
     EXPECT_EQ(TextByName("get_save_filename", {"*.txt", ""}), "");
-    EXPECT_EQ(RealByName("show_message_async", {"hi"}), -1);
+    EXPECT_GE(RealByName("show_message_async", {"hi"}), 0) << "a request id: the answer arrives as an event";
+}
+
+// What the asynchronous dialog opener was given.
+std::vector<std::string> s_opened;
+
+void RecordOpened(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
+    auto text = [](const char* t) { return std::string(t != nullptr ? t : "<null>"); };
+    s_opened.push_back(std::to_string(id) + " " + std::to_string(kind) + " " + text(first) + "|" + text(second) +
+                       "|" + text(third));
+}
+
+// Each asynchronous built-in queues its kind of request and returns its id;
+// questions, messages and input defaults are display texts (prompts and
+// login texts are passed as given), with the window caption.
+TEST_F(InteractionTest, AsyncDialogsQueueTheirRequestsWithTheirTexts) {
+    InputQuery_SetOpener(RecordOpened);
+    const std::string caption = GR_Display_GetCaption();
+    const struct {
+        const char* name;
+        std::vector<Val> args;
+        std::string opened;  // after the id
+    } cases[] = {
+        {"show_message_async", {"a#b"}, "2 " + caption + "|a\nb|<null>"},
+        {"show_question_async", {"c\\#d"}, "1 " + caption + "|c#d|<null>"},
+        {"get_string_async", {"Name#?", "An#n"}, "0 " + caption + "|Name#?|An\nn"},
+        {"get_integer_async", {"Age?", 12}, "0 " + caption + "|Age?|12"},
+        {"get_login_async", {"ann", "p#w"}, "3 ann|p#w|<null>"},
+    };
+    for (const auto& c : cases) {
+        s_opened.clear();
+        const int32_t next = Async_PeekNextId();
+        EXPECT_EQ(RealByName(c.name, c.args), next) << c.name;
+        ASSERT_EQ(s_opened.size(), 1u) << c.name;
+        EXPECT_EQ(s_opened[0], std::to_string(next) + " " + c.opened) << c.name;
+        Async_ResetForTests();
+    }
 }
 
 TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
@@ -117,6 +183,75 @@ TEST_F(InteractionTest, ModalDialogsDropTheInputHeldWhenTheyOpened) {
     Step();
     CallByName("get_string_async", {"Name?", ""});
     EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 1) << "the asynchronous forms keep the input";
+}
+
+// What the fake dialog was asked last.
+struct DialogAsk {
+    bool save = false;
+    std::string filter, name, folder, title;
+};
+DialogAsk s_asked;
+
+char* AnswerDialog(bool save, const char* filter, const char* name, const char* folder, const char* title) {
+    auto text = [](const char* t) { return std::string(t != nullptr ? t : "<null>"); };
+    s_asked = {save, text(filter), text(name), text(folder), text(title)};
+    return MEM_STRDUP((std::string("/elsewhere/") + text(name)).c_str());
+}
+
+// The file dialogs are the platform's: the save form names the save dialog
+// (which adds the filter's extension), the short forms pass no folder or
+// title, and the pick is whitelisted for reading (open) or writing (save).
+TEST(InteractionFileDialogs, PicksComeFromThePlatformDialogsAndAreWhitelisted) {
+    RegisterOnce("keyboard_check", Function_Interaction_Register);
+    FileDialog_SetRunner(AnswerDialog);
+    EXPECT_EQ(TextByName("get_open_filename", {"Boards|*.brd", "a.brd"}), "/elsewhere/a.brd");
+    EXPECT_FALSE(s_asked.save);
+    EXPECT_EQ(s_asked.folder, "<null>");
+    EXPECT_EQ(s_asked.title, "<null>");
+    EXPECT_TRUE(PathList_Matches(ReadPathWhitelist, "/elsewhere/a.brd"));
+    EXPECT_FALSE(PathList_Matches(WritePathWhitelist, "/elsewhere/a.brd")) << "opened: read only";
+
+    EXPECT_EQ(TextByName("get_save_filename_ext", {"Boards|*.brd", "b", "/tmp", "Save as"}), "/elsewhere/b.brd");
+    EXPECT_TRUE(s_asked.save);
+    EXPECT_EQ(s_asked.filter, "Boards|*.brd");
+    EXPECT_EQ(s_asked.folder, "/tmp");
+    EXPECT_EQ(s_asked.title, "Save as");
+    EXPECT_TRUE(PathList_Matches(WritePathWhitelist, "/elsewhere/b.brd"));
+    EXPECT_FALSE(PathList_Matches(ReadPathWhitelist, "/elsewhere/b.brd")) << "saved: write only";
+
+    EXPECT_EQ(TextByName("get_save_filename", {"Boards|*.brd", "c"}), "/elsewhere/c.brd");
+    EXPECT_TRUE(s_asked.save) << "the short save form is the save dialog too";
+    EXPECT_EQ(TextByName("get_open_filename_ext", {"Boards|*.brd", "d", "/srv", "Open"}), "/elsewhere/d");
+    EXPECT_FALSE(s_asked.save);
+    EXPECT_EQ(s_asked.folder, "/srv");
+
+    FileDialog_SetRunner(nullptr);
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;
+    EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "") << "cancelled: the last path is freed";
+    g_isHeadless = headless;
+}
+
+// The splash and page displays have no display here: each succeeds (no
+// error) and drops the input held when it was shown.
+TEST_F(InteractionTest, SplashesAndPagesSucceedAndDropTheInput) {
+    IO_InstallServices();
+    const struct {
+        const char* name;
+        std::vector<Val> args;
+    } cases[] = {{"splash_show_video", {"intro.ogv", 1}},  {"splash_show_image", {"logo.png", 100}},
+                 {"splash_show_text", {"rules.txt", 0}},   {"show_image", {"board.png", 1, 50}},
+                 {"show_video", {"end.ogv", 0, 0}},        {"show_text", {"help.txt", 0, 255, 10}}};
+    for (const auto& c : cases) {
+        IO_QueueKeyDown(kKeyA, false);
+        Step();
+        ErrorCapture errors;
+        CallByName(c.name, c.args);
+        EXPECT_FALSE(errors.Says("not found")) << c.name;
+        EXPECT_EQ(RealByName("keyboard_check", {kKeyA}), 0) << c.name;
+        IO_QueueKeyUp(kKeyA);
+        Step();
+    }
 }
 
 TEST_F(InteractionTest, ShowErrorReportsWithTheAbortFlag) {
@@ -182,6 +317,18 @@ TEST_F(InteractionTest, TheFirstNineteenCarryTheFlagAndTheKeyboardWrappersKeepTh
                                             "mouse_check_button_pressed", "mouse_check_button_released",
                                             "mouse_wheel_up", "mouse_wheel_down"};
     for (size_t i = 1; i < order.size(); ++i) EXPECT_EQ(IndexOf(order[i]), IndexOf(order[i - 1]) + 1) << order[i];
+}
+
+TEST_F(InteractionTest, ThePlatformEntriesSitInTheirFixedPlaces) {
+    ExpectRegisteredInOrder({{"get_directory_alt", 2}, {"keyboard_get_numlock", 0}, {"keyboard_set_numlock", 1},
+                             {"keyboard_key_press", 1}, {"keyboard_key_release", 1}, {"keyboard_set_map", 2}});
+    ExpectRegisteredInOrder({{"mouse_wheel_down", 0}, {"joystick_exists", 1}, {"joystick_direction", 1},
+                             {"joystick_name", 1}, {"joystick_axes", 1}, {"joystick_buttons", 1},
+                             {"joystick_has_pov", 1}, {"joystick_check_button", 2}, {"joystick_xpos", 1},
+                             {"joystick_ypos", 1}, {"joystick_zpos", 1}, {"joystick_rpos", 1}, {"joystick_upos", 1},
+                             {"joystick_vpos", 1}, {"joystick_pov", 1}, {"keyboard_clear", 1}});
+    ExpectRegisteredInOrder({{"device_mouse_dbclick_enable", 1}, {"keyboard_wait", 0}, {"mouse_wait", 0},
+                             {"browser_input_capture", 1}});
 }
 
 }  // namespace

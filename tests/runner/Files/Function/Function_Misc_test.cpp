@@ -152,13 +152,15 @@ TEST_F(MiscBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     ExpectRegisteredInOrder({{"event_inherited", 0}, {"event_perform", 2}, {"event_user", 1},
                              {"event_perform_object", 3}, {"external_define", -1}, {"external_call", -1},
                              {"external_free", 1}, {"external_define0", 3}, {"external_call0", 1}});
-    ExpectRegisteredInOrder({{"external_define8", 3}, {"external_call8", 9}, {"show_debug_message", 1},
-                             {"show_debug_overlay", 1}, {"alarm_set", 2}, {"alarm_get", 1},
-                             {"variable_global_exists", 1}});
+    ExpectRegisteredInOrder({{"external_define8", 3}, {"external_call8", 9}, {"window_handle", 0},
+                             {"window_device", 0}, {"show_debug_message", 1}, {"show_debug_overlay", 1},
+                             {"set_program_priority", 1}, {"set_application_title", 1}, {"alarm_set", 2},
+                             {"alarm_get", 1}, {"variable_global_exists", 1}});
     ExpectRegisteredInOrder({{"variable_local_array2_set", 4}, {"clipboard_has_text", 0}, {"clipboard_set_text", 1},
                              {"clipboard_get_text", 0}, {"date_current_datetime", 0}});
     ExpectRegisteredInOrder({{"date_is_today", 1}, {"date_set_timezone", 1}, {"date_get_timezone", 0}});
     EXPECT_EQ(IndexOf("date_get_timezone") - IndexOf("date_current_datetime"), 48) << "49 date built-ins";
+    EXPECT_EQ(IndexOf("date_get_timezone") - IndexOf("event_inherited"), 98) << "99 entries, secure mode off";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../Run/StepDriver.h"
+#include "../Support/DsMapEntryText.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Networking/Async_Requests.h"
@@ -25,21 +26,6 @@ struct Seen {
     int32_t map;
     std::vector<std::string> entries;  // "key=value" for each asked key
 };
-
-std::string EntryText(CDS_Map* map, const char* key) {
-    ScriptValue k = ScriptValue_Undefined();
-    ScriptValue_InitString(&k, key);
-    const DsMapEntry* e = map != nullptr ? map->Find(&k) : nullptr;
-    ScriptValue_Free(&k);
-    if (e == nullptr) return std::string(key) + "=<none>";
-    if (e->value.Kind() == VALUE_STRING) {
-        const char* t = ScriptValue_GetText(&e->value);
-        return std::string(key) + "=" + (t != nullptr ? t : "");
-    }
-    char number[64];
-    std::snprintf(number, sizeof number, "%g", e->value.real);
-    return std::string(key) + "=" + number;
-}
 
 class AsyncTest : public StepTest {
 protected:

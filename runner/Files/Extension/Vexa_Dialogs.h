@@ -1,0 +1,48 @@
+#pragma once
+// The asynchronous dialogs: question, message, text input and login. Each
+// call queues a request and returns its id at once; the request joins the
+// asynchronous request list, and its answer arrives later as the result map
+// of the "Dialog" event. Dialogs are shown one at a time, oldest first: the
+// next opens once the answer to the one before was delivered. Main thread only.
+//
+// Which dialog a request shows is the opener's business (a hook, so the
+// window layer or a test can answer). This platform's opener shows questions
+// and messages as message boxes; it has no text-entry dialog yet (the runner's
+// own drawn dialog fills that), so input and login requests are answered as
+// cancelled. Headless, or without a display, each answers as the user
+// cancelling it would (a message as its OK button).
+
+#include <cstdint>
+
+enum DialogKind : int32_t {
+    DIALOG_INPUT = 0,     // result map: "id", "result", "value", "status"
+    DIALOG_QUESTION = 1,  // result map: "id", "result", "value", "status"
+    DIALOG_MESSAGE = 2,   // result map: "id", "status"
+    DIALOG_LOGIN = 3,     // result map: "id", "username", "password", "status"
+};
+
+// The request ids. Texts are copied; any may be null.
+int32_t InputQuery_GetStringAsync(const char* caption, const char* prompt, const char* defaultText);
+int32_t InputQuery_ShowQuestionAsync(const char* caption, const char* text);
+int32_t InputQuery_ShowMessageAsync(const char* caption, const char* text);
+int32_t InputQuery_GetLoginAsync(const char* defaultUser, const char* defaultPassword);
+
+// Opens the dialog of request `id`. For a login, `first` and `second` are the
+// default user name and password; otherwise caption, prompt and (input only)
+// the default answer. The dialog answers through the two calls below, now or later.
+using DialogOpener = void (*)(int32_t id, DialogKind kind, const char* first, const char* second,
+                              const char* third);
+// Null restores this platform's opener.
+void InputQuery_SetOpener(DialogOpener opener);
+
+// The answer to request `id`: input and question (status 1 with the entered
+// text or "1" for yes, 0 with "" for cancel or no), message (1 and "OK").
+// Login: the user name and password (both "" for cancel); its status is the
+// user name's length plus one, 0 for an empty user name. Only the dialog on
+// screen can be answered, once: any other id is ignored.
+void InputQuery_CompleteRequest(int32_t id, int32_t status, const char* answer);
+void InputQuery_CompleteLogin(int32_t id, const char* user, const char* password);
+
+// The leading decimal number of an answer (white space skipped; sign, point
+// and exponent allowed); 0 when it has none. The "value" of an input answer.
+double InputQuery_AnswerValue(const char* text);
