@@ -405,11 +405,6 @@ bool Support_CreateProcess(const char* program, const char* /*arguments*/, const
     return false;
 }
 
-bool Support_OpenFileDialog(void* /*owner*/, const char* /*filter*/, char* out, size_t capacity) {
-    if (out != nullptr && capacity > 0) out[0] = '\0';
-    return false;
-}
-
 char* Support_AskGameFile() { return nullptr; }
 
 // --- directory search and attributes ------------------------------------------------

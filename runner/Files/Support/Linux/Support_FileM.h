@@ -111,8 +111,7 @@ void Support_DeleteTempFolder();
 // game needs neither and scripts must not run commands. Each logs and gives false.
 bool Support_ShellOpen(const char* file, const char* parameters, const char* folder);
 bool Support_CreateProcess(const char* program, const char* arguments, const char* folder, bool wait);
-// There is no game-file dialog: false / null (the game file comes from the command line).
-bool Support_OpenFileDialog(void* owner, const char* filter, char* out, size_t capacity);
+// There is no game-file dialog: null (the game file comes from the command line).
 char* Support_AskGameFile();
 
 // --- directory search and attributes ------------------------------------------------

@@ -202,8 +202,5 @@ TEST(SupportFilePrograms, StartingProgramsIsRefused) {
     EXPECT_FALSE(Support_CreateProcess("/bin/true", "", "/", true));
     EXPECT_FALSE(Support_CreateProcess(nullptr, nullptr, nullptr, false));
     EXPECT_FALSE(Support_ShellOpen("/etc/hosts", nullptr, "/"));
-    char out[8] = "x";
-    EXPECT_FALSE(Support_OpenFileDialog(nullptr, "*.*", out, sizeof out));
-    EXPECT_STREQ(out, "");
     EXPECT_EQ(Support_AskGameFile(), nullptr);
 }
