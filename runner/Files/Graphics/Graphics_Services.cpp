@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_States.h"
@@ -34,6 +35,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_Transform_ResetState();
     RenderStateCache::Reset();
     GR_Window_InstallDeviceHooks();
+    GR_Texture_InstallServices();
     GR_Window_SetInputHandler(inputHandler);
     Win32_SetEventHandler(GR_Window_HandleSdlEvent);
 

@@ -485,6 +485,27 @@ public:
         return true;
     }
 
+    bool StreamVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override {
+        const auto found = m_Buffers.find(buffer);
+        if (found == m_Buffers.end() || data == nullptr) return false;
+        const uint32_t size = m_BufferSizes[buffer];
+        if (offset > size || bytes > size - offset) return false;
+        if (bytes == 0) return true;
+        glBindBuffer(GL_ARRAY_BUFFER, found->second);
+        // At the start the old store is orphaned: draws still reading it keep
+        // it, and the writer gets fresh memory without a stall. Further on the
+        // range is written unsynchronised: no queued draw reads it.
+        if (offset == 0) glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, access);
+        if (target == nullptr) {
+            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+            return true;
+        }
+        std::memcpy(target, data, bytes);
+        return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    }
+
     void ReleaseVertexBuffer(GRHandle buffer) override {
         const auto found = m_Buffers.find(buffer);
         if (found == m_Buffers.end()) return;

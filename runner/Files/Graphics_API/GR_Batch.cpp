@@ -1,0 +1,216 @@
+#include "Files/Graphics_API/GR_Batch.h"
+
+#include <map>
+#include <vector>
+
+#include "Files/Graphics_API/GR_Texture.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/VertexFormat.h"
+
+namespace {
+
+// The FVF bits the batch kinds use.
+constexpr uint32_t kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvfDiffuse = 0x040;
+
+// Never the address of a real texture object: an open batch on "no texture"
+// (null) must not match a closed batch.
+GRTexture s_noBatchTexture{};
+GRTexture* const kNoBatchTexture = &s_noBatchTexture;
+
+struct BatchState {
+    int32_t type = -1;
+    GRTexture* texture = kNoBatchTexture;
+    int32_t kind = 0;
+    uint32_t stride = 0;
+    bool closed = false;
+    int32_t method = kBatchRing;
+    std::vector<uint8_t> memory;  // what the ring holds, written here first
+    uint32_t capacity = kBatchDefaultBytes;
+    uint32_t start = 0, used = 0;  // bytes: the open batch is [start, used)
+    GRHandle ring = 0;
+    std::map<int32_t, GRHandle> declarations;  // by FVF code
+    int64_t drawCalls = 0;
+    uint64_t frame = 0;
+};
+BatchState s_batch;
+
+int32_t FvfOfKind(int32_t kind) {
+    switch (kind) {
+        case kBatchKindColour: return kFvfXyz | kFvfDiffuse;
+        case kBatchKindTextured: return kFvfXyz | kFvfDiffuse | 0x100;
+        case kBatchKindNormal: return kFvfXyz | kFvfNormal | kFvfDiffuse | 0x100;
+        default: return kind;
+    }
+}
+
+// The device declaration of an FVF code (or a vertex format's own); 0 when none.
+GRHandle Declaration(int32_t kind) {
+    if ((kind & kVertexFormatIdBit) != 0) {
+        const VertexFormat* format = VertexFormat_Get(kind);
+        return format != nullptr ? format->declaration : 0;
+    }
+    const int32_t fvf = FvfOfKind(kind);
+    const auto found = s_batch.declarations.find(fvf);
+    if (found != s_batch.declarations.end()) return found->second;
+    GRVertexElement elements[8];
+    int32_t n = 0;
+    uint16_t offset = 0;
+    const bool transformed = (fvf & kFvfXyzRhw) != 0;
+    elements[n++] = {0, offset, static_cast<uint8_t>(transformed ? GRDECLTYPE_FLOAT4 : GRDECLTYPE_FLOAT3), 0,
+                     static_cast<uint8_t>(transformed ? GRDECLUSAGE_POSITIONT : GRDECLUSAGE_POSITION), 0};
+    offset = static_cast<uint16_t>(offset + (transformed ? 16 : 12));
+    if ((fvf & kFvfNormal) != 0) {
+        elements[n++] = {0, offset, GRDECLTYPE_FLOAT3, 0, GRDECLUSAGE_NORMAL, 0};
+        offset = static_cast<uint16_t>(offset + 12);
+    }
+    if ((fvf & kFvfDiffuse) != 0) {
+        elements[n++] = {0, offset, GRDECLTYPE_D3DCOLOR, 0, GRDECLUSAGE_COLOR, 0};
+        offset = static_cast<uint16_t>(offset + 4);
+    }
+    const int32_t sets = (fvf >> 8) & 0xF;
+    for (int32_t i = 0; i < sets && n < 7; ++i) {
+        elements[n++] = {0, offset, GRDECLTYPE_FLOAT2, 0, GRDECLUSAGE_TEXCOORD, static_cast<uint8_t>(i)};
+        offset = static_cast<uint16_t>(offset + 8);
+    }
+    elements[n] = kGRDeclEnd;
+    const GRHandle handle = g_pGRDevice->CreateVertexDeclaration(elements);
+    s_batch.declarations[fvf] = handle;
+    return handle;
+}
+
+uint32_t PrimitiveCount(int32_t type, uint32_t vertices) {
+    switch (type) {
+        case GRPT_POINTLIST: return vertices;
+        case GRPT_LINELIST: return vertices / 2;
+        case GRPT_LINESTRIP: return vertices > 1 ? vertices - 1 : 0;
+        case GRPT_TRIANGLELIST: return vertices / 3;
+        case GRPT_TRIANGLESTRIP:
+        case GRPT_TRIANGLEFAN: return vertices > 2 ? vertices - 2 : 0;
+        default: return 0;
+    }
+}
+
+void CloseBatch() {
+    s_batch.type = -1;
+    s_batch.texture = kNoBatchTexture;
+    s_batch.kind = 0;
+}
+
+// A ring large enough for `bytes` in one request: replaced by one of double
+// size (doubling until it fits) when it is smaller.
+bool EnsureRing(uint32_t bytes) {
+    if (s_batch.ring != 0 && s_batch.capacity >= bytes) return true;
+    if (s_batch.ring != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring);
+    s_batch.ring = 0;
+    while (s_batch.capacity < bytes) s_batch.capacity *= 2;
+    s_batch.memory.assign(s_batch.capacity, 0);
+    s_batch.start = s_batch.used = 0;
+    s_batch.ring = g_pGRDevice->CreateVertexBuffer(s_batch.capacity);
+    return s_batch.ring != 0;
+}
+
+}  // namespace
+
+uint32_t GR_VertexKind_Stride(int32_t kind) {
+    if ((kind & kVertexFormatIdBit) != 0) {
+        const VertexFormat* format = VertexFormat_Get(kind);
+        return format != nullptr ? static_cast<uint32_t>(format->stride) : 0;
+    }
+    const int32_t fvf = FvfOfKind(kind);
+    if ((fvf & (kFvfXyz | kFvfXyzRhw)) == 0) return 0;
+    uint32_t stride = (fvf & kFvfXyzRhw) != 0 ? 16 : 12;
+    if ((fvf & kFvfNormal) != 0) stride += 12;
+    if ((fvf & kFvfDiffuse) != 0) stride += 4;
+    return stride + static_cast<uint32_t>((fvf >> 8) & 0xF) * 8;
+}
+
+void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count) {
+    const uint32_t stride = GR_VertexKind_Stride(kind);
+    if (stride == 0 || count == 0 || count > kBatchMaxVertices * 16 || g_pGRDevice == nullptr) return nullptr;
+    const uint32_t bytes = count * stride;
+    const bool append = s_batch.type == type && s_batch.texture == texture && s_batch.kind == kind &&
+                        g_RenderStateCache.anyDirty == 0 && !s_batch.closed && s_batch.ring != 0 &&
+                        s_batch.used + bytes <= s_batch.capacity;
+    if (!append) {
+        GraphicsFlush_SetBatchFlush(GR_Batch_Flush);
+        GraphicsFlush();
+        s_batch.type = type;
+        s_batch.texture = texture;
+        s_batch.kind = kind;
+        s_batch.stride = stride;
+        if (!EnsureRing(bytes)) {
+            CloseBatch();
+            return nullptr;
+        }
+        // The ring wraps when the request does not fit behind what it holds;
+        // the streamed-from-the-start method wraps every batch.
+        if (s_batch.capacity - s_batch.used < bytes || s_batch.method == kBatchSystemMemory) s_batch.used = 0;
+        s_batch.start = s_batch.used;
+    }
+    s_batch.closed = type == GRPT_LINESTRIP || type == GRPT_TRIANGLESTRIP || type == GRPT_TRIANGLEFAN;
+    uint8_t* at = s_batch.memory.data() + s_batch.used;
+    s_batch.used += bytes;
+    return at;
+}
+
+void GR_Batch_Unreserve(uint32_t count) {
+    if (s_batch.type < 0) return;
+    const uint64_t bytes = static_cast<uint64_t>(count) * s_batch.stride;
+    const uint32_t open = s_batch.used - s_batch.start;
+    s_batch.used -= bytes < open ? static_cast<uint32_t>(bytes) : open;
+}
+
+void GR_Batch_Flush() {
+    if (s_batch.type < 0) return;
+    const int32_t type = s_batch.type, kind = s_batch.kind;
+    GRTexture* texture = s_batch.texture;
+    const uint32_t from = s_batch.start, bytes = s_batch.used - s_batch.start, stride = s_batch.stride;
+    s_batch.start = s_batch.used;
+    CloseBatch();
+    if (g_pGRDevice == nullptr || s_batch.ring == 0) return;
+    GRTexture_Bind(0, texture);
+    const uint32_t primitives = PrimitiveCount(type, bytes / stride);
+    const GRHandle declaration = Declaration(kind);
+    if (primitives == 0 || declaration == 0) return;
+    g_pGRDevice->StreamVertexBuffer(s_batch.ring, from, s_batch.memory.data() + from, bytes);
+    g_pGRDevice->SetVertexDeclaration(declaration);
+    g_pGRDevice->SetStreamSource(s_batch.ring, from, stride);
+    g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
+    ++s_batch.drawCalls;
+}
+
+void GR_Batch_EndFrame() {
+    GR_Batch_Flush();
+    ++s_batch.frame;
+    s_batch.closed = false;
+}
+
+void GR_Batch_ForgetTexture(GRTexture* texture) {
+    if (s_batch.type >= 0 && s_batch.texture == texture) GR_Batch_Flush();
+}
+
+void GR_Batch_SetMethod(int32_t method) {
+    if (method < kBatchRing || method > kBatchSystemMemory) return;
+    GraphicsFlush();
+    s_batch.method = method;
+}
+
+int32_t GR_Batch_GetMethod() { return s_batch.method; }
+
+int64_t GR_Batch_DrawCalls() { return s_batch.drawCalls; }
+
+uint32_t GR_Batch_RingCapacity() { return s_batch.ring != 0 ? s_batch.capacity : 0; }
+
+void GR_VertexBuffer_FreeAll() {
+    CloseBatch();
+    if (g_pGRDevice != nullptr) {
+        if (s_batch.ring != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring);
+        for (const auto& entry : s_batch.declarations) g_pGRDevice->ReleaseVertexDeclaration(entry.second);
+    }
+    const int32_t method = s_batch.method;
+    s_batch = BatchState{};
+    s_batch.method = method;
+}
+
+void GR_Batch_ResetState() { s_batch = BatchState{}; }
