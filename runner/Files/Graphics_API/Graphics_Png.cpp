@@ -24,8 +24,10 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     reader->at += count;
 }
 
-// Library warnings are not worth a line each.
+// Library warnings are not worth a line each; an error logs one line of our
+// own (in Start) after jumping back.
 void IgnoreWarning(png_structp, png_const_charp) {}
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // The reading steps shared by the size query and the decode; false on a
 // library error (which longjmps back into the caller's setjmp frame).
@@ -54,7 +56,7 @@ struct Job {
 };
 
 bool Run(Job* job) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     if (png == nullptr) return false;
     png_infop info = png_create_info_struct(png);
     if (info == nullptr) {
