@@ -35,7 +35,6 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_Transform_ResetState();
     RenderStateCache::Reset();
     GR_Window_InstallDeviceHooks();
-    GR_Texture_InstallServices();
     GR_Window_SetInputHandler(inputHandler);
     Win32_SetEventHandler(GR_Window_HandleSdlEvent);
 
@@ -62,4 +61,5 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_StepServices.drawRoom = DrawRoom;
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
+    GR_Texture_InstallServices();  // after the line above: it reads its own ini key too
 }

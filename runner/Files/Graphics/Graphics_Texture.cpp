@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Base/IniFile.h"
+#include "Files/Graphics/Graphics_BuiltinPictures.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
@@ -30,16 +32,20 @@ int32_t Fill(GRTexture* texture, int32_t width, int32_t height, int32_t textureW
     return index;
 }
 
+// The picture's size is the image's; the texel sizes those of the texture it
+// went into (its power-of-two size).
+int32_t FromImage(uint8_t* data, size_t size, bool dataStays) {
+    TextureImageInfo info{};
+    GRTexture* texture = GRTexture_CreateFromData(data, size, &info, kGRFormatARGB, dataStays);
+    return Fill(texture, texture != nullptr ? info.width : 0, texture != nullptr ? info.height : 0,
+                texture != nullptr ? texture->width : 0, texture != nullptr ? texture->height : 0);
+}
+
 int32_t PageFromData(const uint8_t* data, uint64_t length, int32_t, bool flag) {
     // Pages are converted in place ("RAW " byte order), as the container stays writable.
     return GR_Texture_CreateFromData(const_cast<uint8_t*>(data), static_cast<size_t>(length), flag);
 }
 
-int32_t SplashFromData(const uint8_t* data, size_t size) {
-    // The splash picture is kept by its owner; a copy keeps it unchanged.
-    std::vector<uint8_t> copy(data, data + size);
-    return GR_Texture_CreateFromData(copy.data(), copy.size(), false);
-}
 
 bool SlotSize(int32_t index, int32_t* width, int32_t* height) {
     const TextureSlot* slot = Slot(index);
@@ -50,6 +56,12 @@ bool SlotSize(int32_t index, int32_t* width, int32_t* height) {
 }
 
 void PopTarget() { GR_RenderTarget_Pop(); }
+
+// The device layer's [Windows] keys, then the one that belongs to textures.
+void ReadIniOptions(IniFile* ini) {
+    GR_ReadIniOptions(ini);
+    if (ini != nullptr) GRTexture_SetOnDemand(ini->ReadInt("Windows", "CreateTexturesOnDemand", 0) != 0);
+}
 
 }  // namespace
 
@@ -77,19 +89,18 @@ int32_t GR_Texture_CreateFromPixels(int32_t width, int32_t height, uint8_t* data
         std::memcpy(pixels.data(), data, size);
         texture = GRTexture_FromPixels(pixels.data(), width, height, &info);
     } else {
-        texture = GRTexture_CreateFromData(data, size, &info, kGRFormatARGB);
+        texture = GRTexture_CreateFromData(data, size, &info, kGRFormatARGB, false);
     }
     return Fill(texture, width, height, texture != nullptr ? texture->width : 0,
                 texture != nullptr ? texture->height : 0);
 }
 
-int32_t GR_Texture_CreateFromData(uint8_t* data, size_t size, bool) {
-    TextureImageInfo info{};
-    GRTexture* texture = GRTexture_CreateFromData(data, size, &info, kGRFormatARGB);
-    // The picture's size is the image's; the texel sizes those of the texture
-    // it went into (its power-of-two size).
-    return Fill(texture, texture != nullptr ? info.width : 0, texture != nullptr ? info.height : 0,
-                texture != nullptr ? texture->width : 0, texture != nullptr ? texture->height : 0);
+int32_t GR_Texture_CreateFromData(uint8_t* data, size_t size, bool) { return FromImage(data, size, true); }
+
+int32_t GR_Texture_CreateFromImageCopy(const uint8_t* data, size_t size) {
+    if (data == nullptr) return FromImage(nullptr, 0, false);
+    std::vector<uint8_t> copy(data, data + size);
+    return FromImage(copy.data(), copy.size(), false);
 }
 
 void GR_Texture_Free(int32_t index) {
@@ -120,12 +131,16 @@ float GR_Texture_GetHeight(int32_t index) {
 
 int32_t GR_Texture_SlotCount() { return static_cast<int32_t>(s_slots.size()); }
 
-void GR_Texture_ClearSlots() { s_slots.clear(); }
+void GR_Texture_ClearSlots() {
+    s_slots.clear();
+    GR_BuiltinPictures_ForgetParticleTextures();
+}
 
 void GR_Texture_FreeAll() {
     for (TextureSlot& slot : s_slots)
         if (slot.inUse) GRTexture_Free(slot.texture);
     s_slots.clear();
+    GR_BuiltinPictures_ForgetParticleTextures();
 }
 
 void GR_Texture_InstallServices() {
@@ -136,7 +151,11 @@ void GR_Texture_InstallServices() {
     g_GRDeviceHooks.vertexBuffersReleaseAll = GR_VertexBuffer_FreeAll;
     g_GRDeviceHooks.batchEndFrame = GR_Batch_EndFrame;
     g_GameDataServices.textureCreateFromData = PageFromData;
-    g_RunServices.textureCreateFromData = SplashFromData;
+    g_RunServices.textureCreateFromData = GR_Texture_CreateFromImageCopy;
     g_RunServices.textureSize = SlotSize;
     g_RunServices.textureSlotsFree = GR_Texture_FreeAll;
+    g_GameDataServices.readGraphicsIni = ReadIniOptions;
+    // The particle module draws with these slots; it may install a maker of its own.
+    if (g_RunServices.particleCreateTextures == nullptr)
+        g_RunServices.particleCreateTextures = GR_BuiltinPictures_CreateParticleTextures;
 }

@@ -25,6 +25,9 @@ int32_t GR_Texture_CreateBlank(int32_t width, int32_t height, bool renderTarget)
 int32_t GR_Texture_CreateFromPixels(int32_t width, int32_t height, uint8_t* data, size_t size);
 // A texture page: PNG or "RAW " data; the slot gets the image's size. The flag is not used.
 int32_t GR_Texture_CreateFromData(uint8_t* data, size_t size, bool flag);
+// The same for an image its owner keeps unchanged (the splash, the built-in
+// pictures): the texture is made from a copy.
+int32_t GR_Texture_CreateFromImageCopy(const uint8_t* data, size_t size);
 void GR_Texture_Free(int32_t index);
 bool GR_Texture_Exists(int32_t index);
 // The slot in use at index, or null.

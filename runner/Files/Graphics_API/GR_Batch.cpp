@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexFormat.h"
+#include "Platform/Switches.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ struct BatchState {
     int32_t kind = 0;
     uint32_t stride = 0;
     bool closed = false;
-    int32_t method = kBatchRing;
     std::vector<uint8_t> memory;  // what the ring holds, written here first
     uint32_t capacity = kBatchDefaultBytes;
     uint32_t start = 0, used = 0;  // bytes: the open batch is [start, used)
@@ -145,7 +145,7 @@ void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_
         }
         // The ring wraps when the request does not fit behind what it holds;
         // the streamed-from-the-start method wraps every batch.
-        if (s_batch.capacity - s_batch.used < bytes || s_batch.method == kBatchSystemMemory) s_batch.used = 0;
+        if (s_batch.capacity - s_batch.used < bytes || g_VertexBufferMethod == kBatchSystemMemory) s_batch.used = 0;
         s_batch.start = s_batch.used;
     }
     s_batch.closed = type == GRPT_LINESTRIP || type == GRPT_TRIANGLESTRIP || type == GRPT_TRIANGLEFAN;
@@ -193,10 +193,10 @@ void GR_Batch_ForgetTexture(GRTexture* texture) {
 void GR_Batch_SetMethod(int32_t method) {
     if (method < kBatchRing || method > kBatchSystemMemory) return;
     GraphicsFlush();
-    s_batch.method = method;
+    g_VertexBufferMethod = method;
 }
 
-int32_t GR_Batch_GetMethod() { return s_batch.method; }
+int32_t GR_Batch_GetMethod() { return g_VertexBufferMethod; }
 
 int64_t GR_Batch_DrawCalls() { return s_batch.drawCalls; }
 
@@ -208,9 +208,7 @@ void GR_VertexBuffer_FreeAll() {
         if (s_batch.ring != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring);
         for (const auto& entry : s_batch.declarations) g_pGRDevice->ReleaseVertexDeclaration(entry.second);
     }
-    const int32_t method = s_batch.method;
     s_batch = BatchState{};
-    s_batch.method = method;
 }
 
 void GR_Batch_ResetState() { s_batch = BatchState{}; }

@@ -45,7 +45,9 @@ void GR_Batch_Flush();
 void GR_Batch_EndFrame();
 // The texture is being freed: a batch open on it is drawn first.
 void GR_Batch_ForgetTexture(GRTexture* texture);
-// 0 ring, 1 pool (kept as the ring on this device), 2 streamed from the start; others ignored.
+// Flushes, then selects the method (the run-wide switch the command line and
+// "options.ini" set): 0 ring, 1 pool (the ring on this device), 2 streamed
+// from the start; others change nothing.
 void GR_Batch_SetMethod(int32_t method);
 int32_t GR_Batch_GetMethod();
 // Bytes per vertex of a kind (0: unknown).

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Files/Graphics_API/GR_Device.h"
 
@@ -25,11 +26,18 @@ constexpr uint32_t kRawTag = 0x20574152u;  // "RAW "
 constexpr size_t kRawHeaderSize = 16;
 
 struct GRTexture {
-    int32_t format;
-    int32_t width, height;                // the object's size (the device texture's)
-    bool renderTarget;
-    GRHandle device;                      // 0: none (creation failed)
-    GRTexture* next;                      // list of all objects, newest first
+    int32_t format = kGRFormatARGB;
+    int32_t width = 0, height = 0;        // the object's size (the device texture's)
+    bool renderTarget = false;
+    GRHandle device = 0;                  // 0: none (creation failed, or not made yet on demand)
+    // Where the device texture is made from when textures are made on
+    // demand: PNG or converted "RAW " data (not owned; container pages and
+    // built-in pictures stay valid for the run), else the kept pixels.
+    const uint8_t* source = nullptr;
+    size_t sourceSize = 0;
+    std::vector<uint8_t> ownedSource;     // a copy, when the caller's data do not stay
+    std::vector<uint32_t> kept;
+    GRTexture* next = nullptr;            // list of all objects, newest first
 };
 
 // What creation tells the slot maker.
@@ -52,13 +60,28 @@ GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, in
 GRTexture* GRTexture_FromPixels(const uint32_t* pixels, int32_t width, int32_t height, TextureImageInfo* info);
 // "RAW " or PNG data; none for data that is neither or cannot be read.
 // "RAW " pixels are converted in place to the device's byte order, as the
-// game container's pages are kept converted for the whole run.
-GRTexture* GRTexture_CreateFromData(uint8_t* data, size_t size, TextureImageInfo* info, int32_t format);
+// game container's pages are kept converted for the whole run. dataStays:
+// the data outlive the texture (container pages), so a texture made on
+// demand points at them; otherwise it keeps a copy.
+GRTexture* GRTexture_CreateFromData(uint8_t* data, size_t size, TextureImageInfo* info, int32_t format,
+                                    bool dataStays);
 // width x height pixels (rows `width` apart) into the top-left of level 0; clipped to the texture.
 bool GRTexture_Upload(GRTexture* texture, int32_t width, int32_t height, const uint32_t* pixels);
 void GRTexture_Free(GRTexture* texture);
 void GRTexture_FreeAll();
-// Stage 0 to 8 (above: ignored); null sets no texture.
+// CreateTexturesOnDemand of [Windows] in "options.ini": device textures are
+// made at their first use (exact sizes, no rounding) and can be released again.
+void GRTexture_SetOnDemand(bool on);
+bool GRTexture_OnDemand();
+// Makes the device texture when there is none; false when it cannot be made.
+bool GRTexture_EnsureDevice(GRTexture* texture);
+// Only on demand: EnsureDevice (sprite_prefetch and background_prefetch).
+void GRTexture_Prefetch(GRTexture* texture);
+// Only on demand: the device texture is released and made again on next use.
+void GRTexture_Unload(GRTexture* texture);
+// Unload on every object (draw_texture_flush).
+void GR_TextureFlushAll();
+// Stage 0 to 8 (above: ignored); null sets no texture. Makes the device texture on demand.
 void GRTexture_Bind(int32_t stage, GRTexture* texture);
 // Texture changes seen by GRTexture_Bind (the frame-rate overlay shows them).
 int64_t GRTexture_ChangeCount();

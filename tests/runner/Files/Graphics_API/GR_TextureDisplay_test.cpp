@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_States.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Runner/GameHeader.h"
@@ -105,6 +106,29 @@ TEST_F(TextureDisplayTest, APageDrawnScaledReadsBackTexelForTexelWithBlending) {
     EXPECT_EQ(Pixel(28, 36), 0xFFFF0000u);  // red: just above the anchor, to the right
     EXPECT_EQ(Pixel(28, 28), 0xFF00FF00u);  // green: further up
     EXPECT_EQ(Pixel(36, 36), 0xFF0000FFu);  // blue: to the right
+}
+
+TEST_F(TextureDisplayTest, TheBuiltInProgramModulatesOrSelectsAndTestsAlpha) {
+    const int32_t slot = GR_Texture_CreateFromData(page_.data(), page_.size(), false);
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+    // Drawn in yellow: red texels times yellow stay red, blue ones go black.
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 8, 8, 8, 8, 0, 0x00FFFF, 1.0f));
+    EXPECT_EQ(Pixel(12, 12), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(12, 20), 0xFF000000u);
+    // Texture alone: the colour is not applied.
+    GR_SetTextureBlending(false);
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 8, 8, 8, 8, 0, 0x00FFFF, 1.0f));
+    EXPECT_EQ(Pixel(12, 20), 0xFF0000FFu);
+    GR_SetTextureBlending(true);
+    // Alpha test: texels at or below the reference are not drawn at all.
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+    GR_SetAlphaTest(true);
+    GR_SetAlphaTestRef(200);
+    RenderStateCache::SetRenderState(kRS_AlphaFunc, 5);  // greater
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 8, 8, 8, 8, 0, 0xFFFFFF, 1.0f));
+    EXPECT_EQ(Pixel(20, 20), 0xFF000000u);  // the half-transparent texel
+    EXPECT_EQ(Pixel(20, 12), 0xFF00FF00u);
+    GR_SetAlphaTest(false);
 }
 
 TEST_F(TextureDisplayTest, ARenderTargetDrawnIntoIsSampledRightSideUp) {

@@ -3,6 +3,8 @@
 
 #include <png.h>
 
+#include "Files/Graphics/Graphics_BuiltinPictures.h"
+
 #include "TextureFixture.h"
 
 namespace {
@@ -133,6 +135,73 @@ TEST_F(TextureRecordingTest, TheRenderTargetStackSavesAndRestoresTargets) {
     ASSERT_TRUE(GR_RenderTarget_Pop());
     EXPECT_EQ(device->Lines("SetRenderTarget").back(), "SetRenderTarget 0 0");
     GRTexture_Free(picture);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureRecordingTest, BuiltinPicturesAreOurOwnAndBecomeParticleSlots) {
+    GR_BuiltinPictures_Register(nullptr);
+    EXPECT_EQ(GRTexture_LoadEmbeddedPage(kBuiltinPictureCount), nullptr);
+    EXPECT_EQ(GRTexture_LoadEmbeddedPage(-1), nullptr);
+    GRTexture* overlay = GRTexture_LoadEmbeddedPage(kBuiltinOverlayPicture);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->width, 256);
+    EXPECT_EQ(overlay->height, 128);
+    // Loading converts a copy: the table loads the same picture again.
+    GRTexture* again = GRTexture_LoadEmbeddedPage(kBuiltinOverlayPicture);
+    ASSERT_NE(again, nullptr);
+    GRTexture_Free(overlay);
+    GRTexture_Free(again);
+
+    GR_BuiltinPictures_CreateParticleTextures();
+    for (int32_t i = 0; i <= kBuiltinParticleShapes; ++i) {
+        const TextureSlot* slot = GR_Texture_GetSlot(GR_BuiltinPictures_ParticleSlot(i));
+        ASSERT_NE(slot, nullptr) << i;
+        EXPECT_EQ(slot->width, kBuiltinPictureSize);
+    }
+    EXPECT_EQ(GR_Texture_SlotCount(), kBuiltinParticleShapes + 1);
+    GR_BuiltinPictures_CreateParticleTextures();  // again: the old slots are reused, not leaked
+    EXPECT_EQ(GR_Texture_SlotCount(), kBuiltinParticleShapes + 1);
+    GR_Texture_FreeAll();
+    EXPECT_EQ(GR_BuiltinPictures_ParticleSlot(0), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextureRecordingTest, TexturesMadeOnDemandWaitForTheirFirstUseAndCanBeFlushed) {
+    // Made at once, a flush changes nothing.
+    const int32_t atOnce = GR_Texture_CreateBlank(100, 60, false);
+    device->ClearJournal();
+    GR_TextureFlushAll();
+    EXPECT_TRUE(device->Lines("ReleaseTexture").empty());
+
+    GRTexture_SetOnDemand(true);
+    std::vector<uint8_t> page = Raw(100, 60, 0, std::vector<uint8_t>(100 * 60 * 4, 0x7F));
+    const int32_t slot = GR_Texture_CreateFromData(page.data(), page.size(), false);
+    GRTexture* texture = GR_Texture_GetObject(slot);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width, 100);  // exact, not rounded up
+    EXPECT_FLOAT_EQ(GR_Texture_GetWidth(slot), 1.0f);
+    EXPECT_TRUE(device->Lines("CreateTexture").empty());
+    GRTexture_Bind(0, texture);
+    EXPECT_EQ(device->Lines("CreateTexture"), (std::vector<std::string>{"CreateTexture 100x60"}));
+    EXPECT_EQ(device->Lines("UpdateTexture").size(), 1u);
+    GRTexture_Bind(0, texture);
+    EXPECT_EQ(device->Lines("CreateTexture").size(), 1u);
+
+    GR_TextureFlushAll();
+    EXPECT_EQ(texture->device, 0u);
+    EXPECT_EQ(device->Lines("ReleaseTexture").size(), 1u);  // the one made on demand only
+    device->ClearJournal();
+    GRTexture_Prefetch(texture);  // made again from the same pixels
+    EXPECT_EQ(device->Lines("CreateTexture").size(), 1u);
+    EXPECT_EQ(device->Lines("UpdateTexture").size(), 1u);
+    GRTexture_SetOnDemand(false);
+    GR_Texture_Free(atOnce);
 }
 
 }  // namespace
