@@ -127,7 +127,7 @@ uint32_t GR_VertexKind_Stride(int32_t kind) {
 
 void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count) {
     const uint32_t stride = GR_VertexKind_Stride(kind);
-    if (stride == 0 || count == 0 || count > kBatchMaxVertices * 16 || g_pGRDevice == nullptr) return nullptr;
+    if (stride == 0 || count == 0 || count > kBatchRequestLimit || g_pGRDevice == nullptr) return nullptr;
     const uint32_t bytes = count * stride;
     const bool append = s_batch.type == type && s_batch.texture == texture && s_batch.kind == kind &&
                         g_RenderStateCache.anyDirty == 0 && !s_batch.closed && s_batch.ring != 0 &&

@@ -24,6 +24,7 @@ constexpr int32_t kBatchKindTextured = 24;     // x, y, z, colour, u, v
 constexpr int32_t kBatchKindNormal = 36;       // x, y, z, normal, colour, u, v
 constexpr uint32_t kBatchMaxVertices = 65536;  // callers writing more split their requests
 constexpr uint32_t kBatchDefaultBytes = 294912;
+constexpr uint32_t kBatchRequestLimit = kBatchMaxVertices * 16;  // keeps the ring's growth bounded
 
 enum GRBatchMethod : int32_t { kBatchRing = 0, kBatchPool = 1, kBatchSystemMemory = 2 };
 
@@ -35,7 +36,8 @@ struct BatchVertex24 {
 static_assert(sizeof(BatchVertex24) == 24);
 
 // Room for `count` vertices of the kind's stride (the caller fills every byte);
-// null only when the kind is unknown or count is 0.
+// null when the kind is unknown, count is 0 or above kBatchRequestLimit, or
+// there is no device.
 void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count);
 // Gives back the last n vertices of the open batch.
 void GR_Batch_Unreserve(uint32_t count);

@@ -156,6 +156,13 @@ TEST_F(QuadTest, SlotTilesAreFansOfTheirOwnAndEntryTilesShareOneRequest) {
     GraphicsFlush();
     ASSERT_EQ(DrawCalls(), 1u);
     EXPECT_EQ(Drawn(0).size(), 6u);
+
+    // Tiles so small that one row exceeds a request: nothing is drawn (split
+    // into runs of rows, a run would hold no row and never advance).
+    device->ClearJournal();
+    EXPECT_FALSE(GR_Texture_DrawTPETiled(&entry, 0, 0, 10, 10, 0.0001f, 1, true, true, 0xFFFFFF, 1));
+    GraphicsFlush();
+    EXPECT_EQ(DrawCalls(), 0u);
 }
 
 }  // namespace
