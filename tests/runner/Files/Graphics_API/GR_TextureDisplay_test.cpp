@@ -108,7 +108,7 @@ TEST_F(TextureDisplayTest, APageDrawnScaledReadsBackTexelForTexelWithBlending) {
     EXPECT_EQ(Pixel(36, 36), 0xFF0000FFu);  // blue: to the right
 }
 
-TEST_F(TextureDisplayTest, TheBuiltInProgramModulatesOrSelectsAndTestsAlpha) {
+TEST_F(TextureDisplayTest, TheBuiltInProgramModulatesOrSelectsTestsAlphaAndFogs) {
     const int32_t slot = GR_Texture_CreateFromData(page_.data(), page_.size(), false);
     GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
     // Drawn in yellow: red texels times yellow stay red, blue ones go black.
@@ -129,6 +129,17 @@ TEST_F(TextureDisplayTest, TheBuiltInProgramModulatesOrSelectsAndTestsAlpha) {
     EXPECT_EQ(Pixel(20, 20), 0xFF000000u);  // the half-transparent texel
     EXPECT_EQ(Pixel(20, 12), 0xFF00FF00u);
     GR_SetAlphaTest(false);
+    // Fog ending before everything drawn turns it all the fog colour; fog
+    // starting beyond it leaves the texels as they are.
+    GR_SetFog(true, 0x00FFFF, -1000, -999);  // yellow
+    GR_UpdateFogRange();
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 8, 8, 8, 8, 0, 0xFFFFFF, 1.0f));
+    EXPECT_EQ(Pixel(12, 12), 0xFFFFFF00u);
+    GR_SetFog(true, 0x00FFFF, 30000, 31000);
+    GR_UpdateFogRange();
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 8, 8, 8, 8, 0, 0xFFFFFF, 1.0f));
+    EXPECT_EQ(Pixel(12, 12), 0xFFFF0000u);
+    GR_SetFog(false, 0, 0, 0);
 }
 
 TEST_F(TextureDisplayTest, ARenderTargetDrawnIntoIsSampledRightSideUp) {
