@@ -5,6 +5,7 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Graphics/Graphics_BuiltinPictures.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
@@ -103,6 +104,22 @@ int32_t GR_Texture_CreateFromImageCopy(const uint8_t* data, size_t size) {
     return FromImage(copy.data(), copy.size(), false);
 }
 
+int32_t GR_Texture_AddExisting(GRTexture* texture, int32_t width, int32_t height) {
+    return Fill(texture, width, height, width, height);
+}
+
+int32_t GR_Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* coverage) {
+    if (coverage == nullptr || width <= 0 || height <= 0) return -1;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint32_t>(coverage[i]) << 24 | 0xFFFFFFu;
+    const int32_t index = GR_Texture_CreateBlank(width, height, false);
+    if (!GRTexture_Upload(GR_Texture_GetObject(index), width, height, pixels.data())) {
+        GR_Texture_Free(index);
+        return -1;
+    }
+    return index;
+}
+
 void GR_Texture_Free(int32_t index) {
     TextureSlot* slot = Slot(index);
     if (slot == nullptr) return;
@@ -153,6 +170,7 @@ void GR_Texture_InstallServices() {
     g_GameDataServices.textureCreateFromData = PageFromData;
     g_RunServices.textureCreateFromData = GR_Texture_CreateFromImageCopy;
     g_RunServices.textureSize = SlotSize;
+    g_RunServices.drawSplashQuad = GR_Texture_DrawSplash;
     g_RunServices.textureSlotsFree = GR_Texture_FreeAll;
     g_GameDataServices.readGraphicsIni = ReadIniOptions;
     // The particle module draws with these slots; it may install a maker of its own.

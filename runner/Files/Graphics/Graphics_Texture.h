@@ -28,6 +28,11 @@ int32_t GR_Texture_CreateFromData(uint8_t* data, size_t size, bool flag);
 // The same for an image its owner keeps unchanged (the splash, the built-in
 // pictures): the texture is made from a copy.
 int32_t GR_Texture_CreateFromImageCopy(const uint8_t* data, size_t size);
+// A slot around an existing object; texel sizes 1 / width and 1 / height.
+int32_t GR_Texture_AddExisting(GRTexture* texture, int32_t width, int32_t height);
+// White pixels with the alpha of an 8-bit coverage map (rows of width bytes),
+// for glyphs; -1 when the texture cannot be made or filled.
+int32_t GR_Texture_CreateFromAlpha(int32_t width, int32_t height, const uint8_t* coverage);
 void GR_Texture_Free(int32_t index);
 bool GR_Texture_Exists(int32_t index);
 // The slot in use at index, or null.

@@ -4,6 +4,7 @@
 
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Runner/TexturePage.h"
 
@@ -389,4 +390,22 @@ bool GR_Texture_DrawTPETiled(TexturePageEntry* entry, float ox, float oy, float 
         }
     }
     return true;
+}
+
+void GR_Texture_DrawSplash(int32_t index, float left, float top, float right, float bottom, int32_t width,
+                           int32_t height) {
+    const TextureSlot* slot = GR_Texture_GetSlot(index);
+    if (slot == nullptr || width <= 0 || height <= 0) return;
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+    auto* v = static_cast<BatchVertex24*>(GR_Batch_Alloc(GRPT_TRIANGLEFAN, slot->texture, kBatchKindTextured, 4));
+    if (v == nullptr) return;
+    const float l = left * width, t = top * height, r = right * width, b = bottom * height;
+    const float u1 = static_cast<float>(slot->width) * slot->texelWidth;
+    const float v1 = static_cast<float>(slot->height) * slot->texelHeight;
+    v[0] = BatchVertex24{l, t, 0.0f, 0xFFFFFFFFu, 0.0f, 0.0f};
+    v[1] = BatchVertex24{r, t, 0.0f, 0xFFFFFFFFu, u1, 0.0f};
+    v[2] = BatchVertex24{r, b, 0.0f, 0xFFFFFFFFu, u1, v1};
+    v[3] = BatchVertex24{l, b, 0.0f, 0xFFFFFFFFu, 0.0f, v1};
+    GraphicsFlush();
 }

@@ -46,3 +46,8 @@ bool GR_Texture_DrawTPEGeneral(TexturePageEntry* entry, float left, float top, f
 // Tiles over the view bounds; the four values after `down` are not used.
 bool GR_Texture_DrawTPETiled(TexturePageEntry* entry, float ox, float oy, float x, float y, float sx, float sy,
                              bool across, bool down, uint32_t colour, float alpha);
+
+// The splash picture over the fractions (left, top, right, bottom) of a
+// window of width x height, as one fan under a y-down orthographic projection.
+void GR_Texture_DrawSplash(int32_t slot, float left, float top, float right, float bottom, int32_t width,
+                           int32_t height);

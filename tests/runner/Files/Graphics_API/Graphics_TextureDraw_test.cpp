@@ -166,3 +166,24 @@ TEST_F(QuadTest, SlotTilesAreFansOfTheirOwnAndEntryTilesShareOneRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuadTest, TheSplashCoversItsFractionsOfTheWindow) {
+    GR_Texture_DrawSplash(page, 0.25f, 0.0f, 0.75f, 1.0f, 200, 100);
+    ASSERT_EQ(DrawCalls(), 1u);  // drawn at once
+    EXPECT_EQ(device->Lines("DrawPrimitive")[0], "DrawPrimitive 6 0 2");
+    Expect(Drawn(0), {{50, 0, 0, 0}, {150, 0, 100.0f / 128, 0}, {150, 100, 100.0f / 128, 50.0f / 64}, {50, 100, 0, 50.0f / 64}},
+           "splash");
+}
+
+TEST_F(QuadTest, GlyphCoverageBecomesTheAlphaOfWhitePixels) {
+    const uint8_t coverage[2] = {0x00, 0x80};
+    const int32_t glyph = GR_Texture_CreateFromAlpha(2, 1, coverage);
+    ASSERT_TRUE(GR_Texture_Exists(glyph));
+    EXPECT_EQ(GR_Texture_GetSlot(glyph)->width, 2);
+    EXPECT_EQ(device->Lines("UpdateTexture").back().substr(0, 14), "UpdateTexture ");
+    EXPECT_EQ(GR_Texture_CreateFromAlpha(0, 1, coverage), -1);
+}
+
+}  // namespace
