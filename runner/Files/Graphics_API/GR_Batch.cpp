@@ -1,6 +1,7 @@
 #include "Files/Graphics_API/GR_Batch.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Files/Graphics_API/GR_Texture.h"
@@ -19,21 +20,37 @@ constexpr uint32_t kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvf
 GRTexture s_noBatchTexture{};
 GRTexture* const kNoBatchTexture = &s_noBatchTexture;
 
+// One device vertex buffer that vertices are streamed into: the ring, or a
+// member of the pool. Vertices are written into `memory` first and reach the
+// device when the batch is drawn. Counted in bytes.
+struct StreamBuffer {
+    GRHandle handle = 0;
+    std::vector<uint8_t> memory;
+    uint32_t capacity = 0;
+    uint32_t start = 0, used = 0;  // the open batch is [start, used)
+    int32_t kind = 0;              // pool members hold one vertex kind
+    int64_t lastUsedFrame = 0;
+    bool usedThisFrame = false;
+};
+
 struct BatchState {
     int32_t type = -1;
     GRTexture* texture = kNoBatchTexture;
     int32_t kind = 0;
     uint32_t stride = 0;
     bool closed = false;
-    std::vector<uint8_t> memory;  // what the ring holds, written here first
-    uint32_t capacity = kBatchDefaultBytes;
-    uint32_t start = 0, used = 0;  // bytes: the open batch is [start, used)
-    GRHandle ring = 0;
+    StreamBuffer ring;
+    uint32_t ringCapacity = kBatchDefaultBytes;
+    std::vector<std::unique_ptr<StreamBuffer>> pool;
+    StreamBuffer* current = nullptr;
     std::map<int32_t, GRHandle> declarations;  // by FVF code
     int64_t drawCalls = 0;
-    uint64_t frame = 0;
+    int64_t frame = 0;
 };
 BatchState s_batch;
+
+constexpr uint32_t kPoolMinimumVertices = 16384;
+constexpr int64_t kPoolIdleFrames = 4;  // drawn in frame f, taken again from f + 5 on
 
 int32_t FvfOfKind(int32_t kind) {
     switch (kind) {
@@ -97,17 +114,37 @@ void CloseBatch() {
     s_batch.kind = 0;
 }
 
+bool MakeBuffer(StreamBuffer* buffer, uint32_t capacity) {
+    buffer->capacity = capacity;
+    buffer->memory.assign(capacity, 0);
+    buffer->start = buffer->used = 0;
+    buffer->handle = g_pGRDevice->CreateVertexBuffer(capacity);
+    return buffer->handle != 0;
+}
+
 // A ring large enough for `bytes` in one request: replaced by one of double
 // size (doubling until it fits) when it is smaller.
-bool EnsureRing(uint32_t bytes) {
-    if (s_batch.ring != 0 && s_batch.capacity >= bytes) return true;
-    if (s_batch.ring != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring);
-    s_batch.ring = 0;
-    while (s_batch.capacity < bytes) s_batch.capacity *= 2;
-    s_batch.memory.assign(s_batch.capacity, 0);
-    s_batch.start = s_batch.used = 0;
-    s_batch.ring = g_pGRDevice->CreateVertexBuffer(s_batch.capacity);
-    return s_batch.ring != 0;
+StreamBuffer* Ring(uint32_t bytes) {
+    StreamBuffer& ring = s_batch.ring;
+    if (ring.handle != 0 && ring.capacity >= bytes) return &ring;
+    if (ring.handle != 0) g_pGRDevice->ReleaseVertexBuffer(ring.handle);
+    while (s_batch.ringCapacity < bytes) s_batch.ringCapacity *= 2;
+    return MakeBuffer(&ring, s_batch.ringCapacity) ? &ring : nullptr;
+}
+
+// The first pool member of the kind with room that has been idle long enough
+// for the GPU to be done with it; a new member when none is.
+StreamBuffer* Pooled(int32_t kind, uint32_t stride, uint32_t count) {
+    for (const auto& member : s_batch.pool)
+        if (member->kind == kind && member->capacity - member->used >= count * stride &&
+            member->lastUsedFrame + kPoolIdleFrames < s_batch.frame)
+            return member.get();
+    auto member = std::make_unique<StreamBuffer>();
+    member->kind = kind;
+    member->lastUsedFrame = s_batch.frame - 7;  // usable at once
+    if (!MakeBuffer(member.get(), (count > kPoolMinimumVertices ? count : kPoolMinimumVertices) * stride)) return nullptr;
+    s_batch.pool.push_back(std::move(member));
+    return s_batch.pool.back().get();
 }
 
 }  // namespace
@@ -129,9 +166,10 @@ void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_
     const uint32_t stride = GR_VertexKind_Stride(kind);
     if (stride == 0 || count == 0 || count > kBatchRequestLimit || g_pGRDevice == nullptr) return nullptr;
     const uint32_t bytes = count * stride;
+    StreamBuffer* current = s_batch.current;
     const bool append = s_batch.type == type && s_batch.texture == texture && s_batch.kind == kind &&
-                        g_RenderStateCache.anyDirty == 0 && !s_batch.closed && s_batch.ring != 0 &&
-                        s_batch.used + bytes <= s_batch.capacity;
+                        g_RenderStateCache.anyDirty == 0 && !s_batch.closed && current != nullptr &&
+                        current->used + bytes <= current->capacity;
     if (!append) {
         GraphicsFlush_SetBatchFlush(GR_Batch_Flush);
         GraphicsFlush();
@@ -139,50 +177,66 @@ void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_
         s_batch.texture = texture;
         s_batch.kind = kind;
         s_batch.stride = stride;
-        if (!EnsureRing(bytes)) {
+        current = g_VertexBufferMethod == kBatchPool ? Pooled(kind, stride, count) : Ring(bytes);
+        s_batch.current = current;
+        if (current == nullptr) {
             CloseBatch();
             return nullptr;
         }
         // The ring wraps when the request does not fit behind what it holds;
         // the streamed-from-the-start method wraps every batch.
-        if (s_batch.capacity - s_batch.used < bytes || g_VertexBufferMethod == kBatchSystemMemory) s_batch.used = 0;
-        s_batch.start = s_batch.used;
+        if (current->capacity - current->used < bytes || g_VertexBufferMethod == kBatchSystemMemory) current->used = 0;
+        current->start = current->used;
+        current->usedThisFrame = true;
     }
     s_batch.closed = type == GRPT_LINESTRIP || type == GRPT_TRIANGLESTRIP || type == GRPT_TRIANGLEFAN;
-    uint8_t* at = s_batch.memory.data() + s_batch.used;
-    s_batch.used += bytes;
+    uint8_t* at = current->memory.data() + current->used;
+    current->used += bytes;
     return at;
 }
 
 void GR_Batch_Unreserve(uint32_t count) {
-    if (s_batch.type < 0) return;
+    StreamBuffer* current = s_batch.current;
+    if (s_batch.type < 0 || current == nullptr) return;
     const uint64_t bytes = static_cast<uint64_t>(count) * s_batch.stride;
-    const uint32_t open = s_batch.used - s_batch.start;
-    s_batch.used -= bytes < open ? static_cast<uint32_t>(bytes) : open;
+    const uint32_t open = current->used - current->start;
+    current->used -= bytes < open ? static_cast<uint32_t>(bytes) : open;
 }
 
 void GR_Batch_Flush() {
-    if (s_batch.type < 0) return;
+    StreamBuffer* current = s_batch.current;
+    if (s_batch.type < 0 || current == nullptr) {
+        CloseBatch();
+        return;
+    }
     const int32_t type = s_batch.type, kind = s_batch.kind;
     GRTexture* texture = s_batch.texture;
-    const uint32_t from = s_batch.start, bytes = s_batch.used - s_batch.start, stride = s_batch.stride;
-    s_batch.start = s_batch.used;
+    const uint32_t from = current->start, bytes = current->used - current->start, stride = s_batch.stride;
+    current->start = current->used;
     CloseBatch();
-    if (g_pGRDevice == nullptr || s_batch.ring == 0) return;
+    if (g_pGRDevice == nullptr) return;
     GRTexture_Bind(0, texture);
     const uint32_t primitives = PrimitiveCount(type, bytes / stride);
     const GRHandle declaration = Declaration(kind);
     if (primitives == 0 || declaration == 0) return;
-    g_pGRDevice->StreamVertexBuffer(s_batch.ring, from, s_batch.memory.data() + from, bytes);
+    g_pGRDevice->StreamVertexBuffer(current->handle, from, current->memory.data() + from, bytes);
     g_pGRDevice->SetVertexDeclaration(declaration);
-    g_pGRDevice->SetStreamSource(s_batch.ring, from, stride);
+    g_pGRDevice->SetStreamSource(current->handle, from, stride);
     g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
     ++s_batch.drawCalls;
 }
 
 void GR_Batch_EndFrame() {
     GR_Batch_Flush();
+    // Pool members drawn this frame start over once they have been idle long enough.
+    for (const auto& member : s_batch.pool)
+        if (member->usedThisFrame) {
+            member->used = member->start = 0;
+            member->lastUsedFrame = s_batch.frame;
+            member->usedThisFrame = false;
+        }
     ++s_batch.frame;
+    s_batch.current = nullptr;
     s_batch.closed = false;
 }
 
@@ -200,12 +254,15 @@ int32_t GR_Batch_GetMethod() { return g_VertexBufferMethod; }
 
 int64_t GR_Batch_DrawCalls() { return s_batch.drawCalls; }
 
-uint32_t GR_Batch_RingCapacity() { return s_batch.ring != 0 ? s_batch.capacity : 0; }
+uint32_t GR_Batch_RingCapacity() { return s_batch.ring.handle != 0 ? s_batch.ring.capacity : 0; }
+
+int32_t GR_Batch_PoolSize() { return static_cast<int32_t>(s_batch.pool.size()); }
 
 void GR_VertexBuffer_FreeAll() {
     CloseBatch();
     if (g_pGRDevice != nullptr) {
-        if (s_batch.ring != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring);
+        if (s_batch.ring.handle != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring.handle);
+        for (const auto& member : s_batch.pool) g_pGRDevice->ReleaseVertexBuffer(member->handle);
         for (const auto& entry : s_batch.declarations) g_pGRDevice->ReleaseVertexDeclaration(entry.second);
     }
     s_batch = BatchState{};

@@ -9,8 +9,10 @@
 // Storage: the vertices are written into system memory and streamed into one
 // device vertex buffer used as a ring (method 0): appends go in unsynchronised
 // behind the ranges queued draws read, and the buffer is orphaned each time
-// the ring wraps. Method 2 streams every batch from the start of the buffer,
-// orphaning each time. Main thread only.
+// the ring wraps. Method 1 keeps a pool of buffers of one vertex kind each,
+// taking a member again only five frames after it was last drawn. Method 2
+// streams every batch from the start of the ring, orphaning each time.
+// Main thread only.
 
 #include <cstdint>
 
@@ -48,16 +50,16 @@ void GR_Batch_EndFrame();
 // The texture is being freed: a batch open on it is drawn first.
 void GR_Batch_ForgetTexture(GRTexture* texture);
 // Flushes, then selects the method (the run-wide switch the command line and
-// "options.ini" set): 0 ring, 1 pool (the ring on this device), 2 streamed
-// from the start; others change nothing.
+// "options.ini" set): 0 ring, 1 pool, 2 streamed from the start; others change nothing.
 void GR_Batch_SetMethod(int32_t method);
 int32_t GR_Batch_GetMethod();
 // Bytes per vertex of a kind (0: unknown).
 uint32_t GR_VertexKind_Stride(int32_t kind);
 // Draw calls issued since the start (the frame-rate overlay shows them).
 int64_t GR_Batch_DrawCalls();
-// The ring's capacity in bytes (0 before the first request).
+// The ring's capacity in bytes (0 before the first request), the pool's member count.
 uint32_t GR_Batch_RingCapacity();
+int32_t GR_Batch_PoolSize();
 // Releases the device buffer and declarations and forgets everything (device shutdown).
 void GR_VertexBuffer_FreeAll();
 // Back to the start of the process (tests; the device is gone or is new).

@@ -1,6 +1,7 @@
 // The batcher: which requests share a draw call, where the open batch is
 // flushed, and how the streamed ring grows and wraps.
 
+#include "Platform/Switches.h"
 #include "TextureFixture.h"
 
 namespace {
@@ -110,6 +111,35 @@ TEST_F(BatchTest, FreeingTheBatchTextureDrawsTheBatchFirst) {
     EXPECT_EQ(DrawCalls(), 1u);
     GraphicsFlush();
     EXPECT_EQ(DrawCalls(), 1u);  // nothing left open on the freed object
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(BatchTest, APoolBufferIsTakenAgainFiveFramesAfterItWasDrawn) {
+    const int32_t method = g_VertexBufferMethod;
+    GR_Batch_SetMethod(kBatchPool);
+    std::vector<std::string> sources;
+    for (int frame = 0; frame < 12; ++frame) {
+        device->ClearJournal();
+        Quad(pageA);
+        Quad(pageA);  // appends in the same member
+        GraphicsFlush();
+        ASSERT_EQ(DrawCalls(), 1u) << frame;
+        sources.push_back(device->Lines("SetStreamSource").at(0));
+        GR_Batch_EndFrame();
+    }
+    EXPECT_EQ(GR_Batch_PoolSize(), 5);
+    for (int frame = 0; frame < 12; ++frame) {
+        EXPECT_EQ(sources[static_cast<size_t>(frame)], sources[static_cast<size_t>(frame % 5)]) << frame;
+        if (frame > 0 && frame < 5) {
+            EXPECT_NE(sources[static_cast<size_t>(frame)], sources[0]) << frame;
+        }
+    }
+    GR_Batch_SetMethod(99);  // not a method: nothing changes
+    EXPECT_EQ(GR_Batch_GetMethod(), kBatchPool);
+    GR_Batch_SetMethod(method);
 }
 
 }  // namespace
