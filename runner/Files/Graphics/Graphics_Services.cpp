@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_States.h"
@@ -60,4 +61,5 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_StepServices.drawRoom = DrawRoom;
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
+    GR_Texture_InstallServices();  // after the line above: it reads its own ini key too
 }

@@ -220,6 +220,11 @@ public:
     // --- vertex data ---
     virtual GRHandle CreateVertexBuffer(uint32_t bytes) = 0;
     virtual bool UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) = 0;
+    // Streaming writes of a buffer used as a ring: a write at offset 0 first
+    // discards the old contents (the GPU may still be drawing them: the store
+    // is orphaned), a write further on appends without waiting for the GPU,
+    // because the caller never writes where a pending draw reads.
+    virtual bool StreamVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) = 0;
     virtual void ReleaseVertexBuffer(GRHandle buffer) = 0;
     // Elements up to the end marker (stream 0xFF).
     virtual GRHandle CreateVertexDeclaration(const GRVertexElement* elements) = 0;

@@ -1,7 +1,9 @@
 #include "Files/Graphics_API/GR_DeviceRecording.h"
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -129,15 +131,37 @@ bool GRDeviceRecording::SetRenderTarget(int32_t index, GRHandle texture) {
 
 GRHandle GRDeviceRecording::CreateVertexBuffer(uint32_t bytes) {
     Note("CreateVertexBuffer %u", bytes);
-    return m_NextHandle++;
+    const GRHandle handle = m_NextHandle++;
+    m_BufferSizes[handle] = bytes;
+    return handle;
 }
 
-bool GRDeviceRecording::UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void*, uint32_t bytes) {
+bool GRDeviceRecording::KeepBytes(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) {
+    const auto size = m_BufferSizes.find(buffer);
+    if (size == m_BufferSizes.end() || data == nullptr || offset > size->second || bytes > size->second - offset)
+        return false;
+    if (!recordStates) return true;  // the headless run keeps no copies
+    std::vector<uint8_t>& kept = bufferBytes[buffer];
+    kept.resize(size->second);
+    std::memcpy(kept.data() + offset, data, bytes);
+    return true;
+}
+
+bool GRDeviceRecording::UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) {
     Note("UpdateVertexBuffer %u %u %u", buffer, offset, bytes);
-    return buffer != 0;
+    return KeepBytes(buffer, offset, data, bytes);
 }
 
-void GRDeviceRecording::ReleaseVertexBuffer(GRHandle buffer) { Note("ReleaseVertexBuffer %u", buffer); }
+bool GRDeviceRecording::StreamVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) {
+    Note("StreamVertexBuffer %u %u %u%s", buffer, offset, bytes, offset == 0 ? " discard" : "");
+    return KeepBytes(buffer, offset, data, bytes);
+}
+
+void GRDeviceRecording::ReleaseVertexBuffer(GRHandle buffer) {
+    Note("ReleaseVertexBuffer %u", buffer);
+    m_BufferSizes.erase(buffer);
+    bufferBytes.erase(buffer);
+}
 
 GRHandle GRDeviceRecording::CreateVertexDeclaration(const GRVertexElement* elements) {
     std::string line = "CreateVertexDeclaration";
@@ -158,6 +182,9 @@ void GRDeviceRecording::SetVertexDeclaration(GRHandle declaration) { Note("SetVe
 
 void GRDeviceRecording::SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) {
     Note("SetStreamSource %u %u %u", buffer, offset, stride);
+    streamBuffer = buffer;
+    streamOffset = offset;
+    streamStride = stride;
 }
 
 GRHandle GRDeviceRecording::CreateProgram(const char*, const char*, std::string*) {
@@ -175,6 +202,16 @@ void GRDeviceRecording::SetProgramConstant(const char* name, const float*, int32
 
 void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) {
     Note("DrawPrimitive %d %u %u", static_cast<int32_t>(kind), startVertex, primitiveCount);
+    if (!recordStates) return;
+    const auto kept = bufferBytes.find(streamBuffer);
+    const uint64_t from = streamOffset + static_cast<uint64_t>(startVertex) * streamStride;
+    const uint64_t bytes = static_cast<uint64_t>(GR_PrimitiveVertexCount(kind, primitiveCount)) * streamStride;
+    if (kept == bufferBytes.end() || from + bytes > kept->second.size()) {
+        drawnVertices.emplace_back();  // nothing readable was bound
+        return;
+    }
+    drawnVertices.emplace_back(kept->second.begin() + static_cast<ptrdiff_t>(from),
+                               kept->second.begin() + static_cast<ptrdiff_t>(from + bytes));
 }
 
 bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) {

@@ -4,6 +4,7 @@
 // one colour buffer that Clear fills. The headless run draws with it and the
 // unit tests read its journal to see what reached the device.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ public:
 
     GRHandle CreateVertexBuffer(uint32_t bytes) override;
     bool UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override;
+    bool StreamVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override;
     void ReleaseVertexBuffer(GRHandle buffer) override;
     GRHandle CreateVertexDeclaration(const GRVertexElement* elements) override;
     void ReleaseVertexDeclaration(GRHandle declaration) override;
@@ -70,10 +72,19 @@ public:
     // The last matrix set for each transform (as the device received it).
     GRMatrix transforms[3] = {};
     GRViewport viewport;
+    // The bytes written into each vertex buffer, and the stream source last
+    // set, so that tests can read back the vertices a draw call used.
+    std::map<GRHandle, std::vector<uint8_t>> bufferBytes;
+    GRHandle streamBuffer = 0;
+    uint32_t streamOffset = 0, streamStride = 0;
+    // The vertices of the draw calls so far (stride bytes each), in order.
+    std::vector<std::vector<uint8_t>> drawnVertices;
 
 private:
     void TakeParams(const GRPresentParams& p);  // and a back buffer of that size
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool KeepBytes(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes);
     GRHandle m_NextHandle = 1;
+    std::map<GRHandle, uint32_t> m_BufferSizes;
     std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
 };

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -42,17 +43,16 @@ void main() {
 }
 )";
 
-constexpr char kFixedFragment[] = R"(#version 330 core
+// The fixed-function fragment stage, compiled once per combination of the
+// switches below (each program has only the work its states ask for: a
+// uniform branch per pixel costs software rasterisers dearly).
+constexpr char kFixedFragment[] = R"(
 in vec4 v_Colour;
 in vec2 v_TextureCoord;
 in float v_FogDepth;
 uniform sampler2D u_Texture;
-uniform int u_UseTexture;
-uniform int u_Modulate;
-uniform int u_AlphaTest;
 uniform int u_AlphaFunc;
 uniform float u_AlphaRef;
-uniform int u_Fog;
 uniform vec4 u_FogColour;
 uniform float u_FogStart;
 uniform float u_FogEnd;
@@ -69,18 +69,39 @@ bool Passes(float a, float r) {
 }
 void main() {
     vec4 c = v_Colour;
-    if (u_UseTexture == 1) {
-        vec4 t = texture(u_Texture, v_TextureCoord);
-        c = u_Modulate == 1 ? t * c : t;
-    }
-    if (u_AlphaTest == 1 && !Passes(floor(c.a * 255.0 + 0.5), u_AlphaRef)) discard;
-    if (u_Fog == 1 && u_FogEnd != u_FogStart) {
+#if USE_TEXTURE
+    vec4 t = texture(u_Texture, v_TextureCoord);
+#if MODULATE
+    c = t * c;
+#else
+    c = t;
+#endif
+#endif
+#if ALPHA_TEST
+    if (!Passes(floor(c.a * 255.0 + 0.5), u_AlphaRef)) discard;
+#endif
+#if FOG
+    if (u_FogEnd != u_FogStart) {
         float f = clamp((u_FogEnd - v_FogDepth) / (u_FogEnd - u_FogStart), 0.0, 1.0);
         c.rgb = mix(u_FogColour.rgb, c.rgb, f);
     }
+#endif
     out_Colour = c;
 }
 )";
+
+// The switches of a fixed-function program variant.
+constexpr uint32_t kFixedTexture = 1, kFixedModulate = 2, kFixedAlphaTest = 4, kFixedFog = 8;
+constexpr uint32_t kFixedVariants = 16;
+
+std::string FixedFragmentSource(uint32_t variant) {
+    std::string source = "#version 330 core\n";
+    source += "#define USE_TEXTURE " + std::to_string((variant & kFixedTexture) != 0 ? 1 : 0) + "\n";
+    source += "#define MODULATE " + std::to_string((variant & kFixedModulate) != 0 ? 1 : 0) + "\n";
+    source += "#define ALPHA_TEST " + std::to_string((variant & kFixedAlphaTest) != 0 ? 1 : 0) + "\n";
+    source += "#define FOG " + std::to_string((variant & kFixedFog) != 0 ? 1 : 0) + "\n";
+    return source + kFixedFragment;
+}
 
 struct Texture {
     GLuint name = 0;
@@ -199,8 +220,10 @@ public:
         TraceConsole->Output("OpenGL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
         std::string error;
-        m_FixedProgram = LinkProgram(kFixedVertex, kFixedFragment, &error);
-        if (m_FixedProgram == 0) {
+        // Every switch on: if this one links, each variant does.
+        const uint32_t all = kFixedVariants - 1;
+        m_FixedPrograms[all] = LinkProgram(kFixedVertex, FixedFragmentSource(all).c_str(), &error);
+        if (m_FixedPrograms[all] == 0) {
             TraceConsole->Output("OpenGL fixed-function program: %s\n", error.c_str());
             Release();
             return false;
@@ -246,10 +269,13 @@ public:
         for (auto& entry : m_Programs) glDeleteProgram(entry.second.name);
         m_Programs.clear();
         m_Declarations.clear();
-        if (m_FixedProgram != 0) glDeleteProgram(m_FixedProgram);
+        for (GLuint& fixed : m_FixedPrograms) {
+            if (fixed != 0) glDeleteProgram(fixed);
+            fixed = 0;
+        }
         if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(kGRSamplerStages, m_Samplers);
-        m_FixedProgram = m_VertexArray = 0;
+        m_VertexArray = 0;
         SDL_GL_MakeCurrent(s_window, nullptr);
         SDL_GL_DeleteContext(m_Context);
         m_Context = nullptr;
@@ -485,6 +511,27 @@ public:
         return true;
     }
 
+    bool StreamVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override {
+        const auto found = m_Buffers.find(buffer);
+        if (found == m_Buffers.end() || data == nullptr) return false;
+        const uint32_t size = m_BufferSizes[buffer];
+        if (offset > size || bytes > size - offset) return false;
+        if (bytes == 0) return true;
+        glBindBuffer(GL_ARRAY_BUFFER, found->second);
+        // At the start the old store is orphaned: draws still reading it keep
+        // it, and the writer gets fresh memory without a stall. Further on the
+        // range is written unsynchronised: no queued draw reads it.
+        if (offset == 0) glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STREAM_DRAW);
+        const GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+        void* target = glMapBufferRange(GL_ARRAY_BUFFER, offset, bytes, access);
+        if (target == nullptr) {
+            glBufferSubData(GL_ARRAY_BUFFER, offset, bytes, data);
+            return true;
+        }
+        std::memcpy(target, data, bytes);
+        return glUnmapBuffer(GL_ARRAY_BUFFER) == GL_TRUE;
+    }
+
     void ReleaseVertexBuffer(GRHandle buffer) override {
         const auto found = m_Buffers.find(buffer);
         if (found == m_Buffers.end()) return;
@@ -558,7 +605,7 @@ public:
             return;
         const GLuint program = CurrentProgram();
         glUseProgram(program);
-        if (program == m_FixedProgram) SetFixedUniforms();
+        if (m_Programs.count(m_Program) == 0) SetFixedUniforms(program);
         glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
         BindAttributes(declaration->second);
         for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
@@ -600,9 +647,21 @@ private:
         return height;
     }
 
-    GLuint CurrentProgram() const {
+    GLuint CurrentProgram() {
         const auto found = m_Programs.find(m_Program);
-        return found != m_Programs.end() ? found->second.name : m_FixedProgram;
+        return found != m_Programs.end() ? found->second.name : FixedProgram();
+    }
+
+    // The fixed-function variant for the current states, linked on first use.
+    GLuint FixedProgram() {
+        uint32_t variant = 0;
+        if (m_Textures.count(m_StageTextures[0]) != 0) variant |= kFixedTexture;
+        if (m_Modulate) variant |= kFixedModulate;
+        if (m_AlphaTest) variant |= kFixedAlphaTest;
+        if (m_Fog) variant |= kFixedFog;
+        GLuint& program = m_FixedPrograms[variant];
+        if (program == 0) program = LinkProgram(kFixedVertex, FixedFragmentSource(variant).c_str(), nullptr);
+        return program != 0 ? program : m_FixedPrograms[kFixedVariants - 1];
     }
 
     void Enable(GLenum capability, bool on) {
@@ -647,22 +706,17 @@ private:
         glDrawBuffers(count, buffers);
     }
 
-    void SetFixedUniforms() {
+    void SetFixedUniforms(GLuint p) {
         GRMatrix worldView, wvp;
         GR_Matrix_Multiply(&worldView, m_Transforms[GRT_WORLD], m_Transforms[GRT_VIEW]);
         GR_Matrix_Multiply(&wvp, worldView, m_Transforms[GRT_PROJECTION]);
-        const GLuint p = m_FixedProgram;
         glUniformMatrix4fv(glGetUniformLocation(p, "u_WorldViewProjection"), 1, GL_FALSE, &wvp.m[0][0]);
         glUniform1f(glGetUniformLocation(p, "u_FlipY"), m_TargetFlipped ? -1.0f : 1.0f);
         // A projection with w taken from z (perspective) fogs by eye distance, others by depth.
         glUniform1i(glGetUniformLocation(p, "u_FogEye"), m_Transforms[GRT_PROJECTION].m[3][3] == 0.0f ? 1 : 0);
         glUniform1i(glGetUniformLocation(p, "u_Texture"), 0);
-        glUniform1i(glGetUniformLocation(p, "u_UseTexture"), m_Textures.count(m_StageTextures[0]) != 0 ? 1 : 0);
-        glUniform1i(glGetUniformLocation(p, "u_Modulate"), m_Modulate ? 1 : 0);
-        glUniform1i(glGetUniformLocation(p, "u_AlphaTest"), m_AlphaTest ? 1 : 0);
         glUniform1i(glGetUniformLocation(p, "u_AlphaFunc"), static_cast<GLint>(m_AlphaFunc));
         glUniform1f(glGetUniformLocation(p, "u_AlphaRef"), static_cast<float>(m_AlphaRef));
-        glUniform1i(glGetUniformLocation(p, "u_Fog"), m_Fog ? 1 : 0);
         glUniform4f(glGetUniformLocation(p, "u_FogColour"), ((m_FogColour >> 16) & 0xFF) / 255.0f,
                     ((m_FogColour >> 8) & 0xFF) / 255.0f, (m_FogColour & 0xFF) / 255.0f, 1.0f);
         glUniform1f(glGetUniformLocation(p, "u_FogStart"), m_FogStart);
@@ -706,7 +760,7 @@ private:
 
     SDL_GLContext m_Context = nullptr;
     GRPresentParams m_Params;
-    GLuint m_FixedProgram = 0;
+    GLuint m_FixedPrograms[kFixedVariants] = {};
     GLuint m_VertexArray = 0;
     GLuint m_Samplers[kGRSamplerStages] = {};
     GLint m_MaxDrawBuffers = 1;

@@ -1,0 +1,111 @@
+// Sprites per frame at 60 frames per second: N rotated, alpha-blended 32 x 32
+// sprites from one texture page drawn into a 1024 x 600 window through the
+// batcher and the OpenGL back end, presented without waiting for the vertical
+// blank. N doubles until a frame takes longer than 1/60 s, then a binary
+// search finds the largest N whose mean frame time holds 60 fps.
+//
+// Needs a display (under Xvfb Mesa draws in software). For comparable figures
+// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try]
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/GR_Texture.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Runner/GameHeader.h"
+#include "Linux/MessageBoxM.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+constexpr int32_t kWidth = 1024, kHeight = 600, kSprite = 32;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+// A soft disc: opaque in the middle, fading to transparent at the edge.
+int32_t MakeSpritePage() {
+    std::vector<uint32_t> pixels(kSprite * kSprite);
+    for (int32_t y = 0; y < kSprite; ++y)
+        for (int32_t x = 0; x < kSprite; ++x) {
+            const double d = std::hypot(x - 15.5, y - 15.5) / 16.0;
+            const uint32_t a = d >= 1.0 ? 0u : static_cast<uint32_t>(255.0 * (1.0 - d * d));
+            pixels[static_cast<size_t>(y * kSprite + x)] = a << 24 | 0xFFu << 16 | static_cast<uint32_t>(x * 8) << 8 | 0x40u;
+        }
+    return GR_Texture_CreateFromPixels(kSprite, kSprite, reinterpret_cast<uint8_t*>(pixels.data()), pixels.size() * 4);
+}
+
+// Mean milliseconds per frame of `frames` frames of n sprites.
+double FrameTime(int32_t slot, int32_t n, int32_t frames) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int32_t f = 0; f < frames; ++f) {
+        Start_Frame();
+        GR_D3D_Clear(0xFF202020u, 1.0f, 0, kGRClearAll);
+        for (int32_t i = 0; i < n; ++i) {
+            const float x = static_cast<float>((i * 37 + f * 3) % kWidth);
+            const float y = static_cast<float>((i * 53 + f * 2) % kHeight);
+            const float angle = static_cast<float>((i + f) % 628) * 0.01f;
+            GR_Texture_DrawExt(slot, 16, 16, x, y, 1.0f, 1.0f, angle, 0xFFFFFF, 0.75f);
+        }
+        End_Frame(true);
+    }
+    uint32_t pixel = 0;
+    g_pGRDevice->ReadPixels(0, 0, 1, 1, &pixel);  // waits for the GPU to finish
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int32_t frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    if (!Platform_HasDisplay()) {
+        std::printf("bench_sprite_batch: no display\n");
+        return 0;
+    }
+    g_isHeadless = false;
+    g_HeaderFlags = 0;  // no vertical sync
+    GR_D3D_ResetState();
+    GR_Window_ResetState();
+    GR_Transform_ResetState();
+    GR_Window_InstallDeviceHooks();
+    GR_Texture_InstallServices();
+    if (!GR_Window_Create(kWidth, kHeight) || !GR_D3D_Init(kWidth, kHeight, 0)) {
+        std::printf("bench_sprite_batch: no OpenGL device\n");
+        return 1;
+    }
+    Start_Frame();
+    const int32_t slot = MakeSpritePage();
+    End_Frame(false);
+    RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
+    RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
+    RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+
+    FrameTime(slot, 100, 5);  // warm up
+    int32_t low = 0, high = 256;
+    while (FrameTime(slot, high, frames) <= kFrameBudgetMs && high < (1 << 22)) {
+        low = high;
+        high *= 2;
+    }
+    while (high - low > std::max(16, low / 50)) {
+        const int32_t mid = low + (high - low) / 2;
+        if (FrameTime(slot, mid, frames) <= kFrameBudgetMs) low = mid;
+        else high = mid;
+    }
+    const int64_t drawCalls = GR_Batch_DrawCalls();
+    std::printf("sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended): %d  (%.2f ms a frame; draw calls so far %lld)\n",
+                low, low > 0 ? FrameTime(slot, low, frames) : 0.0, static_cast<long long>(drawCalls));
+    GR_Texture_FreeAll();
+    GR_D3D_Shutdown();
+    GR_Window_Destroy();
+    return 0;
+}

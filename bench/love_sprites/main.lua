@@ -1,0 +1,56 @@
+-- N rotated, alpha-blended 32 x 32 sprites from one image a frame at
+-- 1024 x 600, presented without vertical sync; N doubles until a frame takes
+-- longer than 1/60 s, then a binary search finds the largest N that holds
+-- 60 fps. Prints the figure and quits. Run: taskset -c 0,1 love bench/love_sprites [frames]
+
+local W, H, S = 1024, 600, 32
+local budget = 1000 / 60
+local frames = tonumber(arg[2] or arg[1] or "") or 60
+local image
+
+local function makeImage()
+    local data = love.image.newImageData(S, S)
+    for y = 0, S - 1 do
+        for x = 0, S - 1 do
+            local d = math.sqrt((x - 15.5) ^ 2 + (y - 15.5) ^ 2) / 16
+            local a = d >= 1 and 0 or (1 - d * d)
+            data:setPixel(x, y, 0x40 / 255, (x * 8) / 255, 1, a)
+        end
+    end
+    return love.graphics.newImage(data)
+end
+
+-- Mean milliseconds per frame of `frames` frames of n sprites.
+local function frameTime(n, count)
+    local start = love.timer.getTime()
+    for f = 0, count - 1 do
+        love.graphics.clear(0x20 / 255, 0x20 / 255, 0x20 / 255, 1)
+        love.graphics.setColor(1, 1, 1, 0.75)
+        for i = 0, n - 1 do
+            local x = (i * 37 + f * 3) % W
+            local y = (i * 53 + f * 2) % H
+            local angle = ((i + f) % 628) * 0.01
+            -- The runner turns counter-clockwise on the y-down screen; LÖVE clockwise.
+            love.graphics.draw(image, x, y, -angle, 1, 1, 16, 16)
+        end
+        love.graphics.present()
+        love.event.pump()
+    end
+    return (love.timer.getTime() - start) * 1000 / count
+end
+
+function love.run()
+    image = makeImage()
+    frameTime(100, 5)
+    local low, high = 0, 256
+    while frameTime(high, frames) <= budget and high < 4194304 do
+        low, high = high, high * 2
+    end
+    while high - low > math.max(16, math.floor(low / 50)) do
+        local mid = low + math.floor((high - low) / 2)
+        if frameTime(mid, frames) <= budget then low = mid else high = mid end
+    end
+    print(string.format("LOVE sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended): %d  (%.2f ms a frame)",
+                        low, low > 0 and frameTime(low, frames) or 0))
+    return function() return 0 end
+end

@@ -1,0 +1,126 @@
+#include "Files/Graphics_API/Graphics_Png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+
+#include "Platform/Console.h"
+
+namespace {
+
+constexpr size_t kSignatureSize = 8;
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (count > reader->size - reader->at) png_error(png, "read past the end of the data");
+    std::memcpy(out, reader->data + reader->at, count);
+    reader->at += count;
+}
+
+// Library warnings are not worth a line each; an error logs one line of our
+// own (in Start) after jumping back.
+void IgnoreWarning(png_structp, png_const_charp) {}
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// The reading steps shared by the size query and the decode; false on a
+// library error (which longjmps back into the caller's setjmp frame).
+void SetUpTransforms(png_structp png, png_infop info) {
+    const int depth = png_get_bit_depth(png, info);
+    const int type = png_get_color_type(png, info);
+    if (depth == 16) png_set_strip_16(png);
+    if (depth < 8) png_set_packing(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
+    else if ((type & PNG_COLOR_MASK_ALPHA) == 0) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+}
+
+// Decodes (pixels non-null) or only sizes the image. Locals that live across
+// setjmp are kept in the caller-owned structure, so a longjmp leaves nothing behind.
+struct Job {
+    MemoryReader reader;
+    std::vector<uint32_t>* pixels;
+    std::vector<png_bytep> rows;
+    png_uint_32 width = 0, height = 0;
+};
+
+bool Run(Job* job) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+    png_set_read_fn(png, &job->reader, ReadFromMemory);
+    png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
+    png_read_info(png, info);
+    job->width = png_get_image_width(png, info);
+    job->height = png_get_image_height(png, info);
+    if (job->pixels != nullptr) {
+        SetUpTransforms(png, info);
+        // After the transforms every row is width 4-byte pixels; anything else
+        // would overrun the rows handed to the library.
+        if (png_get_rowbytes(png, info) != static_cast<size_t>(job->width) * 4) png_error(png, "unexpected row size");
+        job->pixels->assign(static_cast<size_t>(job->width) * job->height, 0u);
+        job->rows.resize(job->height);
+        for (png_uint_32 y = 0; y < job->height; ++y)
+            job->rows[y] = reinterpret_cast<png_bytep>(job->pixels->data() + static_cast<size_t>(y) * job->width);
+        png_read_image(png, job->rows.data());
+        png_read_end(png, nullptr);
+    }
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+bool Start(const uint8_t* data, size_t size, Job* job) {
+    if (!Png_IsPng(data, size)) {
+        TraceConsole->Output("Not a PNG\n");
+        return false;
+    }
+    job->reader = MemoryReader{data, size, kSignatureSize};
+    if (Run(job)) return true;
+    TraceConsole->Output("ReadPNG :: a PNG error occured\n");
+    return false;
+}
+
+}  // namespace
+
+bool Png_IsPng(const uint8_t* data, size_t size) {
+    return data != nullptr && size >= kSignatureSize && png_sig_cmp(data, 0, kSignatureSize) == 0;
+}
+
+bool Png_ReadSize(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
+    Job job;
+    job.pixels = nullptr;
+    const bool ok = Start(data, size, &job);
+    *width = ok ? static_cast<int32_t>(job.width) : -1;
+    *height = ok ? static_cast<int32_t>(job.height) : -1;
+    return ok;
+}
+
+bool Png_Decode(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
+    Job job;
+    job.pixels = pixels;
+    const bool ok = Start(data, size, &job);
+    if (!ok) pixels->clear();
+    *width = ok ? static_cast<int32_t>(job.width) : -1;
+    *height = ok ? static_cast<int32_t>(job.height) : -1;
+    return ok;
+}
