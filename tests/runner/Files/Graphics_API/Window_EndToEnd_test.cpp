@@ -103,6 +103,11 @@ long WindowPid(Display* display, Window window) {
     return pid;
 }
 
+// Other tests' windows come and go on the same display while this one looks
+// at the tree: a window gone between two requests is an error to pass over,
+// not one that ends the test process (Xlib's default handler exits).
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The viewable top-level window of the class that the process made, or 0
 // (other tests may have windows of their own on the same display).
 Window FindWindow(Display* display, const char* className, pid_t pid) {
@@ -133,6 +138,7 @@ TEST(WindowEndToEnd, TheGameOpensItsWindowShowsItsRoomAndEndsWhenClosed) {
     const std::unique_ptr<Display, int (*)(Display*)> connection(XOpenDisplay(nullptr), XCloseDisplay);
     Display* display = connection.get();
     ASSERT_NE(display, nullptr);
+    XSetErrorHandler(IgnoreXError);
     const Child child = Start(nullptr);
     ASSERT_GT(child.pid, 0);
     // Whatever the test finds, the program does not outlive it.
