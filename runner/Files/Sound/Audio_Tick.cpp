@@ -4,6 +4,7 @@
 
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
@@ -51,7 +52,7 @@ void SoundTick() {
 
 void Audio_Tick() {
     if (!Audio_IsOn()) return;
-    // Seam: the audio-group pass finishes unloads and posts finished loads (filled by the audio groups).
+    AudioGroup_FramePass();
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
     // Seam: the stream pass prints worker messages and resets released stream voices (filled by the audio streams).

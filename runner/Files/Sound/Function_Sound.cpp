@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
@@ -189,6 +190,10 @@ SOUND_BUILTIN(F_GetTrackPosition) { AUDIO_SWITCH(); SetReal(result, Audio_GetTra
 
 // --- audio groups: what needs no group loader ----------------------------------------------------------
 
+SOUND_BUILTIN(F_GroupLoad) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadFile(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GroupUnload) { AUDIO_SWITCH(); SetReal(result, AudioGroup_Unload(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GroupLoadProgress) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadProgress(I(0))); }
+SOUND_BUILTIN(F_GroupName) { AUDIO_SWITCH(); ScriptValue_SetString(result, AudioGroup_Name(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
@@ -327,11 +332,11 @@ const Registration kSoundFamily[] = {
     {"audio_get_name", F_GetName, 1},                              // (sound or voice) -> text
     {"audio_sound_set_track_position", F_SetTrackPosition, 2},     // (sound or voice, seconds)
     {"audio_sound_get_track_position", F_GetTrackPosition, 1},     // (sound or voice) -> seconds
-    {"audio_group_load", F_AudioLater<kZero>, 1},                  // (group) -> bool
-    {"audio_group_unload", F_AudioLater<kZero>, 1},                // (group) -> bool
+    {"audio_group_load", F_GroupLoad, 1},                             // (group) -> bool
+    {"audio_group_unload", F_GroupUnload, 1},                      // (group) -> bool
     {"audio_group_is_loaded", F_GroupIsLoaded, 1},                 // (group) -> bool
-    {"audio_group_load_progress", F_AudioLater<kZero>, 1},         // (group) -> percent
-    {"audio_group_name", F_AudioLater<kText>, 1},                  // (group) -> text
+    {"audio_group_load_progress", F_GroupLoadProgress, 1},         // (group) -> percent
+    {"audio_group_name", F_GroupName, 1},                           // (group) -> text
     {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
     {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)
     {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, chans) -> sound

@@ -5,6 +5,7 @@
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
@@ -75,6 +76,7 @@ void Sound_ReopenDevice() {
 
 void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("SOND"), Audio_Load, ChunkReaderKind::NewAudio);
+    GameData_SetChunkReader(GameData_Tag("AGRP"), AudioGroup_Load, ChunkReaderKind::NewAudio);
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
     g_RunServices.audioPrepareAssets = Audio_PrepareAssets;
