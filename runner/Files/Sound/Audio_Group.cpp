@@ -8,6 +8,7 @@
 #include "Files/Networking/Async_Requests.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -225,7 +226,8 @@ bool AudioGroup_HasNoVoices(int32_t index) {
     // A voice whose sound ended by itself stays active but plays nothing: only live voices count.
     for (const std::unique_ptr<AudioVoice>& voice : g_AudioVoices.voices)
         if (Audio_VoiceIsAlive(voice.get()) && InGroup(voice.get(), index)) return false;
-    return true;
+    // A stream worker may still be reading the group's bytes after its voice let go.
+    return !Stream_UsesGroup(index);
 }
 
 void AudioGroup_FramePass() {

@@ -13,6 +13,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Platform/Console.h"
@@ -221,7 +222,7 @@ void Audio_CreateSources(int32_t n) {
     AlCall(alGenSources, static_cast<ALsizei>(n), g_Audio.sources.data());
     const ALenum error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error creating audio sources %d\n", error);
-    // Seam: the Ogg stream workers start here for n channels (filled by the audio streams).
+    Stream_Init(n);
     g_Audio.voiceLimit = n;
     Audio_CheckError("Audio_CreateSources");
 }
@@ -272,7 +273,8 @@ void Audio_SetChannelCount(int32_t n) {
     if (n == g_Audio.channelCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAllImmediately();
-    // Seam: the stream workers and sync groups are shut down here (filled by the audio streams).
+    // Seam: the sync groups end here too (filled by the sync groups).
+    Stream_Shutdown();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
         AlCall(alDeleteSources, static_cast<ALsizei>(g_Audio.sources.size()), g_Audio.sources.data());
@@ -286,7 +288,7 @@ void Audio_SetChannelCount(int32_t n) {
 void Audio_Shutdown() {
     if (!Audio_IsOn()) return;
     Audio_StopAllImmediately();
-    // Seam: the stream workers stop here (filled by the audio streams).
+    Stream_Shutdown();
     AudioGroup_FreeAll();
     Audio_EmittersForgetVoices();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
@@ -302,6 +304,7 @@ void Audio_Shutdown() {
 }
 
 void Audio_Reset() {
+    Stream_Shutdown();
     AudioGroup_FreeAll();
     Audio_EmittersForgetVoices();
     g_AudioVoices.voices.clear();

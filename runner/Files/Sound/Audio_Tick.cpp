@@ -6,6 +6,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 
@@ -55,7 +56,7 @@ void Audio_Tick() {
     AudioGroup_FramePass();
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
-    // Seam: the stream pass prints worker messages and resets released stream voices (filled by the audio streams).
+    Stream_FramePass();
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);
     FadeRecords(g_Audio.queues);
