@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
@@ -63,6 +64,6 @@ void Audio_Tick() {
     VoicePass();
     Audio_EmitterPass();
     // Seam: the recording pass delivers captured buffers (filled by the audio streams).
-    // Seam: the play-queue pass reports finished buffers (filled by the audio streams).
+    Audio_QueuePass();
     Audio_CheckError("Audio_Tick End");
 }

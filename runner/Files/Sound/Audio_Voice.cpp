@@ -10,6 +10,7 @@
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_Stream.h"
@@ -234,7 +235,7 @@ void Audio_ResetVoice(AudioVoice* voice) {
     voice->stopping = 0;
     voice->stopped = false;
     Audio_EmitterDetach(voice);
-    // Seam: the play queue's processed buffers are reported with the shutdown flag here (filled by the audio streams).
+    if (IsQueueId(voice->soundId)) Audio_PostQueueEvents(voice, voice->soundId, true);
     if (!Audio_IsOff()) AlCall(alSourcei, Audio_VoiceSource(voice), static_cast<ALenum>(AL_BUFFER), 0);
 }
 
@@ -268,14 +269,8 @@ AudioVoice* VoiceForPlay(int32_t soundId, float priority, int32_t unloadedResult
 
 }  // namespace
 
-int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
-    if (!Audio_IsOn()) return -1;
-    AudioAsset* sound = nullptr;
-    int32_t result = 0;
-    AudioVoice* voice = VoiceForPlay(soundId, priority, -1, &sound, &result);
-    if (voice == nullptr) return result;
+void Audio_SetUpVoice(AudioVoice* voice, const AudioAsset* sound, int32_t soundId, float priority, bool loops) {
     const uint32_t source = Audio_VoiceSource(voice);
-    LogPendingError("Error before playing sample %d\n");
     ClaimVoice(voice, soundId, priority, loops);
     voice->listenerMask = g_AudioSpace.listenerMask;
     AlCall(alSourcef, source, static_cast<ALenum>(AL_MAX_DISTANCE), kAudioDefaultMaxDistance);
@@ -284,6 +279,16 @@ int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
     AlCall(alSourcei, source, static_cast<ALenum>(AL_SOURCE_RELATIVE), AL_TRUE);
     AlCall(alSource3f, source, static_cast<ALenum>(AL_POSITION), 0.0f, 0.0f, 0.0f);
     AlCall(alSource3f, source, static_cast<ALenum>(AL_VELOCITY), 0.0f, 0.0f, 0.0f);
+}
+
+int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
+    if (!Audio_IsOn()) return -1;
+    AudioAsset* sound = nullptr;
+    int32_t result = 0;
+    AudioVoice* voice = VoiceForPlay(soundId, priority, -1, &sound, &result);
+    if (voice == nullptr) return result;
+    LogPendingError("Error before playing sample %d\n");
+    Audio_SetUpVoice(voice, sound, soundId, priority, loops);
     Audio_StartVoice(sound, voice);
     LogPendingError("Error playing simple sound %d\n");
     return voice->voiceId;

@@ -9,6 +9,7 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
@@ -194,6 +195,14 @@ SOUND_BUILTIN(F_GroupLoad) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadFile
 SOUND_BUILTIN(F_GroupUnload) { AUDIO_SWITCH(); SetReal(result, AudioGroup_Unload(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupLoadProgress) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadProgress(I(0))); }
 SOUND_BUILTIN(F_GroupName) { AUDIO_SWITCH(); ScriptValue_SetString(result, AudioGroup_Name(I(0))); }
+SOUND_BUILTIN(F_CreateBufferSound) {
+    AUDIO_SWITCH();
+    SetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
+}
+SOUND_BUILTIN(F_FreeBufferSound) { AUDIO_SWITCH(); SetReal(result, Audio_FreeBufferSound(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_CreatePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2))); }
+SOUND_BUILTIN(F_FreePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_FreePlayQueue(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_QueueSound) { AUDIO_SWITCH(); SetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
@@ -339,11 +348,11 @@ const Registration kSoundFamily[] = {
     {"audio_group_name", F_GroupName, 1},                           // (group) -> text
     {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
     {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)
-    {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, chans) -> sound
-    {"audio_free_buffer_sound", F_AudioLater<kNone>, 1},           // (sound)
-    {"audio_create_play_queue", F_AudioLater<kMinus>, 3},          // (format, rate, channels) -> queue
-    {"audio_free_play_queue", F_AudioLater<kNone>, 1},             // (queue)
-    {"audio_queue_sound", F_AudioLater<kNone>, 4},                 // (queue, buffer, offset, length)
+    {"audio_create_buffer_sound", F_CreateBufferSound, 6},           // (buffer, format, rate, offset, length, chans) -> sound
+    {"audio_free_buffer_sound", F_FreeBufferSound, 1},                // (sound)
+    {"audio_create_play_queue", F_CreatePlayQueue, 3},               // (format, rate, channels) -> queue
+    {"audio_free_play_queue", F_FreePlayQueue, 1},                    // (queue)
+    {"audio_queue_sound", F_QueueSound, 4},                           // (queue, buffer, offset, length)
     {"audio_start_recording", F_AudioLater<kMinus>, 1},            // (recorder) -> buffer
     {"audio_stop_recording", F_CdLater<kNone>, 1},                 // (channel): runs even with audio off
     {"audio_get_recorder_count", F_AudioLater<kZero>, 0},          // () -> count

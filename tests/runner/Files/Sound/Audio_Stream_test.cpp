@@ -172,7 +172,9 @@ TEST_F(StreamTest, ACorruptStreamEndsItsVoiceWithALogLineAndTheWorkerGoesOn) {
         PlayOut();
         EXPECT_FALSE(VoiceAt(0)->active);
         EXPECT_FALSE(Stream_InUse(0));
-        if (c.line != nullptr) EXPECT_NE(trace.text.find(c.line), std::string::npos) << trace.text;
+        if (c.line != nullptr) {
+            EXPECT_NE(trace.text.find(c.line), std::string::npos) << trace.text;
+        }
         // The worker still serves the next sound on the same channel.
         const int32_t good = AddSound(ogg);
         g_Audio.assets[static_cast<size_t>(good)]->compressed = true;

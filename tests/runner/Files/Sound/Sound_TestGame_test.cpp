@@ -165,3 +165,26 @@ TEST_F(TestGameSoundTest, TheChimesAudioGroupLoadsFromItsFileAndTheChimePlays) {
     Async_ResetForTests();
     LoadSave_Reset();
 }
+
+// Music streams from the group's bytes on the stream workers' own threads.
+TEST_F(TestGameSoundTest, TheMusicStreamsFromItsAudioGroup) {
+    ASSERT_TRUE(Audio_IsOn()) << trace_.text;
+    LoadSave_SetGame(nullptr, false, TESTGAME_DATA_DIR "/data.win");
+    Async_ResetForTests();
+    const int32_t music = TestGame::Sound::SndMusic;
+    ASSERT_TRUE(AudioGroup_LoadFile(1)) << trace_.text;
+    g_AudioGroups[1]->loader->Join();
+    SoundTick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    EXPECT_TRUE(Audio_GetAsset(music)->compressed);
+    const int32_t voice = Audio_PlaySound(music, 1.0f, true);
+    ASSERT_GE(voice, kAudioVoiceBase) << trace_.text;
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    while (Audio_GetTrackPosition(voice) == 0.0f) SoundTick();  // the worker has started the source
+    ASSERT_TRUE(AudioGroup_Unload(1));
+    while (!AudioGroup_IsLoaded(1) && g_AudioGroups[1]->state != AUDIOGROUP_UNLOADED) SoundTick();
+    EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADED) << "once the stream has let go of the group's bytes";
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    Async_ResetForTests();
+    LoadSave_Reset();
+}
