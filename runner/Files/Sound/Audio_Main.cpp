@@ -13,6 +13,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
@@ -290,6 +291,7 @@ void Audio_Shutdown() {
     Audio_StopAllImmediately();
     Stream_Shutdown();
     AudioGroup_FreeAll();
+    Audio_FreeRecorders();
     Audio_EmittersForgetVoices();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
@@ -305,6 +307,7 @@ void Audio_Shutdown() {
 
 void Audio_Reset() {
     Stream_Shutdown();
+    Audio_FreeRecorders();
     AudioGroup_FreeAll();
     Audio_EmittersForgetVoices();
     g_AudioVoices.voices.clear();

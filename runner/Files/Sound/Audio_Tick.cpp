@@ -7,6 +7,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
@@ -63,7 +64,7 @@ void Audio_Tick() {
     FadeRecords(g_Audio.queues);
     VoicePass();
     Audio_EmitterPass();
-    // Seam: the recording pass delivers captured buffers (filled by the audio streams).
+    Audio_RecordPass();
     Audio_QueuePass();
     Audio_CheckError("Audio_Tick End");
 }

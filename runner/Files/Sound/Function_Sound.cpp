@@ -13,6 +13,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 
@@ -203,6 +204,11 @@ SOUND_BUILTIN(F_FreeBufferSound) { AUDIO_SWITCH(); SetReal(result, Audio_FreeBuf
 SOUND_BUILTIN(F_CreatePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2))); }
 SOUND_BUILTIN(F_FreePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_FreePlayQueue(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_QueueSound) { AUDIO_SWITCH(); SetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3))); }
+SOUND_BUILTIN(F_StartRecording) { AUDIO_SWITCH(); SetReal(result, Audio_StartRecording(I(0))); }
+// Runs even with audio off: a recorder may outlive the switch.
+SOUND_BUILTIN(F_StopRecording) { SetReal(result, Audio_StopRecording(I(0))); }
+SOUND_BUILTIN(F_GetRecorderCount) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderCount()); }
+SOUND_BUILTIN(F_GetRecorderInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderInfo(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
@@ -353,10 +359,10 @@ const Registration kSoundFamily[] = {
     {"audio_create_play_queue", F_CreatePlayQueue, 3},               // (format, rate, channels) -> queue
     {"audio_free_play_queue", F_FreePlayQueue, 1},                    // (queue)
     {"audio_queue_sound", F_QueueSound, 4},                           // (queue, buffer, offset, length)
-    {"audio_start_recording", F_AudioLater<kMinus>, 1},            // (recorder) -> buffer
-    {"audio_stop_recording", F_CdLater<kNone>, 1},                 // (channel): runs even with audio off
-    {"audio_get_recorder_count", F_AudioLater<kZero>, 0},          // () -> count
-    {"audio_get_recorder_info", F_AudioLater<kMinus>, 1},          // (recorder) -> map
+    {"audio_start_recording", F_StartRecording, 1},                 // (recorder) -> buffer
+    {"audio_stop_recording", F_StopRecording, 1},                    // (channel): runs even with audio off
+    {"audio_get_recorder_count", F_GetRecorderCount, 0},              // () -> count
+    {"audio_get_recorder_info", F_GetRecorderInfo, 1},               // (recorder) -> map
     {"audio_sound_get_listener_mask", F_SoundGetListenerMask, 1},  // (voice) -> mask
     {"audio_sound_set_listener_mask", F_SoundSetListenerMask, 2},  // (voice, mask)
     {"audio_emitter_get_listener_mask", F_EmitterGetListenerMask, 1},  // (emitter) -> mask
