@@ -9,22 +9,11 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Networking/Async_Requests.h"
 #include "Files/Sound/Audio_Buffer.h"
-#include "Files/Support/Support_DsMap.h"
-#include "Files/Support/Support_DsTables.h"
+#include "PostedEvents.h"
 #include "SoundFixture.h"
 
 namespace {
-
-double MapReal(int32_t map, const char* key) {
-    ScriptValue k = ScriptValue_Undefined();
-    ScriptValue_InitString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    const DsMapEntry* e = m != nullptr ? m->Find(&k) : nullptr;
-    ScriptValue_Free(&k);
-    return e != nullptr ? e->value.real : -999.0;
-}
 
 struct QueueEvent {
     double queue, buffer, shutdown;
@@ -34,13 +23,9 @@ struct QueueEvent {
 // Events 74 waiting in the request list, in posting order.
 std::vector<QueueEvent> QueueEvents() {
     std::vector<QueueEvent> events;
-    for (HTTP_REQ_CONTEXT* r = Async_GetHead(); r != nullptr; r = r->m_pNext) {
-        if (r->m_completion != Async_MapEventCompletion) continue;
-        const auto* e = static_cast<const AsyncMapEventRecord*>(r->m_pUserData);
-        if (e->eventNumber != ASYNC_EVENT_AUDIO_PLAYBACK) continue;
+    for (const AsyncMapEventRecord* e : PostedEvents(ASYNC_EVENT_AUDIO_PLAYBACK))
         events.push_back({MapReal(e->mapId, "queue_id"), MapReal(e->mapId, "buffer_id"),
                           MapReal(e->mapId, "queue_shutdown")});
-    }
     return events;
 }
 

@@ -14,11 +14,9 @@
 #include <thread>
 
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Support/Support_DsMap.h"
-#include "Files/Support/Support_DsTables.h"
 #include "Files/IO/Linux/LoadSave.h"
-#include "Files/Networking/Async_Requests.h"
 #include "Files/Sound/Audio_Group.h"
+#include "PostedEvents.h"
 #include "SoundFixture.h"
 
 namespace {
@@ -42,20 +40,10 @@ std::vector<uint8_t> GroupFile(const std::vector<std::vector<uint8_t>>& images, 
     return f;
 }
 
-// Events 72 waiting in the request list.
+// Events 72 waiting in the request list for the group.
 int32_t PostedGroupEvents(double group) {
     int32_t n = 0;
-    for (HTTP_REQ_CONTEXT* r = Async_GetHead(); r != nullptr; r = r->m_pNext) {
-        if (r->m_completion != Async_MapEventCompletion) continue;
-        const auto* event = static_cast<const AsyncMapEventRecord*>(r->m_pUserData);
-        if (event->eventNumber != ASYNC_EVENT_SAVE_LOAD) continue;
-        CDS_Map* map = DsMap_Get(event->mapId);
-        ScriptValue key = ScriptValue_Undefined();
-        ScriptValue_InitString(&key, "group_id");
-        const DsMapEntry* e = map != nullptr ? map->Find(&key) : nullptr;
-        ScriptValue_Free(&key);
-        if (e != nullptr && e->value.real == group) ++n;
-    }
+    for (const AsyncMapEventRecord* e : PostedEvents(ASYNC_EVENT_SAVE_LOAD)) n += MapReal(e->mapId, "group_id") == group;
     return n;
 }
 

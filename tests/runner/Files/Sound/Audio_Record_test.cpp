@@ -6,10 +6,8 @@
 
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Networking/Async_Requests.h"
 #include "Files/Sound/Audio_Record.h"
-#include "Files/Support/Support_DsMap.h"
-#include "Files/Support/Support_DsTables.h"
+#include "PostedEvents.h"
 #include "SoundFixture.h"
 
 namespace {
@@ -40,15 +38,6 @@ const AudioCaptureSeam kScripted = {
     },
 };
 
-double MapReal(int32_t map, const char* key) {
-    ScriptValue k = ScriptValue_Undefined();
-    ScriptValue_InitString(&k, key);
-    CDS_Map* m = DsMap_Get(map);
-    const DsMapEntry* e = m != nullptr ? m->Find(&k) : nullptr;
-    ScriptValue_Free(&k);
-    return e != nullptr ? e->value.real : -999.0;
-}
-
 class RecordTest : public SoundTest {
 protected:
     void SetUp() override {
@@ -63,15 +52,7 @@ protected:
         Audio_SetCaptureSeam(nullptr);
         Async_ResetForTests();
     }
-    static std::vector<const AsyncMapEventRecord*> Recordings() {
-        std::vector<const AsyncMapEventRecord*> out;
-        for (HTTP_REQ_CONTEXT* r = Async_GetHead(); r != nullptr; r = r->m_pNext) {
-            if (r->m_completion != Async_MapEventCompletion) continue;
-            const auto* e = static_cast<const AsyncMapEventRecord*>(r->m_pUserData);
-            if (e->eventNumber == ASYNC_EVENT_AUDIO_RECORDING) out.push_back(e);
-        }
-        return out;
-    }
+    static std::vector<const AsyncMapEventRecord*> Recordings() { return PostedEvents(ASYNC_EVENT_AUDIO_RECORDING); }
 };
 
 TEST_F(RecordTest, TheDeviceListMustBeReadBeforeRecording) {
