@@ -8,8 +8,10 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Networking/Async_Requests.h"
+#include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 
@@ -35,6 +37,9 @@ size_t FreeSlot(AudioAssetTable* table, size_t step) {
     table->resize(slot + step);
     return slot;
 }
+
+// Destroyed streams whose record a stream worker may still be reading.
+AudioAssetTable s_retiredStreams;
 
 bool IsQueue(int32_t id) { return id >= kAudioQueueBase && id < kAudioStreamBase; }
 
@@ -216,4 +221,50 @@ void Audio_QueuePass() {
         const int32_t id = kAudioQueueBase + static_cast<int32_t>(slot);
         Audio_PostQueueEvents(Audio_FindQueueVoice(id), id, false);
     }
+}
+
+int32_t Audio_CreateStream(const char* fileName) {
+    if (fileName == nullptr) fileName = "";
+    char path[2048];
+    const bool found = (LoadSave_SaveFileExists(fileName) && LoadSave_ResolveSavePath(path, sizeof path, fileName)) ||
+                       (LoadSave_BundleFileExists(fileName) && LoadSave_ResolveBundlePath(path, sizeof path, fileName));
+    if (!found) {
+        TraceConsole->Output("audio_create_stream : could not file file '%s'\n", fileName);
+        return -1;
+    }
+    const size_t slot = FreeSlot(&g_Audio.streams, 1);
+    auto stream = std::make_unique<AudioAsset>();
+    stream->alBuffer = 0;
+    stream->channels = 1;
+    stream->length = 0.0f;
+    stream->streamedFromFile = true;
+    stream->compressed = true;
+    stream->fileName = path;
+    stream->resolvedPath = path;
+    g_Audio.streams[slot] = std::move(stream);
+    const int32_t id = kAudioStreamBase + static_cast<int32_t>(slot);
+    TraceConsole->Output("create stream %d\n", id);
+    return id;
+}
+
+int32_t Audio_DestroyStream(int32_t id) {
+    if (id < kAudioStreamBase || id >= kAudioVoiceBase) {
+        TraceConsole->Output("audio_destroy_stream : Invalid stream id: %d\n", id);
+        return -1;
+    }
+    const size_t slot = static_cast<size_t>(id - kAudioStreamBase);
+    if (slot >= g_Audio.streams.size() || g_Audio.streams[slot] == nullptr) return -1;
+    for (std::unique_ptr<AudioVoice>& voice : g_AudioVoices.voices)
+        if (voice->active && voice->soundId == id) Audio_StopVoice(voice.get(), true);
+    // A worker that took a play of this stream may be opening its file right now:
+    // the record goes only once no channel holds it.
+    s_retiredStreams.push_back(std::move(g_Audio.streams[slot]));
+    Audio_FreeRetiredStreams(false);
+    return 1;
+}
+
+void Audio_FreeRetiredStreams(bool all) {
+    std::erase_if(s_retiredStreams, [all](const std::unique_ptr<AudioAsset>& stream) {
+        return all || !Stream_UsesSound(stream.get());
+    });
 }

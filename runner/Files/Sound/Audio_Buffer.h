@@ -2,7 +2,8 @@
 // Sounds made at run time from script buffers: buffer sounds (PCM copied
 // into an AL buffer; the script buffer's use count keeps it from being
 // deleted meanwhile) and play queues (buffer sounds appended to one voice and
-// played back to back, each finished one reported in event 74).
+// played back to back, each finished one reported in event 74), and streams
+// (Ogg Vorbis files named by scripts, played through the stream workers).
 
 #include <cstdint>
 
@@ -27,3 +28,8 @@ bool Audio_FreePlayQueue(int32_t queueId);
 void Audio_PostQueueEvents(AudioVoice* voice, int32_t queueId, bool shutdown);
 // The frame tick's play-queue pass.
 void Audio_QueuePass();
+
+int32_t Audio_CreateStream(const char* fileName);
+int32_t Audio_DestroyStream(int32_t id);
+// Frees destroyed streams that no stream channel reads any more (frame tick, shutdown).
+void Audio_FreeRetiredStreams(bool all);

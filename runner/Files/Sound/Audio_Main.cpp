@@ -10,6 +10,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
@@ -290,6 +291,7 @@ void Audio_Shutdown() {
     if (!Audio_IsOn()) return;
     Audio_StopAllImmediately();
     Stream_Shutdown();
+    Audio_FreeRetiredStreams(true);
     AudioGroup_FreeAll();
     Audio_FreeRecorders();
     Audio_EmittersForgetVoices();
@@ -307,6 +309,7 @@ void Audio_Shutdown() {
 
 void Audio_Reset() {
     Stream_Shutdown();
+    Audio_FreeRetiredStreams(true);
     Audio_FreeRecorders();
     AudioGroup_FreeAll();
     Audio_EmittersForgetVoices();

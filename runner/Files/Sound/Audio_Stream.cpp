@@ -453,18 +453,30 @@ float Stream_Position(int32_t c) {
     return static_cast<float>(seconds);
 }
 
-bool Stream_UsesGroup(int32_t group) {
+namespace {
+
+// Whether a channel in use holds a sound that matches.
+template <typename Match>
+bool AnyChannelHolds(Match&& match) {
     for (std::unique_ptr<StreamWorker>& w : s_streams.workers) {
         if (!w->started) continue;
         Locked hold(w.get());
-        for (const StreamChannel& ch : w->channels) {
-            if (ch.inUse == 0) continue;
-            if ((ch.sound != nullptr && ch.sound->group == group) ||
-                (ch.pendingSound != nullptr && ch.pendingSound->group == group))
+        for (const StreamChannel& ch : w->channels)
+            if (ch.inUse != 0 && ((ch.sound != nullptr && match(ch.sound)) ||
+                                  (ch.pendingSound != nullptr && match(ch.pendingSound))))
                 return true;
-        }
     }
     return false;
+}
+
+}  // namespace
+
+bool Stream_UsesGroup(int32_t group) {
+    return AnyChannelHolds([group](const AudioAsset* sound) { return sound->group == group; });
+}
+
+bool Stream_UsesSound(const AudioAsset* sound) {
+    return AnyChannelHolds([sound](const AudioAsset* held) { return held == sound; });
 }
 
 void Stream_FramePass() {

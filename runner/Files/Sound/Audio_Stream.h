@@ -43,6 +43,8 @@ bool Stream_InUse(int32_t c);
 float Stream_Position(int32_t c);
 // Whether a channel in use is playing a sound of that group, or is about to.
 bool Stream_UsesGroup(int32_t group);
+// Whether a channel in use is playing that sound record, or is about to.
+bool Stream_UsesSound(const AudioAsset* sound);
 
 // The frame pass: worker messages printed, streamed voices on released channels reset.
 void Stream_FramePass();

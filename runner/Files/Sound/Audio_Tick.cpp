@@ -59,6 +59,7 @@ void Audio_Tick() {
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
     Stream_FramePass();
+    Audio_FreeRetiredStreams(false);
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);
     FadeRecords(g_Audio.queues);

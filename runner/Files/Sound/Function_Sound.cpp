@@ -209,6 +209,8 @@ SOUND_BUILTIN(F_StartRecording) { AUDIO_SWITCH(); SetReal(result, Audio_StartRec
 SOUND_BUILTIN(F_StopRecording) { SetReal(result, Audio_StopRecording(I(0))); }
 SOUND_BUILTIN(F_GetRecorderCount) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderCount()); }
 SOUND_BUILTIN(F_GetRecorderInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderInfo(I(0))); }
+SOUND_BUILTIN(F_CreateStream) { AUDIO_SWITCH(); SetReal(result, Audio_CreateStream(argc > 0 ? Arg_GetString(args, 0) : nullptr)); }
+SOUND_BUILTIN(F_DestroyStream) { AUDIO_SWITCH(); SetReal(result, Audio_DestroyStream(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
@@ -381,8 +383,8 @@ const Registration kSoundFamily[] = {
     {"audio_sync_group_get_track_pos", F_AudioLater<kZero>, 1},    // (group) -> seconds
     {"audio_sync_group_debug", F_AudioLater<kNone>, 1},            // (group)
     {"audio_sync_group_is_playing", F_AudioLater<kZero>, 1},       // (group) -> bool
-    {"audio_create_stream", F_AudioLater<kMinus>, 1},              // (file name) -> sound
-    {"audio_destroy_stream", F_AudioLater<kNone>, 1},              // (sound)
+    {"audio_create_stream", F_CreateStream, 1},                      // (file name) -> sound
+    {"audio_destroy_stream", F_DestroyStream, 1},                    // (sound)
     {"audio_debug", F_AudioLater<kNone>, 1},                       // (enable)
 };
 

@@ -4,6 +4,9 @@
 // between a worker taking its commands and acting on them, which is where the
 // main thread's next command can slip in.
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -11,6 +14,8 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "SoundFixture.h"
@@ -263,6 +268,63 @@ TEST_F(StreamTest, WorkerThreadsPlayAndStopAStream) {
     while (Stream_InUse(0)) std::this_thread::yield();
     Audio_Tick();
     EXPECT_FALSE(VoiceAt(0)->active);
+}
+
+}  // namespace
+
+namespace {
+
+// Streams named by scripts: the file found in the bundle folder and played
+// through the workers; a stream destroyed while a worker is starting it keeps
+// its record until the worker has let go.
+class FileStreamTest : public StreamTest {
+protected:
+    void SetUp() override {
+        StreamTest::SetUp();
+        dir_ = std::filesystem::temp_directory_path() / ("streams." + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::copy_file(TESTGAME_ASSETS_DIR "/chime.ogg", dir_ / "music.ogg");
+        LoadSave_SetGame(nullptr, false, (dir_ / "game.win").c_str());
+        Sound_OpenDevice();
+        ASSERT_TRUE(Audio_IsOn());
+    }
+    void TearDown() override {
+        StreamTest::TearDown();
+        LoadSave_Reset();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(FileStreamTest, AStreamPlaysFromItsFileAndIsDestroyed) {
+    EXPECT_EQ(Audio_CreateStream("missing.ogg"), -1);
+    EXPECT_NE(trace.text.find("audio_create_stream : could not file file 'missing.ogg'\n"), std::string::npos);
+    const int32_t stream = Audio_CreateStream("music.ogg");
+    ASSERT_EQ(stream, kAudioStreamBase);
+    const int32_t voice = Audio_PlaySound(stream, 1.0f, true);
+    ASSERT_GE(voice, kAudioVoiceBase);
+    Stream_StepWorkers();
+    EXPECT_EQ(SourceState(0), AL_PLAYING);
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_DestroyStream(stream), -1);
+    EXPECT_EQ(Audio_DestroyStream(5), -1);
+    EXPECT_NE(trace.text.find("audio_destroy_stream : Invalid stream id: 5\n"), std::string::npos);
+    Stream_StepWorkers();
+    Audio_Tick();
+    EXPECT_FALSE(VoiceAt(0)->active);
+    EXPECT_NE(SourceState(0), AL_PLAYING);
+}
+
+TEST_F(FileStreamTest, AStreamDestroyedWhileAWorkerStartsItIsNotFreedUnderIt) {
+    const int32_t stream = Audio_CreateStream("music.ogg");
+    ASSERT_GE(Audio_PlaySound(stream, 1.0f, true), kAudioVoiceBase);
+    s_inWindow = [&] { EXPECT_EQ(Audio_DestroyStream(stream), 1); };
+    Stream_StepWorkers();  // opens the file of the record it took in its snapshot
+    Audio_Tick();
+    Stream_StepWorkers();  // acts on the stop
+    Audio_Tick();
+    EXPECT_FALSE(VoiceAt(0)->active);
+    EXPECT_FALSE(Stream_InUse(0));
 }
 
 }  // namespace
