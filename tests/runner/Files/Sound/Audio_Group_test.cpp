@@ -10,12 +10,16 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <mutex>
 #include <thread>
 
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "PostedEvents.h"
 #include "SoundFixture.h"
 
@@ -78,6 +82,8 @@ protected:
         g_AudioGroupLoaderHook = nullptr;
         g_AudioPrepareHook = nullptr;
         SoundTest::TearDown();  // joins any loader
+        g_StreamSnapshotHook = nullptr;
+        Stream_SetManualForTests(false);
         s_gate = nullptr;
         Async_ResetForTests();
         LoadSave_Reset();
@@ -264,6 +270,55 @@ TEST_F(AudioGroupTest, UnloadAfterASoundEndedByItselfDeletesItsBuffer) {
     Audio_Tick();
     EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADED);
     EXPECT_FALSE(alIsBuffer(buffer));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> ChimeOgg() {
+    std::ifstream in(TESTGAME_ASSETS_DIR "/chime.ogg", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A group's music still being decoded by a stream worker after its voice went
+// on to another sound: the group's bytes stay until the worker lets go.
+TEST_F(AudioGroupTest, UnloadWaitsForAStreamStillReadingTheGroup) {
+    Stream_SetManualForTests(true);
+    StartGroups(2, 1);
+    g_Audio.assets[1]->compressed = true;
+    const int32_t other = AddSound(ChimeOgg());
+    g_Audio.assets[static_cast<size_t>(other)]->compressed = true;
+    Audio_PrepareAsset(g_Audio.assets[static_cast<size_t>(other)].get(), 0);
+    WriteGroup(1, GroupFile({ChimeOgg()}));
+    ASSERT_TRUE(AudioGroup_LoadFile(1));
+    WaitForLoader(1);
+    Audio_Tick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    ASSERT_GE(Audio_PlaySound(1, 1.0f, true), kAudioVoiceBase);
+    Stream_StepWorkers();
+    Mix(70000);  // the first half has played: the next pass decodes more of the group's bytes
+
+    static std::function<void()> s_window;
+    s_window = [&] {
+        Audio_StopVoice(VoiceAt(0), true);
+        ASSERT_GE(Audio_PlaySound(other, 1.0f, true), kAudioVoiceBase);  // takes the same voice
+        ASSERT_TRUE(AudioGroup_Unload(1));
+        Audio_Tick();
+        Audio_Tick();
+        EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADING) << "the worker still reads the group's bytes";
+    };
+    g_StreamSnapshotHook = [](int32_t) {
+        if (s_window) std::exchange(s_window, nullptr)();
+    };
+    Stream_StepWorkers();  // refills from the group's bytes after the window
+    g_StreamSnapshotHook = nullptr;
+    Stream_StepWorkers();  // the new play: the old stream stops
+    Audio_Tick();
+    EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADED);
+    EXPECT_EQ(VoiceAt(0)->soundId, other);
+    EXPECT_TRUE(VoiceAt(0)->active);
+    Stream_SetManualForTests(false);
 }
 
 }  // namespace
