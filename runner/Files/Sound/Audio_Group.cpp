@@ -247,9 +247,21 @@ void AudioGroup_FramePass() {
     }
 }
 
-void AudioGroup_FreeAll() {
-    // A loader still running writes into its group's sounds: it ends before anything goes.
+void AudioGroup_WaitForLoaders() {
     for (std::unique_ptr<AudioGroup>& group : g_AudioGroups)
         if (group->loader != nullptr) group->loader->Join();
+}
+
+void AudioGroup_PrepareLoadedAgain() {
+    for (std::unique_ptr<AudioGroup>& group : g_AudioGroups) {
+        if (group->index == 0) continue;
+        if (group->state != AUDIOGROUP_LOADING && group->state != AUDIOGROUP_LOADED) continue;
+        for (AudioAsset* sound : group->sounds) Audio_PrepareAsset(sound, group->index);
+    }
+}
+
+void AudioGroup_FreeAll() {
+    // A loader still running writes into its group's sounds: it ends before anything goes.
+    AudioGroup_WaitForLoaders();
     g_AudioGroups.clear();
 }

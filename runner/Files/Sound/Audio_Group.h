@@ -59,6 +59,10 @@ bool AudioGroup_HasNoVoices(int32_t group);
 
 // The first pass of the frame tick: finishes unloads and loads.
 void AudioGroup_FramePass();
+// Waits for running loaders (the device is about to be reopened).
+void AudioGroup_WaitForLoaders();
+// After the device was reopened: the sounds of loading and loaded groups get their buffers again.
+void AudioGroup_PrepareLoadedAgain();
 // Waits for running loaders and frees every group (audio shutdown, reset).
 void AudioGroup_FreeAll();
 

@@ -7,6 +7,7 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
@@ -59,6 +60,9 @@ void Sound_CheckDevice() {
 
 void Sound_ReopenDevice() {
     if (Audio_IsOff()) return;
+    // Threads that call OpenAL end before its context goes.
+    Stream_Shutdown();
+    AudioGroup_WaitForLoaders();
     Audio_EmittersForgetVoices();
     g_AudioVoices.voices.clear();
     g_Audio.sources.clear();
@@ -72,6 +76,7 @@ void Sound_ReopenDevice() {
     Audio_Init();
     Audio_RestoreListenerSettings();
     Audio_PrepareAssets();
+    AudioGroup_PrepareLoadedAgain();
 }
 
 void Sound_Install() {

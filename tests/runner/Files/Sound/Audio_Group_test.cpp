@@ -322,3 +322,23 @@ TEST_F(AudioGroupTest, UnloadWaitsForAStreamStillReadingTheGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device pulled out and opened again: the loaded group's sounds get their buffers back.
+TEST_F(AudioGroupTest, ALoadedGroupPlaysAgainAfterTheDeviceIsReopened) {
+    StartGroups(2, 1);
+    WriteGroup(1, GroupFile({MakeWav(1, 16, 22050, 2205)}));
+    ASSERT_TRUE(AudioGroup_LoadFile(1));
+    WaitForLoader(1);
+    Audio_Tick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    AlDevice_MarkDisconnected();
+    SoundTick();
+    EXPECT_TRUE(AudioGroup_IsLoaded(1));
+    EXPECT_GT(Sound(1)->alBuffer, 0);
+    EXPECT_GE(Audio_PlaySound(1, 1.0f, false), kAudioVoiceBase);
+    EXPECT_TRUE(Audio_IsPlaying(1));
+}
+
+}  // namespace
