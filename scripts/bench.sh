@@ -16,6 +16,7 @@ rm -f "$out"/*.json
 status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
+  [ "$name" = bench_sprite_batch ] && continue  # a windowed program of its own, below
   # The game's own output goes to the log; the figures go to the JSON file.
   taskset -c 0,1 "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
@@ -25,4 +26,11 @@ for b in "$root"/build-bench/bin/bench_*; do
   }
 done
 python3 "$root/scripts/bench_table.py" "$out"/*.json
+
+# Sprites at 60 fps, ours beside LOVE drawing the same scene, in turn (A B A B A B).
+echo "Sprites per frame at 60 fps (1024x600, 32x32, rotated, alpha-blended), runner then LOVE:"
+for _ in 1 2 3; do
+  with_display taskset -c 0,1 "$root/build-bench/bin/bench_sprite_batch" || status=1
+  with_display taskset -c 0,1 love "$root/bench/love_sprites" || status=1
+done
 exit $status

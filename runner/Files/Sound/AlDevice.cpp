@@ -9,7 +9,7 @@
 
 #include "Platform/Console.h"
 
-int64_t g_AlDeviceCalls = 0;
+std::atomic<int64_t> g_AlDeviceCalls{0};
 
 namespace {
 

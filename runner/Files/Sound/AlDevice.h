@@ -7,18 +7,20 @@
 // Engine code makes every library call through AlCall, so the count is
 // complete: a run with audio off must leave it at 0.
 
+#include <atomic>
 #include <cstdint>
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
 // Library calls made since the start (or the last AlDevice_ResetCallCount).
-extern int64_t g_AlDeviceCalls;
+// Counted from every thread that calls the library (the group loaders and stream workers too).
+extern std::atomic<int64_t> g_AlDeviceCalls;
 
 // One counted library call: AlCall(alSourcePlay, source).
 template <typename F, typename... A>
 inline auto AlCall(F function, A... args) {
-    ++g_AlDeviceCalls;
+    g_AlDeviceCalls.fetch_add(1, std::memory_order_relaxed);
     return function(args...);
 }
 

@@ -10,13 +10,19 @@
 #include "Files/Option/Option.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/Audio_Record.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
 AudioEngine g_Audio;
+void (*g_AudioPrepareHook)() = nullptr;
 
 namespace {
 
@@ -151,12 +157,7 @@ bool Audio_WAVs(const uint8_t* body, uint32_t length, const uint8_t* base, uint6
 }
 
 bool Audio_ReadContainerWAVs(uint8_t* body, uint32_t length, uint8_t* base) {
-    // The AGRP chunk comes before AUDO; its reader belongs to audio groups, so only its count is read here.
-    uint8_t* groups = nullptr;
-    uint32_t groupsLength = 0;
-    g_Audio.groupCount = 0;
-    if (GameData_GetKeptChunk(GameData_Tag("AGRP"), &groups, &groupsLength) && groupsLength >= 4)
-        g_Audio.groupCount = static_cast<int32_t>(U32At(groups, groupsLength, 0));
+    // The AGRP chunk comes before AUDO: its reader has set the group count.
     return Audio_WAVs(body, length, base, GameData_Container().size, 0);
 }
 
@@ -223,14 +224,14 @@ void Audio_CreateSources(int32_t n) {
     AlCall(alGenSources, static_cast<ALsizei>(n), g_Audio.sources.data());
     const ALenum error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error creating audio sources %d\n", error);
-    // Seam: the Ogg stream workers start here for n channels (filled by the audio streams).
+    Stream_Init(n);
     g_Audio.voiceLimit = n;
     Audio_CheckError("Audio_CreateSources");
 }
 
 void Audio_PrepareAssets() {
     if (!Audio_IsOn()) return;
-    // Seam: the audio groups build their sound lists here (filled by the audio groups).
+    AudioGroup_BuildLists();
     for (std::unique_ptr<AudioAsset>& sound : g_Audio.assets)
         if (sound != nullptr) Audio_PrepareAsset(sound.get(), 0);
 }
@@ -245,8 +246,7 @@ void Audio_PrepareAsset(AudioAsset* sound, int32_t group) {
     } else if (sound->decodeOnLoad) {
         sound->compressedData = sound->data + 4;
         sound->compressedSize = static_cast<int32_t>(size);
-        // Seam: the Ogg Vorbis decoder turns these bytes into an AL buffer (filled by the audio streams).
-        sound->alBuffer = 0;
+        sound->alBuffer = static_cast<int32_t>(Ogg_DecompressSound(sound));
     } else if (sound->compressed) {
         sound->compressedData = sound->data + 4;
         sound->compressedSize = static_cast<int32_t>(size);
@@ -255,12 +255,17 @@ void Audio_PrepareAsset(AudioAsset* sound, int32_t group) {
         AlCall(alutGetError);
         const ALuint buffer = AlCall(alutCreateBufferFromFileImage, static_cast<const ALvoid*>(sound->data + 4),
                                      static_cast<ALsizei>(size));
-        const ALenum alutError = AlCall(alutGetError);
-        const ALenum alError = AlCall(alGetError);
-        if (alutError == ALUT_ERROR_NO_ERROR && alError == AL_NO_ERROR && buffer != 0)
+        if (g_AudioPrepareHook != nullptr) g_AudioPrepareHook();
+        // The buffer is judged by itself: the context's error state is shared with the
+        // main thread while a group loads, so an error raised there must not cost this
+        // sound its buffer (nor leak it).
+        if (buffer != 0 && AlCall(alIsBuffer, buffer)) {
             sound->alBuffer = static_cast<int32_t>(buffer);
-        else if (alutError != ALUT_ERROR_NO_ERROR)
-            TraceConsole->Output("ALUT Error : %s\n", AlCall(alutGetErrorString, alutError));
+        } else {
+            const ALenum alutError = AlCall(alutGetError);
+            if (alutError != ALUT_ERROR_NO_ERROR)
+                TraceConsole->Output("ALUT Error : %s\n", AlCall(alutGetErrorString, alutError));
+        }
     }
 }
 
@@ -270,7 +275,8 @@ void Audio_SetChannelCount(int32_t n) {
     if (n == g_Audio.channelCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAllImmediately();
-    // Seam: the stream workers and sync groups are shut down here (filled by the audio streams).
+    // Seam: the sync groups end here too (filled by the sync groups).
+    Stream_Shutdown();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
         AlCall(alDeleteSources, static_cast<ALsizei>(g_Audio.sources.size()), g_Audio.sources.data());
@@ -284,7 +290,10 @@ void Audio_SetChannelCount(int32_t n) {
 void Audio_Shutdown() {
     if (!Audio_IsOn()) return;
     Audio_StopAllImmediately();
-    // Seam: the stream workers stop and the audio groups are freed here (filled by the audio streams).
+    Stream_Shutdown();
+    Audio_FreeRetiredStreams(true);
+    AudioGroup_FreeAll();
+    Audio_FreeRecorders();
     Audio_EmittersForgetVoices();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
@@ -299,6 +308,10 @@ void Audio_Shutdown() {
 }
 
 void Audio_Reset() {
+    Stream_Shutdown();
+    Audio_FreeRetiredStreams(true);
+    Audio_FreeRecorders();
+    AudioGroup_FreeAll();
     Audio_EmittersForgetVoices();
     g_AudioVoices.voices.clear();
     g_Audio.sources.clear();
@@ -378,8 +391,7 @@ int32_t Audio_GetType(int32_t id) {
 }
 
 bool Audio_GroupIsLoaded(int32_t group) {
-    // Seam: audio groups other than 0 report their own state (filled by the audio groups).
-    return group == 0;
+    return AudioGroup_IsLoaded(group);
 }
 
 bool Audio_CheckError(const char* label) {

@@ -114,7 +114,10 @@ bool Audio_ReadContainerWAVs(uint8_t* body, uint32_t length, uint8_t* base);
 void Audio_Init();
 void Audio_CreateSources(int32_t n);
 void Audio_PrepareAssets();
+// Runs on the main thread for group 0 and on a group's loader thread for the others.
 void Audio_PrepareAsset(AudioAsset* sound, int32_t group);
+// Tests: runs inside Audio_PrepareAsset between making a WAV sound's AL buffer and judging it.
+extern void (*g_AudioPrepareHook)();
 void Audio_SetChannelCount(int32_t n);
 void Audio_Shutdown();
 // Every table emptied and the state back to its start (shutdown, reload, tests).
@@ -129,7 +132,7 @@ int32_t Audio_Find(const char* name);
 int32_t Audio_GetAssetCount();
 const char* Audio_GetAssetName(int32_t index);
 int32_t Audio_GetType(int32_t id);
-// Seam: whether a sound's audio group is loaded (group 0 always is; audio groups fill the rest).
+// Whether a sound's audio group is loaded (group 0 always is).
 bool Audio_GroupIsLoaded(int32_t group);
 
 // Reads alGetError; logs "OpenAL error: %d (%s)\n" (or without the label). True when there was one.

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Record.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 
@@ -51,16 +55,17 @@ void SoundTick() {
 
 void Audio_Tick() {
     if (!Audio_IsOn()) return;
-    // Seam: the audio-group pass finishes unloads and posts finished loads (filled by the audio groups).
+    AudioGroup_FramePass();
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
-    // Seam: the stream pass prints worker messages and resets released stream voices (filled by the audio streams).
+    Stream_FramePass();
+    Audio_FreeRetiredStreams(false);
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);
     FadeRecords(g_Audio.queues);
     VoicePass();
     Audio_EmitterPass();
-    // Seam: the recording pass delivers captured buffers (filled by the audio streams).
-    // Seam: the play-queue pass reports finished buffers (filled by the audio streams).
+    Audio_RecordPass();
+    Audio_QueuePass();
     Audio_CheckError("Audio_Tick End");
 }

@@ -6,10 +6,14 @@
 
 #include <algorithm>
 
+#include "Files/IO/Linux/LoadSave.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Platform/Console.h"
 
 AudioVoiceTable g_AudioVoices;
@@ -174,8 +178,14 @@ bool Audio_StartVoice(AudioAsset* sound, AudioVoice* voice) {
     if (sound->isQueue) {
         AlCall(alSourcePlay, source);
     } else if (sound->Streamed()) {
-        // Seam: the stream workers play streamed sounds on the voice's channel (filled by the audio streams).
-        return false;
+        if (sound->streamedFromFile && sound->resolvedPath.empty()) {
+            char path[2048];
+            if (LoadSave_BundleFileExists(sound->fileName.c_str()) &&
+                LoadSave_ResolveBundlePath(path, sizeof path, sound->fileName.c_str()))
+                sound->resolvedPath = path;
+        }
+        if (!Stream_Play(voice->source, sound, voice->loops, sound->startPosition)) return false;
+        voice->streamChannel = voice->source;
     } else if (sound->alBuffer > 0) {
         AlCall(alGetError);
         AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), static_cast<ALint>(sound->alBuffer));
@@ -202,7 +212,8 @@ void Audio_StopVoice(AudioVoice* voice, bool immediate) {
     if (immediate) {
         voice->stopped = true;
         if (voice->streamed) {
-            // Seam: the stop-and-release command goes to the stream channel (filled by the audio streams).
+            // The worker stops and releases the channel; the frame pass then resets the voice.
+            Stream_Stop(voice->source);
             return;
         }
         AlCall(alSourceStop, source);
@@ -224,7 +235,7 @@ void Audio_ResetVoice(AudioVoice* voice) {
     voice->stopping = 0;
     voice->stopped = false;
     Audio_EmitterDetach(voice);
-    // Seam: the play queue's processed buffers are reported with the shutdown flag here (filled by the audio streams).
+    if (IsQueueId(voice->soundId)) Audio_PostQueueEvents(voice, voice->soundId, true);
     if (!Audio_IsOff()) AlCall(alSourcei, Audio_VoiceSource(voice), static_cast<ALenum>(AL_BUFFER), 0);
 }
 
@@ -258,14 +269,8 @@ AudioVoice* VoiceForPlay(int32_t soundId, float priority, int32_t unloadedResult
 
 }  // namespace
 
-int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
-    if (!Audio_IsOn()) return -1;
-    AudioAsset* sound = nullptr;
-    int32_t result = 0;
-    AudioVoice* voice = VoiceForPlay(soundId, priority, -1, &sound, &result);
-    if (voice == nullptr) return result;
+void Audio_SetUpVoice(AudioVoice* voice, const AudioAsset* sound, int32_t soundId, float priority, bool loops) {
     const uint32_t source = Audio_VoiceSource(voice);
-    LogPendingError("Error before playing sample %d\n");
     ClaimVoice(voice, soundId, priority, loops);
     voice->listenerMask = g_AudioSpace.listenerMask;
     AlCall(alSourcef, source, static_cast<ALenum>(AL_MAX_DISTANCE), kAudioDefaultMaxDistance);
@@ -274,6 +279,16 @@ int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
     AlCall(alSourcei, source, static_cast<ALenum>(AL_SOURCE_RELATIVE), AL_TRUE);
     AlCall(alSource3f, source, static_cast<ALenum>(AL_POSITION), 0.0f, 0.0f, 0.0f);
     AlCall(alSource3f, source, static_cast<ALenum>(AL_VELOCITY), 0.0f, 0.0f, 0.0f);
+}
+
+int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops) {
+    if (!Audio_IsOn()) return -1;
+    AudioAsset* sound = nullptr;
+    int32_t result = 0;
+    AudioVoice* voice = VoiceForPlay(soundId, priority, -1, &sound, &result);
+    if (voice == nullptr) return result;
+    LogPendingError("Error before playing sample %d\n");
+    Audio_SetUpVoice(voice, sound, soundId, priority, loops);
     Audio_StartVoice(sound, voice);
     LogPendingError("Error playing simple sound %d\n");
     return voice->voiceId;
@@ -357,8 +372,11 @@ namespace {
 // Pauses a playing voice or resumes a paused one; other voices are left alone.
 void PauseOrResume(AudioVoice* voice, bool pause) {
     if (voice == nullptr || !voice->active || Audio_GetAsset(voice->soundId) == nullptr) return;
-    // Seam: streamed voices pause and resume through their stream channel (filled by the audio streams).
-    if (voice->streamed) return;
+    if (voice->streamed) {
+        if (pause) Stream_Pause(voice->source);
+        else Stream_Resume(voice->source);
+        return;
+    }
     if (SourceState(voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
     const uint32_t source = Audio_VoiceSource(voice);
     if (pause) AlCall(alSourcePause, source);
@@ -502,8 +520,8 @@ float Audio_SoundLength(int32_t id) {
     if (sound == nullptr) return -1.0f;
     if (sound->length >= 0.0f) return sound->length;
     if (sound->Streamed()) {
-        // Seam: the stream header gives a streamed sound's length (filled by the audio streams).
-        return -1.0f;
+        Ogg_ReadStreamInfo(sound);
+        return sound->length;
     }
     if (sound->alBuffer == -1) return -1.0f;
     AlCall(alGetError);
@@ -530,8 +548,10 @@ void Audio_SetTrackPosition(int32_t id, float seconds) {
     if (IsVoiceId(id)) {
         AudioVoice* voice = Audio_FindVoice(id);
         if (voice == nullptr) return;
-        // Seam: a streamed voice's channel gets the seek command (filled by the audio streams).
-        if (voice->streamed) return;
+        if (voice->streamed) {
+            Stream_Seek(voice->source, seconds);
+            return;
+        }
         if (!Audio_VoiceIsAlive(voice)) return;
         AlCall(alSourcef, Audio_VoiceSource(voice), static_cast<ALenum>(AL_SEC_OFFSET), seconds);
         Audio_CheckError("Set track position failed");
@@ -558,8 +578,7 @@ float Audio_GetTrackPosition(int32_t id) {
         return sound != nullptr ? sound->startPosition : 0.0f;
     }
     if (voice == nullptr || Audio_GetAsset(voice->soundId) == nullptr) return 0.0f;
-    // Seam: a streamed voice's position comes from its stream channel (filled by the audio streams).
-    if (voice->streamed) return 0.0f;
+    if (voice->streamed) return Stream_Position(voice->source);
     const uint32_t source = Audio_VoiceSource(voice);
     // A voice that has played to its end reads its sound's length, never 0 again.
     if (!voice->loops && SourceState(voice) == AL_STOPPED) return std::max(0.0f, Audio_SoundLength(voice->soundId));

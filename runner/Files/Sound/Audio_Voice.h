@@ -64,6 +64,8 @@ void Audio_ApplyVoiceGain(AudioVoice* voice);
 // Stops every voice at once (end of game, channel change, shutdown).
 void Audio_StopAllImmediately();
 
+// A new voice id for the sound, and its source set up as a plain play sets it (not started).
+void Audio_SetUpVoice(AudioVoice* voice, const AudioAsset* sound, int32_t soundId, float priority, bool loops);
 int32_t Audio_PlaySound(int32_t soundId, float priority, bool loops);
 int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maxDistance,
                           float factor, bool loops, float priority);

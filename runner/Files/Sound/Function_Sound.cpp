@@ -9,8 +9,11 @@
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 
@@ -189,6 +192,25 @@ SOUND_BUILTIN(F_GetTrackPosition) { AUDIO_SWITCH(); SetReal(result, Audio_GetTra
 
 // --- audio groups: what needs no group loader ----------------------------------------------------------
 
+SOUND_BUILTIN(F_GroupLoad) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadFile(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GroupUnload) { AUDIO_SWITCH(); SetReal(result, AudioGroup_Unload(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_GroupLoadProgress) { AUDIO_SWITCH(); SetReal(result, AudioGroup_LoadProgress(I(0))); }
+SOUND_BUILTIN(F_GroupName) { AUDIO_SWITCH(); ScriptValue_SetString(result, AudioGroup_Name(I(0))); }
+SOUND_BUILTIN(F_CreateBufferSound) {
+    AUDIO_SWITCH();
+    SetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
+}
+SOUND_BUILTIN(F_FreeBufferSound) { AUDIO_SWITCH(); SetReal(result, Audio_FreeBufferSound(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_CreatePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2))); }
+SOUND_BUILTIN(F_FreePlayQueue) { AUDIO_SWITCH(); SetReal(result, Audio_FreePlayQueue(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_QueueSound) { AUDIO_SWITCH(); SetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3))); }
+SOUND_BUILTIN(F_StartRecording) { AUDIO_SWITCH(); SetReal(result, Audio_StartRecording(I(0))); }
+// Runs even with audio off: a recorder may outlive the switch.
+SOUND_BUILTIN(F_StopRecording) { SetReal(result, Audio_StopRecording(I(0))); }
+SOUND_BUILTIN(F_GetRecorderCount) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderCount()); }
+SOUND_BUILTIN(F_GetRecorderInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetRecorderInfo(I(0))); }
+SOUND_BUILTIN(F_CreateStream) { AUDIO_SWITCH(); SetReal(result, Audio_CreateStream(argc > 0 ? Arg_GetString(args, 0) : nullptr)); }
+SOUND_BUILTIN(F_DestroyStream) { AUDIO_SWITCH(); SetReal(result, Audio_DestroyStream(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
@@ -327,22 +349,22 @@ const Registration kSoundFamily[] = {
     {"audio_get_name", F_GetName, 1},                              // (sound or voice) -> text
     {"audio_sound_set_track_position", F_SetTrackPosition, 2},     // (sound or voice, seconds)
     {"audio_sound_get_track_position", F_GetTrackPosition, 1},     // (sound or voice) -> seconds
-    {"audio_group_load", F_AudioLater<kZero>, 1},                  // (group) -> bool
-    {"audio_group_unload", F_AudioLater<kZero>, 1},                // (group) -> bool
+    {"audio_group_load", F_GroupLoad, 1},                             // (group) -> bool
+    {"audio_group_unload", F_GroupUnload, 1},                      // (group) -> bool
     {"audio_group_is_loaded", F_GroupIsLoaded, 1},                 // (group) -> bool
-    {"audio_group_load_progress", F_AudioLater<kZero>, 1},         // (group) -> percent
-    {"audio_group_name", F_AudioLater<kText>, 1},                  // (group) -> text
+    {"audio_group_load_progress", F_GroupLoadProgress, 1},         // (group) -> percent
+    {"audio_group_name", F_GroupName, 1},                           // (group) -> text
     {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
     {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)
-    {"audio_create_buffer_sound", F_AudioLater<kMinus>, 6},        // (buffer, format, rate, offset, length, chans) -> sound
-    {"audio_free_buffer_sound", F_AudioLater<kNone>, 1},           // (sound)
-    {"audio_create_play_queue", F_AudioLater<kMinus>, 3},          // (format, rate, channels) -> queue
-    {"audio_free_play_queue", F_AudioLater<kNone>, 1},             // (queue)
-    {"audio_queue_sound", F_AudioLater<kNone>, 4},                 // (queue, buffer, offset, length)
-    {"audio_start_recording", F_AudioLater<kMinus>, 1},            // (recorder) -> buffer
-    {"audio_stop_recording", F_CdLater<kNone>, 1},                 // (channel): runs even with audio off
-    {"audio_get_recorder_count", F_AudioLater<kZero>, 0},          // () -> count
-    {"audio_get_recorder_info", F_AudioLater<kMinus>, 1},          // (recorder) -> map
+    {"audio_create_buffer_sound", F_CreateBufferSound, 6},           // (buffer, format, rate, offset, length, chans) -> sound
+    {"audio_free_buffer_sound", F_FreeBufferSound, 1},                // (sound)
+    {"audio_create_play_queue", F_CreatePlayQueue, 3},               // (format, rate, channels) -> queue
+    {"audio_free_play_queue", F_FreePlayQueue, 1},                    // (queue)
+    {"audio_queue_sound", F_QueueSound, 4},                           // (queue, buffer, offset, length)
+    {"audio_start_recording", F_StartRecording, 1},                 // (recorder) -> buffer
+    {"audio_stop_recording", F_StopRecording, 1},                    // (channel): runs even with audio off
+    {"audio_get_recorder_count", F_GetRecorderCount, 0},              // () -> count
+    {"audio_get_recorder_info", F_GetRecorderInfo, 1},               // (recorder) -> map
     {"audio_sound_get_listener_mask", F_SoundGetListenerMask, 1},  // (voice) -> mask
     {"audio_sound_set_listener_mask", F_SoundSetListenerMask, 2},  // (voice, mask)
     {"audio_emitter_get_listener_mask", F_EmitterGetListenerMask, 1},  // (emitter) -> mask
@@ -361,8 +383,8 @@ const Registration kSoundFamily[] = {
     {"audio_sync_group_get_track_pos", F_AudioLater<kZero>, 1},    // (group) -> seconds
     {"audio_sync_group_debug", F_AudioLater<kNone>, 1},            // (group)
     {"audio_sync_group_is_playing", F_AudioLater<kZero>, 1},       // (group) -> bool
-    {"audio_create_stream", F_AudioLater<kMinus>, 1},              // (file name) -> sound
-    {"audio_destroy_stream", F_AudioLater<kNone>, 1},              // (sound)
+    {"audio_create_stream", F_CreateStream, 1},                      // (file name) -> sound
+    {"audio_destroy_stream", F_DestroyStream, 1},                    // (sound)
     {"audio_debug", F_AudioLater<kNone>, 1},                       // (enable)
 };
 

@@ -5,7 +5,9 @@
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
@@ -58,6 +60,9 @@ void Sound_CheckDevice() {
 
 void Sound_ReopenDevice() {
     if (Audio_IsOff()) return;
+    // Threads that call OpenAL end before its context goes.
+    Stream_Shutdown();
+    AudioGroup_WaitForLoaders();
     Audio_EmittersForgetVoices();
     g_AudioVoices.voices.clear();
     g_Audio.sources.clear();
@@ -71,10 +76,12 @@ void Sound_ReopenDevice() {
     Audio_Init();
     Audio_RestoreListenerSettings();
     Audio_PrepareAssets();
+    AudioGroup_PrepareLoadedAgain();
 }
 
 void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("SOND"), Audio_Load, ChunkReaderKind::NewAudio);
+    GameData_SetChunkReader(GameData_Tag("AGRP"), AudioGroup_Load, ChunkReaderKind::NewAudio);
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
     g_RunServices.audioPrepareAssets = Audio_PrepareAssets;

@@ -9,10 +9,15 @@
 #include "../Run/StepDriver.h"
 #include "ConsoleLines.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/IO/Linux/LoadSave.h"
+#include "Files/Networking/Async_Requests.h"
 #include "Files/Option/Option.h"
+#include "Files/Support/Support_DsMap.h"
+#include "Files/Support/Support_DsTables.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Load.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
@@ -28,6 +33,8 @@ namespace {
 class TestGameSoundTest : public StepTest {
 protected:
     void SetUp() override {
+        // The map table grows once and lives for the run: grow it before the blocks are counted.
+        DsTable_Destroy(&g_DsMaps, DsMap_CreateFromPairs(0));
         StepTest::SetUp();
         savedTrace_ = TraceConsole;
         TraceConsole = &trace_;
@@ -134,3 +141,50 @@ TEST_F(TestGameSoundTest, TheClickPlaysAtEveryRoomStart) {
 }
 
 }  // namespace
+
+// The chime's group file lies beside the game: it loads on the loader thread,
+// its Ogg Vorbis image is decoded into a buffer, and the chime plays.
+TEST_F(TestGameSoundTest, TheChimesAudioGroupLoadsFromItsFileAndTheChimePlays) {
+    ASSERT_TRUE(Audio_IsOn()) << trace_.text;
+    LoadSave_SetGame(nullptr, false, TESTGAME_DATA_DIR "/data.win");
+    Async_ResetForTests();
+    const int32_t chime = TestGame::Sound::SndChime;
+    EXPECT_STREQ(AudioGroup_Name(1), "audiogroup_sfx");
+    EXPECT_EQ(Audio_PlaySound(chime, 1.0f, false), -1) << "its group is not loaded";
+    ASSERT_TRUE(AudioGroup_LoadFile(1)) << trace_.text;
+    g_AudioGroups[1]->loader->Join();
+    SoundTick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1)) << trace_.text;
+    ASSERT_NE(Async_GetHead(), nullptr) << "the load's event 72 is posted";
+    EXPECT_EQ(Async_GetHead()->m_pNext, nullptr) << "exactly one";
+    EXPECT_GT(Audio_GetAsset(chime)->alBuffer, 0) << trace_.text;
+    EXPECT_NE(trace_.text.find("Decoding ogg chime.ogg ...\n"), std::string::npos) << trace_.text;
+    EXPECT_GT(Audio_SoundLength(chime), 0.0f);
+    EXPECT_GE(Audio_PlaySound(chime, 1.0f, false), kAudioVoiceBase);
+    EXPECT_TRUE(Audio_IsPlaying(chime));
+    Async_ResetForTests();
+    LoadSave_Reset();
+}
+
+// Music streams from the group's bytes on the stream workers' own threads.
+TEST_F(TestGameSoundTest, TheMusicStreamsFromItsAudioGroup) {
+    ASSERT_TRUE(Audio_IsOn()) << trace_.text;
+    LoadSave_SetGame(nullptr, false, TESTGAME_DATA_DIR "/data.win");
+    Async_ResetForTests();
+    const int32_t music = TestGame::Sound::SndMusic;
+    ASSERT_TRUE(AudioGroup_LoadFile(1)) << trace_.text;
+    g_AudioGroups[1]->loader->Join();
+    SoundTick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    EXPECT_TRUE(Audio_GetAsset(music)->compressed);
+    const int32_t voice = Audio_PlaySound(music, 1.0f, true);
+    ASSERT_GE(voice, kAudioVoiceBase) << trace_.text;
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    while (Audio_GetTrackPosition(voice) == 0.0f) SoundTick();  // the worker has started the source
+    ASSERT_TRUE(AudioGroup_Unload(1));
+    while (!AudioGroup_IsLoaded(1) && g_AudioGroups[1]->state != AUDIOGROUP_UNLOADED) SoundTick();
+    EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADED) << "once the stream has let go of the group's bytes";
+    EXPECT_FALSE(Audio_IsPlaying(voice));
+    Async_ResetForTests();
+    LoadSave_Reset();
+}
