@@ -179,7 +179,14 @@ inline void Instance_UpdateBoundingBox(CInstance* instance) {
 }
 
 // Whether two instances touch (never an instance with itself, never a marked one).
+// Boxes are compared first; the profiler section covers only pairs whose boxes meet.
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise);
+// Brings the box a pair test uses up to date: an existing skeleton state's posed
+// bounds (its animation moves them without dirtying the box), else the sprite box
+// when dirty. Never makes a skeleton state.
+void Collision_RefreshBox(CInstance* instance);
+// Whether two (refreshed) boxes share a pixel: the pair test's first reject.
+bool Collision_BoxesOverlap(const CInstance* a, const CInstance* b);
 
 // --- the instance-id table ---
 // An instance is entered under its id; change the id only while it is out of the table.

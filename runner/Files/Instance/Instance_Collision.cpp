@@ -218,15 +218,24 @@ bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool p
     return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), PixelShape(kCollisionShapeLine, x1, y1, x2, y2));
 }
 
-bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
-    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
-    if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
-    if (self->GetSkeletonInstance() != nullptr) return self->CollisionSkeleton(other, precise);
-    if (other->GetSkeletonInstance() != nullptr) return other->CollisionSkeleton(self, precise);
+void Collision_RefreshBox(CInstance* inst) {
+    TakeSkeletonBox(inst, inst->m_pSkeleton);
+    Instance_UpdateBoundingBox(inst);
+}
 
-    Instance_UpdateBoundingBox(other);
-    Instance_UpdateBoundingBox(self);
+bool Collision_BoxesOverlap(const CInstance* a, const CInstance* b) { return BoxesOverlap(a, b); }
+
+bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
+    if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
+    // The box reject comes before the profiler and any skeleton or mask work: most
+    // pairs of a busy room end here.
+    Collision_RefreshBox(other);
+    Collision_RefreshBox(self);
     if (!BoxesOverlap(self, other)) return false;
+    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
+    if (self->m_pSkeleton != nullptr) return self->CollisionSkeleton(other, precise);
+    if (other->m_pSkeleton != nullptr) return other->CollisionSkeleton(self, precise);
+
     InstanceSpriteInfo selfSprite{}, otherSprite{};
     if (!CollisionSprite(self, &selfSprite) || !CollisionSprite(other, &otherSprite)) return false;
     if (!precise || (selfSprite.precise == 0 && otherSprite.precise == 0)) return true;
@@ -238,8 +247,9 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
 
 bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
     if (other == nullptr) return false;
-    CSkeletonInstance* state = GetSkeletonInstance();
-    CSkeletonInstance* otherState = other->GetSkeletonInstance();
+    // Only states that exist take part; a pair test never makes one.
+    CSkeletonInstance* state = m_pSkeleton;
+    CSkeletonInstance* otherState = other->m_pSkeleton;
     TakeSkeletonBox(this, state);
     TakeSkeletonBox(other, otherState);
     Instance_UpdateBoundingBox(this);
