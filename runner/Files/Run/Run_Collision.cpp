@@ -62,6 +62,7 @@ void EveryPair(CObject* a, CObject* b, Node* na, uint64_t serial) {
 // a zero scale still meets whatever spans both its edges).
 struct Span {
     int64_t left, top, right, bottom;
+    bool operator==(const Span&) const = default;
 };
 Span SpanOf(const CInstance* inst) {
     return Span{std::min<int64_t>(inst->bbox_left, inst->bbox_right), std::min<int64_t>(inst->bbox_top, inst->bbox_bottom),
@@ -78,6 +79,7 @@ public:
     int64_t Build(const SLinkedList<CInstance>& list, const Node* find, uint64_t serial) {
         nodes_.clear();
         listed_.clear();
+        boxes_.clear();
         int64_t found = -1;
         int64_t widthSum = 0, heightSum = 0;
         int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
@@ -90,12 +92,15 @@ public:
                 Collision_RefreshBox(inst);
                 listed_.push_back(static_cast<int32_t>(nodes_.size()));
                 const Span box = SpanOf(inst);
+                boxes_.push_back(box);
                 widthSum += box.right - box.left + 1;
                 heightSum += box.bottom - box.top + 1;
                 left = std::min(left, box.left);
                 top = std::min(top, box.top);
                 right = std::max(right, box.right);
                 bottom = std::max(bottom, box.bottom);
+            } else {
+                boxes_.push_back(Span{});
             }
             nodes_.push_back(n);
         }
@@ -111,21 +116,25 @@ public:
         const auto count = static_cast<int64_t>(listed_.size());
         left_ = left;
         top_ = top;
-        cell_ = std::max<int64_t>(1, std::max(widthSum, heightSum) / count);
+        // Cells are a power of two wide, so a cell is a shift away (a floor for
+        // offsets left of the grid too).
+        const int64_t average = std::max(widthSum, heightSum) / count;
+        shift_ = 0;
+        while (shift_ < 40 && (int64_t{1} << shift_) < average) ++shift_;
         const int64_t maxCells = 4 * count + 16;
         for (;;) {
-            columns_ = (right - left) / cell_ + 1;
-            rows_ = (bottom - top) / cell_ + 1;
+            columns_ = ((right - left) >> shift_) + 1;
+            rows_ = ((bottom - top) >> shift_) + 1;
             if (columns_ <= maxCells && rows_ <= maxCells / columns_) break;
-            cell_ *= 2;
+            ++shift_;
         }
 
         cellStart_.assign(static_cast<size_t>(columns_ * rows_ + 1), 0);
         for (int pass = 0; pass < 2; ++pass) {
             for (int32_t pos : listed_) {
                 const Span box = SpanOf(nodes_[static_cast<size_t>(pos)]->value);
-                const int64_t c0 = (box.left - left_) / cell_, c1 = (box.right - left_) / cell_;
-                const int64_t r0 = (box.top - top_) / cell_, r1 = (box.bottom - top_) / cell_;
+                const int64_t c0 = (box.left - left_) >> shift_, c1 = (box.right - left_) >> shift_;
+                const int64_t r0 = (box.top - top_) >> shift_, r1 = (box.bottom - top_) >> shift_;
                 if ((c1 - c0 + 1) * (r1 - r0 + 1) > kWideCells) {
                     if (pass == 0) wide_.push_back(pos);
                     continue;
@@ -163,10 +172,10 @@ public:
         };
         for (int32_t pos : wide_) offer(pos);
         const Span box = SpanOf(inst);
-        const int64_t c0 = std::max<int64_t>(0, (box.left - left_) / cell_);
-        const int64_t c1 = std::min(columns_ - 1, FloorDiv(box.right - left_, cell_));
-        const int64_t r0 = std::max<int64_t>(0, (box.top - top_) / cell_);
-        const int64_t r1 = std::min(rows_ - 1, FloorDiv(box.bottom - top_, cell_));
+        const int64_t c0 = std::max<int64_t>(0, (box.left - left_) >> shift_);
+        const int64_t c1 = std::min(columns_ - 1, (box.right - left_) >> shift_);
+        const int64_t r0 = std::max<int64_t>(0, (box.top - top_) >> shift_);
+        const int64_t r1 = std::min(rows_ - 1, (box.bottom - top_) >> shift_);
         for (int64_t r = r0; r <= r1; ++r)
             for (int64_t c = c0; c <= c1; ++c) {
                 const auto cell = static_cast<size_t>(r * columns_ + c);
@@ -178,18 +187,36 @@ public:
 
     Node* At(int32_t pos) const { return nodes_[static_cast<size_t>(pos)]; }
 
+    // Whether B still stands as when the grid was built: the same nodes in the
+    // same order, the same instances visitable, their boxes (brought up to
+    // date) unmoved. Most handlers touch only their own pair's A side.
+    bool Unchanged(const SLinkedList<CInstance>& list, uint64_t serial) {
+        if (static_cast<size_t>(list.count) != nodes_.size()) return false;
+        size_t pos = 0, next = 0;
+        for (Node* n = list.first; n != nullptr; n = n->next, ++pos) {
+            if (pos >= nodes_.size() || nodes_[pos] != n) return false;
+            const bool wasListed = next < listed_.size() && listed_[next] == static_cast<int32_t>(pos);
+            if (Step_Visitable(n->value, serial) != wasListed) return false;
+            if (!wasListed) continue;
+            ++next;
+            Collision_RefreshBox(n->value);
+            if (!(SpanOf(n->value) == boxes_[pos])) return false;
+        }
+        return pos == nodes_.size();
+    }
+
 private:
     static constexpr int64_t kWideCells = 16;
 
-    static int64_t FloorDiv(int64_t v, int64_t d) { return v >= 0 ? v / d : -((-v + d - 1) / d); }
 
     std::vector<Node*> nodes_;       // B's list in order
     std::vector<int32_t> listed_;    // positions of the visitable ones
+    std::vector<Span> boxes_;        // their boxes at the build, by position
     std::vector<int32_t> wide_;      // positions of boxes spanning many cells
     std::vector<int32_t> cellStart_, cellItems_, fill_;
     std::vector<uint32_t> seen_;
     uint32_t stamp_ = 0;
-    int64_t left_ = 0, top_ = 0, cell_ = 1, columns_ = 0, rows_ = 0;
+    int64_t left_ = 0, top_ = 0, shift_ = 0, columns_ = 0, rows_ = 0;
 };
 
 // The object pair through the grid; see the header for why it matches EveryPair.
@@ -215,7 +242,7 @@ void GridPairs(CObject* a, CObject* b, uint64_t serial, BoxGrid* grid, std::vect
             }
         }
         na = nextA;
-        if (!ran) {
+        if (!ran || grid->Unchanged(b->m_Instances, serial)) {
             ++position;
             continue;
         }
