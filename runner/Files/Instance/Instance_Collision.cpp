@@ -117,11 +117,6 @@ bool RectangleMeetsBox(const CInstance* inst, double xl, double yl, double xh, d
            SpanMeets(yl, yh, inst->bbox_top, inst->bbox_bottom);
 }
 
-bool BoxesOverlap(const CInstance* a, const CInstance* b) {
-    return int64_t{b->bbox_left} < int64_t{a->bbox_right} + 1 && int64_t{a->bbox_left} < int64_t{b->bbox_right} + 1 &&
-           int64_t{b->bbox_top} < int64_t{a->bbox_bottom} + 1 && int64_t{a->bbox_top} < int64_t{b->bbox_bottom} + 1;
-}
-
 // Whether (px, py) lies inside the ellipse inscribed in e, halved by integer division.
 bool InsideEllipse(const InstanceRect& e, int64_t px, int64_t py) {
     const int64_t cx = (int64_t{e.left} + e.right) / 2, cy = (int64_t{e.top} + e.bottom) / 2;
@@ -218,12 +213,7 @@ bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool p
     return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), PixelShape(kCollisionShapeLine, x1, y1, x2, y2));
 }
 
-void Collision_RefreshBox(CInstance* inst) {
-    TakeSkeletonBox(inst, inst->m_pSkeleton);
-    Instance_UpdateBoundingBox(inst);
-}
-
-bool Collision_BoxesOverlap(const CInstance* a, const CInstance* b) { return BoxesOverlap(a, b); }
+void Collision_TakeSkeletonBox(CInstance* inst) { TakeSkeletonBox(inst, inst->m_pSkeleton); }
 
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
     if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
@@ -231,7 +221,7 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
     // pairs of a busy room end here.
     Collision_RefreshBox(other);
     Collision_RefreshBox(self);
-    if (!BoxesOverlap(self, other)) return false;
+    if (!Collision_BoxesOverlap(self, other)) return false;
     ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
     if (self->m_pSkeleton != nullptr) return self->CollisionSkeleton(other, precise);
     if (other->m_pSkeleton != nullptr) return other->CollisionSkeleton(self, precise);
@@ -254,7 +244,7 @@ bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
     TakeSkeletonBox(other, otherState);
     Instance_UpdateBoundingBox(this);
     Instance_UpdateBoundingBox(other);
-    if (!BoxesOverlap(this, other)) return false;
+    if (!Collision_BoxesOverlap(this, other)) return false;
 
     InstanceSpriteInfo otherSprite{};
     if (!CollisionSprite(other, &otherSprite)) return false;

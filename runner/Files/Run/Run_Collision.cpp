@@ -186,6 +186,7 @@ public:
     }
 
     Node* At(int32_t pos) const { return nodes_[static_cast<size_t>(pos)]; }
+    bool Empty() const { return listed_.empty(); }
 
     // Whether B still stands as when the grid was built: the same nodes in the
     // same order, the same instances visitable, their boxes (brought up to
@@ -219,30 +220,44 @@ private:
     int64_t left_ = 0, top_ = 0, shift_ = 0, columns_ = 0, rows_ = 0;
 };
 
+// One row through the grid from B's list position `from`. After a handler ran
+// with B left as it stood, the row goes on from the next position with A's
+// box as it is now; when B changed, the rest of the row tests every pair and
+// the answer is false (the grid no longer holds).
+bool GridRow(CInstance* ia, int64_t from, const SLinkedList<CInstance>& listB, uint64_t serial, BoxGrid* grid,
+             std::vector<int32_t>* found) {
+    for (;;) {
+        if (!Step_Visitable(ia, serial)) return true;
+        Collision_RefreshBox(ia);
+        grid->Query(ia, from, found);
+        int64_t resume = -1;
+        for (int32_t pos : *found) {
+            Node* nextB = grid->At(pos)->next;
+            if (!MeetPair(ia, grid->At(pos)->value, serial)) continue;
+            if (!grid->Unchanged(listB, serial)) {
+                EveryPairOfRow(ia, nextB, serial);
+                return false;
+            }
+            resume = pos + 1;
+            break;
+        }
+        if (resume < 0) return true;
+        from = resume;
+    }
+}
+
 // The object pair through the grid; see the header for why it matches EveryPair.
 void GridPairs(CObject* a, CObject* b, uint64_t serial, BoxGrid* grid, std::vector<int32_t>* found) {
     const bool same = a == b;
     Node* na = a->m_Instances.first;
     int64_t position = grid->Build(b->m_Instances, same ? na : nullptr, serial);
     while (na != nullptr) {
+        // Nothing of B to meet: no handler can run to change that.
+        if (grid->Empty()) return;
         Node* nextA = na->next;
-        CInstance* ia = na->value;
-        bool ran = false;
-        if (Step_Visitable(ia, serial)) {
-            Collision_RefreshBox(ia);
-            grid->Query(ia, same ? position + 1 : 0, found);
-            for (int32_t pos : *found) {
-                Node* nb = grid->At(pos);
-                Node* nextB = nb->next;
-                if (MeetPair(ia, nb->value, serial)) {
-                    EveryPairOfRow(ia, nextB, serial);
-                    ran = true;
-                    break;
-                }
-            }
-        }
+        const bool held = GridRow(na->value, same ? position + 1 : 0, b->m_Instances, serial, grid, found);
         na = nextA;
-        if (!ran || grid->Unchanged(b->m_Instances, serial)) {
+        if (held) {
             ++position;
             continue;
         }
