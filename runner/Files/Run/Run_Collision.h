@@ -7,10 +7,12 @@
 //
 // The grid search visits only the pairs whose boxes meet, in the same order,
 // so it runs the same handlers in the same order as testing every pair.
-// A handler may move, create or destroy instances: after one ran, the rest of
-// that A instance's row tests every pair, and B is looked at afresh for the
-// next A instance. With the profiler on every pair is tested (each box
-// computation shows in its sections where it always did).
+// A handler may move, create or destroy instances: after one ran, B is
+// checked against the grid (same nodes, same visitable ones, same boxes).
+// When it holds, the row goes on through the grid with A's box as it is now;
+// otherwise the rest of that A instance's row tests every pair and the grid is
+// built afresh for the next one. With the profiler on every pair is tested
+// (each box computation shows in its sections where it always did).
 
 enum class CollisionSearch {
     Grid,      // the step's search
