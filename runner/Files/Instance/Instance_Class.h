@@ -179,7 +179,22 @@ inline void Instance_UpdateBoundingBox(CInstance* instance) {
 }
 
 // Whether two instances touch (never an instance with itself, never a marked one).
+// Boxes are compared first; the profiler section covers only pairs whose boxes meet.
 bool Collision_Instance(CInstance* self, CInstance* other, bool precise);
+// Puts an existing skeleton state's posed bounds into the box (when it has them).
+void Collision_TakeSkeletonBox(CInstance* instance);
+// Brings the box a pair test uses up to date: an existing skeleton state's posed
+// bounds (its animation moves them without dirtying the box), else the sprite box
+// when dirty. Never makes a skeleton state.
+inline void Collision_RefreshBox(CInstance* instance) {
+    if (instance->m_pSkeleton != nullptr) Collision_TakeSkeletonBox(instance);
+    Instance_UpdateBoundingBox(instance);
+}
+// Whether two (refreshed) boxes share a pixel: the pair test's first reject.
+inline bool Collision_BoxesOverlap(const CInstance* a, const CInstance* b) {
+    return int64_t{b->bbox_left} < int64_t{a->bbox_right} + 1 && int64_t{a->bbox_left} < int64_t{b->bbox_right} + 1 &&
+           int64_t{b->bbox_top} < int64_t{a->bbox_bottom} + 1 && int64_t{a->bbox_top} < int64_t{b->bbox_bottom} + 1;
+}
 
 // --- the instance-id table ---
 // An instance is entered under its id; change the id only while it is out of the table.

@@ -117,11 +117,6 @@ bool RectangleMeetsBox(const CInstance* inst, double xl, double yl, double xh, d
            SpanMeets(yl, yh, inst->bbox_top, inst->bbox_bottom);
 }
 
-bool BoxesOverlap(const CInstance* a, const CInstance* b) {
-    return int64_t{b->bbox_left} < int64_t{a->bbox_right} + 1 && int64_t{a->bbox_left} < int64_t{b->bbox_right} + 1 &&
-           int64_t{b->bbox_top} < int64_t{a->bbox_bottom} + 1 && int64_t{a->bbox_top} < int64_t{b->bbox_bottom} + 1;
-}
-
 // Whether (px, py) lies inside the ellipse inscribed in e, halved by integer division.
 bool InsideEllipse(const InstanceRect& e, int64_t px, int64_t py) {
     const int64_t cx = (int64_t{e.left} + e.right) / 2, cy = (int64_t{e.top} + e.bottom) / 2;
@@ -218,15 +213,19 @@ bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool p
     return SpriteShape(CollisionSpriteIndex(this), PixelPose(this), PixelShape(kCollisionShapeLine, x1, y1, x2, y2));
 }
 
-bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
-    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
-    if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
-    if (self->GetSkeletonInstance() != nullptr) return self->CollisionSkeleton(other, precise);
-    if (other->GetSkeletonInstance() != nullptr) return other->CollisionSkeleton(self, precise);
+void Collision_TakeSkeletonBox(CInstance* inst) { TakeSkeletonBox(inst, inst->m_pSkeleton); }
 
-    Instance_UpdateBoundingBox(other);
-    Instance_UpdateBoundingBox(self);
-    if (!BoxesOverlap(self, other)) return false;
+bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
+    if (self == nullptr || other == nullptr || other == self || self->m_Marked || other->m_Marked) return false;
+    // The box reject comes before the profiler and any skeleton or mask work: most
+    // pairs of a busy room end here.
+    Collision_RefreshBox(other);
+    Collision_RefreshBox(self);
+    if (!Collision_BoxesOverlap(self, other)) return false;
+    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
+    if (self->m_pSkeleton != nullptr) return self->CollisionSkeleton(other, precise);
+    if (other->m_pSkeleton != nullptr) return other->CollisionSkeleton(self, precise);
+
     InstanceSpriteInfo selfSprite{}, otherSprite{};
     if (!CollisionSprite(self, &selfSprite) || !CollisionSprite(other, &otherSprite)) return false;
     if (!precise || (selfSprite.precise == 0 && otherSprite.precise == 0)) return true;
@@ -238,13 +237,14 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
 
 bool CInstance::CollisionSkeleton(CInstance* other, bool precise) {
     if (other == nullptr) return false;
-    CSkeletonInstance* state = GetSkeletonInstance();
-    CSkeletonInstance* otherState = other->GetSkeletonInstance();
+    // Only states that exist take part; a pair test never makes one.
+    CSkeletonInstance* state = m_pSkeleton;
+    CSkeletonInstance* otherState = other->m_pSkeleton;
     TakeSkeletonBox(this, state);
     TakeSkeletonBox(other, otherState);
     Instance_UpdateBoundingBox(this);
     Instance_UpdateBoundingBox(other);
-    if (!BoxesOverlap(this, other)) return false;
+    if (!Collision_BoxesOverlap(this, other)) return false;
 
     InstanceSpriteInfo otherSprite{};
     if (!CollisionSprite(other, &otherSprite)) return false;

@@ -51,8 +51,12 @@ void Instance_PathPosition(CPath* path, double fraction, double* x, double* y, d
         g_InstanceServices.pathGetPosition(path, fraction, x, y, speed);
 }
 
+bool Instance_ProfilerActive() {
+    return g_InstanceServices.profilerActive != nullptr && g_InstanceServices.profilerActive();
+}
+
 bool Instance_ProfilerEnter(int32_t kind, int32_t index) {
-    if (g_InstanceServices.profilerActive == nullptr || !g_InstanceServices.profilerActive()) return false;
+    if (!Instance_ProfilerActive()) return false;
     if (g_InstanceServices.profilerEnter != nullptr) g_InstanceServices.profilerEnter(kind, index);
     return true;
 }

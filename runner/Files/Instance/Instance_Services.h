@@ -159,6 +159,7 @@ bool Instance_SpriteInfo(int32_t index, InstanceSpriteInfo* out);
 CPath* Instance_PathGet(int32_t index);
 double Instance_PathLength(CPath* path);
 void Instance_PathPosition(CPath* path, double fraction, double* x, double* y, double* speed);
+bool Instance_ProfilerActive();
 bool Instance_ProfilerEnter(int32_t kind, int32_t index);  // true when entered
 void Instance_ProfilerLeave();
 

@@ -10,6 +10,7 @@
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/Run_Collision.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Files/timeline/TimeLine_Class.h"
@@ -46,10 +47,6 @@ struct Section {
     Section& operator=(const Section&) = delete;
 };
 
-bool Visitable(const CInstance* inst, uint64_t serial) {
-    return !inst->m_Marked && !inst->m_Deactivated && inst->m_CreationSerial <= serial;
-}
-
 // Calls fn(instance) for every visitable instance of the objects listed for
 // (type, sub-number). The next node is taken before the instance is handled.
 template <typename Fn>
@@ -62,7 +59,7 @@ void VisitList(int32_t type, int32_t subtype, uint64_t serial, Fn fn) {
         for (SLinkedListNode<CInstance>* node = object->m_Instances.first; node != nullptr;) {
             SLinkedListNode<CInstance>* next = node->next;
             CInstance* inst = node->value;
-            if (Visitable(inst, serial)) fn(inst);
+            if (Step_Visitable(inst, serial)) fn(inst);
             node = next;
         }
     }
@@ -197,7 +194,7 @@ void HandleAlarm() {
 void HandleTimeLines() {
     const uint64_t serial = Step_TakeSerial();
     ForEachRoomInstance([&](CInstance* inst) {
-        if (!Visitable(inst, serial) || !inst->timeline_running || inst->timeline_index < 0) return;
+        if (!Step_Visitable(inst, serial) || !inst->timeline_running || inst->timeline_index < 0) return;
         const int32_t index = inst->timeline_index;
         CTimeLine* tl = TimeLine_Get(index);
         if (tl == nullptr || tl->GetMomentCount() <= 0) return;
@@ -418,48 +415,7 @@ void HandleAsync() {
 
 void HandleCollision() {
     Section section("HandleCollision");
-    int32_t pairCount = 0;
-    const CollisionPair* pairs = ObjectLists_GetCollisionPairs(&pairCount);
-    for (int32_t p = 0; p < pairCount; ++p) {
-        CObject* a = ObjectHash_Find(pairs[p].indexA);
-        CObject* b = ObjectHash_Find(pairs[p].indexB);
-        if (a == nullptr || b == nullptr || a->m_Instances.count == 0) continue;
-        const uint64_t serial = Step_TakeSerial();
-        for (SLinkedListNode<CInstance>* na = a->m_Instances.first; na != nullptr;) {
-            SLinkedListNode<CInstance>* nextA = na->next;
-            CInstance* ia = na->value;
-            // Own instances on both sides: a descendant of either object has a
-            // pair of its own when a handler applies to it (the pair list asks
-            // the event lookup), so each two instances meet in one pair only.
-            // Within one object each two meet once, the earlier one as A.
-            SLinkedListNode<CInstance>* firstB = a == b ? nextA : b->m_Instances.first;
-            for (SLinkedListNode<CInstance>* nb = firstB; nb != nullptr && Visitable(ia, serial);) {
-                SLinkedListNode<CInstance>* nextB = nb->next;
-                CInstance* ib = nb->value;
-                if (Visitable(ib, serial) && Collision_Instance(ia, ib, true)) {
-                    const bool solid = ia->solid || ib->solid;
-                    if (solid) {
-                        for (CInstance* s : {ia, ib}) {
-                            s->SetPosition(s->xprevious, s->yprevious);
-                            s->path_position = s->path_positionprevious;
-                        }
-                    }
-                    Event_Perform(ia, ib, EVENT_COLLISION, ib->object_index);
-                    Event_Perform(ib, ia, EVENT_COLLISION, ia->object_index);
-                    if (solid) {
-                        for (CInstance* s : {ia, ib}) {
-                            s->AdvancePath();
-                            s->SetPosition(s->x + s->hspeed, s->y + s->vspeed);
-                        }
-                        if (Collision_Instance(ia, ib, true))
-                            for (CInstance* s : {ia, ib}) s->SetPosition(s->xprevious, s->yprevious);
-                    }
-                }
-                nb = nextB;
-            }
-            na = nextA;
-        }
-    }
+    Collision_RunPass(CollisionSearch::Grid);
 }
 
 void DoAStep() {

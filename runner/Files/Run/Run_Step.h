@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "Files/Instance/Instance_Class.h"
+
 struct CRoom;
 
 // One joystick reading (axes 0 .. 65535, bit i - 1 of buttons for button i).
@@ -74,3 +76,8 @@ void Event_PerformOther(int32_t n);
 
 // The next event serial value for a phase (the counter moves on).
 uint64_t Step_TakeSerial();
+// Whether a phase that took `serial` visits the instance: not destroyed, not
+// deactivated, and not made after the phase began.
+inline bool Step_Visitable(const CInstance* inst, uint64_t serial) {
+    return !inst->m_Marked && !inst->m_Deactivated && inst->m_CreationSerial <= serial;
+}

@@ -397,7 +397,7 @@ TEST_F(CollisionTest, InstancePairsRunInTheirProfilerSection) {
     Collision_Instance(a, far, false);
     Collision_Instance(a, b, true);
     Collision_Instance(a, b, false);
-    EXPECT_EQ(g_ProfilerEntries, 4);
+    EXPECT_EQ(g_ProfilerEntries, 2) << "only the pairs whose boxes meet: the box reject comes first";
     EXPECT_EQ(g_ProfilerDepth, 0) << "left on every way out";
 }
 
@@ -503,6 +503,27 @@ TEST_F(SkeletonCollisionTest, PairsWithASkeletonGoThroughTheSkeletonTest) {
     EXPECT_TRUE(Collision_Instance(skel, skel2, true));
     ASSERT_EQ(SkeletonPairCalls().size(), 2u);
     EXPECT_EQ(SkeletonPairCalls()[1].otherState, skel2->GetSkeletonInstance());
+}
+
+// The box reject works on current boxes: bounds a skeleton's animation moved
+// (nothing dirtied) are taken first, and a pair test never makes a state.
+TEST_F(SkeletonCollisionTest, ThePairRejectTakesMovedBoundsAndMakesNoState) {
+    CInstance* skel = At(0, 0, kSkeleton);  // bounds (50, 50, 59, 59)
+    CInstance* plain = At(10, 10, kPlain);  // (10, 10, 19, 19)
+    EXPECT_FALSE(Collision_Instance(plain, skel, false));
+    Fake(skel->GetSkeletonInstance())->bounds = {12, 12, 21, 21};  // the animation moved on
+    EXPECT_TRUE(Collision_Instance(plain, skel, false)) << "stale bounds would reject the pair";
+    EXPECT_TRUE(Collision_Instance(skel, plain, false));
+
+    // A skeleton sprite whose state is not made yet: the pair is tested on its sprite box.
+    g_InstanceServices.skeletonCreate = nullptr;
+    CInstance* late = At(12, 12, kSkeleton);
+    g_InstanceServices.skeletonCreate = [](void*) {
+        return reinterpret_cast<CSkeletonInstance*>(new FakeSkeleton{{50, 50, 59, 59}, true});
+    };
+    EXPECT_TRUE(Collision_Instance(plain, late, false));
+    EXPECT_TRUE(Collision_Instance(late, plain, true));
+    EXPECT_EQ(late->m_pSkeleton, nullptr) << "asked whether a state exists, never made one";
 }
 
 }  // namespace
