@@ -127,6 +127,9 @@ void BM_StepBalls(benchmark::State& state) {
     state.counters["collisions/step"] = benchmark::Counter(
         TestGame_CallCount(TestGame::Code::pfl_Object_ObjBall_Collision_2), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_StepBalls)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// A fixed number of steps: balls that stick to blocks make the collision count
+// grow as a run goes on, so every run times the same 200 steps of the same scene
+// (and reports the same collisions/step) instead of however many the library picks.
+BENCHMARK(BM_StepBalls)->Arg(1000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
