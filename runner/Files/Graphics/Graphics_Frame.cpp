@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Object/Event_Class.h"
@@ -17,6 +18,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/Variable_RunState.h"
 
 GRRoomDrawHooks g_GRRoomDrawHooks;
 
@@ -28,6 +30,8 @@ constexpr float kBackgroundDepth = 12000.0f;
 constexpr float kForegroundDepth = -12000.0f;
 constexpr float kDrawEndDepth = -13000.0f;
 constexpr float kMaxBodyDepth = 11000.0f;
+// The cursor is drawn in front of everything.
+constexpr float kCursorDepth = 16000.0f;
 
 void SetBodyDepth(float depth) { GR_SetDrawDepth(std::min(depth, kMaxBodyDepth)); }
 
@@ -198,6 +202,24 @@ void GuiBegin() {
     GR_InvalidateVisibleArea();
 }
 
+// The cursor sprite at device 0's window position, never culled.
+void DrawCursorSprite() {
+    const CSprite* sprite = Sprite_Exists(g_RunState.cursorSprite) ? Sprite_Get(g_RunState.cursorSprite) : nullptr;
+    if (sprite == nullptr) return;
+    GRMatrix view = GR_Matrix_Identity();
+    view.m[3][0] = -static_cast<float>(g_GRDisplay.backBufferWidth) * 0.5f;
+    view.m[3][1] = -static_cast<float>(g_GRDisplay.backBufferHeight) * 0.5f;
+    view.m[3][2] = kCursorDepth;
+    GR_Matrix_Set(kMatrixView, view);
+    const bool scriptOrthographic = g_GRTransform.scriptOrthographic;
+    g_GRTransform.scriptOrthographic = true;  // the draw skips its culling while this is set
+    // The cursor's image index arrives with the cursor built-ins; until then its first frame.
+    SpriteDraw(sprite, 0, static_cast<float>(g_InputFrame.deviceMouseX[0]),
+               static_cast<float>(g_InputFrame.deviceMouseY[0]), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    GraphicsFlush();
+    g_GRTransform.scriptOrthographic = scriptOrthographic;
+}
+
 void DrawViews(CRoom* room) {
     if (room->m_ClearWindowBeforeViews) ClearWithWindowColour();
     for (int32_t i = 0; i < kRoomViewCount; ++i) {
@@ -266,7 +288,7 @@ void DrawRoom() {
     GR_PerformDrawEvent(room, kDrawEventGui);
     GR_PerformDrawEvent(room, kDrawEventGuiEnd);
     GraphicsFlush();
-    // The cursor sprite joins here with the cursor_sprite built-in.
+    DrawCursorSprite();
 
     GR_Set3DMode(mode3D);
     GR_SetPerspective(perspective);

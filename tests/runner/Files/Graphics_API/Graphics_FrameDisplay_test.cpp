@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -118,6 +119,17 @@ TEST_F(FrameDisplayTest, ARoomThroughAViewShowsItsColourAndSpritesInDepthOrder) 
     EXPECT_EQ(Pixel(18, 18), 0xFF00FF00u) << "green alone, room (9, 9)";
     EXPECT_EQ(Pixel(24, 24), 0xFF002040u) << "past both, room (12, 12)";
     EXPECT_EQ(Pixel(60, 40), 0xFF002040u);
+
+    // The cursor sprite at the mouse's window position, unscaled by the view.
+    g_RunState.cursorSprite = SolidSprite(0, 0, 255);
+    g_InputFrame.deviceMouseX[0] = 40;
+    g_InputFrame.deviceMouseY[0] = 30;
+    DrawRoom();
+    g_RunState.cursorSprite = -1;
+    g_InputFrame.deviceMouseX[0] = g_InputFrame.deviceMouseY[0] = 0;
+    EXPECT_EQ(Pixel(42, 32), 0xFF0000FFu) << "cursor";
+    EXPECT_EQ(Pixel(45, 35), 0xFF002040u) << "past the cursor";
+    EXPECT_EQ(Pixel(14, 14), 0xFF00FF00u) << "the room under it as before";
 }
 
 }  // namespace
