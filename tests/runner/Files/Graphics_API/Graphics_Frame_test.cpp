@@ -125,4 +125,43 @@ TEST_F(FrameTest, PreDrawClearsOnlyBeforeTheFirstHandler) {
     delete device;
 }
 
+TEST_F(FrameTest, ViewsFollowTheFirstLivingInstanceOfAnObjectOrAnInstanceById) {
+    room_->m_Width = 2000;
+    room_->m_Height = 2000;
+    room_->m_ViewsEnabled = 1;
+    for (int32_t i : {0, 1}) {
+        RoomView* v = room_->m_pViews[i];
+        v->visible = 1;
+        v->xview = v->yview = 0;
+        v->wview = v->wport = 200;
+        v->hview = v->hport = 100;
+        v->hborder = 100;  // centred
+        v->vborder = 50;
+    }
+    CObject* o = AddObject();
+    CInstance* first = room_->AddInstance(300.7f, 400.2f, o->m_Index);
+    CInstance* second = room_->AddInstance(900, 800, o->m_Index);
+    // Ids from 100000 up name instances, as the room editor numbers them.
+    Instance_RemoveFromIdHash(second);
+    second->id = 100500;
+    Instance_AddToIdHash(second);
+    room_->m_pViews[0]->object = o->m_Index;
+    room_->m_pViews[1]->object = second->id;
+    first->m_Marked = true;  // destroyed: the object's next instance is followed
+    GR_Views_FollowAndMap(room_);
+    EXPECT_FLOAT_EQ(room_->m_pViews[0]->xview, 800.0f);
+    EXPECT_FLOAT_EQ(room_->m_pViews[0]->yview, 750.0f);
+    first->m_Marked = false;
+    GR_Views_FollowAndMap(room_);
+    EXPECT_FLOAT_EQ(room_->m_pViews[0]->xview, 200.0f) << "floor(300.7) - 100";
+    EXPECT_FLOAT_EQ(room_->m_pViews[0]->yview, 350.0f);
+    EXPECT_FLOAT_EQ(room_->m_pViews[1]->xview, 800.0f);
+    // A followed instance that is deactivated leaves its view where it is.
+    second->m_Deactivated = true;
+    second->x = 1500;
+    GR_Views_FollowAndMap(room_);
+    EXPECT_FLOAT_EQ(room_->m_pViews[1]->xview, 800.0f);
+    EXPECT_EQ(GR_ViewMap_ActiveCount(), 2);
+}
+
 }  // namespace
