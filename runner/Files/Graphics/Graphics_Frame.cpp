@@ -192,7 +192,6 @@ void GuiBegin() {
     view.m[3][1] = ty;
     view.m[3][2] = 1.0f;
     GR_Matrix_Set(kMatrixView, view);
-    GR_Matrix_Set(kMatrixWorld, GR_Matrix_Identity());
     const float w = static_cast<float>(W), h = static_cast<float>(H);
     GRTransformState& t = g_GRTransform;
     t.viewLeft = static_cast<int32_t>(std::floor((-w / 2 - tx) / sx));

@@ -6,6 +6,7 @@
 #include "Files/Graphics/Graphics_SpriteDraw.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "ConsoleLines.h"
 #include "TextureFixture.h"
 
 namespace {
@@ -118,6 +119,18 @@ TEST_F(SpriteDrawTest, DrawsThatDrawNothing) {
     SpriteDraw(&sprite_, 0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
     SpriteDrawSimple(&sprite_, 0, 100, 100);
     EXPECT_LT(DrawnQuad().first, 0.0f) << "no frames";
+}
+
+TEST_F(SpriteDrawTest, AFrameWithoutTextureIsReportedAndSkipped) {
+    ScopedConsoleLines trace(&TraceConsole);
+    slots_[1] = -1;
+    SpriteDrawSimple(&sprite_, 1, 100, 100);
+    SpriteDraw(&sprite_, 4, 100, 100, 2, 2, 0, 0xFFFFFF, 1);
+    EXPECT_LT(DrawnQuad().first, 0.0f);
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Error attempting to draw sprite spr_test",
+                                                       "Error attempting to draw sprite spr_test"}));
+    SpriteDrawSimple(&sprite_, 2, 100, 100);
+    EXPECT_FLOAT_EQ(DrawnQuad().first, 30.0f) << "the next frame draws";
 }
 
 }  // namespace
