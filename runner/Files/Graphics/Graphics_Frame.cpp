@@ -1,23 +1,295 @@
 #include "Files/Graphics/Graphics_Frame.h"
 
-#include "Files/Graphics_API/Graphics_D3D.h"
-#include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/Instance/Instance_Services.h"
-#include "Files/Room/Room_Class.h"
+#include <algorithm>
+#include <cmath>
 
-void DrawRoom() {
-    // The frame render (views, draw events, backgrounds, instances) fills in the rest of the frame.
-    const GRDisplayState& d = g_GRDisplay;
-    GR_SetViewport(0, 0, d.backBufferWidth, d.backBufferHeight);
-    GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(d.backBufferWidth), static_cast<float>(d.backBufferHeight),
-                         0.0f);
-    const CRoom* room = g_pRunRoom;
-    if (room == nullptr) return;
+#include "Files/Graphics/Graphics_SpriteDraw.h"
+#include "Files/Graphics/Graphics_Views.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Perform.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Option/Option.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/Variable_RunState.h"
+
+GRRoomDrawHooks g_GRRoomDrawHooks;
+
+namespace {
+
+// Draw depths of the background and foreground passes and of draw end; the
+// merged body is kept above the foregrounds.
+constexpr float kBackgroundDepth = 12000.0f;
+constexpr float kForegroundDepth = -12000.0f;
+constexpr float kDrawEndDepth = -13000.0f;
+constexpr float kMaxBodyDepth = 11000.0f;
+// The cursor is drawn in front of everything.
+constexpr float kCursorDepth = 16000.0f;
+
+void SetBodyDepth(float depth) { GR_SetDrawDepth(std::min(depth, kMaxBodyDepth)); }
+
+bool Drawable(const CInstance* instance) {
+    return !instance->m_Marked && !instance->m_Deactivated && instance->visible;
+}
+
+bool HasDrawEvent(const CInstance* instance, int32_t subtype) {
+    return instance->m_pObject != nullptr && instance->m_pObject->HasEvent(EVENT_DRAW, subtype);
+}
+
+// The clear of the window outside the room: the game options' window colour.
+void ClearWithWindowColour() { GR_D3D_Clear(g_GameOptions.windowColour | 0xFF000000u, 1.0f, 0, kGRClearTarget); }
+
+void VisitInstance(CInstance* instance, void*) { GR_DrawInstance(instance); }
+void VisitTile(const RoomTile* tile, void*) { GR_DrawTile(tile); }
+
+void DrawBackgrounds(const CRoom* room, bool foreground) {
+    if (g_GRRoomDrawHooks.backgroundDrawTiled == nullptr) return;
+    const VisibleArea& a = g_GRTransform.visible;
+    for (const RoomBackground* b : room->m_pBackgrounds) {
+        if (b == nullptr || !b->visible || (b->foreground != 0) != foreground) continue;
+        if (g_GRRoomDrawHooks.backgroundExists != nullptr && !g_GRRoomDrawHooks.backgroundExists(b->index)) continue;
+        g_GRRoomDrawHooks.backgroundDrawTiled(b->index, b->x, b->y, b->xscale, b->yscale, b->htiled != 0,
+                                              b->vtiled != 0, static_cast<float>(a.minX), static_cast<float>(a.minY),
+                                              static_cast<float>(a.maxX - a.minX),
+                                              static_cast<float>(a.maxY - a.minY), static_cast<uint32_t>(b->blend),
+                                              b->alpha);
+    }
+}
+
+}  // namespace
+
+void GR_DepthMerge(CRoom* room, const GRDepthVisitor& visitor) {
+    CInstance* instance = room->m_Active.last;
+    int32_t tile = 0;
+    auto skipInstances = [&instance] {
+        while (instance != nullptr && !Drawable(instance)) instance = instance->m_pPrev;
+    };
+    auto skipTiles = [room, &tile] {
+        while (tile < room->m_TileCount && !room->m_pTiles[tile].visible) ++tile;
+    };
+    for (;;) {
+        skipInstances();
+        skipTiles();
+        const bool tileLeft = tile < room->m_TileCount;
+        if (instance == nullptr && !tileLeft) break;
+        if (tileLeft && (instance == nullptr || room->m_pTiles[tile].depth > instance->depth)) {
+            visitor.tile(&room->m_pTiles[tile++], visitor.context);
+        } else {
+            CInstance* drawn = instance;
+            instance = instance->m_pPrev;  // before the visit: a draw event may move the instance
+            visitor.instance(drawn, visitor.context);
+        }
+    }
+}
+
+void GR_DrawInstance(CInstance* instance) {
+    SetBodyDepth(instance->depth);
+    if (HasDrawEvent(instance, kDrawEventDraw)) {
+        Event_Perform(instance, instance, EVENT_DRAW, kDrawEventDraw);
+        return;
+    }
+    const CSprite* sprite = Sprite_Exists(instance->sprite_index) ? Sprite_Get(instance->sprite_index) : nullptr;
+    if (sprite == nullptr) return;
+    const int32_t frame = static_cast<int32_t>(std::floor(instance->image_index));
+    if (instance->image_xscale == 1.0f && instance->image_yscale == 1.0f && instance->image_angle == 0.0f &&
+        instance->image_blend == 0xFFFFFF && instance->image_alpha == 1.0f) {
+        SpriteDrawSimple(sprite, frame, instance->x, instance->y);
+        return;
+    }
+    SpriteDraw(sprite, frame, instance->x, instance->y, instance->image_xscale, instance->image_yscale,
+               instance->image_angle, static_cast<uint32_t>(instance->image_blend), instance->image_alpha);
+}
+
+void GR_DrawTile(const RoomTile* t) {
+    SetBodyDepth(t->depth);
+    if (g_GRRoomDrawHooks.backgroundDrawPart == nullptr) return;
+    if (g_GRRoomDrawHooks.backgroundExists != nullptr && !g_GRRoomDrawHooks.backgroundExists(t->background)) return;
+    const float x2 = t->x + static_cast<float>(t->width) * t->xscale;
+    const float y2 = t->y + static_cast<float>(t->height) * t->yscale;
+    const VisibleArea& a = g_GRTransform.visible;
+    if (std::min(t->x, x2) > static_cast<float>(a.maxX) || std::min(t->y, y2) > static_cast<float>(a.maxY) ||
+        std::max(t->x, x2) < static_cast<float>(a.minX) || std::max(t->y, y2) < static_cast<float>(a.minY)) {
+        return;
+    }
+    g_GRRoomDrawHooks.backgroundDrawPart(t->background, static_cast<float>(t->left), static_cast<float>(t->top),
+                                         static_cast<float>(t->width), static_cast<float>(t->height), t->x, t->y,
+                                         t->xscale, t->yscale, static_cast<uint32_t>(t->blend), t->alpha);
+}
+
+void GR_DrawDepthMerged(CRoom* room) {
+    // Particle systems join this merge once the particle layer is built.
+    GR_DepthMerge(room, GRDepthVisitor{VisitInstance, VisitTile, nullptr});
+    GraphicsFlush();
+}
+
+bool GR_PerformPreDrawEvent(CRoom* room, int32_t subtype, bool clearFirst) {
     GR_InvalidateVisibleArea();
+    bool cleared = false;
+    for (CInstance* i = room->m_Active.last; i != nullptr;) {
+        CInstance* next = i->m_pPrev;
+        if (Drawable(i) && HasDrawEvent(i, subtype)) {
+            if (clearFirst && !cleared) {
+                ClearWithWindowColour();
+                cleared = true;
+            }
+            Event_Perform(i, i, EVENT_DRAW, subtype);
+        }
+        i = next;
+    }
+    return cleared;
+}
+
+void GR_PerformDrawEvent(CRoom* room, int32_t subtype) { GR_PerformPreDrawEvent(room, subtype, false); }
+
+void DrawTheRoom(CRoom* room) {
+    GR_InvalidateVisibleArea();
+    GR_UpdateVisibleArea();
     uint32_t flags = 0;
     if (g_GRTransform.mode3D) flags |= kGRClearDepth;
     if (room->m_ShowColour != 0) flags |= kGRClearTarget;
-    if (flags == 0) return;
-    flags |= kGRClearDepth | kGRClearStencil;
-    GR_D3D_Clear(static_cast<uint32_t>(room->m_BackgroundColour) | 0xFF000000u, 1.0f, 0, flags);
+    if (flags != 0) {
+        flags |= kGRClearDepth | kGRClearStencil;
+        GR_D3D_Clear(static_cast<uint32_t>(room->m_BackgroundColour) | 0xFF000000u, 1.0f, 0, flags);
+    }
+    GR_PerformDrawEvent(room, kDrawEventBegin);
+    GR_UpdateVisibleArea();
+    GR_SetDrawDepth(kBackgroundDepth);
+    DrawBackgrounds(room, false);
+    GR_DrawDepthMerged(room);
+    GR_UpdateVisibleArea();
+    GR_SetDrawDepth(kForegroundDepth);
+    DrawBackgrounds(room, true);
+    GR_SetDrawDepth(kDrawEndDepth);
+    GR_PerformDrawEvent(room, kDrawEventEnd);
+}
+
+namespace {
+
+// The GUI layer: a y-down orthographic camera over the back buffer, centred
+// at the letterbox's middle, and its visible rectangle.
+void GuiBegin() {
+    const int32_t W = g_GRDisplay.backBufferWidth, H = g_GRDisplay.backBufferHeight;
+    GR_SetViewport(0, 0, W, H);
+    GR_Matrix_Set(kMatrixProjection, GR_Matrix_Ortho(static_cast<float>(W), -static_cast<float>(H), kDefaultNearPlane,
+                                                     kDefaultFarPlane));
+    int32_t x1, y1, x2, y2;
+    GR_Window_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
+    // The GUI size and maximise settings arrive with the display built-ins; until then 1:1.
+    const float sx = 1.0f, sy = 1.0f;
+    const float tx = -std::floor(static_cast<float>(x2 - x1) * 0.5f);
+    const float ty = -std::floor(static_cast<float>(y2 - y1) * 0.5f);
+    GRMatrix view = GR_Matrix_Identity();
+    view.m[0][0] = sx;
+    view.m[1][1] = sy;
+    view.m[3][0] = tx;
+    view.m[3][1] = ty;
+    view.m[3][2] = 1.0f;
+    GR_Matrix_Set(kMatrixView, view);
+    const float w = static_cast<float>(W), h = static_cast<float>(H);
+    GRTransformState& t = g_GRTransform;
+    t.viewLeft = static_cast<int32_t>(std::floor((-w / 2 - tx) / sx));
+    t.viewRight = static_cast<int32_t>(std::ceil((w / 2 - tx) / sx));
+    t.viewTop = static_cast<int32_t>(std::floor((-h / 2 - ty) / sy));
+    t.viewBottom = static_cast<int32_t>(std::ceil((h / 2 - ty) / sy));
+    GR_InvalidateVisibleArea();
+}
+
+// The cursor sprite at device 0's window position, never culled.
+void DrawCursorSprite() {
+    const CSprite* sprite = Sprite_Exists(g_RunState.cursorSprite) ? Sprite_Get(g_RunState.cursorSprite) : nullptr;
+    if (sprite == nullptr) return;
+    GRMatrix view = GR_Matrix_Identity();
+    view.m[3][0] = -static_cast<float>(g_GRDisplay.backBufferWidth) * 0.5f;
+    view.m[3][1] = -static_cast<float>(g_GRDisplay.backBufferHeight) * 0.5f;
+    view.m[3][2] = kCursorDepth;
+    GR_Matrix_Set(kMatrixView, view);
+    const bool scriptOrthographic = g_GRTransform.scriptOrthographic;
+    g_GRTransform.scriptOrthographic = true;  // the draw skips its culling while this is set
+    // The cursor's image index arrives with the cursor built-ins; until then its first frame.
+    SpriteDraw(sprite, 0, static_cast<float>(g_InputFrame.deviceMouseX[0]),
+               static_cast<float>(g_InputFrame.deviceMouseY[0]), 1.0f, 1.0f, 0.0f, 0xFFFFFF, 1.0f);
+    GraphicsFlush();
+    g_GRTransform.scriptOrthographic = scriptOrthographic;
+}
+
+void DrawViews(CRoom* room) {
+    if (room->m_ClearWindowBeforeViews) ClearWithWindowColour();
+    for (int32_t i = 0; i < kRoomViewCount; ++i) {
+        const RoomView* v = room->m_pViews[i];
+        if (v == nullptr || !v->visible) continue;
+        g_GRFrame.currentView = i;
+        // Views drawing into surfaces of their own wait for the surface layer; they draw to their port.
+        GR_SetViewport(static_cast<int32_t>(static_cast<float>(v->xport) * g_GRFrame.sx),
+                       static_cast<int32_t>(static_cast<float>(v->yport) * g_GRFrame.sy),
+                       static_cast<int32_t>(static_cast<float>(v->wport) * g_GRFrame.sx),
+                       static_cast<int32_t>(static_cast<float>(v->hport) * g_GRFrame.sy));
+        GR_SetViewProjection(v->xview, v->yview, v->wview, v->hview, v->angle);
+        DrawTheRoom(room);
+    }
+    GraphicsFlush();
+}
+
+}  // namespace
+
+void DrawRoom() {
+    CRoom* room = g_pRunRoom;
+    const int32_t W = g_GRDisplay.backBufferWidth, H = g_GRDisplay.backBufferHeight;
+    // The application surface arrives with the surface layer: until then the
+    // views draw straight into the back buffer, which stands in its place.
+    g_GRFrame.appSurfaceInUse = false;
+    g_GRFrame.appSurfaceWidth = W;
+    g_GRFrame.appSurfaceHeight = H;
+
+    GR_SetViewport(0, 0, W, H);
+    GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H), 0.0f);
+    g_GRFrame.sx = g_GRFrame.sy = 1.0f;
+    if (room == nullptr) return;
+
+    const bool clearFirst = room->m_ClearDisplayBuffer != 0 && g_GRFrame.appSurfaceInUse;
+    const bool clearLater = clearFirst && !GR_PerformPreDrawEvent(room, kDrawEventPre, clearFirst);
+
+    GR_Views_FollowAndMap(room);
+    room->SortTilesByDepth();
+    if (room->m_ViewsEnabled) {
+        DrawViews(room);
+    } else {
+        g_GRFrame.currentView = 0;
+        GraphicsFlush();
+        GR_SetViewport(0, 0, g_GRFrame.appSurfaceWidth, g_GRFrame.appSurfaceHeight);
+        GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(room->m_Width), static_cast<float>(room->m_Height), 0.0f);
+        DrawTheRoom(room);
+    }
+
+    const bool mode3D = g_GRTransform.mode3D;
+    const bool perspective = g_GRTransform.perspective;
+    g_GRTransform.mode3D = false;
+    GR_SetViewport(0, 0, W, H);
+    GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H), 0.0f);
+    const float sx = g_GRFrame.sx, sy = g_GRFrame.sy;
+    g_GRFrame.sx = g_GRFrame.sy = 1.0f;
+    if (clearLater) ClearWithWindowColour();
+    GR_PerformDrawEvent(room, kDrawEventPost);
+    g_GRFrame.sx = sx;
+    g_GRFrame.sy = sy;
+
+    g_GRTransform.mode3D = mode3D;
+    GR_Set3DMode(false);
+    GR_SetDrawDepth(0.0f);
+    GuiBegin();
+    GR_PerformDrawEvent(room, kDrawEventGuiBegin);
+    GR_PerformDrawEvent(room, kDrawEventGui);
+    GR_PerformDrawEvent(room, kDrawEventGuiEnd);
+    GraphicsFlush();
+    DrawCursorSprite();
+
+    GR_Set3DMode(mode3D);
+    GR_SetPerspective(perspective);
+    g_GRFrame.currentView = 0;
 }

@@ -3,12 +3,14 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_States.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexFormat.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
@@ -33,6 +35,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_D3D_ResetState();
     GR_Window_ResetState();
     GR_Transform_ResetState();
+    GR_Frame_ResetState();
     RenderStateCache::Reset();
     GR_Window_InstallDeviceHooks();
     GR_Window_SetInputHandler(inputHandler);
@@ -59,6 +62,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RoomRunServices.vertexFormatsClear = VertexFormat_Reset;
 
     g_StepServices.drawRoom = DrawRoom;
+    g_IOServices.windowToRoom = GR_Window_DeviceToRoom;
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
     GR_Texture_InstallServices();  // after the line above: it reads its own ini key too

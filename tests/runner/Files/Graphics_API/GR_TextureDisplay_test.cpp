@@ -42,22 +42,7 @@ class TextureDisplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
-        DisplayTest_UseSoftpipe();
-        headless_ = g_isHeadless;
-        g_isHeadless = false;
-        flags_ = g_HeaderFlags;
-        g_HeaderFlags = 0;
-        GR_D3D_ResetState();
-        GR_Window_ResetState();
-        GR_Transform_ResetState();
-        GRTexture_ResetState();
-        GR_Batch_ResetState();
-        GR_Window_InstallDeviceHooks();
-        GR_Texture_InstallServices();
-        GR_TextureDraw_SetAlpha(1.0f);
-        ASSERT_TRUE(GR_Window_Create(kWidth, kHeight));
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
-        ASSERT_TRUE(Start_Frame());
+        ASSERT_TRUE(session_.Open(kWidth, kHeight));
         RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
         RenderStateCache::SetRenderState(kRS_SrcBlend, 5);   // source alpha
         RenderStateCache::SetRenderState(kRS_DestBlend, 6);  // one minus source alpha
@@ -66,24 +51,12 @@ protected:
     }
     void TearDown() override {
         if (!Platform_HasDisplay()) return;
-        GraphicsFlush();
-        End_Frame(false);
-        GR_Texture_FreeAll();
-        GR_D3D_Shutdown();
-        GR_Window_Destroy();
-        g_HeaderFlags = flags_;
-        g_isHeadless = headless_;
+        session_.Close();
     }
-    uint32_t Pixel(int32_t x, int32_t y) {
-        GraphicsFlush();
-        uint32_t pixel = 0;
-        EXPECT_TRUE(g_pGRDevice->ReadPixels(x, y, 1, 1, &pixel)) << x << ", " << y;
-        return pixel;
-    }
+    static uint32_t Pixel(int32_t x, int32_t y) { return DisplayTest_Pixel(x, y); }
 
     std::vector<uint8_t> page_;
-    bool headless_ = false;
-    uint32_t flags_ = 0;
+    DisplayTestTextures session_;
 };
 
 TEST_F(TextureDisplayTest, APageDrawnScaledReadsBackTexelForTexelWithBlending) {
