@@ -9,6 +9,8 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
@@ -57,6 +59,10 @@ void InstallPlatformServices() {
     Code_Constant_SetPlatformRegistrar(PlatformConstants_Register);
     g_OsQueryServices.setCheckedMode = Runner_SetCheckedMode;
     g_WindowLinkServices.hasFocus = Window_SdlHasFocus;
+    g_WindowLinkServices.windowHandle = [] { return static_cast<void*>(GR_Window_Handle()); };
+    g_WindowLinkServices.windowDevice = [] { return static_cast<void*>(g_pGRDevice); };
+    // The caption is UTF-8 on this platform, so the title shows as the script wrote it.
+    g_WindowLinkServices.setTitle = GR_Window_SetCaption;
     g_GuiServices.displayDpi = Display_GetDpi;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.asyncDeliver = Platform_HandleAsync;

@@ -12,6 +12,8 @@
 #include "ConsoleLines.h"
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/GR_Device.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
@@ -172,6 +174,27 @@ TEST(PauseEvent, TheWindowLosingTheForegroundPausesTheNextStep) {
     StepServices_Reset();
     RunServices_Reset();
     TraceConsole = saved;
+}
+
+
+// The runner hands the window built-ins its main window, device and caption.
+TEST(WindowLink, TheRunnersWindowAndDeviceReachTheBuiltins) {
+    Runner_InstallModuleServices();
+    ScriptValue title = ScriptValue_Undefined();
+    ScriptValue_SetString(&title, "Tessarin \xC3\xA9t\xC3\xA9");
+    ScriptValue result = ScriptValue_Undefined();
+    F_SetApplicationTitle(&result, nullptr, nullptr, 1, &title);
+    EXPECT_STREQ(GR_Window_GetCaption(), "Tessarin \xC3\xA9t\xC3\xA9");
+    ScriptValue_Free(&title);
+    ScriptValue handle = ScriptValue_Undefined(), device = ScriptValue_Undefined();
+    F_WindowHandle(&handle, nullptr, nullptr, 0, nullptr);
+    F_WindowDevice(&device, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(handle.ptr, static_cast<void*>(GR_Window_Handle()));
+    EXPECT_EQ(device.ptr, static_cast<void*>(g_pGRDevice));
+    GR_Window_ResetState();
+    Win32_SetEventHandler(nullptr);
+    StepServices_Reset();
+    RunServices_Reset();
 }
 
 }  // namespace
