@@ -1,0 +1,127 @@
+// The background, sound, font, script and path entries of the Resource
+// family. Backgrounds, fonts and paths have no table here yet, and the
+// sound tables are reached through their own family; their entries are
+// stand-ins that name what fills them.
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Script/Script_Main.h"
+
+namespace {
+
+GAME_BUILTIN(F_ScriptExists) { ScriptValue_SetReal(result, Script_Exists(Arg_GetInt32(args, 0)) ? 1 : 0); }
+GAME_BUILTIN(F_ScriptGetName) { Resource_SetName(result, Script_GetName(Arg_GetInt32(args, 0))); }
+
+}  // namespace
+
+void Resource_RegisterBackgrounds() {
+    // Stand-ins until the background table (the BGND reader and CBackground) exists.
+    Code_Function_Add("background_exists", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_name", F_ResourcePending, 1, false);
+    Code_Function_Add("background_name", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_width", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_height", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_transparent", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_smooth", F_ResourcePending, 1, false);
+    Code_Function_Add("background_get_preload", F_ResourcePending, 1, false);
+    Code_Function_Add("background_create_color", F_ResourcePending, 3, false);       // (w, h, col)
+    Code_Function_Add("background_create_colour", F_ResourcePending, 3, false);      // (w, h, col)
+    Code_Function_Add("background_create_gradient", F_ResourcePending, 5, false);    // (w, h, c1, c2, kind)
+    Code_Function_Add("background_create_from_screen", F_ResourcePending, 6, false);   // (x, y, w, h, rb, smooth)
+    Code_Function_Add("background_create_from_surface", F_ResourcePending, 7, false);  // (id, x, y, w, h, rb, smooth)
+    Code_Function_Add("background_add", F_ResourcePending, 3, false);                // (fname, rb, smooth)
+    Code_Function_Add("background_replace", F_ResourcePending, 4, false);            // (ind, fname, rb, smooth)
+    Code_Function_Add("background_set_alpha_from_background", F_ResourcePending, 2, false);  // (ind, back)
+    Code_Function_Add("background_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("background_duplicate", F_ResourcePending, 1, false);
+    Code_Function_Add("background_assign", F_ResourcePending, 2, false);             // (ind, back)
+    Code_Function_Add("background_save", F_ResourcePending, 2, false);               // (ind, fname)
+    Code_Function_Add("background_prefetch", F_ResourcePending, 1, false);           // (ind)
+    Code_Function_Add("background_prefetch_multi", F_ResourcePending, 1, false);     // (array)
+    Code_Function_Add("background_add_background", F_ResourceUnsupported, -1, false);
+    Code_Function_Add("background_replace_background", F_ResourceUnsupported, -1, false);
+}
+
+void Resource_RegisterSounds() {
+    // Stand-ins until the legacy sound table and the audio assets answer
+    // these queries (the sound subsystem's table operations).
+    Code_Function_Add("sound_exists", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_get_name", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_name", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_get_kind", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_get_preload", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_discard", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_restore", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_add", F_ResourcePending, 3, false);      // (fname, kind, preload)
+    Code_Function_Add("sound_replace", F_ResourcePending, 4, false);  // (ind, fname, kind, preload)
+    Code_Function_Add("sound_delete", F_ResourcePending, 1, false);
+}
+
+void Resource_RegisterFonts() {
+    // Stand-ins until the font table of the text drawing layer exists.
+    Code_Function_Add("font_exists", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_name", F_ResourcePending, 1, false);
+    Code_Function_Add("font_name", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_fontname", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_size", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_bold", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_italic", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_first", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_last", F_ResourcePending, 1, false);
+    Code_Function_Add("font_add", F_ResourcePending, 6, false);                 // (name, size, bold, italic, first, last)
+    Code_Function_Add("font_add_sprite", F_ResourcePending, 4, false);          // (spr, first, prop, sep)
+    Code_Function_Add("font_add_sprite_ext", F_ResourcePending, 4, false);      // (spr, string, prop, sep)
+    Code_Function_Add("font_replace", F_ResourcePending, 7, false);             // (ind, name, size, bold, italic, first, last)
+    Code_Function_Add("font_replace_sprite", F_ResourcePending, 5, false);      // (ind, spr, first, prop, sep)
+    Code_Function_Add("font_replace_sprite_ext", F_ResourcePending, 5, false);  // (ind, spr, string, prop, sep)
+    Code_Function_Add("font_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("font_set_cache_size", F_ResourceIgnored, 2, false);
+}
+
+void Resource_RegisterScripts() {
+    Code_Function_Add("script_exists", F_ScriptExists, 1, false);
+    Code_Function_Add("script_get_name", F_ScriptGetName, 1, false);
+    Code_Function_Add("script_name", F_ScriptGetName, 1, false);
+    // Stand-ins until the script table keeps source texts and scripts are
+    // called by index from a built-in (the script runner).
+    Code_Function_Add("script_get_text", F_ResourcePending, 1, false);
+    Code_Function_Add("script_execute", F_ResourcePending, -1, false);  // (ind, arguments ...)
+}
+
+void Resource_RegisterPaths() {
+    // Stand-ins until the path table (the PATH reader and CPath) exists.
+    Code_Function_Add("path_exists", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_name", F_ResourcePending, 1, false);
+    Code_Function_Add("path_name", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_length", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_time", F_ResourcePending, 2, false);  // (ind, pos)
+    Code_Function_Add("path_get_kind", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_closed", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_precision", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_number", F_ResourcePending, 1, false);
+    Code_Function_Add("path_get_point_x", F_ResourcePending, 2, false);      // (ind, n)
+    Code_Function_Add("path_get_point_y", F_ResourcePending, 2, false);      // (ind, n)
+    Code_Function_Add("path_get_point_speed", F_ResourcePending, 2, false);  // (ind, n)
+    Code_Function_Add("path_get_x", F_ResourcePending, 2, false);            // (ind, pos)
+    Code_Function_Add("path_get_y", F_ResourcePending, 2, false);            // (ind, pos)
+    Code_Function_Add("path_get_speed", F_ResourcePending, 2, false);        // (ind, pos)
+    Code_Function_Add("path_set_kind", F_ResourcePending, 2, false);         // (ind, kind)
+    Code_Function_Add("path_set_closed", F_ResourcePending, 2, false);       // (ind, closed)
+    Code_Function_Add("path_set_precision", F_ResourcePending, 2, false);    // (ind, prec)
+    Code_Function_Add("path_add", F_ResourcePending, 0, false);
+    Code_Function_Add("path_duplicate", F_ResourcePending, 1, false);
+    Code_Function_Add("path_assign", F_ResourcePending, 2, false);           // (ind, path)
+    Code_Function_Add("path_append", F_ResourcePending, 2, false);           // (ind, path)
+    Code_Function_Add("path_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("path_add_point", F_ResourcePending, 4, false);        // (ind, x, y, speed)
+    Code_Function_Add("path_insert_point", F_ResourcePending, 5, false);     // (ind, n, x, y, speed)
+    Code_Function_Add("path_change_point", F_ResourcePending, 5, false);     // (ind, n, x, y, speed)
+    Code_Function_Add("path_delete_point", F_ResourcePending, 2, false);     // (ind, n)
+    Code_Function_Add("path_clear_points", F_ResourcePending, 1, false);
+    Code_Function_Add("path_reverse", F_ResourcePending, 1, false);
+    Code_Function_Add("path_mirror", F_ResourcePending, 1, false);
+    Code_Function_Add("path_flip", F_ResourcePending, 1, false);
+    Code_Function_Add("path_rotate", F_ResourcePending, 2, false);           // (ind, angle)
+    Code_Function_Add("path_rescale", F_ResourcePending, 3, false);          // (ind, xscale, yscale)
+    Code_Function_Add("path_shift", F_ResourcePending, 3, false);            // (ind, xshift, yshift)
+}

@@ -1,0 +1,85 @@
+// The sprite entries of the Resource family: the queries over the sprite
+// table, deletion and duplication, prefetch's ignored cache settings.
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+namespace {
+
+const CSprite* SpriteArg(const ScriptValue* args) { return Sprite_Get(Arg_GetInt32(args, 0)); }
+
+// An integer property; -1 with no sprite.
+template <int32_t CSprite::*Field>
+GAME_BUILTIN(F_SpriteGetInt) {
+    const CSprite* sprite = SpriteArg(args);
+    ScriptValue_SetReal(result, sprite != nullptr ? sprite->*Field : -1);
+}
+
+// A flag as 1 or 0; -1 with no sprite.
+template <bool CSprite::*Field>
+GAME_BUILTIN(F_SpriteGetFlag) {
+    const CSprite* sprite = SpriteArg(args);
+    ScriptValue_SetReal(result, sprite == nullptr ? -1 : (sprite->*Field ? 1 : 0));
+}
+
+GAME_BUILTIN(F_SpriteExists) { ScriptValue_SetReal(result, Sprite_Exists(Arg_GetInt32(args, 0)) ? 1 : 0); }
+GAME_BUILTIN(F_SpriteGetName) { Resource_SetName(result, Sprite_GetName(Arg_GetInt32(args, 0))); }
+
+GAME_BUILTIN(F_SpriteDelete) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    ScriptValue_SetReal(result, Sprite_Get(index) == nullptr ? -1 : (Sprite_Delete(index) ? 1 : 0));
+}
+
+}  // namespace
+
+void Resource_RegisterSprites() {
+    Code_Function_Add("sprite_exists", F_SpriteExists, 1, false);
+    Code_Function_Add("sprite_get_name", F_SpriteGetName, 1, false);
+    Code_Function_Add("sprite_name", F_SpriteGetName, 1, false);
+    Code_Function_Add("sprite_get_number", F_SpriteGetInt<&CSprite::m_FrameCount>, 1, false);
+    Code_Function_Add("sprite_get_width", F_SpriteGetInt<&CSprite::m_Width>, 1, false);
+    Code_Function_Add("sprite_get_height", F_SpriteGetInt<&CSprite::m_Height>, 1, false);
+    Code_Function_Add("sprite_get_xoffset", F_SpriteGetInt<&CSprite::m_OriginX>, 1, false);
+    Code_Function_Add("sprite_get_yoffset", F_SpriteGetInt<&CSprite::m_OriginY>, 1, false);
+    Code_Function_Add("sprite_get_bbox_mode", F_SpriteGetInt<&CSprite::m_BBoxMode>, 1, false);
+    Code_Function_Add("sprite_get_bbox_left", F_SpriteGetInt<&CSprite::m_BBoxLeft>, 1, false);
+    Code_Function_Add("sprite_get_bbox_right", F_SpriteGetInt<&CSprite::m_BBoxRight>, 1, false);
+    Code_Function_Add("sprite_get_bbox_top", F_SpriteGetInt<&CSprite::m_BBoxTop>, 1, false);
+    Code_Function_Add("sprite_get_bbox_bottom", F_SpriteGetInt<&CSprite::m_BBoxBottom>, 1, false);
+    Code_Function_Add("sprite_get_transparent", F_SpriteGetFlag<&CSprite::m_Transparent>, 1, false);
+    Code_Function_Add("sprite_get_smooth", F_SpriteGetFlag<&CSprite::m_Smooth>, 1, false);
+    Code_Function_Add("sprite_get_preload", F_SpriteGetFlag<&CSprite::m_Preload>, 1, false);
+    Code_Function_Add("sprite_get_precise", F_SpriteGetFlag<&CSprite::m_Precise>, 1, false);
+    // Stand-ins until the sprite editing operations (origin, bounding box,
+    // masks, alpha, assign, merge, PNG saving) are reached from scripts.
+    Code_Function_Add("sprite_set_offset", F_ResourcePending, 3, false);           // (ind, xoff, yoff)
+    Code_Function_Add("sprite_set_bbox_mode", F_ResourcePending, 2, false);        // (ind, mode)
+    Code_Function_Add("sprite_set_bbox", F_ResourcePending, 5, false);             // (ind, l, t, r, b)
+    Code_Function_Add("sprite_set_precise", F_ResourcePending, 2, false);          // (ind, precise)
+    Code_Function_Add("sprite_collision_mask", F_ResourcePending, 9, false);       // (ind, sep, mode, l, t, r, b, kind, tol)
+    Code_Function_Add("sprite_set_alpha_from_sprite", F_ResourcePending, 2, false);  // (ind, spr)
+    Code_Function_Add("sprite_delete", F_SpriteDelete, 1, false);
+    Code_Function_Add("sprite_duplicate", F_ResourcePending, 1, false);            // (ind) -> new index
+    Code_Function_Add("sprite_assign", F_ResourcePending, 2, false);               // (ind, spr)
+    Code_Function_Add("sprite_merge", F_ResourcePending, 2, false);                // (ind, spr)
+    Code_Function_Add("sprite_save", F_ResourcePending, 3, false);                 // (ind, subimg, fname)
+    Code_Function_Add("sprite_save_strip", F_ResourcePending, 2, false);           // (ind, fname)
+    // Stand-ins until sprite import (files, the screen, surfaces; web
+    // addresses through the HTTP client) is reached from scripts.
+    Code_Function_Add("sprite_add", F_ResourcePending, 6, false);                 // (fname, n, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_replace", F_ResourcePending, 7, false);             // (ind, fname, n, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_create_from_screen", F_ResourcePending, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_screen", F_ResourcePending, 7, false);     // (ind, x, y, w, h, removeback, smooth)
+    Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
+    // Stand-ins until texture prefetch through the texture slots is reached from scripts.
+    Code_Function_Add("sprite_prefetch", F_ResourcePending, 1, false);        // (ind)
+    Code_Function_Add("sprite_prefetch_multi", F_ResourcePending, 1, false);  // (array)
+    Code_Function_Add("sprite_set_cache_size", F_ResourceIgnored, 2, false);
+    Code_Function_Add("sprite_set_cache_size_ext", F_ResourceIgnored, 3, false);
+    Code_Function_Add("sprite_get_tpe", F_ResourceIgnored, 2, false);
+    Code_Function_Add("sprite_add_sprite", F_ResourceUnsupported, -1, false);
+    Code_Function_Add("sprite_replace_sprite", F_ResourceUnsupported, -1, false);
+}
