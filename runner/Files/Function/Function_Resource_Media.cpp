@@ -1,5 +1,5 @@
-// The background, sound, font, script and path entries of the Resource
-// family. Backgrounds, fonts and paths have no table here yet, and the
+// The background, sound, font and script entries of the Resource family.
+// Backgrounds and fonts have no table here yet, and the
 // sound tables are reached through their own family; their entries are
 // stand-ins that name what fills them.
 
@@ -86,42 +86,4 @@ void Resource_RegisterScripts() {
     // called by index from a built-in (the script runner).
     Code_Function_Add("script_get_text", F_ResourcePending, 1, false);
     Code_Function_Add("script_execute", F_ResourcePending, -1, false);  // (ind, arguments ...)
-}
-
-void Resource_RegisterPaths() {
-    // Stand-ins until the path table (the PATH reader and CPath) exists.
-    Code_Function_Add("path_exists", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_name", F_ResourcePending, 1, false);
-    Code_Function_Add("path_name", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_length", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_time", F_ResourcePending, 2, false);  // (ind, pos)
-    Code_Function_Add("path_get_kind", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_closed", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_precision", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_number", F_ResourcePending, 1, false);
-    Code_Function_Add("path_get_point_x", F_ResourcePending, 2, false);      // (ind, n)
-    Code_Function_Add("path_get_point_y", F_ResourcePending, 2, false);      // (ind, n)
-    Code_Function_Add("path_get_point_speed", F_ResourcePending, 2, false);  // (ind, n)
-    Code_Function_Add("path_get_x", F_ResourcePending, 2, false);            // (ind, pos)
-    Code_Function_Add("path_get_y", F_ResourcePending, 2, false);            // (ind, pos)
-    Code_Function_Add("path_get_speed", F_ResourcePending, 2, false);        // (ind, pos)
-    Code_Function_Add("path_set_kind", F_ResourcePending, 2, false);         // (ind, kind)
-    Code_Function_Add("path_set_closed", F_ResourcePending, 2, false);       // (ind, closed)
-    Code_Function_Add("path_set_precision", F_ResourcePending, 2, false);    // (ind, prec)
-    Code_Function_Add("path_add", F_ResourcePending, 0, false);
-    Code_Function_Add("path_duplicate", F_ResourcePending, 1, false);
-    Code_Function_Add("path_assign", F_ResourcePending, 2, false);           // (ind, path)
-    Code_Function_Add("path_append", F_ResourcePending, 2, false);           // (ind, path)
-    Code_Function_Add("path_delete", F_ResourcePending, 1, false);
-    Code_Function_Add("path_add_point", F_ResourcePending, 4, false);        // (ind, x, y, speed)
-    Code_Function_Add("path_insert_point", F_ResourcePending, 5, false);     // (ind, n, x, y, speed)
-    Code_Function_Add("path_change_point", F_ResourcePending, 5, false);     // (ind, n, x, y, speed)
-    Code_Function_Add("path_delete_point", F_ResourcePending, 2, false);     // (ind, n)
-    Code_Function_Add("path_clear_points", F_ResourcePending, 1, false);
-    Code_Function_Add("path_reverse", F_ResourcePending, 1, false);
-    Code_Function_Add("path_mirror", F_ResourcePending, 1, false);
-    Code_Function_Add("path_flip", F_ResourcePending, 1, false);
-    Code_Function_Add("path_rotate", F_ResourcePending, 2, false);           // (ind, angle)
-    Code_Function_Add("path_rescale", F_ResourcePending, 3, false);          // (ind, xscale, yscale)
-    Code_Function_Add("path_shift", F_ResourcePending, 3, false);            // (ind, xshift, yshift)
 }

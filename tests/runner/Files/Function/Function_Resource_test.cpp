@@ -10,6 +10,7 @@
 #include "BuiltinByName.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -272,6 +273,52 @@ TEST_F(ResourceTest, DeletedSpriteReadsAsMissing) {
     EXPECT_EQ(RealByName("sprite_delete", {index}), -1);
     EXPECT_EQ(TextByName("sprite_get_name", {index}), "<undefined>");
     Sprite_DeleteAll();
+}
+
+TEST_F(ResourceTest, PathEntriesBuildAndQueryPaths) {
+    const double p = RealByName("path_add");
+    CallByName("path_set_closed", {p, 0});
+    CallByName("path_add_point", {p, 0, 0, 100});
+    CallByName("path_add_point", {p, 300, 400, 50});
+    EXPECT_EQ(RealByName("path_get_length", {p}), 500);
+    EXPECT_EQ(RealByName("path_get_x", {p, 0.5}), 150);
+    EXPECT_EQ(RealByName("path_get_y", {p, 0.5}), 200);
+    EXPECT_EQ(RealByName("path_get_speed", {p, 0.5}), 75);
+    EXPECT_NEAR(RealByName("path_get_time", {p, 0.5}), 0.5 * 500 / 0.75, 1e-3);
+    EXPECT_EQ(RealByName("path_get_point_x", {p, 99}), 0);
+    EXPECT_EQ(RealByName("path_get_point_speed", {p, 99}), 1);
+    EXPECT_EQ(RealByName("path_get_point_speed", {p, 1}), 50);
+    CallByName("path_set_precision", {p, 12});
+    EXPECT_EQ(RealByName("path_get_precision", {p}), 8);
+    CallByName("path_set_precision", {p, -1});
+    EXPECT_EQ(RealByName("path_get_precision", {p}), 0);
+    CallByName("path_insert_point", {p, 2, 0, 400, 100});   // the count appends
+    CallByName("path_insert_point", {p, 4, 9, 9, 100});     // past it: nothing
+    EXPECT_EQ(RealByName("path_get_number", {p}), 3);
+    EXPECT_EQ(RealByName("path_get_point_y", {p, 2}), 400);
+    EXPECT_EQ(RealByName("path_get_length", {p + 1}), -1);
+    EXPECT_EQ(RealByName("path_get_closed", {p + 1}), 0);
+    EXPECT_EQ(TextByName("path_get_name", {p}), "__newpath0");
+
+    ErrorCapture errors;
+    EXPECT_EQ(RealByName("path_duplicate", {p + 1}), 0);  // 0, not -1
+    EXPECT_TRUE(errors.Says("Trying to duplicate non-existing path.")) << errors.Report();
+    errors.Reset();
+    CallByName("path_append", {p, p + 1});
+    EXPECT_TRUE(errors.Says("Appending a non-existing path.")) << errors.Report();
+    EXPECT_EQ(RealByName("path_get_number", {p}), 3);
+    errors.Reset();
+    CallByName("path_append", {p + 1, p});
+    EXPECT_TRUE(errors.Says("Appending to non-existing path.")) << errors.Report();
+    errors.Reset();
+    CallByName("path_assign", {p, p});
+    EXPECT_TRUE(errors.Says("Error assigning a path.")) << errors.Report();
+    errors.Reset();
+    EXPECT_EQ(RealByName("path_delete", {p + 1}), 0);
+    EXPECT_TRUE(errors.Says("Trying to delete non-existing path.")) << errors.Report();
+    EXPECT_EQ(RealByName("path_delete", {p}), 1);
+    EXPECT_EQ(RealByName("path_exists", {p}), 0);
+    Path_Init();
 }
 
 }  // namespace
