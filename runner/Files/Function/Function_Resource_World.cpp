@@ -176,6 +176,49 @@ GAME_BUILTIN(F_RoomSetBackgroundColour) {
     room->m_ShowColour = Arg_GetBool(args, 2) ? 1 : 0;
 }
 
+// Background record n (0 to 7; other n do nothing); its scales become 1.
+GAME_BUILTIN(F_RoomSetBackground) {
+    CRoom* room = RoomArg(args);
+    const int32_t n = Arg_GetInt32(args, 1);
+    if (room == nullptr || n < 0 || n >= kRoomBackgroundCount || room->m_pBackgrounds[n] == nullptr) return;
+    RoomBackground& b = *room->m_pBackgrounds[n];
+    b.visible = Arg_GetBool(args, 2) ? 1 : 0;
+    b.foreground = Arg_GetBool(args, 3) ? 1 : 0;
+    b.index = Arg_GetInt32(args, 4);
+    b.x = Arg_GetFloat(args, 5);
+    b.y = Arg_GetFloat(args, 6);
+    b.htiled = Arg_GetBool(args, 7) ? 1 : 0;
+    b.vtiled = Arg_GetBool(args, 8) ? 1 : 0;
+    b.hspeed = Arg_GetFloat(args, 9);
+    b.vspeed = Arg_GetFloat(args, 10);
+    b.alpha = Arg_GetFloat(args, 11);
+    b.xscale = 1.0f;
+    b.yscale = 1.0f;
+}
+
+// View n (0 to 7; other n do nothing): the view rectangle as reals, the
+// port, borders, speeds and followed object as integers.
+GAME_BUILTIN(F_RoomSetView) {
+    CRoom* room = RoomArg(args);
+    const int32_t n = Arg_GetInt32(args, 1);
+    if (room == nullptr || n < 0 || n >= kRoomViewCount || room->m_pViews[n] == nullptr) return;
+    RoomView& v = *room->m_pViews[n];
+    v.visible = Arg_GetBool(args, 2) ? 1 : 0;
+    v.xview = Arg_GetFloat(args, 3);
+    v.yview = Arg_GetFloat(args, 4);
+    v.wview = Arg_GetFloat(args, 5);
+    v.hview = Arg_GetFloat(args, 6);
+    v.xport = Arg_GetInt32(args, 7);
+    v.yport = Arg_GetInt32(args, 8);
+    v.wport = Arg_GetInt32(args, 9);
+    v.hport = Arg_GetInt32(args, 10);
+    v.hborder = Arg_GetInt32(args, 11);
+    v.vborder = Arg_GetInt32(args, 12);
+    v.hspeed = Arg_GetInt32(args, 13);
+    v.vspeed = Arg_GetInt32(args, 14);
+    v.object = Arg_GetInt32(args, 15);
+}
+
 GAME_BUILTIN(F_RoomAdd) { ScriptValue_SetReal(result, Room_Add()); }
 
 GAME_BUILTIN(F_RoomDuplicate) {
@@ -256,9 +299,8 @@ void Resource_RegisterRooms() {
     Code_Function_Add("room_set_code", F_RoomSetText<&CRoom::m_pCreationCodeText>, 2, false);
     Code_Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, false);   // (ind, col, show)
     Code_Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, false);  // (ind, col, show)
-    // Stand-ins until the background records and views are written from scripts.
-    Code_Function_Add("room_set_background", F_ResourcePending, 12, false);  // (ind, n, vis, fore, back, x, y, ht, vt, hs, vs, alpha)
-    Code_Function_Add("room_set_view", F_ResourcePending, 16, false);  // (ind, n, vis, xv, yv, wv, hv, xp, yp, wp, hp, hb, vb, hs, vs, obj)
+    Code_Function_Add("room_set_background", F_RoomSetBackground, 12, false);  // (ind, n, vis, fore, back, x, y, ht, vt, hs, vs, alpha)
+    Code_Function_Add("room_set_view", F_RoomSetView, 16, false);  // (ind, n, vis, xv, yv, wv, hv, xp, yp, wp, hp, hb, vb, hs, vs, obj)
     Code_Function_Add("room_set_view_enabled", F_RoomSetFlag<&CRoom::m_ViewsEnabled>, 2, false);
     Code_Function_Add("room_add", F_RoomAdd, 0, false);
     Code_Function_Add("room_duplicate", F_RoomDuplicate, 1, false);

@@ -11,6 +11,8 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -273,6 +275,49 @@ TEST_F(ResourceTest, DeletedSpriteReadsAsMissing) {
     EXPECT_EQ(RealByName("sprite_delete", {index}), -1);
     EXPECT_EQ(TextByName("sprite_get_name", {index}), "<undefined>");
     Sprite_DeleteAll();
+}
+
+TEST_F(ResourceTest, RoomTemplateChanges) {
+    Room_Init();
+    const double r = RealByName("room_add");
+    CRoom* room = Room_Get(static_cast<int32_t>(r));
+    ASSERT_NE(room, nullptr);
+    CallByName("room_set_width", {r, 999});
+    CallByName("room_set_caption", {r, "Level"});
+    CallByName("room_set_caption", {r, "Level two"});  // the first copy is freed
+    CallByName("room_set_background_colour", {r, 0x123456, 0});
+    CallByName("room_set_view_enabled", {r, 1});
+    EXPECT_EQ(room->m_Width, 999);
+    EXPECT_STREQ(room->m_pCaption, "Level two");
+    EXPECT_EQ(room->m_BackgroundColour, 0x123456);
+    EXPECT_EQ(room->m_ShowColour, 0);
+    EXPECT_EQ(room->m_ViewsEnabled, 1);
+    room->m_pBackgrounds[2]->xscale = 5;
+    CallByName("room_set_background", {r, 2, 1, 0, 7, 10, 20, 1, 0, 1.5, -2, 0.25});
+    const RoomBackground& b = *room->m_pBackgrounds[2];
+    EXPECT_EQ(b.visible, 1);
+    EXPECT_EQ(b.foreground, 0);
+    EXPECT_EQ(b.index, 7);
+    EXPECT_EQ(b.y, 20);
+    EXPECT_EQ(b.htiled, 1);
+    EXPECT_EQ(b.vtiled, 0);
+    EXPECT_EQ(b.vspeed, -2);
+    EXPECT_EQ(b.alpha, 0.25f);
+    EXPECT_EQ(b.xscale, 1);
+    CallByName("room_set_view", {r, 1, 1, 1.5, 2, 300, 200, 4, 5, 600, 400, 32, 33, -1, 3, 6});
+    const RoomView& v = *room->m_pViews[1];
+    EXPECT_EQ(v.xview, 1.5f);
+    EXPECT_EQ(v.wport, 600);
+    EXPECT_EQ(v.vborder, 33);
+    EXPECT_EQ(v.hspeed, -1);
+    EXPECT_EQ(v.object, 6);
+    const RoomView before = *room->m_pViews[7];
+    CallByName("room_set_view", {r, 8, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});  // no view 8
+    EXPECT_EQ(room->m_pViews[7]->wview, before.wview);
+    EXPECT_EQ(RealByName("room_duplicate", {r + 5}), -1);
+    EXPECT_EQ(RealByName("room_instance_add", {r + 5, 0, 0, 0}), -1);
+    EXPECT_EQ(RealByName("room_exists", {r}), 1);
+    Room_Free();
 }
 
 TEST_F(ResourceTest, PathEntriesBuildAndQueryPaths) {
