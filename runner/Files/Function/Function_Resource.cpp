@@ -3,6 +3,9 @@
 
 #include "Files/Function/Function_Resource.h"
 
+#include <string>
+#include <string_view>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
@@ -51,6 +54,15 @@ void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(
         return;
     }
     ScriptValue_SetReal(result, remove(index) ? 1 : 0);
+}
+
+bool Resource_RefuseUrl(const char* builtin, const char* location) {
+    if (location == nullptr) return false;
+    const std::string_view text(location);
+    if (!text.starts_with("http://") && !text.starts_with("https://")) return false;
+    const std::string message = std::string(builtin) + ": cannot load an image from a URL (no HTTP client): " + location;
+    Error_Report(message.c_str(), false);
+    return true;
 }
 
 ResourceAssetType Resource_AssetType(const char* name) {

@@ -20,6 +20,11 @@ void Resource_SetName(ScriptValue* result, const char* name);
 void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(int32_t), bool (*remove)(int32_t),
                              const char* missing);
 
+// Images cannot come from a web address until the HTTP client exists: a text
+// beginning "http://" or "https://" reports so (naming the built-in) and
+// answers true; the caller then returns its failure value.
+bool Resource_RefuseUrl(const char* builtin, const char* location);
+
 void Resource_RegisterSprites();
 void Resource_RegisterBackgrounds();
 void Resource_RegisterSounds();

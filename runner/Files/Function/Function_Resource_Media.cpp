@@ -1,7 +1,6 @@
-// The background, sound, font and script entries of the Resource family.
-// Backgrounds and fonts have no table here yet, and the
-// sound tables are reached through their own family; their entries are
-// stand-ins that name what fills them.
+// The sound, font and script entries of the Resource family. Fonts have no
+// table here yet and the sound tables are reached through their own family;
+// their entries are stand-ins that name what fills them.
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Function/Function_Resource_Internal.h"
@@ -13,34 +12,6 @@ GAME_BUILTIN(F_ScriptExists) { ScriptValue_SetReal(result, Script_Exists(Arg_Get
 GAME_BUILTIN(F_ScriptGetName) { Resource_SetName(result, Script_GetName(Arg_GetInt32(args, 0))); }
 
 }  // namespace
-
-void Resource_RegisterBackgrounds() {
-    // Stand-ins until the background table (the BGND reader and CBackground) exists.
-    Code_Function_Add("background_exists", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_name", F_ResourcePending, 1, false);
-    Code_Function_Add("background_name", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_width", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_height", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_transparent", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_smooth", F_ResourcePending, 1, false);
-    Code_Function_Add("background_get_preload", F_ResourcePending, 1, false);
-    Code_Function_Add("background_create_color", F_ResourcePending, 3, false);       // (w, h, col)
-    Code_Function_Add("background_create_colour", F_ResourcePending, 3, false);      // (w, h, col)
-    Code_Function_Add("background_create_gradient", F_ResourcePending, 5, false);    // (w, h, c1, c2, kind)
-    Code_Function_Add("background_create_from_screen", F_ResourcePending, 6, false);   // (x, y, w, h, rb, smooth)
-    Code_Function_Add("background_create_from_surface", F_ResourcePending, 7, false);  // (id, x, y, w, h, rb, smooth)
-    Code_Function_Add("background_add", F_ResourcePending, 3, false);                // (fname, rb, smooth)
-    Code_Function_Add("background_replace", F_ResourcePending, 4, false);            // (ind, fname, rb, smooth)
-    Code_Function_Add("background_set_alpha_from_background", F_ResourcePending, 2, false);  // (ind, back)
-    Code_Function_Add("background_delete", F_ResourcePending, 1, false);
-    Code_Function_Add("background_duplicate", F_ResourcePending, 1, false);
-    Code_Function_Add("background_assign", F_ResourcePending, 2, false);             // (ind, back)
-    Code_Function_Add("background_save", F_ResourcePending, 2, false);               // (ind, fname)
-    Code_Function_Add("background_prefetch", F_ResourcePending, 1, false);           // (ind)
-    Code_Function_Add("background_prefetch_multi", F_ResourcePending, 1, false);     // (array)
-    Code_Function_Add("background_add_background", F_ResourceUnsupported, -1, false);
-    Code_Function_Add("background_replace_background", F_ResourceUnsupported, -1, false);
-}
 
 void Resource_RegisterSounds() {
     // Stand-ins until the legacy sound table and the audio assets answer

@@ -32,6 +32,19 @@ GAME_BUILTIN(F_SpriteDelete) {
     ScriptValue_SetReal(result, Sprite_Get(index) == nullptr ? -1 : (Sprite_Delete(index) ? 1 : 0));
 }
 
+// Files wait for sprite import; web addresses for the HTTP client.
+GAME_BUILTIN(F_SpriteAdd) {
+    if (Resource_RefuseUrl("sprite_add", Arg_GetString(args, 0))) ScriptValue_SetReal(result, -1);
+}
+
+GAME_BUILTIN(F_SpriteReplace) {
+    if (Sprite_Get(Arg_GetInt32(args, 0)) == nullptr) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    if (Resource_RefuseUrl("sprite_replace", Arg_GetString(args, 1))) ScriptValue_SetReal(result, 0);
+}
+
 }  // namespace
 
 void Resource_RegisterSprites() {
@@ -68,8 +81,8 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_save_strip", F_ResourcePending, 2, false);           // (ind, fname)
     // Stand-ins until sprite import (files, the screen, surfaces; web
     // addresses through the HTTP client) is reached from scripts.
-    Code_Function_Add("sprite_add", F_ResourcePending, 6, false);                 // (fname, n, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_replace", F_ResourcePending, 7, false);             // (ind, fname, n, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add", F_SpriteAdd, 6, false);                       // (fname, n, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_replace", F_SpriteReplace, 7, false);               // (ind, fname, n, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_create_from_screen", F_ResourcePending, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_add_from_screen", F_ResourcePending, 7, false);     // (ind, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)

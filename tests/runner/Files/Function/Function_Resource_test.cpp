@@ -9,11 +9,14 @@
 #include "../Code/ErrorCapture.h"
 #include "BuiltinByName.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 namespace {
@@ -318,6 +321,102 @@ TEST_F(ResourceTest, RoomTemplateChanges) {
     EXPECT_EQ(RealByName("room_instance_add", {r + 5, 0, 0, 0}), -1);
     EXPECT_EQ(RealByName("room_exists", {r}), 1);
     Room_Free();
+}
+
+// Bitmaps as the drawing layer would make them: the size and first pixel of
+// the last one made are kept.
+struct FakeBitmap {
+    int32_t width, height;
+    uint32_t first;
+};
+CBitmap32* FakeBitmapCreate(int32_t width, int32_t height, const uint32_t* pixels) {
+    return reinterpret_cast<CBitmap32*>(new FakeBitmap{width, height, pixels[0]});
+}
+CBitmap32* FakeBitmapCopy(const CBitmap32* bitmap) {
+    return reinterpret_cast<CBitmap32*>(new FakeBitmap(*reinterpret_cast<const FakeBitmap*>(bitmap)));
+}
+void FakeBitmapFree(CBitmap32* bitmap) { delete reinterpret_cast<FakeBitmap*>(bitmap); }
+const FakeBitmap& BitmapOf(double id) {
+    return *reinterpret_cast<const FakeBitmap*>(Background_Get(static_cast<int32_t>(id))->GetBitmap());
+}
+
+class BackgroundEntriesTest : public ResourceTest {
+protected:
+    void SetUp() override {
+        saved_ = g_SpriteServices;
+        g_SpriteServices.bitmapCreate = FakeBitmapCreate;
+        g_SpriteServices.bitmapCopy = FakeBitmapCopy;
+        g_SpriteServices.bitmapFree = FakeBitmapFree;
+    }
+    void TearDown() override {
+        Background_Reset();
+        g_SpriteServices = saved_;
+    }
+    SpriteServices saved_{};
+};
+
+TEST_F(BackgroundEntriesTest, ColourBackgroundsKeepSizeAndBitmapTogether) {
+    const double empty = RealByName("background_create_colour", {0, 0, 0x0000FF});
+    EXPECT_EQ(RealByName("background_get_width", {empty}), 1);  // as wide as its 1 x 1 bitmap
+    EXPECT_EQ(RealByName("background_get_height", {empty}), 1);
+    EXPECT_EQ(BitmapOf(empty).width, 1);
+    EXPECT_EQ(BitmapOf(empty).height, 1);
+    EXPECT_EQ(BitmapOf(empty).first, 0xFFFF0000u);  // red, opaque
+    const double wide = RealByName("background_create_color", {40, 30, 0x00FF00});
+    EXPECT_EQ(wide, empty + 1);
+    EXPECT_EQ(RealByName("background_get_width", {wide}), 40);
+    EXPECT_EQ(BitmapOf(wide).height, 30);
+    EXPECT_EQ(RealByName("background_get_preload", {wide}), 1);
+    EXPECT_EQ(RealByName("background_get_transparent", {wide}), 0);
+    EXPECT_EQ(TextByName("background_get_name", {wide}), "__newbackground1");
+    const double copy = RealByName("background_duplicate", {wide});
+    EXPECT_EQ(BitmapOf(copy).width, 40);
+    EXPECT_NE(&BitmapOf(copy), &BitmapOf(wide));
+    EXPECT_EQ(RealByName("background_delete", {wide}), 1);
+    EXPECT_EQ(RealByName("background_get_width", {wide}), -1);
+    EXPECT_EQ(RealByName("background_exists", {wide}), 0);
+    CallByName("background_assign", {wide, copy});  // an empty slot gets a background again
+    EXPECT_EQ(RealByName("background_get_width", {wide}), 40);
+}
+
+TEST_F(BackgroundEntriesTest, MissingBackgroundsAndUrlsReport) {
+    struct Case {
+        const char* name;
+        std::vector<Val> args;
+        double answer;
+        const char* report;
+    };
+    const std::vector<Case> cases = {
+        {"background_replace", {5, "a.png", 0, 0}, 0, "Trying to replace non-existing background."},
+        {"background_delete", {5}, 0, "Trying to delete non-existing background."},
+        {"background_duplicate", {5}, -1, "Trying to duplicate non-existing background."},
+        {"background_add", {"https://example.org/a.png", 0, 0}, -1, "background_add: cannot load an image from a URL"},
+        {"sprite_add", {"http://example.org/a.png", 1, 0, 0, 0, 0}, -1, "sprite_add: cannot load an image from a URL"},
+    };
+    for (const Case& c : cases) {
+        ErrorCapture errors;
+        EXPECT_EQ(RealByName(c.name, c.args), c.answer) << c.name;
+        EXPECT_TRUE(errors.Says(c.report)) << c.name << ": " << errors.Report();
+    }
+    ErrorCapture errors;
+    CallByName("background_assign", {0, 5});
+    EXPECT_TRUE(errors.Says("Error assigning a background.")) << errors.Report();
+    errors.Reset();
+    CallByName("background_save", {5, "out.png"});
+    EXPECT_TRUE(errors.Says("Trying to save non-existing background bitmap.")) << errors.Report();
+    errors.Reset();
+    CallByName("background_add", {"HTTP://example.org/a.png", 0, 0});  // a file name, not a web address
+    EXPECT_FALSE(errors.Reported());
+
+    Background_AppendEmpty();  // no bitmap, as a container background
+    const double plain = RealByName("background_create_colour", {2, 2, 0});
+    ConsoleCapture trace(&TraceConsole);
+    CallByName("background_save", {0, "out.png"});
+    CallByName("background_set_alpha_from_background", {plain, 0});
+    EXPECT_EQ(RealByName("background_prefetch", {9}), 0);
+    EXPECT_TRUE(trace.Has("background_save() failed - no bitmap data available"));
+    EXPECT_TRUE(trace.Has("Both bitmaps need to be duplicated first"));
+    EXPECT_TRUE(trace.Has("background_prefetch: Background id 9 not found"));
 }
 
 TEST_F(ResourceTest, PathEntriesBuildAndQueryPaths) {

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
+#include "../Runner/ChunkLoad.h"
 #include "../Runner/ContainerBuilder.h"
 #include "ConsoleLines.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runner/GameData_Load.h"
-#include "Files/Runner/GameData_View.h"
 #include "Platform/Console.h"
 
 namespace {
@@ -149,20 +148,9 @@ class PathTable : public ::testing::Test {
 protected:
     void TearDown() override {
         Path_Init();
-        g_pContainerBase = nullptr;
-        g_pContainerEnd = nullptr;
+        ForgetChunkContainer();
     }
-    bool Load(std::vector<uint8_t>& bytes) {
-        g_pContainerBase = bytes.data();
-        g_pContainerEnd = bytes.data() + bytes.size();
-        ByteView all{bytes.data(), bytes.size()};
-        uint64_t at = 8;
-        ChunkInfo chunk{};
-        while (GameData_NextChunk(all, &at, &chunk, "test") == ChunkWalk::Chunk)
-            if (chunk.tag == GameData_Tag("PATH"))
-                return Path_Load(chunk.body.data, static_cast<uint32_t>(chunk.body.size), bytes.data());
-        return false;
-    }
+    bool Load(std::vector<uint8_t>& bytes) { return LoadChunk(bytes, "PATH", Path_Load); }
 };
 
 void Record(ContainerBuilder& b, const char* label, const char* name, uint32_t kind, uint32_t closed,
