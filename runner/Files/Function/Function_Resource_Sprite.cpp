@@ -1,7 +1,13 @@
 // The sprite entries of the Resource family: the queries over the sprite
 // table, deletion and duplication, prefetch's ignored cache settings.
 
+#include <initializer_list>
+
 #include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -30,6 +36,61 @@ GAME_BUILTIN(F_SpriteGetName) { Resource_SetName(result, Sprite_GetName(Arg_GetI
 GAME_BUILTIN(F_SpriteDelete) {
     const int32_t index = Arg_GetInt32(args, 0);
     ScriptValue_SetReal(result, Sprite_Get(index) == nullptr ? -1 : (Sprite_Delete(index) ? 1 : 0));
+}
+
+// Instances of the current room (active and deactivated) showing the sprite
+// recompute their bounding boxes before their next use.
+void MarkInstancesDirty(int32_t sprite) {
+    if (g_pRunRoom == nullptr) return;
+    for (const InstanceList* list : {&g_pRunRoom->m_Active, &g_pRunRoom->m_Deactive})
+        for (CInstance* i = list->first; i != nullptr; i = i->m_pNext)
+            if (i->sprite_index == sprite) i->m_BBoxDirty = true;
+}
+
+// A change of the sprite's bounds; nothing with no sprite.
+template <void (*Change)(CSprite*, const ScriptValue*)>
+GAME_BUILTIN(F_SpriteChangeBounds) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return;
+    Change(sprite, args);
+    MarkInstancesDirty(index);
+}
+
+void SetOffset(CSprite* s, const ScriptValue* args) {
+    s->m_OriginX = Arg_GetInt32(args, 1);
+    s->m_OriginY = Arg_GetInt32(args, 2);
+}
+void SetBBoxMode(CSprite* s, const ScriptValue* args) { s->SetBoundingBoxMode(Arg_GetInt32(args, 1)); }
+void SetBBox(CSprite* s, const ScriptValue* args) {
+    s->SetBoundingBox({Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4)});
+}
+
+GAME_BUILTIN(F_SpriteSetPrecise) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) return;
+    const bool precise = Arg_GetInt32(args, 1) > 0;
+    if (precise && sprite->m_Kind != SPRITE_KIND_BITMAP && sprite->m_MaskCount == 0) {
+        Error_Report("sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated",
+                     false);
+        return;
+    }
+    sprite->SetPrecise(precise);
+    MarkInstancesDirty(index);
+}
+
+GAME_BUILTIN(F_SpriteCollisionMask) {
+    CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_collision_mask: not supported for vector sprites", false);
+        return;
+    }
+    sprite->m_Precise = true;
+    sprite->BuildCollisionMasks(Arg_GetInt32(args, 1) > 0, Arg_GetInt32(args, 2),
+                                {Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5), Arg_GetInt32(args, 6)},
+                                Arg_GetInt32(args, 7), Arg_GetInt32(args, 8));
 }
 
 // Files wait for sprite import; web addresses for the HTTP client.
@@ -65,13 +126,13 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_get_smooth", F_SpriteGetFlag<&CSprite::m_Smooth>, 1, false);
     Code_Function_Add("sprite_get_preload", F_SpriteGetFlag<&CSprite::m_Preload>, 1, false);
     Code_Function_Add("sprite_get_precise", F_SpriteGetFlag<&CSprite::m_Precise>, 1, false);
-    // Stand-ins until the sprite editing operations (origin, bounding box,
-    // masks, alpha, assign, merge, PNG saving) are reached from scripts.
-    Code_Function_Add("sprite_set_offset", F_ResourcePending, 3, false);           // (ind, xoff, yoff)
-    Code_Function_Add("sprite_set_bbox_mode", F_ResourcePending, 2, false);        // (ind, mode)
-    Code_Function_Add("sprite_set_bbox", F_ResourcePending, 5, false);             // (ind, l, t, r, b)
-    Code_Function_Add("sprite_set_precise", F_ResourcePending, 2, false);          // (ind, precise)
-    Code_Function_Add("sprite_collision_mask", F_ResourcePending, 9, false);       // (ind, sep, mode, l, t, r, b, kind, tol)
+    Code_Function_Add("sprite_set_offset", F_SpriteChangeBounds<SetOffset>, 3, false);       // (ind, xoff, yoff)
+    Code_Function_Add("sprite_set_bbox_mode", F_SpriteChangeBounds<SetBBoxMode>, 2, false);  // (ind, mode)
+    Code_Function_Add("sprite_set_bbox", F_SpriteChangeBounds<SetBBox>, 5, false);           // (ind, l, t, r, b)
+    Code_Function_Add("sprite_set_precise", F_SpriteSetPrecise, 2, false);                   // (ind, precise)
+    Code_Function_Add("sprite_collision_mask", F_SpriteCollisionMask, 9, false);  // (ind, sep, mode, l, t, r, b, kind, tol)
+    // Stand-ins until the sprite editing operations (alpha, duplicate, assign,
+    // merge, PNG saving) are reached from scripts.
     Code_Function_Add("sprite_set_alpha_from_sprite", F_ResourcePending, 2, false);  // (ind, spr)
     Code_Function_Add("sprite_delete", F_SpriteDelete, 1, false);
     Code_Function_Add("sprite_duplicate", F_ResourcePending, 1, false);            // (ind) -> new index

@@ -15,6 +15,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -417,6 +418,35 @@ TEST_F(BackgroundEntriesTest, MissingBackgroundsAndUrlsReport) {
     EXPECT_TRUE(trace.Has("background_save() failed - no bitmap data available"));
     EXPECT_TRUE(trace.Has("Both bitmaps need to be duplicated first"));
     EXPECT_TRUE(trace.Has("background_prefetch: Background id 9 not found"));
+}
+
+TEST_F(ResourceTest, SpriteBoundsAndVectorRefusals) {
+    const int32_t index = Sprite_AppendEmpty();
+    CallByName("sprite_set_offset", {index, 7, -3});
+    EXPECT_EQ(RealByName("sprite_get_xoffset", {index}), 7);
+    EXPECT_EQ(RealByName("sprite_get_yoffset", {index}), -3);
+    CallByName("sprite_set_bbox_mode", {index, 2});
+    CallByName("sprite_set_bbox", {index, 1, 2, 30, 40});
+    EXPECT_EQ(RealByName("sprite_get_bbox_mode", {index}), 2);
+    EXPECT_EQ(RealByName("sprite_get_bbox_left", {index}), 1);
+    EXPECT_EQ(RealByName("sprite_get_bbox_top", {index}), 2);
+    EXPECT_EQ(RealByName("sprite_get_bbox_right", {index}), 30);
+    EXPECT_EQ(RealByName("sprite_get_bbox_bottom", {index}), 40);
+
+    CSprite* sprite = Sprite_Get(index);
+    sprite->m_Kind = SPRITE_KIND_VECTOR;
+    sprite->m_Precise = false;
+    ErrorCapture errors;
+    CallByName("sprite_set_precise", {index, 1});
+    EXPECT_TRUE(errors.Says("sprite_set_precise: can't set precise collision on vector sprite with no collision masks generated"))
+        << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_precise", {index}), 0);
+    errors.Reset();
+    CallByName("sprite_collision_mask", {index, 0, 0, 0, 0, 1, 1, 0, 0});
+    EXPECT_TRUE(errors.Says("sprite_collision_mask: not supported for vector sprites")) << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_precise", {index}), 0);
+    sprite->m_Kind = SPRITE_KIND_BITMAP;
+    Sprite_DeleteAll();
 }
 
 TEST_F(ResourceTest, PathEntriesBuildAndQueryPaths) {
