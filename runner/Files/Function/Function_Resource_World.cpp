@@ -1,6 +1,9 @@
 // The timeline, object and room entries of the Resource family. Changes to a
 // room template take effect the next time the room is entered.
 
+#include <algorithm>
+
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
@@ -242,6 +245,29 @@ GAME_BUILTIN(F_RoomInstanceClear) {
     if (CRoom* room = RoomArg(args)) room->ClearTemplateInstances();
 }
 
+// A template tile; white, its alpha from the optional alpha argument.
+int32_t AddTemplateTile(ScriptValue* args, float xscale, float yscale, uint32_t colour) {
+    const int32_t background = Arg_GetInt32(args, 1);
+    if (!Background_Exists(background)) {
+        Error_Report("Background does not exist.", false);
+        return -1;
+    }
+    CRoom* room = RoomArg(args);
+    if (room == nullptr) return -1;
+    return room->AddTile(background, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
+                         Arg_GetInt32(args, 5), Arg_GetInt32(args, 6), Arg_GetInt32(args, 7), Arg_GetInt32(args, 8),
+                         xscale, yscale, colour);
+}
+
+GAME_BUILTIN(F_RoomTileAdd) { ScriptValue_SetReal(result, AddTemplateTile(args, 1.0f, 1.0f, 0xFFFFFFFFu)); }
+
+GAME_BUILTIN(F_RoomTileAddExt) {
+    const double alpha = std::clamp(Arg_GetReal(args, 11), 0.0, 1.0);
+    const uint32_t colour = (static_cast<uint32_t>(alpha * 255.0) << 24) | 0xFFFFFFu;
+    ScriptValue_SetReal(result, AddTemplateTile(args, static_cast<float>(Arg_GetReal(args, 9)),
+                                                static_cast<float>(Arg_GetReal(args, 10)), colour));
+}
+
 GAME_BUILTIN(F_RoomTileClear) {
     if (CRoom* room = RoomArg(args)) room->ClearTemplateTiles();
 }
@@ -307,8 +333,7 @@ void Resource_RegisterRooms() {
     Code_Function_Add("room_assign", F_RoomAssign, 2, false);             // (ind, source)
     Code_Function_Add("room_instance_add", F_RoomInstanceAdd, 4, false);  // (ind, x, y, obj) -> id
     Code_Function_Add("room_instance_clear", F_RoomInstanceClear, 1, false);
-    // Stand-ins until the background table exists (a tile names a background).
-    Code_Function_Add("room_tile_add", F_ResourcePending, 9, false);       // (ind, back, l, t, w, h, x, y, depth)
-    Code_Function_Add("room_tile_add_ext", F_ResourcePending, 12, false);  // (... depth, xscale, yscale, alpha)
+    Code_Function_Add("room_tile_add", F_RoomTileAdd, 9, false);         // (ind, back, l, t, w, h, x, y, depth) -> id
+    Code_Function_Add("room_tile_add_ext", F_RoomTileAddExt, 12, false);  // (... depth, xscale, yscale, alpha) -> id
     Code_Function_Add("room_tile_clear", F_RoomTileClear, 1, false);
 }

@@ -321,6 +321,28 @@ TEST_F(ResourceTest, RoomTemplateChanges) {
     EXPECT_EQ(RealByName("room_duplicate", {r + 5}), -1);
     EXPECT_EQ(RealByName("room_instance_add", {r + 5, 0, 0, 0}), -1);
     EXPECT_EQ(RealByName("room_exists", {r}), 1);
+
+    ErrorCapture errors;
+    EXPECT_EQ(RealByName("room_tile_add", {r, 3, 0, 0, 16, 16, 0, 0, 100}), -1);
+    EXPECT_TRUE(errors.Says("Background does not exist.")) << errors.Report();
+    const int32_t back = Background_AppendEmpty();
+    struct TileCase {
+        double alpha;
+        uint32_t colour;
+    };
+    for (const TileCase& c : {TileCase{0.5, 0x7FFFFFFFu}, TileCase{2, 0xFFFFFFFFu}, TileCase{-1, 0x00FFFFFFu}}) {
+        const double id = RealByName("room_tile_add_ext", {r, back, 0, 0, 16, 16, 5, 6, 100, 2, 3, c.alpha});
+        ASSERT_GE(id, 0);
+        const RoomRecordList& tiles = room->m_pTemplate->tiles;
+        RoomTileRecord tile{};
+        std::memcpy(&tile, tiles.records[tiles.count - 1], sizeof tile);
+        EXPECT_EQ(tile.id, id);
+        EXPECT_EQ(tile.colour, c.colour) << c.alpha;
+        EXPECT_EQ(tile.xscale, 2);
+        EXPECT_EQ(tile.depth, 100);
+    }
+    EXPECT_EQ(RealByName("room_tile_add", {r + 5, back, 0, 0, 16, 16, 0, 0, 100}), -1);
+    Background_Reset();
     Room_Free();
 }
 
@@ -447,6 +469,15 @@ TEST_F(ResourceTest, SpriteBoundsAndVectorRefusals) {
     EXPECT_EQ(RealByName("sprite_get_precise", {index}), 0);
     sprite->m_Kind = SPRITE_KIND_BITMAP;
     Sprite_DeleteAll();
+}
+
+TEST_F(ResourceTest, ExecutingAMissingScriptReportsAndLeavesTheResult) {
+    ErrorCapture errors;
+    Val untouched = CallByName("script_execute", {42, 1, "two"});
+    EXPECT_TRUE(errors.Says("Trying to execute non-existing script.")) << errors.Report();
+    EXPECT_EQ(untouched.v.kind, VALUE_UNDEFINED);
+    EXPECT_EQ(RealByName("script_exists", {42}), 0);
+    EXPECT_EQ(TextByName("script_get_name", {42}), "<undefined>");
 }
 
 TEST_F(ResourceTest, PathEntriesBuildAndQueryPaths) {
