@@ -8,6 +8,9 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Runner/TexturePage.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "Platform/Console.h"
 #include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -93,6 +96,71 @@ GAME_BUILTIN(F_SpriteCollisionMask) {
                                 Arg_GetInt32(args, 7), Arg_GetInt32(args, 8));
 }
 
+GAME_BUILTIN(F_SpriteDuplicate) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) {
+        Error_Report("sprite_duplicate: not supported for vector sprites", false);
+        return;
+    }
+    if (sprite->m_Kind == SPRITE_KIND_SKELETON) {
+        Error_Report("sprite_duplicate: not supported for skeleton based sprites", false);
+        return;
+    }
+    ScriptValue_SetReal(result, Sprite_Duplicate(index));
+}
+
+// The first refusal of copying sprite `source` onto `destination`, or null.
+const char* AssignRefusal(const CSprite* destination, const CSprite* source) {
+    if (destination == nullptr || source == nullptr) return "Cannot assign to or from non-existing sprite";
+    if (destination->m_Kind == SPRITE_KIND_VECTOR)
+        return "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite";
+    if (source->m_Kind == SPRITE_KIND_VECTOR)
+        return "sprite_assign: not supported for vector sprites - source sprite is a vector sprite";
+    if (destination->m_Kind == SPRITE_KIND_SKELETON)
+        return "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite";
+    if (source->m_Kind == SPRITE_KIND_SKELETON)
+        return "sprite_assign: not supported for skeleton based sprites - source sprite is a skeleton sprite";
+    return nullptr;
+}
+
+GAME_BUILTIN(F_SpriteAssign) {
+    const int32_t destination = Arg_GetInt32(args, 0);
+    const int32_t source = Arg_GetInt32(args, 1);
+    if (const char* refusal = AssignRefusal(Sprite_Get(destination), Sprite_Get(source))) {
+        Error_Report(refusal, false);
+        return;
+    }
+    if (!Sprite_Assign(destination, source)) Error_Report("Error assigning a sprite.", false);
+}
+
+// Makes the texture of every frame resident: a page entry names its page's
+// slot, otherwise the frame has its own slot (-1 none).
+GAME_BUILTIN(F_SpritePrefetch) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) {
+        TraceConsole->Output("sprite_prefetch: Sprite id %d not found\n", index);
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        TraceConsole->Output("sprite_prefetch: not supported for vector sprites (sprite id %d)\n", index);
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    for (int32_t frame = 0; frame < sprite->m_FrameCount; ++frame) {
+        const SpriteFrameTexture texture = sprite->GetFrameTexture(frame);
+        const int32_t slot = texture.entry != nullptr ? texture.entry->page : texture.slot;
+        if (slot >= 0 && g_SpriteServices.texturePreload != nullptr) g_SpriteServices.texturePreload(slot);
+    }
+    ScriptValue_SetReal(result, 0);
+}
+
 // Files wait for sprite import; web addresses for the HTTP client.
 GAME_BUILTIN(F_SpriteAdd) {
     if (Resource_RefuseUrl("sprite_add", Arg_GetString(args, 0))) ScriptValue_SetReal(result, -1);
@@ -131,12 +199,12 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_set_bbox", F_SpriteChangeBounds<SetBBox>, 5, false);           // (ind, l, t, r, b)
     Code_Function_Add("sprite_set_precise", F_SpriteSetPrecise, 2, false);                   // (ind, precise)
     Code_Function_Add("sprite_collision_mask", F_SpriteCollisionMask, 9, false);  // (ind, sep, mode, l, t, r, b, kind, tol)
-    // Stand-ins until the sprite editing operations (alpha, duplicate, assign,
-    // merge, PNG saving) are reached from scripts.
+    // Stand-ins until the sprite editing operations (alpha, merge, PNG saving)
+    // are reached from scripts.
     Code_Function_Add("sprite_set_alpha_from_sprite", F_ResourcePending, 2, false);  // (ind, spr)
     Code_Function_Add("sprite_delete", F_SpriteDelete, 1, false);
-    Code_Function_Add("sprite_duplicate", F_ResourcePending, 1, false);            // (ind) -> new index
-    Code_Function_Add("sprite_assign", F_ResourcePending, 2, false);               // (ind, spr)
+    Code_Function_Add("sprite_duplicate", F_SpriteDuplicate, 1, false);            // (ind) -> new index
+    Code_Function_Add("sprite_assign", F_SpriteAssign, 2, false);                  // (ind, spr)
     Code_Function_Add("sprite_merge", F_ResourcePending, 2, false);                // (ind, spr)
     Code_Function_Add("sprite_save", F_ResourcePending, 3, false);                 // (ind, subimg, fname)
     Code_Function_Add("sprite_save_strip", F_ResourcePending, 2, false);           // (ind, fname)
@@ -148,8 +216,8 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_add_from_screen", F_ResourcePending, 7, false);     // (ind, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
-    // Stand-ins until texture prefetch through the texture slots is reached from scripts.
-    Code_Function_Add("sprite_prefetch", F_ResourcePending, 1, false);        // (ind)
+    Code_Function_Add("sprite_prefetch", F_SpritePrefetch, 1, false);  // (ind)
+    // Stand-in until the array form reads its arrays here.
     Code_Function_Add("sprite_prefetch_multi", F_ResourcePending, 1, false);  // (array)
     Code_Function_Add("sprite_set_cache_size", F_ResourceIgnored, 2, false);
     Code_Function_Add("sprite_set_cache_size_ext", F_ResourceIgnored, 3, false);

@@ -467,6 +467,36 @@ TEST_F(ResourceTest, SpriteBoundsAndVectorRefusals) {
     CallByName("sprite_collision_mask", {index, 0, 0, 0, 0, 1, 1, 0, 0});
     EXPECT_TRUE(errors.Says("sprite_collision_mask: not supported for vector sprites")) << errors.Report();
     EXPECT_EQ(RealByName("sprite_get_precise", {index}), 0);
+
+    // Copying refuses in a fixed order of tests.
+    const int32_t plain = Sprite_AppendEmpty();
+    struct AssignCase {
+        int32_t destination, source;
+        const char* report;
+    };
+    const AssignCase assigns[] = {
+        {plain, 99, "Cannot assign to or from non-existing sprite"},
+        {index, plain, "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
+        {plain, index, "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
+    };
+    for (const AssignCase& c : assigns) {
+        errors.Reset();
+        CallByName("sprite_assign", {c.destination, c.source});
+        EXPECT_TRUE(errors.Says(c.report)) << c.report << ": " << errors.Report();
+    }
+    errors.Reset();
+    Val none = CallByName("sprite_duplicate", {index});
+    EXPECT_TRUE(errors.Says("sprite_duplicate: not supported for vector sprites")) << errors.Report();
+    EXPECT_EQ(none.v.kind, VALUE_UNDEFINED);
+    EXPECT_EQ(RealByName("sprite_duplicate", {99}), -1);
+    EXPECT_EQ(RealByName("sprite_duplicate", {plain}), plain + 1);
+
+    ConsoleCapture trace(&TraceConsole);
+    EXPECT_EQ(RealByName("sprite_prefetch", {99}), 0);
+    EXPECT_EQ(RealByName("sprite_prefetch", {index}), -1);
+    EXPECT_EQ(RealByName("sprite_prefetch", {plain}), 0);
+    EXPECT_TRUE(trace.Has("sprite_prefetch: Sprite id 99 not found"));
+    EXPECT_TRUE(trace.Has("sprite_prefetch: not supported for vector sprites (sprite id " + std::to_string(index) + ")"));
     sprite->m_Kind = SPRITE_KIND_BITMAP;
     Sprite_DeleteAll();
 }
