@@ -65,6 +65,29 @@ bool Resource_RefuseUrl(const char* builtin, const char* location) {
     return true;
 }
 
+double Resource_PrefetchEach(const ScriptValue* argument, const char* builtin, const char* notArray,
+                             bool (*prefetch)(int32_t id)) {
+    if (argument->Kind() != VALUE_ARRAY) {
+        TraceConsole->Output("%s", notArray);
+        return -1;
+    }
+    const ScriptArray* array = argument->arr;
+    if (array == nullptr || array->rows == nullptr || array->rowCount != 1) {
+        TraceConsole->Output("%s: array parameter invalid\n", builtin);
+        return -1;
+    }
+    const ScriptArrayRow& row = array->rows[0];
+    for (int32_t i = 0; i < row.length && row.items != nullptr; ++i) {
+        const ScriptValue& element = row.items[i];
+        if (element.Kind() != VALUE_REAL) {
+            TraceConsole->Output("%s: array entry %d has wrong type\n", builtin, i);
+            continue;
+        }
+        if (!prefetch(static_cast<int32_t>(element.real))) return -1;
+    }
+    return 0;
+}
+
 ResourceAssetType Resource_AssetType(const char* name) {
     if (name == nullptr) return RESOURCE_ASSET_UNKNOWN;
     for (const AssetTypeProbe& probe : kAssetTypeOrder)

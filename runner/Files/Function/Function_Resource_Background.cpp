@@ -5,6 +5,8 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Runner/TexturePage.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Platform/Console.h"
 
 namespace {
@@ -89,11 +91,32 @@ GAME_BUILTIN(F_BackgroundSave) {
     if (background->GetBitmap() == nullptr) TraceConsole->Output("background_save() failed - no bitmap data available\n");
 }
 
-// Making the texture resident waits for texture prefetch in the graphics layer.
+// Makes the texture resident: the page entry names its page's slot,
+// otherwise the background has its own slot (-1 none).
+void PrefetchTexture(const CBackground& background) {
+    const TexturePageEntry* entry = background.GetPageEntry();
+    const int32_t slot = entry != nullptr ? entry->page : background.GetTextureId();
+    if (slot >= 0 && g_SpriteServices.texturePreload != nullptr) g_SpriteServices.texturePreload(slot);
+}
+
 GAME_BUILTIN(F_BackgroundPrefetch) {
     const int32_t id = Arg_GetInt32(args, 0);
-    if (!Background_Exists(id)) TraceConsole->Output("background_prefetch: Background id %d not found\n", id);
+    if (const CBackground* background = Background_Get(id)) PrefetchTexture(*background);
+    else TraceConsole->Output("background_prefetch: Background id %d not found\n", id);
     ScriptValue_SetReal(result, 0);
+}
+
+bool PrefetchOfMany(int32_t id) {
+    if (const CBackground* background = Background_Get(id)) PrefetchTexture(*background);
+    else TraceConsole->Output("background_prefetch_multi: Background id %d not found\n", id);
+    return true;
+}
+
+GAME_BUILTIN(F_BackgroundPrefetchMulti) {
+    ScriptValue_SetReal(result,
+                        Resource_PrefetchEach(&args[0], "background_prefetch_multi",
+                                              "background_prefetch_multi: parameter should be array of background indices\n",
+                                              PrefetchOfMany));
 }
 
 }  // namespace
@@ -121,8 +144,7 @@ void Resource_RegisterBackgrounds() {
     Code_Function_Add("background_assign", F_BackgroundAssign, 2, false);  // (ind, back)
     Code_Function_Add("background_save", F_BackgroundSave, 2, false);      // (ind, fname)
     Code_Function_Add("background_prefetch", F_BackgroundPrefetch, 1, false);
-    // Stand-in until texture prefetch through the texture slots exists.
-    Code_Function_Add("background_prefetch_multi", F_ResourcePending, 1, false);  // (array)
+    Code_Function_Add("background_prefetch_multi", F_BackgroundPrefetchMulti, 1, false);  // (array)
     Code_Function_Add("background_add_background", F_ResourceUnsupported, -1, false);
     Code_Function_Add("background_replace_background", F_ResourceUnsupported, -1, false);
 }

@@ -25,6 +25,15 @@ void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(
 // answers true; the caller then returns its failure value.
 bool Resource_RefuseUrl(const char* builtin, const char* location);
 
+// The array forms of prefetch: the argument must be an array of one row;
+// otherwise `notArray` (for any other kind of value) or "<builtin>: array
+// parameter invalid" is logged and the answer is -1. Each element that is a
+// real goes to `prefetch` as an id (other elements log "<builtin>: array
+// entry %d has wrong type" and are skipped); `prefetch` answers false to end
+// the call with -1. The answer is 0 when every element was seen.
+double Resource_PrefetchEach(const ScriptValue* argument, const char* builtin, const char* notArray,
+                             bool (*prefetch)(int32_t id));
+
 void Resource_RegisterSprites();
 void Resource_RegisterBackgrounds();
 void Resource_RegisterSounds();

@@ -140,6 +140,34 @@ GAME_BUILTIN(F_SpriteAssign) {
 
 // Makes the texture of every frame resident: a page entry names its page's
 // slot, otherwise the frame has its own slot (-1 none).
+void PrefetchFrames(const CSprite& sprite) {
+    for (int32_t frame = 0; frame < sprite.m_FrameCount; ++frame) {
+        const SpriteFrameTexture texture = sprite.GetFrameTexture(frame);
+        const int32_t slot = texture.entry != nullptr ? texture.entry->page : texture.slot;
+        if (slot >= 0 && g_SpriteServices.texturePreload != nullptr) g_SpriteServices.texturePreload(slot);
+    }
+}
+
+bool PrefetchOfMany(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    if (sprite == nullptr) {
+        TraceConsole->Output("sprite_prefetch_multi: Sprite id %d not found\n", index);
+        return true;
+    }
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        TraceConsole->Output("sprite_prefetch_multi: not supported for vector sprites (sprite id %d)\n", index);
+        return false;
+    }
+    PrefetchFrames(*sprite);
+    return true;
+}
+
+GAME_BUILTIN(F_SpritePrefetchMulti) {
+    ScriptValue_SetReal(result, Resource_PrefetchEach(&args[0], "sprite_prefetch_multi",
+                                                      "sprite_prefetch_multi: parameter should be array of sprite indices\n",
+                                                      PrefetchOfMany));
+}
+
 GAME_BUILTIN(F_SpritePrefetch) {
     const int32_t index = Arg_GetInt32(args, 0);
     const CSprite* sprite = Sprite_Get(index);
@@ -153,11 +181,7 @@ GAME_BUILTIN(F_SpritePrefetch) {
         ScriptValue_SetReal(result, -1);
         return;
     }
-    for (int32_t frame = 0; frame < sprite->m_FrameCount; ++frame) {
-        const SpriteFrameTexture texture = sprite->GetFrameTexture(frame);
-        const int32_t slot = texture.entry != nullptr ? texture.entry->page : texture.slot;
-        if (slot >= 0 && g_SpriteServices.texturePreload != nullptr) g_SpriteServices.texturePreload(slot);
-    }
+    PrefetchFrames(*sprite);
     ScriptValue_SetReal(result, 0);
 }
 
@@ -217,8 +241,7 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_prefetch", F_SpritePrefetch, 1, false);  // (ind)
-    // Stand-in until the array form reads its arrays here.
-    Code_Function_Add("sprite_prefetch_multi", F_ResourcePending, 1, false);  // (array)
+    Code_Function_Add("sprite_prefetch_multi", F_SpritePrefetchMulti, 1, false);  // (array)
     Code_Function_Add("sprite_set_cache_size", F_ResourceIgnored, 2, false);
     Code_Function_Add("sprite_set_cache_size_ext", F_ResourceIgnored, 3, false);
     Code_Function_Add("sprite_get_tpe", F_ResourceIgnored, 2, false);

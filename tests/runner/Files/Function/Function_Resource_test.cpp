@@ -8,6 +8,7 @@
 
 #include "../Code/ErrorCapture.h"
 #include "BuiltinByName.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
@@ -497,6 +498,30 @@ TEST_F(ResourceTest, SpriteBoundsAndVectorRefusals) {
     EXPECT_EQ(RealByName("sprite_prefetch", {plain}), 0);
     EXPECT_TRUE(trace.Has("sprite_prefetch: Sprite id 99 not found"));
     EXPECT_TRUE(trace.Has("sprite_prefetch: not supported for vector sprites (sprite id " + std::to_string(index) + ")"));
+
+    // The array form: elements in order, a missing id skipped, a vector sprite ends the call.
+    auto array = [](std::vector<Val> elements, int32_t rows = 1) {
+        Val a;
+        for (int32_t r = 0; r < rows; ++r)
+            for (size_t i = 0; i < elements.size(); ++i)
+                ScriptValue_ArrayElementForWrite(a.get(), r * 32000 + static_cast<int32_t>(i))->Assign(elements[i].v);
+        return a;
+    };
+    ConsoleCapture multi(&TraceConsole);
+    EXPECT_EQ(RealByName("sprite_prefetch_multi", {array({99, plain, "x"})}), 0);
+    EXPECT_EQ(multi.Lines(), (std::vector<std::string>{"sprite_prefetch_multi: Sprite id 99 not found",
+                                                        "sprite_prefetch_multi: array entry 2 has wrong type"}));
+    EXPECT_EQ(RealByName("sprite_prefetch_multi", {array({plain, index, 99})}), -1);
+    EXPECT_TRUE(multi.Has("sprite_prefetch_multi: not supported for vector sprites (sprite id " + std::to_string(index) + ")"));
+    EXPECT_EQ(multi.Count("sprite_prefetch_multi: Sprite id 99 not found"), 1) << "the call ended at the vector sprite";
+    EXPECT_EQ(RealByName("sprite_prefetch_multi", {array({plain}, 2)}), -1);
+    EXPECT_TRUE(multi.Has("sprite_prefetch_multi: array parameter invalid"));
+    EXPECT_EQ(RealByName("sprite_prefetch_multi", {plain}), -1);
+    EXPECT_TRUE(multi.Has("sprite_prefetch_multi: parameter should be array of sprite indices"));
+    EXPECT_EQ(RealByName("background_prefetch_multi", {array({7})}), 0);
+    EXPECT_TRUE(multi.Has("background_prefetch_multi: Background id 7 not found"));
+    EXPECT_EQ(RealByName("background_prefetch_multi", {array({7}, 3)}), -1);
+    EXPECT_TRUE(multi.Has("background_prefetch_multi: array parameter invalid"));
     sprite->m_Kind = SPRITE_KIND_BITMAP;
     Sprite_DeleteAll();
 }
