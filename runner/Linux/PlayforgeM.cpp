@@ -24,6 +24,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Misc.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Run/Run_Main.h"
@@ -73,7 +74,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Graphic..", {}},
     {"Action..", {}},
     {"File..", {Function_File_Register}},
-    {"Resource..", {}},
+    {"Resource..", {Function_Resource_Register}},
     {"Interaction..", {Function_Interaction_Register}},
     {"3D..", {}},
     {"Particle..", {}},

@@ -213,6 +213,11 @@ void Code_Constant_SetAssetFind(ConstantAssetKind kind, ConstantAssetFind find) 
     if (kind >= 0 && kind < CONSTANT_ASSET_KIND_COUNT) g_assetFind[kind] = find;
 }
 
+int32_t Code_Constant_FindAsset(ConstantAssetKind kind, const char* name) {
+    if (kind < 0 || kind >= CONSTANT_ASSET_KIND_COUNT || g_assetFind[kind] == nullptr || name == nullptr) return -1;
+    return g_assetFind[kind](name);
+}
+
 void Code_Constant_SetPlatformRegistrar(void (*registrar)()) { g_platformRegistrar = registrar; }
 
 void Code_Constant_RegisterBuiltIns() {

@@ -82,6 +82,8 @@ using ConstantAssetFind = int32_t (*)(const char* name);
 
 // Installs the lookup for one kind; null restores the default, which finds nothing.
 void Code_Constant_SetAssetFind(ConstantAssetKind kind, ConstantAssetFind find);
+// The installed lookup of one kind for the name: an index, or -1.
+int32_t Code_Constant_FindAsset(ConstantAssetKind kind, const char* name);
 
 // Installs the registrar of the platform-service constants that
 // `Code_Constant_RegisterBuiltIns` calls last; null means none.

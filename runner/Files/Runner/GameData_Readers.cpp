@@ -2,8 +2,10 @@
 
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -22,6 +24,8 @@ void GameData_InstallReaders() {
     GameData_SetChunkReader(GameData_Tag("SCPT"), ReadScripts);
     g_GameDataServices.resets[GAMEDATA_RESET_SCRIPTS] = Script_Reset;
     Sprite_Install();
+    Background_Install();
+    Path_Install();
 
     GameData_SetChunkReader(GameData_Tag("TMLN"), TimeLine_Load);
     GameData_SetChunkReader(GameData_Tag("OBJT"), Object_Load);

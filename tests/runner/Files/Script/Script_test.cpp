@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
 #include "Files/Code/Compiled.h"
+#include "Files/Function/Function_Resource.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -459,6 +460,35 @@ TEST_F(ScriptTest, WithTheObjectModelScriptsBecomeGlobalFunctions) {
     VxObjectBase_PurgePool();
     VariableListEntry_PurgePool();
     ObjectTable_Free();
+}
+
+// script_execute passes at most 15 arguments after the index, each its own
+// copy (the caller's values survive the call), and answers the script's result.
+TEST_F(ScriptTest, ExecuteByIndexCutsTheArgumentsToFifteen) {
+    container_.Scripts({{"Record", 0}});
+    ASSERT_TRUE(container_.Load());
+    ASSERT_TRUE(Script_Prepare());
+    Function_Resource_Register();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_FindId("script_execute", &id));
+
+    std::vector<ScriptValue> values{ScriptValue_Real(0)};
+    for (int32_t i = 1; i < 20; ++i) values.push_back(Text(std::to_string(i).c_str()));
+    std::vector<ScriptValue*> pointers;
+    for (ScriptValue& v : values) pointers.push_back(&v);
+    g_CurrentArgumentCount = 2;
+    ScriptValue result = ScriptValue_Undefined();
+    VM_CallBuiltin(nullptr, nullptr, &result, 20, id, pointers.data());
+    ASSERT_EQ(s_seen.size(), 1u);
+    EXPECT_EQ(s_seen[0].argc, 15);
+    EXPECT_EQ(s_seen[0].count, 15) << "argument_count inside the script";
+    EXPECT_EQ(s_seen[0].texts.front(), "1");
+    EXPECT_EQ(s_seen[0].texts.back(), "15");
+    EXPECT_EQ(result.real, 15.0);
+    EXPECT_EQ(g_CurrentArgumentCount, 2) << "restored after the call";
+    EXPECT_STREQ(ScriptValue_GetText(&values[3]), "3") << "the caller's values stay";
+    for (ScriptValue& v : values) ScriptValue_SetUndefined(&v);
+    ScriptValue_SetUndefined(&result);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// The background table and the BGND chunk reader.
+//
+// An array of background pointers and a parallel array of owned UTF-8 names
+// with one count; ids are indices. Slots are appended at run time
+// ("__newbackground%d") and never removed: deleting a background empties its
+// slot. Main thread only.
+
+#include <cstdint>
+
+class CBackground;
+
+// The BGND reader: u32 count, count u32 record offsets (0 none); a record is
+// {name, transparent, smooth, preload, page entry offset}. Every record is
+// checked (and charged to the load budget) before anything is built; a chunk
+// that does not fit is refused with a "Bad game data: BGND ..." line.
+bool Background_Load(uint8_t* body, uint32_t length, uint8_t* containerBase);
+// Installs the reader, the table reset of the full pass and the name lookup.
+void Background_Install();
+
+// Deletes every background and name; count 0.
+void Background_Reset();
+int32_t Background_Count();
+bool Background_Exists(int32_t id);
+// Null outside the table or for an empty slot.
+CBackground* Background_Get(int32_t id);
+// "<undefined>" for an id that holds no background.
+const char* Background_GetName(int32_t id);
+// The first id holding a background whose name equals the text byte for byte; -1 when none.
+int32_t Background_Find(const char* name);
+// A new empty background in a new slot named "__newbackground<id>"; its id.
+int32_t Background_AppendEmpty();
+// A copy in a new slot; -1 for no background.
+int32_t Background_Duplicate(int32_t id);
+// Copies the source into the target slot (made when empty); false unless the
+// source exists and the target is inside the table.
+bool Background_Assign(int32_t target, int32_t source);
+// Deletes the background and its name; the slot stays, empty. False for none.
+bool Background_Delete(int32_t id);

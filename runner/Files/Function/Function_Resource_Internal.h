@@ -1,0 +1,45 @@
+#pragma once
+// Shared pieces of the Resource family's files: each asset kind registers its
+// own entries, in the family's order, through one of these registrars.
+
+#include "Files/Function/Function_Builtin.h"
+
+// An entry whose asset manager is not built yet: it sets no result, as any
+// handler of this family does when it has nothing to answer. Each use names
+// the subsystem that replaces it.
+GAME_BUILTIN(F_ResourcePending);
+// Accepted and ignored: result 0.
+GAME_BUILTIN(F_ResourceIgnored);
+// Not offered on this platform: logs "unsupported function", result -1.
+GAME_BUILTIN(F_ResourceUnsupported);
+
+// The result is the text (a new string), "" for null.
+void Resource_SetName(ScriptValue* result, const char* name);
+// The *_delete entries: an asset that does not exist reports `missing` and
+// answers 0; otherwise the answer is whether `remove` succeeded.
+void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(int32_t), bool (*remove)(int32_t),
+                             const char* missing);
+
+// Images cannot come from a web address until the HTTP client exists: a text
+// beginning "http://" or "https://" reports so (naming the built-in) and
+// answers true; the caller then returns its failure value.
+bool Resource_RefuseUrl(const char* builtin, const char* location);
+
+// The array forms of prefetch: the argument must be an array of one row;
+// otherwise `notArray` (for any other kind of value) or "<builtin>: array
+// parameter invalid" is logged and the answer is -1. Each element that is a
+// real goes to `prefetch` as an id (other elements log "<builtin>: array
+// entry %d has wrong type" and are skipped); `prefetch` answers false to end
+// the call with -1. The answer is 0 when every element was seen.
+double Resource_PrefetchEach(const ScriptValue* argument, const char* builtin, const char* notArray,
+                             bool (*prefetch)(int32_t id));
+
+void Resource_RegisterSprites();
+void Resource_RegisterBackgrounds();
+void Resource_RegisterSounds();
+void Resource_RegisterFonts();
+void Resource_RegisterScripts();
+void Resource_RegisterPaths();
+void Resource_RegisterTimelines();
+void Resource_RegisterObjects();
+void Resource_RegisterRooms();

@@ -1,0 +1,106 @@
+// The sound, font and script entries of the Resource family. Fonts have no
+// table here yet and the sound tables are reached through their own family;
+// their entries are stand-ins that name what fills them.
+
+#include <algorithm>
+#include <vector>
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+
+namespace {
+
+GAME_BUILTIN(F_ScriptExists) { ScriptValue_SetReal(result, Script_Exists(Arg_GetInt32(args, 0)) ? 1 : 0); }
+GAME_BUILTIN(F_ScriptGetName) { Resource_SetName(result, Script_GetName(Arg_GetInt32(args, 0))); }
+
+// With the new audio engine sounds are its assets; the legacy sound table
+// is not built, so in legacy mode no sound exists and the legacy-only
+// entries are stand-ins for it.
+GAME_BUILTIN(F_SoundExists) {
+    const int32_t id = Arg_GetInt32(args, 0);
+    ScriptValue_SetReal(result, g_Audio.newAudio && Audio_Exists(id) ? 1 : 0);
+}
+
+GAME_BUILTIN(F_SoundGetName) {
+    const int32_t id = Arg_GetInt32(args, 0);
+    Resource_SetName(result, g_Audio.newAudio && Audio_Exists(id) ? Audio_GetName(id) : "<undefined>");
+}
+
+// The legacy record's kind and preload flag: no record in either mode.
+GAME_BUILTIN(F_SoundGetKind) { ScriptValue_SetReal(result, -1); }
+GAME_BUILTIN(F_SoundGetPreload) { ScriptValue_SetReal(result, 0); }
+
+// A script runs with at most 15 arguments after its index, each an own copy.
+constexpr int32_t kScriptExecuteMaxArguments = 16;
+
+// Calling a function value of the object runtime goes through that runtime's
+// call entry once it offers one; until then the first argument is an index.
+GAME_BUILTIN(F_ScriptExecute) {
+    const int32_t index = argc > 0 ? Arg_GetInt32(args, 0) : -1;
+    if (!Script_Exists(index)) {
+        Error_Report("Trying to execute non-existing script.", false);
+        return;
+    }
+    const int32_t count = std::min(argc, kScriptExecuteMaxArguments) - 1;
+    std::vector<ScriptValue> copies(static_cast<size_t>(count), ScriptValue_Undefined());
+    for (int32_t i = 0; i < count; ++i) copies[static_cast<size_t>(i)].Assign(args[i + 1]);
+    ScriptArrayRow row{count, copies.data()};
+    ScriptValue local = ScriptValue_Undefined();
+    if (!Script_Call(index, self, other, count, &local, &row)) {
+        const char* error = Code_GetErrorText();
+        if (error != nullptr && error[0] != '\0') Error_Report(error, false);
+    }
+    ScriptValue_SetUndefined(result);
+    *result = local;  // moved: the script's result now belongs to the caller
+    for (ScriptValue& copy : copies) ScriptValue_SetUndefined(&copy);
+}
+
+}  // namespace
+
+void Resource_RegisterSounds() {
+    Code_Function_Add("sound_exists", F_SoundExists, 1, false);
+    Code_Function_Add("sound_get_name", F_SoundGetName, 1, false);
+    Code_Function_Add("sound_name", F_SoundGetName, 1, false);
+    Code_Function_Add("sound_get_kind", F_SoundGetKind, 1, false);
+    Code_Function_Add("sound_get_preload", F_SoundGetPreload, 1, false);
+    // Stand-ins until the legacy sound table exists (in new-audio mode they do nothing either way).
+    Code_Function_Add("sound_discard", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_restore", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_add", F_ResourcePending, 3, false);      // (fname, kind, preload)
+    Code_Function_Add("sound_replace", F_ResourcePending, 4, false);  // (ind, fname, kind, preload)
+    Code_Function_Add("sound_delete", F_ResourcePending, 1, false);
+}
+
+void Resource_RegisterFonts() {
+    // Stand-ins until the font table of the text drawing layer exists.
+    Code_Function_Add("font_exists", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_name", F_ResourcePending, 1, false);
+    Code_Function_Add("font_name", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_fontname", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_size", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_bold", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_italic", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_first", F_ResourcePending, 1, false);
+    Code_Function_Add("font_get_last", F_ResourcePending, 1, false);
+    Code_Function_Add("font_add", F_ResourcePending, 6, false);                 // (name, size, bold, italic, first, last)
+    Code_Function_Add("font_add_sprite", F_ResourcePending, 4, false);          // (spr, first, prop, sep)
+    Code_Function_Add("font_add_sprite_ext", F_ResourcePending, 4, false);      // (spr, string, prop, sep)
+    Code_Function_Add("font_replace", F_ResourcePending, 7, false);             // (ind, name, size, bold, italic, first, last)
+    Code_Function_Add("font_replace_sprite", F_ResourcePending, 5, false);      // (ind, spr, first, prop, sep)
+    Code_Function_Add("font_replace_sprite_ext", F_ResourcePending, 5, false);  // (ind, spr, string, prop, sep)
+    Code_Function_Add("font_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("font_set_cache_size", F_ResourceIgnored, 2, false);
+}
+
+void Resource_RegisterScripts() {
+    Code_Function_Add("script_exists", F_ScriptExists, 1, false);
+    Code_Function_Add("script_get_name", F_ScriptGetName, 1, false);
+    Code_Function_Add("script_name", F_ScriptGetName, 1, false);
+    // Stand-in until the script table keeps the scripts' source texts.
+    Code_Function_Add("script_get_text", F_ResourcePending, 1, false);
+    Code_Function_Add("script_execute", F_ScriptExecute, -1, false);  // (ind, arguments ...)
+}
