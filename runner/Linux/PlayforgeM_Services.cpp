@@ -1,6 +1,7 @@
 // Hands the run loop the modules that exist: it calls them through
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Extension/Vexa_Gui.h"
@@ -91,6 +92,7 @@ void Runner_InstallModuleServices() {
     // sprites
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
     g_RunServices.spritesFree = Sprite_Free;
+    g_RunServices.backgroundsFree = Background_Reset;
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

@@ -106,6 +106,7 @@ bool Path_Load(uint8_t* body, uint32_t length, uint8_t*) {
 void Path_Install() {
     GameData_SetChunkReader(GameData_Tag("PATH"), Path_Load);
     g_GameDataServices.resets[GAMEDATA_RESET_PATHS] = Path_Init;
+    g_GameDataServices.pathFreeAll = Path_Init;  // unloading the game frees the table too
     Code_Constant_SetAssetFind(CONSTANT_ASSET_PATH, Path_Find);
 }
 
