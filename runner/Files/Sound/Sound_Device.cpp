@@ -1,5 +1,6 @@
 #include "Files/Sound/Sound_Device.h"
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/GameData_Chunks.h"
@@ -88,6 +89,7 @@ void Sound_Install() {
     g_RunServices.soundTick = SoundTick;
     g_RunServices.soundHardwareQuit = Sound_Quit;
     g_RoomRunServices.stopAllSounds = Audio_StopAllImmediately;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_AUDIO, Audio_Find);  // sound names as constants and asset queries
 }
 
 void Sound_Reset() {

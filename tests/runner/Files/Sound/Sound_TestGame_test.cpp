@@ -8,6 +8,7 @@
 
 #include "../Run/StepDriver.h"
 #include "ConsoleLines.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Networking/Async_Requests.h"
@@ -108,6 +109,8 @@ TEST_F(TestGameSoundTest, TheClickPlaysAtEveryRoomStart) {
     ASSERT_TRUE(Audio_IsOn()) << trace_.text;
     ASSERT_EQ(Audio_GetAssetCount(), TestGame::Sound::kCount);
     EXPECT_EQ(Audio_Find("SndClick"), TestGame::Sound::SndClick);
+    // Sound names are asset names for constants and asset queries too.
+    EXPECT_EQ(Code_Constant_FindAsset(CONSTANT_ASSET_AUDIO, "SndChime"), TestGame::Sound::SndChime);
     EXPECT_GT(Audio_GetAsset(TestGame::Sound::SndClick)->alBuffer, 0);
     EXPECT_GT(Audio_SoundLength(TestGame::Sound::SndClick), 0.0f);
     // The chime lives in an audio group that is not loaded: no data here, nothing prepared.
