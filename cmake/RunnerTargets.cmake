@@ -12,10 +12,16 @@ function(runner_library name)
   endif()
 endfunction()
 
-# runner_test(<name> SOURCES <files...> LINKS <targets...>)
+# runner_test(<name> [NO_DISPLAY] SOURCES <files...> LINKS <targets...>)
 # A GoogleTest executable registered with CTest; every test gets a timeout.
+# NO_DISPLAY runs its tests with DISPLAY empty: tests that end in a fatal
+# error would otherwise open the error dialog under the virtual display and
+# wait for a click that never comes.
 function(runner_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "NO_DISPLAY" "" "SOURCES;LINKS;PROPERTIES" ${ARGN})
+  if(ARG_NO_DISPLAY)
+    list(APPEND ARG_PROPERTIES ENVIRONMENT "DISPLAY=")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)

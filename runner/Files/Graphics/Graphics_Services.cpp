@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 
 #include "Files/Code/Code_Services.h"
+#include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Views.h"
@@ -62,6 +63,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RoomRunServices.vertexFormatsClear = VertexFormat_Reset;
 
     g_StepServices.drawRoom = DrawRoom;
+    Background_InstallRoomDrawHooks();  // room backgrounds and tiles
     g_IOServices.windowToRoom = GR_Window_DeviceToRoom;
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "Files/Background/Background_Class.h"
+#include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Runner/TexturePage.h"
 #include "TextureFixture.h"
@@ -168,6 +170,38 @@ TEST_F(QuadTest, SlotTilesAreFansOfTheirOwnAndEntryTilesShareOneRequest) {
 }  // namespace
 
 namespace {
+
+// Room backgrounds and tiles draw through the background's page entry: the
+// same quads as the entry's own part and tiled draws, origin (0, 0), no turn.
+TEST_F(QuadTest, BackgroundsDrawThroughTheirPageEntry) {
+    CBackground background;
+    background.LoadFromRecord(false, false, false, &entry);
+    const auto reset = [this] {
+        device->drawnVertices.clear();
+        device->ClearJournal();
+    };
+    ASSERT_TRUE(Background_DrawPart(&background, 2, 1, 10, 6, 40, 30, 2, 1, 0xFFFFFF, 1.0f));
+    const auto part = Flushed();
+    reset();
+    ASSERT_TRUE(GR_Texture_DrawTPEPartExt(&entry, 2, 1, 10, 6, 40, 30, 2, 1, 0.0f, 0xFFFFFF, 1.0f));
+    const auto directPart = Flushed();
+    ASSERT_EQ(part.size(), directPart.size());
+    for (size_t i = 0; i < part.size(); ++i) {
+        EXPECT_EQ(part[i].x, directPart[i].x) << i;
+        EXPECT_EQ(part[i].y, directPart[i].y) << i;
+        EXPECT_EQ(part[i].u, directPart[i].u) << i;
+    }
+    reset();
+    ASSERT_TRUE(Background_DrawTiled(&background, 5, 7, 1, 1, true, false, 0, 0, 100, 50, 0xFFFFFF, 1.0f));
+    const auto tiled = Flushed();
+    reset();
+    ASSERT_TRUE(GR_Texture_DrawTPETiled(&entry, 0, 0, 5, 7, 1, 1, true, false, 0xFFFFFF, 1.0f));
+    const auto directTiled = Flushed();
+    ASSERT_EQ(tiled.size(), directTiled.size());
+    for (size_t i = 0; i < tiled.size(); ++i) EXPECT_EQ(tiled[i].x, directTiled[i].x) << i;
+    EXPECT_FALSE(Background_DrawPart(nullptr, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFF, 1.0f));
+    EXPECT_FALSE(Background_DrawTiled(nullptr, 0, 0, 1, 1, true, true, 0, 0, 1, 1, 0xFFFFFF, 1.0f));
+}
 
 TEST_F(QuadTest, TheSplashCoversItsFractionsOfTheWindow) {
     GR_Texture_DrawSplash(page, 0.25f, 0.0f, 0.75f, 1.0f, 200, 100);
