@@ -117,9 +117,7 @@ TEST(OsQueries, WithNoVideoAdapterOsGetInfoIsAnEmptyMapTheGameOwns) {
 }
 
 TEST(PauseEvent, TwoDeactivationsInOneStepGiveOnePausedStepAndTwoLines) {
-    ConsoleLines trace;
-    tagIConsole* saved = TraceConsole;
-    TraceConsole = &trace;
+    ScopedConsoleLines trace(&TraceConsole);
     PauseEvent_Reset();
     PauseEvent_Request();
     PauseEvent_Request();
@@ -128,7 +126,6 @@ TEST(PauseEvent, TwoDeactivationsInOneStepGiveOnePausedStepAndTwoLines) {
     PauseEvent_Update();
     EXPECT_EQ(Real(F_OsIsPaused), 0.0);
     PauseEvent_Update();
-    TraceConsole = saved;
     EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Pause event has been registered for this frame",
                                                         "Pause event has been unregistered"}));
 }
@@ -153,9 +150,7 @@ TEST(ProgramPriority, LevelsRoundHalfToEven) {
 }
 
 TEST(PauseEvent, TheWindowLosingTheForegroundPausesTheNextStep) {
-    ConsoleLines trace;
-    tagIConsole* saved = TraceConsole;
-    TraceConsole = &trace;
+    ScopedConsoleLines trace(&TraceConsole);
     PauseEvent_Reset();
     Runner_InstallModuleServices();
     ASSERT_TRUE(Win32_InitCommonServices(nullptr));
@@ -173,7 +168,6 @@ TEST(PauseEvent, TheWindowLosingTheForegroundPausesTheNextStep) {
     Win32_SetEventHandler(nullptr);
     StepServices_Reset();
     RunServices_Reset();
-    TraceConsole = saved;
 }
 
 

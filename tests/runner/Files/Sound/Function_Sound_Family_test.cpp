@@ -15,13 +15,10 @@
 namespace {
 
 TEST(SoundFamily, RegistersInItsSlotBetweenTheDataStructuresAndTheBuffers) {
-    ConsoleLines trace;
-    tagIConsole* saved = TraceConsole;
-    TraceConsole = &trace;
+    ScopedConsoleLines trace(&TraceConsole);
     Code_Function_Free();
     InitPFLFunctions_ResetRegistrars();
     InitPFLFunctions();
-    TraceConsole = saved;
 
     int32_t first = -1;
     ASSERT_TRUE(Code_Function_FindId("sound_play", &first));
