@@ -21,6 +21,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Misc.h"
@@ -71,7 +72,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"HighScore..", {}},
     {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Register}},
-    {"Graphic..", {}},
+    {"Graphic..", {Function_Graphics_Register}},
     {"Action..", {}},
     {"File..", {Function_File_Register}},
     {"Resource..", {Function_Resource_Register}},
