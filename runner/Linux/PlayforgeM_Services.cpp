@@ -18,6 +18,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_GameState.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
@@ -109,6 +110,7 @@ void Runner_InstallModuleServices() {
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();
+    GameState_InstallStepHook();
 
     InstallPlatformServices();
 }
