@@ -20,6 +20,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_GameState.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Device.h"
@@ -111,6 +112,9 @@ void Runner_InstallModuleServices() {
     // the game start, room changes and the step
     Run_InstallRoomAndStep();
     GameState_InstallStepHook();
+    // the high-score table: defaults at start-up, "hiscore.dat" written at shutdown when changed
+    g_RunServices.highscoreDefaults = HighScore_Init;
+    g_RunServices.highscoreWrite = HighScore_Save;
 
     InstallPlatformServices();
 }
