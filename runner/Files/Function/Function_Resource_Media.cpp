@@ -9,7 +9,12 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/Code_VariableList.h"
+#include "Files/Instance/VxObjectBase.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
 #include "Files/Sound/Audio_Main.h"
 
 namespace {
@@ -37,17 +42,14 @@ GAME_BUILTIN(F_SoundGetPreload) { ScriptValue_SetReal(result, 0); }
 // A script runs with at most 15 arguments after its index, each an own copy.
 constexpr int32_t kScriptExecuteMaxArguments = 16;
 
-// Calling a function value of the object runtime goes through that runtime's
-// call entry once it offers one; until then the first argument is an index.
-GAME_BUILTIN(F_ScriptExecute) {
-    const int32_t index = argc > 0 ? Arg_GetInt32(args, 0) : -1;
-    if (!Script_Exists(index)) {
-        Error_Report("Trying to execute non-existing script.", false);
-        return;
-    }
-    const int32_t count = std::min(argc, kScriptExecuteMaxArguments) - 1;
+// Runs script index with copies of the given arguments (the caller's values
+// stay) and moves its result into result; a run-time error the call recorded
+// is reported.
+void ExecuteScript(int32_t index, CInstance* self, CInstance* other, const ScriptValue* args, int32_t count,
+                   ScriptValue* result) {
+    count = std::min(count, kScriptExecuteMaxArguments - 1);
     std::vector<ScriptValue> copies(static_cast<size_t>(count), ScriptValue_Undefined());
-    for (int32_t i = 0; i < count; ++i) copies[static_cast<size_t>(i)].Assign(args[i + 1]);
+    for (int32_t i = 0; i < count; ++i) copies[static_cast<size_t>(i)].Assign(args[i]);
     ScriptArrayRow row{count, copies.data()};
     ScriptValue local = ScriptValue_Undefined();
     if (!Script_Call(index, self, other, count, &local, &row)) {
@@ -57,6 +59,67 @@ GAME_BUILTIN(F_ScriptExecute) {
     ScriptValue_SetUndefined(result);
     *result = local;  // moved: the script's result now belongs to the caller
     for (ScriptValue& copy : copies) ScriptValue_SetUndefined(&copy);
+}
+
+// A function value of the object runtime carries a call hook: a script to run
+// ("[[Call_Script]]", the script itself) or a native built-in handler
+// ("[[Call_Cpp]]"); either makes it callable, whatever the member holds.
+constexpr const char* kCallScriptMember = "[[Call_Script]]";
+constexpr const char* kCallNativeMember = "[[Call_Cpp]]";
+
+const ScriptValue* CallHook(const ScriptValue* value, const char* member) {
+    if (value->Kind() != VALUE_OBJECT || value->obj == nullptr || value->obj->m_pMembers == nullptr) return nullptr;
+    const VariableListEntry* entry = value->obj->m_pMembers->FindByName(member);
+    return entry != nullptr ? &entry->value : nullptr;
+}
+
+bool IsCallable(const ScriptValue* value) {
+    return CallHook(value, kCallScriptMember) != nullptr || CallHook(value, kCallNativeMember) != nullptr;
+}
+
+int32_t ScriptIndexOf(const void* script) {
+    for (int32_t i = 0; i < Script_Count(); ++i)
+        if (Script_Get(i) == script) return i;
+    return -1;
+}
+
+// Calls a function value with the arguments after it; a hook that holds no
+// pointer runs nothing and leaves the result as it was.
+void CallFunctionValue(const ScriptValue* function, CInstance* self, CInstance* other, ScriptValue* args,
+                       int32_t count, ScriptValue* result) {
+    const ScriptValue* script = CallHook(function, kCallScriptMember);
+    if (script != nullptr && script->Kind() == VALUE_PTR) {
+        const int32_t index = ScriptIndexOf(script->ptr);
+        if (index >= 0) ExecuteScript(index, self, other, args, count, result);
+        return;
+    }
+    const ScriptValue* native = CallHook(function, kCallNativeMember);
+    if (native == nullptr || native->Kind() != VALUE_PTR || native->ptr == nullptr) return;
+    ScriptValue local = ScriptValue_Undefined();
+    reinterpret_cast<BuiltinFunctionHandler>(native->ptr)(&local, self, other, count, args);
+    ScriptValue_SetUndefined(result);
+    *result = local;
+}
+
+GAME_BUILTIN(F_ScriptExecute) {
+    if (g_ObjectModelEnabled && argc > 0 && IsCallable(&args[0])) {
+        CallFunctionValue(&args[0], self, other, args + 1, argc - 1, result);
+        return;
+    }
+    const int32_t index = argc > 0 ? Arg_GetInt32(args, 0) : -1;
+    if (!Script_Exists(index)) {
+        Error_Report("Trying to execute non-existing script.", false);
+        return;
+    }
+    ExecuteScript(index, self, other, args + 1, argc - 1, result);
+}
+
+// The script's source text; with no script a string without text.
+GAME_BUILTIN(F_ScriptGetText) {
+    const CScript* script = Script_Get(Arg_GetInt32(args, 0));
+    char* text = script != nullptr ? script->GetText() : nullptr;
+    ScriptValue_SetString(result, text);
+    MemoryManager_Free(text);
 }
 
 }  // namespace
@@ -100,7 +163,6 @@ void Resource_RegisterScripts() {
     Code_Function_Add("script_exists", F_ScriptExists, 1, false);
     Code_Function_Add("script_get_name", F_ScriptGetName, 1, false);
     Code_Function_Add("script_name", F_ScriptGetName, 1, false);
-    // Stand-in until the script table keeps the scripts' source texts.
-    Code_Function_Add("script_get_text", F_ResourcePending, 1, false);
+    Code_Function_Add("script_get_text", F_ScriptGetText, 1, false);  // (ind) -> source text
     Code_Function_Add("script_execute", F_ScriptExecute, -1, false);  // (ind, arguments ...)
 }
