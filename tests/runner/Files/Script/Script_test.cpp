@@ -130,6 +130,16 @@ protected:
         errors_.Reset();
         EXPECT_EQ(MemoryManager_BlocksInUse(), blocks_) << "memory-manager blocks leaked";
     }
+    // Script 0 is "Record"; the Resource family is registered. script_execute's id, or -1.
+    int32_t ExecuteWithRecordScript() {
+        container_.Scripts({{"Record", 0}});
+        int32_t id = -1;
+        if (container_.Load() && Script_Prepare()) {
+            Function_Resource_Register();
+            Code_Function_FindId("script_execute", &id);
+        }
+        return id;
+    }
     ScriptValue Text(const char* text) {
         ScriptValue v = ScriptValue_Undefined();
         ScriptValue_SetString(&v, text);
@@ -465,12 +475,8 @@ TEST_F(ScriptTest, WithTheObjectModelScriptsBecomeGlobalFunctions) {
 // script_execute passes at most 15 arguments after the index, each its own
 // copy (the caller's values survive the call), and answers the script's result.
 TEST_F(ScriptTest, ExecuteByIndexCutsTheArgumentsToFifteen) {
-    container_.Scripts({{"Record", 0}});
-    ASSERT_TRUE(container_.Load());
-    ASSERT_TRUE(Script_Prepare());
-    Function_Resource_Register();
-    int32_t id = -1;
-    ASSERT_TRUE(Code_Function_FindId("script_execute", &id));
+    const int32_t id = ExecuteWithRecordScript();
+    ASSERT_GE(id, 0);
 
     std::vector<ScriptValue> values{ScriptValue_Real(0)};
     for (int32_t i = 1; i < 20; ++i) values.push_back(Text(std::to_string(i).c_str()));
@@ -521,12 +527,8 @@ void NativeFunction(ScriptValue* result, CInstance*, CInstance*, int32_t argc, S
 }
 
 TEST_F(ScriptTest, ExecuteCallsAFunctionValueWithTheArgumentsAfterIt) {
-    container_.Scripts({{"Record", 0}});
-    ASSERT_TRUE(container_.Load());
-    ASSERT_TRUE(Script_Prepare());
-    Function_Resource_Register();
-    int32_t id = -1;
-    ASSERT_TRUE(Code_Function_FindId("script_execute", &id));
+    const int32_t id = ExecuteWithRecordScript();
+    ASSERT_GE(id, 0);
 
     auto call = [&](VxObjectBase* function) {
         ScriptValue values[3] = {ScriptValue_Undefined(), Text("a"), Text("b")};
