@@ -1,6 +1,5 @@
 // The sound, font and script entries of the Resource family. Fonts have no
-// table here yet and the sound tables are reached through their own family;
-// their entries are stand-ins that name what fills them.
+// table here yet: their entries are stand-ins that name what fills them.
 
 #include <algorithm>
 #include <vector>
@@ -8,36 +7,76 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
+#include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
-#include "Platform/MemoryManager.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
 GAME_BUILTIN(F_ScriptExists) { ScriptValue_SetReal(result, Script_Exists(Arg_GetInt32(args, 0)) ? 1 : 0); }
 GAME_BUILTIN(F_ScriptGetName) { Resource_SetName(result, Script_GetName(Arg_GetInt32(args, 0))); }
 
-// With the new audio engine sounds are its assets; the legacy sound table
-// is not built, so in legacy mode no sound exists and the legacy-only
-// entries are stand-ins for it.
+// With the new audio engine sounds are its assets; without it they are the
+// records of the legacy sound table. Kind and preload are the legacy record's
+// in both modes, and the entries that change sounds act only on the legacy
+// table (with new audio on they do nothing and set no result).
 GAME_BUILTIN(F_SoundExists) {
     const int32_t id = Arg_GetInt32(args, 0);
-    ScriptValue_SetReal(result, g_Audio.newAudio && Audio_Exists(id) ? 1 : 0);
+    ScriptValue_SetReal(result, (g_Audio.newAudio ? Audio_Exists(id) : Sound_Exists(id)) ? 1 : 0);
 }
 
 GAME_BUILTIN(F_SoundGetName) {
     const int32_t id = Arg_GetInt32(args, 0);
-    Resource_SetName(result, g_Audio.newAudio && Audio_Exists(id) ? Audio_GetName(id) : "<undefined>");
+    if (g_Audio.newAudio)
+        Resource_SetName(result, Audio_Exists(id) ? Audio_GetName(id) : "<undefined>");
+    else
+        Resource_SetName(result, Sound_GetName(id));
 }
 
-// The legacy record's kind and preload flag: no record in either mode.
-GAME_BUILTIN(F_SoundGetKind) { ScriptValue_SetReal(result, -1); }
-GAME_BUILTIN(F_SoundGetPreload) { ScriptValue_SetReal(result, 0); }
+GAME_BUILTIN(F_SoundGetKind) {
+    const CSoundAsset* sound = Sound_Get(Arg_GetInt32(args, 0));
+    ScriptValue_SetReal(result, sound != nullptr ? sound->kind : -1);
+}
+GAME_BUILTIN(F_SoundGetPreload) {
+    const CSoundAsset* sound = Sound_Get(Arg_GetInt32(args, 0));
+    ScriptValue_SetReal(result, sound != nullptr && sound->preload ? 1 : 0);
+}
+
+GAME_BUILTIN(F_SoundDiscard) {
+    if (g_Audio.newAudio) return;
+    if (CSoundAsset* sound = Sound_Get(Arg_GetInt32(args, 0))) sound->Discard();
+}
+GAME_BUILTIN(F_SoundRestore) {
+    if (g_Audio.newAudio) return;
+    if (CSoundAsset* sound = Sound_Get(Arg_GetInt32(args, 0))) sound->Restore();
+}
+GAME_BUILTIN(F_SoundAdd) {
+    if (g_Audio.newAudio) return;
+    ScriptValue_SetReal(result, Sound_Add(Arg_GetString(args, 0), Arg_GetInt32(args, 1), Arg_GetBool(args, 2)));
+}
+GAME_BUILTIN(F_SoundReplace) {
+    if (g_Audio.newAudio) return;
+    const int32_t id = Arg_GetInt32(args, 0);
+    const bool replaced =
+        Sound_Exists(id) && Sound_Replace(id, Arg_GetString(args, 1), Arg_GetInt32(args, 2), Arg_GetBool(args, 3));
+    ScriptValue_SetReal(result, replaced ? 1 : 0);
+}
+GAME_BUILTIN(F_SoundDelete) {
+    if (g_Audio.newAudio) return;
+    const int32_t id = Arg_GetInt32(args, 0);
+    if (!Sound_Exists(id)) {
+        Error_Report("Trying to delete non-existing sound.", false);
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    ScriptValue_SetReal(result, Sound_Delete(id) ? 1 : 0);
+}
 
 // A script runs with at most 15 arguments after its index, each an own copy.
 constexpr int32_t kScriptExecuteMaxArguments = 16;
@@ -130,12 +169,11 @@ void Resource_RegisterSounds() {
     Code_Function_Add("sound_name", F_SoundGetName, 1, false);
     Code_Function_Add("sound_get_kind", F_SoundGetKind, 1, false);
     Code_Function_Add("sound_get_preload", F_SoundGetPreload, 1, false);
-    // Stand-ins until the legacy sound table exists (in new-audio mode they do nothing either way).
-    Code_Function_Add("sound_discard", F_ResourcePending, 1, false);
-    Code_Function_Add("sound_restore", F_ResourcePending, 1, false);
-    Code_Function_Add("sound_add", F_ResourcePending, 3, false);      // (fname, kind, preload)
-    Code_Function_Add("sound_replace", F_ResourcePending, 4, false);  // (ind, fname, kind, preload)
-    Code_Function_Add("sound_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("sound_discard", F_SoundDiscard, 1, false);   // (ind)
+    Code_Function_Add("sound_restore", F_SoundRestore, 1, false);   // (ind)
+    Code_Function_Add("sound_add", F_SoundAdd, 3, false);           // (fname, kind, preload) -> ind
+    Code_Function_Add("sound_replace", F_SoundReplace, 4, false);   // (ind, fname, kind, preload) -> 1 or 0
+    Code_Function_Add("sound_delete", F_SoundDelete, 1, false);     // (ind) -> 1 or 0
 }
 
 void Resource_RegisterFonts() {
