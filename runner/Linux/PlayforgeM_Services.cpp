@@ -8,6 +8,7 @@
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -115,6 +116,7 @@ void Runner_InstallModuleServices() {
     // the high-score table: defaults at start-up, "hiscore.dat" written at shutdown when changed
     g_RunServices.highscoreDefaults = HighScore_Init;
     g_RunServices.highscoreWrite = HighScore_Save;
+    g_RunServices.moduleStringsFree = Interaction_FreeHighScoreDisplay;  // the display's kept texts
 
     InstallPlatformServices();
 }

@@ -52,7 +52,6 @@ void Sound_Quit() {
         AlDevice_Close();
     }
     Audio_Reset();
-    SoundLegacy_Reset();
 }
 
 void Sound_CheckDevice() {
@@ -88,6 +87,7 @@ void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
     SoundLegacy_Install();
     g_RunServices.soundLegacyPrepare = SoundLegacy_Prepare;
+    g_RunServices.soundsLegacyFree = SoundLegacy_Reset;
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
     g_RunServices.audioPrepareAssets = Audio_PrepareAssets;
     g_RunServices.soundTick = SoundTick;
