@@ -30,6 +30,7 @@
 #include "Files/Option/Option.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Run/Run_Shutdown.h"
 #include "Files/Runner/GameData_Load.h"
 #include "Files/Runner/GameData_Readers.h"
@@ -69,7 +70,7 @@ struct FamilySlot {
 };
 
 constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
-    {"HighScore..", {}},
+    {"HighScore..", {}},  // registers nothing; InitPFLFunctions loads the table's file first
     {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Register}},
     {"Graphic..", {Function_Graphics_Register}},
@@ -247,6 +248,10 @@ void InitPFLFunctions_ResetRegistrars() { s_familiesSet = false; }
 
 void InitPFLFunctions() {
     EnsureFamilies();
+    // The high-score file is the first step of the registration; it is read
+    // before the family labels so that the save area's first log line does
+    // not split their line.
+    HighScore_Load();
     for (const FamilySlot& family : s_families) {
         TraceConsole->Output("%s", family.label);
         for (Registrar registrar : family.parts)

@@ -8,6 +8,7 @@
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -18,7 +19,9 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_GameState.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Score.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Device.h"
@@ -109,6 +112,11 @@ void Runner_InstallModuleServices() {
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();
+    GameState_InstallStepHook();
+    // the high-score table: defaults at start-up, "hiscore.dat" written at shutdown when changed
+    g_RunServices.highscoreDefaults = HighScore_Init;
+    g_RunServices.highscoreWrite = HighScore_Save;
+    g_RunServices.moduleStringsFree = Interaction_FreeHighScoreDisplay;  // the display's kept texts
 
     InstallPlatformServices();
 }

@@ -438,3 +438,10 @@ bool ScriptValue_Deserialise(ScriptValue* value, IBuffer* buffer) {
     OutputConsole->Output("ScriptValue_Deserialise: damaged saved value near offset %d\n", buffer->m_Position);
     return false;
 }
+
+void ScriptValue_MoveInto(ScriptValue* target, ScriptValue* source) {
+    *target = *source;
+    if (target->Kind() == VALUE_ARRAY && target->arr != nullptr && target->arr->owner == source)
+        target->arr->owner = target;
+    *source = ScriptValue_Undefined();
+}

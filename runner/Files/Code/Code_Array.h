@@ -48,3 +48,6 @@ bool ScriptValue_Serialise(const ScriptValue* value, IBuffer* buffer);
 // Reads a saved value over value (its previous content is released). False
 // for damaged or truncated data: value is then undefined and nothing leaks.
 bool ScriptValue_Deserialise(ScriptValue* value, IBuffer* buffer);
+// Moves a value into a slot whose content was released: the references go
+// with it (an array it owns names its new holder) and source becomes undefined.
+void ScriptValue_MoveInto(ScriptValue* target, ScriptValue* source);

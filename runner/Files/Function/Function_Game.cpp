@@ -8,6 +8,7 @@
 #include "Files/Function/Function_Shape.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Commands.h"
+#include "Files/Run/Run_GameState.h"
 #include "Platform/Timing.h"
 
 namespace {
@@ -33,6 +34,18 @@ GAME_BUILTIN(F_RoomNeighbour) {
 
 GAME_BUILTIN(F_GameEnd) { Game_End(); }
 GAME_BUILTIN(F_GameRestart) { Command_GameRestart(); }
+
+// Saved games: a file of the save area or a script's buffer; a load waits for the next step.
+template <void (*kWithFile)(const char*)>
+GAME_BUILTIN(F_GameStateFile) {
+    GAME_NEED_ARGS(1);
+    kWithFile(Arg_GetString(args, 0));
+}
+template <bool (*kWithBuffer)(int32_t)>
+GAME_BUILTIN(F_GameStateBuffer) {
+    GAME_NEED_ARGS(1);
+    kWithBuffer(Arg_GetInt32(args, 0));
+}
 
 // Room transitions do not exist on this platform.
 GAME_BUILTIN(F_TransitionStub) { ScriptValue_SetReal(result, -1); }
@@ -63,8 +76,10 @@ void Function_Game_Register() {
     Code_Function_Add("room_restart", F_RoomRestart, 0, false);                     // ()
     Code_Function_Add("game_end", F_GameEnd, 0, false);                             // ()
     Code_Function_Add("game_restart", F_GameRestart, 0, false);                     // ()
-    // Not built yet (saved games of the run loop), in this order here: game_load 1,
-    // game_save 1, game_save_buffer 1, game_load_buffer 1.
+    Code_Function_Add("game_load", F_GameStateFile<GameState_LoadFile>, 1, false);            // (filename)
+    Code_Function_Add("game_save", F_GameStateFile<GameState_SaveFile>, 1, false);            // (filename)
+    Code_Function_Add("game_save_buffer", F_GameStateBuffer<GameState_SaveToBuffer>, 1, false);  // (buffer)
+    Code_Function_Add("game_load_buffer", F_GameStateBuffer<GameState_QueueLoad>, 1, false);     // (buffer)
     Code_Function_Add("transition_define", F_TransitionStub, 2, false);  // (kind, name) -> -1
     Code_Function_Add("transition_exists", F_TransitionStub, 1, false);  // (kind) -> -1
     Code_Function_Add("sleep", F_Sleep, 1, false);                       // (milliseconds), at most 3 s

@@ -353,11 +353,7 @@ void Function_Interaction_Register() {
     Code_Function_Add("show_error", F_ShowError, 2, false);             // (text, abort)
     Code_Function_Add("show_info", F_NotImplemented<kShowInfo, kNoResult, false, true>, 0, false);  // ()
     Code_Function_Add("load_info", F_NotImplemented<kLoadInfo, 0, false, false>, 1, false);         // (file) -> 0
-    // Not built yet (the high-score table of the platform services), in this
-    // order here: highscore_show 1, highscore_set_background 1,
-    // highscore_set_border 1, highscore_set_font 3, highscore_set_strings 3,
-    // highscore_set_colors 3, highscore_show_ext 7, highscore_clear 0,
-    // highscore_add 2, highscore_add_current 0, highscore_value 1, highscore_name 1.
+    Interaction_RegisterHighScore();
     Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);  // (x1, y1, x2, y2)
     Code_Function_Add("show_message_ext", F_NotImplemented<kShowMessageExt, 1, false, true>, 4, false);  // -> 1
     Code_Function_Add("message_background", kMessageSetting<kMessageBackground>, 1, false);

@@ -23,3 +23,9 @@ std::string Interaction_DisplayText(const ScriptValue* value);
 
 // Registers the family in its fixed order.
 void Function_Interaction_Register();
+
+// The twelve high-score entries, in their order inside the family
+// (Function_Interaction_HighScore.cpp).
+void Interaction_RegisterHighScore();
+// Releases the kept high-score display settings (shutdown, tests).
+void Interaction_FreeHighScoreDisplay();

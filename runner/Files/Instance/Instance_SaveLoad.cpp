@@ -205,14 +205,6 @@ void TakeMembers(CVariableList* target, CVariableList* loaded) {
         for (VariableListEntry* e = head; e != nullptr; e = e->next) target->Link(VariableListEntry_Clone(e));
 }
 
-// Moves a value that owns references into a slot whose content was released.
-void MoveValue(ScriptValue* target, ScriptValue* source) {
-    *target = *source;
-    if (target->Kind() == VALUE_ARRAY && target->arr != nullptr && target->arr->owner == source)
-        target->arr->owner = target;
-    *source = ScriptValue_Undefined();
-}
-
 }  // namespace
 
 bool CInstance::SaveState(IBuffer* buffer) {
@@ -254,7 +246,7 @@ bool CInstance::LoadState(IBuffer* buffer, bool registerInstance) {
     const int32_t n = std::min(staged.count, m_SlotCount);
     for (int32_t i = 0; i < n; ++i) {
         ScriptValue_Free(&m_pSlots[i]);
-        MoveValue(&m_pSlots[i], &staged.values[i]);
+        ScriptValue_MoveInto(&m_pSlots[i], &staged.values[i]);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Files/Instance/Variable_Access.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Files/Buffer/IBuffer.h"
@@ -9,6 +10,7 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Class.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -332,30 +334,58 @@ bool Variable_SaveGlobals(IBuffer* buffer) {
     return ok;
 }
 
-bool Variable_LoadGlobals(IBuffer* buffer) {
+SavedGlobalsResult Variable_ReadSavedGlobals(IBuffer* buffer, SavedGlobals* out) {
+    Variable_FreeSavedGlobals(out);
     int32_t count = 0;
-    if (!ReadInt(buffer, &count)) return false;
-    if (count != SavedGlobalCount()) {
-        VM_RuntimeError("Save game format has changed");
-        return false;
+    if (!ReadInt(buffer, &count)) return SavedGlobalsResult::kDamaged;
+    if (count != SavedGlobalCount()) return SavedGlobalsResult::kFormatChanged;
+    if (count > 0) {
+        out->values = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(count)));
+        for (int32_t i = 0; i < count; ++i) out->values[i] = ScriptValue_Undefined();
+        out->count = count;
     }
     for (int32_t i = 0; i < count; ++i)
-        if (!ScriptValue_Deserialise(&g_pGlobalObject->m_pSlots[i], buffer)) return false;
+        if (!ScriptValue_Deserialise(&out->values[i], buffer)) return SavedGlobalsResult::kDamaged;
 
     int32_t flags = 0;
-    if (!ReadInt(buffer, &flags)) return false;
+    if (!ReadInt(buffer, &flags)) return SavedGlobalsResult::kDamaged;
     // Each stored flag is a 4-byte integer: a count the buffer cannot hold is not a save of this game.
-    if (flags < 0 || flags > buffer->ReadableBytes() / 4) {
-        VM_RuntimeError("Save game format has changed");
-        return false;
-    }
-    Variable_ResizeGlobalFlags(flags);
+    if (flags < 0 || flags > buffer->ReadableBytes() / 4) return SavedGlobalsResult::kFormatChanged;
+    if (flags > 0) out->flags = static_cast<uint8_t*>(MEM_ALLOC(static_cast<size_t>(flags)));
+    out->flagCount = flags;
     for (int32_t i = 0; i < flags; ++i) {
         int32_t v = 0;
-        if (!ReadInt(buffer, &v)) return false;
-        g_pGlobalDeclaredFlags[i] = v != 0 ? 1 : 0;
+        if (!ReadInt(buffer, &v)) return SavedGlobalsResult::kDamaged;
+        out->flags[i] = v != 0 ? 1 : 0;
     }
-    return true;
+    return SavedGlobalsResult::kRead;
+}
+
+void Variable_ApplySavedGlobals(SavedGlobals* saved) {
+    const int32_t count = std::min(saved->count, SavedGlobalCount());
+    for (int32_t i = 0; i < count; ++i) {
+        ScriptValue_Free(&g_pGlobalObject->m_pSlots[i]);
+        ScriptValue_MoveInto(&g_pGlobalObject->m_pSlots[i], &saved->values[i]);
+    }
+    Variable_ResizeGlobalFlags(saved->flagCount);
+    if (saved->flagCount > 0) memcpy(g_pGlobalDeclaredFlags, saved->flags, static_cast<size_t>(saved->flagCount));
+    Variable_FreeSavedGlobals(saved);
+}
+
+void Variable_FreeSavedGlobals(SavedGlobals* saved) {
+    for (int32_t i = 0; i < saved->count; ++i) ScriptValue_Free(&saved->values[i]);
+    MemoryManager_Free(saved->values);
+    MemoryManager_Free(saved->flags);
+    *saved = SavedGlobals{};
+}
+
+bool Variable_LoadGlobals(IBuffer* buffer) {
+    SavedGlobals saved;
+    const SavedGlobalsResult read = Variable_ReadSavedGlobals(buffer, &saved);
+    if (read == SavedGlobalsResult::kRead) Variable_ApplySavedGlobals(&saved);
+    Variable_FreeSavedGlobals(&saved);
+    if (read == SavedGlobalsResult::kFormatChanged) VM_RuntimeError("%s", kSavedGlobalsFormatChanged);
+    return read == SavedGlobalsResult::kRead;
 }
 
 // --- the scope chain ---

@@ -58,8 +58,26 @@ void Variable_SetGlobal(int32_t id, int32_t index, const ScriptValue* value);
 // Saved games: the global variables' values and the global-declaration flags.
 bool Variable_SaveGlobals(IBuffer* buffer);
 // "Save game format has changed" (fatal) when the stored global count differs or the
-// stored flag count cannot be right. False when the data ended or was damaged.
+// stored flag count cannot be right. False when the data ended or was damaged;
+// the globals change only when the whole block was read.
 bool Variable_LoadGlobals(IBuffer* buffer);
+
+constexpr const char* kSavedGlobalsFormatChanged = "Save game format has changed";
+
+// The globals block of a saved game read whole before any global changes, so
+// that a loader can refuse the save without having touched the game.
+struct SavedGlobals {
+    int32_t count = 0;
+    ScriptValue* values = nullptr;  // count values, owned
+    int32_t flagCount = 0;
+    uint8_t* flags = nullptr;       // flagCount bytes, 0 or 1, owned
+};
+enum class SavedGlobalsResult { kRead, kDamaged, kFormatChanged };
+// Reads the block into out (replacing what it held); reports nothing.
+SavedGlobalsResult Variable_ReadSavedGlobals(IBuffer* buffer, SavedGlobals* out);
+// The staged values and flags become the globals'; the staging is emptied.
+void Variable_ApplySavedGlobals(SavedGlobals* saved);
+void Variable_FreeSavedGlobals(SavedGlobals* saved);
 
 // --- the scope chain (object model) ---
 bool Variable_GetInScope(int32_t id, int32_t index, ScriptValue* out);

@@ -196,7 +196,13 @@ struct CRoom {
     // False (after the fatal report) for a room with a physics world, or when a write failed.
     bool Serialise(IBuffer* buffer);
     // Reads into a freshly constructed room; false when the record is damaged or short.
+    // The instances read stay out of every run-wide table unless the room is
+    // the current one, whose instances then enter them (EnterLoadedInstances).
     bool Deserialise(IBuffer* buffer, bool isCurrentRoom);
+    // The loaded room becomes the current one: its active instances join their
+    // objects' lists, every instance the id table (unless its id is there
+    // already) and its layer.
+    void EnterLoadedInstances();
 
     // --- tiles (Room_Tiles.cpp) ---
     int32_t AppendTile(const RoomTile& tile);

@@ -6,10 +6,11 @@
 #include <initializer_list>
 #include <type_traits>
 
-#include "Files/Buffer/IBuffer.h"
+#include "Files/Buffer/Buffer_Values.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Instance/Instance_Class.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Room/Room_Layers.h"
 #include "Files/Runner/GameHeader.h"
 #include "Platform/MemoryManager.h"
@@ -20,26 +21,9 @@ namespace {
 constexpr int32_t kTileRecordBytes = 14 * 4;
 constexpr int32_t kMinInstanceRecordBytes = 8;
 
-bool Put(IBuffer* buffer, int32_t type, double number) {
-    ScriptValue v = ScriptValue_Real(number);
-    return buffer->Write(type, &v) == 0;
-}
-
-bool PutText(IBuffer* buffer, const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text != nullptr ? text : "");
-    const bool ok = buffer->Write(eBuffer_String, &v) == 0;
-    ScriptValue_Free(&v);
-    return ok;
-}
-
-bool Get(IBuffer* buffer, int32_t type, double* out) {
-    ScriptValue v = ScriptValue_Undefined();
-    const bool ok = buffer->Read(type, &v) == 0 && v.Kind() == VALUE_REAL;
-    *out = ok ? v.real : 0.0;
-    ScriptValue_Free(&v);
-    return ok;
-}
+bool Put(IBuffer* buffer, int32_t type, double number) { return Buffer_PutNumber(buffer, type, number); }
+bool PutText(IBuffer* buffer, const char* text) { return Buffer_PutText(buffer, text); }
+bool Get(IBuffer* buffer, int32_t type, double* out) { return Buffer_GetNumber(buffer, type, out); }
 
 // Reads one value into a field of any numeric type; false when the read failed.
 template <typename T>
@@ -202,7 +186,7 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom) {
             return false;
         for (int32_t i = 0; i < count; ++i) {
             auto* instance = new CInstance(0.0f, 0.0f, 0, -1, false);
-            if (!instance->LoadState(buffer, isCurrentRoom)) {
+            if (!instance->LoadState(buffer, false)) {
                 delete instance;
                 return false;
             }
@@ -210,11 +194,19 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom) {
                 InstanceList_InsertByDepth(&m_Active, instance);
             else
                 AppendDeactivated(&m_Deactive, instance);
-            if (isCurrentRoom) {
-                Instance_AddToIdHash(instance);
-                Layer_AddInstance(instance);
-            }
         }
     }
+    if (isCurrentRoom) EnterLoadedInstances();
     return true;
+}
+
+void CRoom::EnterLoadedInstances() {
+    for (InstanceList* list : {&m_Active, &m_Deactive}) {
+        for (CInstance* instance = list->first; instance != nullptr; instance = instance->m_pNext) {
+            if (!instance->m_Deactivated && instance->m_pObject != nullptr && instance->m_pListedObject == nullptr)
+                instance->m_pObject->AddInstance(instance);
+            if (Instance_FindById(instance->id) == nullptr) Instance_AddToIdHash(instance);
+            Layer_AddInstance(instance);
+        }
+    }
 }

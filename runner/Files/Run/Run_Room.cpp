@@ -139,6 +139,12 @@ int32_t RoomStateArray_Length() { return s_RoomCount; }
 
 CRoom* RoomStateArray_Get(int32_t index) { return index >= 0 && index < s_RoomCount ? s_Rooms[index] : nullptr; }
 
+void RoomStateArray_Set(int32_t index, CRoom* room) {
+    if (index < 0 || index >= s_RoomCount || s_Rooms[index] == room) return;
+    if (s_Rooms[index] != g_pRunRoom) delete s_Rooms[index];
+    s_Rooms[index] = room;
+}
+
 int32_t Run_CarryCount() { return s_CarryCount; }
 
 void Run_FreeCarryList() { CarryEmpty(0); }

@@ -48,6 +48,9 @@ void Run_EndGame();
 void RoomStateArray_SetLength(int32_t count);
 int32_t RoomStateArray_Length();
 CRoom* RoomStateArray_Get(int32_t index);  // null out of range or for an empty slot
+// Puts a room into a slot (a loaded game), deleting the room the slot held
+// unless it is the current one. Indices out of range do nothing.
+void RoomStateArray_Set(int32_t index, CRoom* room);
 
 // The persistent instances travelling between rooms.
 int32_t Run_CarryCount();

@@ -26,7 +26,6 @@ void (*g_AudioPrepareHook)() = nullptr;
 
 namespace {
 
-constexpr uint32_t kSondEntrySize = 36;
 constexpr const char* kUndefinedName = "<undefined>";
 
 // A little-endian field of `size` known bytes at `at` (0 when it lies outside them).

@@ -25,6 +25,10 @@
 struct AudioVoice;
 struct AudioEmitter;
 
+// A SOND entry: name, flags, type text, file name, effects, volume, pan, group,
+// AUDO index (4 bytes each); both sound back ends read it.
+constexpr uint32_t kSondEntrySize = 36;
+
 constexpr int32_t kAudioBufferSoundBase = 100000;
 constexpr int32_t kAudioQueueBase = 200000;
 constexpr int32_t kAudioStreamBase = 300000;

@@ -11,6 +11,7 @@
 #include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
@@ -84,6 +85,9 @@ void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("SOND"), Audio_Load, ChunkReaderKind::NewAudio);
     GameData_SetChunkReader(GameData_Tag("AGRP"), AudioGroup_Load, ChunkReaderKind::NewAudio);
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
+    SoundLegacy_Install();
+    g_RunServices.soundLegacyPrepare = SoundLegacy_Prepare;
+    g_RunServices.soundsLegacyFree = SoundLegacy_Reset;
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
     g_RunServices.audioPrepareAssets = Audio_PrepareAssets;
     g_RunServices.soundTick = SoundTick;
@@ -95,6 +99,7 @@ void Sound_Install() {
 void Sound_Reset() {
     if (AlDevice_IsOpen()) AlDevice_Close();
     Audio_Reset();
+    SoundLegacy_Reset();
     g_AudioVoices.nextVoiceId = kAudioVoiceBase + 1;
     s_silent = false;
 }

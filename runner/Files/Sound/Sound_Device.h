@@ -19,7 +19,7 @@ void Sound_CheckDevice();
 // it again; voices that were playing are gone. Silent when no device opens.
 void Sound_ReopenDevice();
 
-// The SOND and AUDO readers of the new-audio engine, the Sound_Prepare, frame
+// The SOND and AUDO readers of both sound back ends, the Sound_Prepare, frame
 // and shutdown hooks, and the end-of-game stop.
 void Sound_Install();
 // Everything back to the start of a process (tests).

@@ -208,6 +208,7 @@ TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
         {"instance_deactivate_region", 6}, {"instance_activate_all", 0}, {"instance_activate_object", 1},
         {"instance_activate_region", 5}, {"room_goto", 1}, {"room_goto_previous", 0}, {"room_goto_next", 0},
         {"room_previous", 1}, {"room_next", 1}, {"room_restart", 0}, {"game_end", 0}, {"game_restart", 0},
+        {"game_load", 1}, {"game_save", 1}, {"game_save_buffer", 1}, {"game_load_buffer", 1},
         {"transition_define", 2}, {"transition_exists", 1}, {"sleep", 1}, {"point_in_rectangle", 6}};
     ExpectRegisteredInOrder(order);
 }

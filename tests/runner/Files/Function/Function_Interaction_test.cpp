@@ -11,6 +11,8 @@
 #include "Files/Networking/Async_Requests.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/Run/Run_Score.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Linux/PlatformServicesM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -329,6 +331,39 @@ TEST_F(InteractionTest, ThePlatformEntriesSitInTheirFixedPlaces) {
                              {"joystick_vpos", 1}, {"joystick_pov", 1}, {"keyboard_clear", 1}});
     ExpectRegisteredInOrder({{"device_mouse_dbclick_enable", 1}, {"keyboard_wait", 0}, {"mouse_wait", 0},
                              {"browser_input_capture", 1}});
+}
+
+TEST_F(InteractionTest, HighScoreEntriesSitInTheirPlacesAndReachTheTable) {
+    ExpectRegisteredInOrder({{"load_info", 1}, {"highscore_show", 1}, {"highscore_set_background", 1},
+                             {"highscore_set_border", 1}, {"highscore_set_font", 3}, {"highscore_set_strings", 3},
+                             {"highscore_set_colors", 3}, {"highscore_show_ext", 7}, {"highscore_clear", 0},
+                             {"highscore_add", 2}, {"highscore_add_current", 0}, {"highscore_value", 1},
+                             {"highscore_name", 1}, {"draw_highscore", 4}});
+    HighScore_Free();
+    HighScore_Init();
+    EXPECT_EQ(TextByName("highscore_name", {10}), "<nobody>");
+    CallByName("highscore_set_strings", {"Best", "-", "Esc"});
+    CallByName("highscore_clear");
+    EXPECT_EQ(TextByName("highscore_name", {10}), "-") << "the nobody text fills cleared places";
+    EXPECT_FALSE(HighScore_Changed()) << "a clear is not a change";
+
+    g_RunState.score = 12;
+    CallByName("highscore_add_current");
+    CallByName("highscore_add", {"ann", 12.9});  // the score is truncated: 12 goes below the other 12
+    CallByName("highscore_add", {"bob", 20});
+    EXPECT_EQ(TextByName("highscore_name", {1}), "bob");
+    EXPECT_EQ(TextByName("highscore_name", {2}), "DEFAULT");
+    EXPECT_EQ(TextByName("highscore_name", {3}), "ann");
+    EXPECT_EQ(RealByName("highscore_value", {3}), 12);
+    EXPECT_EQ(RealByName("highscore_value", {11}), 0);
+    EXPECT_TRUE(HighScore_Changed());
+
+    CallByName("highscore_set_font", {"Serif", 14, 0});
+    CallByName("highscore_show_ext", {5, 1, 0, 0xFF, 0xFF00, "Sans", 12});
+    CallByName("highscore_show", {5});
+    HighScore_Free();
+    Interaction_FreeHighScoreDisplay();
+    g_RunState.score = 0;
 }
 
 }  // namespace

@@ -130,6 +130,16 @@ protected:
         errors_.Reset();
         EXPECT_EQ(MemoryManager_BlocksInUse(), blocks_) << "memory-manager blocks leaked";
     }
+    // Script 0 is "Record"; the Resource family is registered. script_execute's id, or -1.
+    int32_t ExecuteWithRecordScript() {
+        container_.Scripts({{"Record", 0}});
+        int32_t id = -1;
+        if (container_.Load() && Script_Prepare()) {
+            Function_Resource_Register();
+            Code_Function_FindId("script_execute", &id);
+        }
+        return id;
+    }
     ScriptValue Text(const char* text) {
         ScriptValue v = ScriptValue_Undefined();
         ScriptValue_SetString(&v, text);
@@ -465,12 +475,8 @@ TEST_F(ScriptTest, WithTheObjectModelScriptsBecomeGlobalFunctions) {
 // script_execute passes at most 15 arguments after the index, each its own
 // copy (the caller's values survive the call), and answers the script's result.
 TEST_F(ScriptTest, ExecuteByIndexCutsTheArgumentsToFifteen) {
-    container_.Scripts({{"Record", 0}});
-    ASSERT_TRUE(container_.Load());
-    ASSERT_TRUE(Script_Prepare());
-    Function_Resource_Register();
-    int32_t id = -1;
-    ASSERT_TRUE(Code_Function_FindId("script_execute", &id));
+    const int32_t id = ExecuteWithRecordScript();
+    ASSERT_GE(id, 0);
 
     std::vector<ScriptValue> values{ScriptValue_Real(0)};
     for (int32_t i = 1; i < 20; ++i) values.push_back(Text(std::to_string(i).c_str()));
@@ -489,6 +495,80 @@ TEST_F(ScriptTest, ExecuteByIndexCutsTheArgumentsToFifteen) {
     EXPECT_STREQ(ScriptValue_GetText(&values[3]), "3") << "the caller's values stay";
     for (ScriptValue& v : values) ScriptValue_SetUndefined(&v);
     ScriptValue_SetUndefined(&result);
+}
+
+// script_get_text gives the script's source; a missing script a string without text.
+TEST_F(ScriptTest, GetTextAnswersTheSourceOrAStringWithoutText) {
+    g_CodeMode = CodeMode::Bytecode;
+    container_.Scripts({{"Old", container_.Text("return 1;")}, {nullptr, 0}});
+    ASSERT_TRUE(container_.Load());
+    Function_Resource_Register();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_FindId("script_get_text", &id));
+    for (int32_t index : {0, 1, 7, -1}) {
+        ScriptValue arg = ScriptValue_Real(index);
+        ScriptValue* pointer = &arg;
+        ScriptValue result = ScriptValue_Real(99);
+        VM_CallBuiltin(nullptr, nullptr, &result, 1, id, &pointer);
+        EXPECT_EQ(result.Kind(), VALUE_STRING) << index;
+        if (index == 0) EXPECT_STREQ(ScriptValue_GetText(&result), "return 1;");
+        else EXPECT_EQ(ScriptValue_GetText(&result), nullptr) << index;
+        ScriptValue_SetUndefined(&result);
+    }
+}
+
+// With the object model on, script_execute calls a function value: a script
+// through its "[[Call_Script]]" hook, a native through "[[Call_Cpp]]", with the
+// arguments after it. With the model off the value is taken as an index.
+int32_t s_nativeArgc = -1;
+void NativeFunction(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    s_nativeArgc = argc;
+    ScriptValue_SetString(result, argc > 0 ? ScriptValue_GetText(&args[0]) : "none");
+}
+
+TEST_F(ScriptTest, ExecuteCallsAFunctionValueWithTheArgumentsAfterIt) {
+    const int32_t id = ExecuteWithRecordScript();
+    ASSERT_GE(id, 0);
+
+    auto call = [&](VxObjectBase* function) {
+        ScriptValue values[3] = {ScriptValue_Undefined(), Text("a"), Text("b")};
+        values[0].kind = VALUE_OBJECT;
+        values[0].obj = function;
+        ScriptValue* pointers[3] = {&values[0], &values[1], &values[2]};
+        ScriptValue result = ScriptValue_Undefined();
+        VM_CallBuiltin(nullptr, nullptr, &result, 3, id, pointers);
+        ScriptValue_SetUndefined(&values[1]);
+        ScriptValue_SetUndefined(&values[2]);
+        return result;
+    };
+    VxObjectBase* script = VxObjectBase_Alloc(0, VALUE_UNSET);
+    script->AddFunctionProperty("[[Call_Script]]", Script_Get(0), 0);
+    VxObjectBase* native = VxObjectBase_Alloc(0, VALUE_UNSET);
+    native->AddFunctionProperty("[[Call_Cpp]]", reinterpret_cast<void*>(NativeFunction), 0);
+
+    g_ObjectModelEnabled = true;
+    ScriptValue result = call(script);
+    ASSERT_EQ(s_seen.size(), 1u);
+    EXPECT_EQ(s_seen[0].texts, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(result.real, 2.0) << "the script's result";
+    result = call(native);
+    EXPECT_EQ(s_nativeArgc, 2);
+    EXPECT_STREQ(ScriptValue_GetText(&result), "a");
+    ScriptValue_SetUndefined(&result);
+    EXPECT_FALSE(errors_.Reported());
+
+    g_ObjectModelEnabled = false;
+    s_nativeArgc = -1;
+    result = call(native);
+    EXPECT_EQ(s_nativeArgc, -1) << "without the object model a function value is read as a script index";
+    ScriptValue_SetUndefined(&result);
+    errors_.Reset();
+
+    VxObjectBase_Free(script);
+    VxObjectBase_Free(native);
+    VxObjectBase_PurgePool();
+    VariableListEntry_PurgePool();
+    ObjectTable_Free();
 }
 
 }  // namespace
