@@ -77,7 +77,7 @@ Compiled::Local Script(ScriptFunction script, const A&... a) {
 }
 // A built-in called as the game's code calls it.
 template <typename... A>
-Compiled::Local Builtin(const NameRef& builtin, const A&... a) {
+Compiled::Local Builtin(Compiled::Ref builtin, const A&... a) {
     CInstance* self = Controller();
     return Compiled::Call(builtin, self, self, a...);
 }
