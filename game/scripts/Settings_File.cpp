@@ -1,0 +1,107 @@
+// The settings file's header: read it into the globals (and tell whether it
+// is the game's own), write it from them, and empty the whole file. Each
+// script opens the file and closes it before it returns.
+
+#include "Shell.h"
+
+using namespace Shell;
+
+// MainCfgReadHdr(): the header into the globals; 1 when its game identifier is ours.
+ScriptValue* pfl_Script_MainCfgReadHdr(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
+                                       ScriptValue**) {
+    CODE_FRAME("pfl_Script_MainCfgReadHdr");
+    const Local name("MainCfgReadHdr");
+    LINE(1);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join("TRACE: ", name, "() Start..."));
+    LINE(2);
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    LINE(3);
+    const Local sect(Global(G::CfgGameSect));
+    const Local gameId = Call(B::ini_read_string, self, other, sect, "CfgGameId", "");
+    LINE(4);
+    Global(G::CfgFullScreen) = Call(B::ini_read_real, self, other, sect, "CfgFullScreen", Global(G::CfgFullScreen));
+    Global(G::CfgKeyboard) = Call(B::ini_read_real, self, other, sect, "CfgKeyboard", Global(G::CfgKeyboard));
+    Global(G::CfgGameQuality) = Call(B::ini_read_real, self, other, sect, "CfgGameQuality", Global(G::CfgGameQuality));
+    LINE(5);
+    Global(G::CfgGameLanguage) =
+        Call(B::ini_read_string, self, other, sect, "CfgGameLanguage", Global(G::CfgGameLanguage));
+    Global(G::CfgUserSect) = Call(B::ini_read_string, self, other, sect, "CfgUserSect", Global(G::CfgUserSect));
+    LINE(6);
+    if (Ne(gameId, Global(G::CfgGameId))) {
+        Call(B::ini_close, self, other);
+        if (Cond(Global(G::Debug)))
+            CallScript(pfl_Script_DLog, self, other,
+                       Join(name, "Warning: Invalid Cfg File: ", Global(G::CfgFile), " Read cfgGameId=", gameId));
+        return Return(result, 0);
+    }
+    LINE(7);
+    Slot(self, I::gameRev) = Call(B::ini_read_real, self, other, sect, "CfgGameRev", Global(G::CfgGameRev));
+    Call(B::ini_close, self, other);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
+    return Return(result, 1);
+}
+
+// MainCfgWriteHdr(section, doInit): the header defaults in memory, or the header written with
+// section as the current player's.
+ScriptValue* pfl_Script_MainCfgWriteHdr(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
+                                        ScriptValue** args) {
+    CODE_FRAME("pfl_Script_MainCfgWriteHdr");
+    const Local name("MainCfgWriteHdr");
+    const ScriptValue& section = ARG(0);
+    const ScriptValue& doInit = ARG(1);
+    LINE(1);
+    if (Cond(Global(G::Debug)))
+        CallScript(pfl_Script_DLog, self, other,
+                   Join("TRACE: ", name, "(section=", section, " doInit=",
+                        CallScript(pfl_Script_BoolToStr, self, other, doInit), ") Start..."));
+    LINE(2);
+    if (Cond(doInit)) {
+        Global(G::CfgKeyboard) = 1;
+        Global(G::CfgFullScreen) = 1;
+        Global(G::CfgGameQuality) = 1;
+        Global(G::CfgGameLanguage) = "EN";
+        Global(G::CfgUserSect) = Join(Global(G::CfgUserSectPrefix), "0");
+        return result;
+    }
+    LINE(3);
+    if (!OnDesktop(self) && !Cond(BuiltinGet(self, V::webgl_enabled))) Global(G::CfgGameQuality) = 0;
+    LINE(4);
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    Global(G::CfgUserSect) = section;
+    LINE(5);
+    const Local sect(Global(G::CfgGameSect));
+    Call(B::ini_write_string, self, other, sect, "CfgGameId", Global(G::CfgGameId));
+    Call(B::ini_write_real, self, other, sect, "CfgGameRev", Global(G::CfgGameRev));
+    Call(B::ini_write_string, self, other, sect, "CfgFullScreen",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgFullScreen)));
+    Call(B::ini_write_string, self, other, sect, "CfgKeyboard",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgKeyboard)));
+    Call(B::ini_write_string, self, other, sect, "CfgGameQuality",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgGameQuality)));
+    Call(B::ini_write_string, self, other, sect, "CfgGameLanguage", Global(G::CfgGameLanguage));
+    Call(B::ini_write_string, self, other, sect, "CfgUserSect", Global(G::CfgUserSect));
+    LINE(6);
+    Call(B::ini_close, self, other);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
+    return Return(result, 1);
+}
+
+// MainCfgClear(): the header and the sections Player0 to Player19 leave the file.
+ScriptValue* pfl_Script_MainCfgClear(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
+                                     ScriptValue**) {
+    CODE_FRAME("pfl_Script_MainCfgClear");
+    LINE(1);
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    LINE(2);
+    for (int32_t n = 0; n < kMaxPlayers; ++n) {
+        const Local section = PlayerSection(self, other, n);
+        if (Cond(Call(B::ini_section_exists, self, other, section)))
+            Call(B::ini_section_delete, self, other, section);
+    }
+    LINE(3);
+    if (Cond(Call(B::ini_section_exists, self, other, Global(G::CfgGameSect))))
+        Call(B::ini_section_delete, self, other, Global(G::CfgGameSect));
+    LINE(4);
+    Call(B::ini_close, self, other);
+    return result;
+}

@@ -1,0 +1,205 @@
+// The players' sections of the settings file: find a player's section by
+// name, choose (or create) and read the current player's section, write it.
+
+#include <initializer_list>
+#include <utility>
+
+#include "Shell.h"
+
+using namespace Shell;
+
+namespace {
+
+// "CfgPlayerName" + i and its kin: the key of side i.
+Local SideKey(CInstance* self, CInstance* other, const char* key, int32_t i) {
+    return Join(key, Str(self, other, Local(i)));
+}
+
+// The per-side keys in write order, with their globals.
+constexpr struct {
+    const char* key;
+    int32_t slot;
+} kSideNumbers[] = {{"CfgPlayerType", G::CfgPlayerType},
+                    {"CfgPlayerBoardIx", G::CfgPlayerBoardIx},
+                    {"CfgTokenSprIndex", G::CfgTokenSprIndex}};
+
+}  // namespace
+
+// MainCfgReadUserSect(userName, openFile): the first section Player0..Player19 whose
+// CfgPlayerName0 is userName, or "".
+ScriptValue* pfl_Script_MainCfgReadUserSect(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
+                                            ScriptValue** args) {
+    CODE_FRAME("pfl_Script_MainCfgReadUserSect");
+    const ScriptValue& userName = ARG(0);
+    const ScriptValue& openFile = ARG(1);
+    Local found("");
+    LINE(1);
+    if (Cond(Call(B::is_string, self, other, userName)) && Eq(userName, "")) return Return(result, found);
+    LINE(2);
+    if (Cond(openFile)) Call(B::ini_open, self, other, Global(G::CfgFile));
+    LINE(3);
+    for (int32_t n = 0; n < kMaxPlayers; ++n) {
+        const Local section = PlayerSection(self, other, n);
+        if (!Cond(Call(B::ini_section_exists, self, other, section))) continue;
+        const Local name = Call(B::ini_read_string, self, other, section, "CfgPlayerName0", "");
+        if (Ne(name, "") && Eq(name, userName)) {
+            found = section;
+            break;
+        }
+    }
+    LINE(4);
+    if (Cond(openFile)) Call(B::ini_close, self, other);
+    return Return(result, found);
+}
+
+// MainCfgRead(userSection, userName): chooses or creates the player's section, makes it the
+// current one and reads it; 1, or 0 when no section can be named.
+ScriptValue* pfl_Script_MainCfgRead(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
+                                    ScriptValue** args) {
+    CODE_FRAME("pfl_Script_MainCfgRead");
+    const Local name("MainCfgRead");
+    Local userSection(ARG(0));
+    const Local userName(ARG(1));
+    LINE(1);
+    if (Cond(Global(G::Debug)))
+        CallScript(pfl_Script_DLog, self, other,
+                   Join("TRACE ", name, "(userSection=", userSection, ",userName=", userName, ") Start..."));
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    LINE(2);
+    if (Eq(userSection, "") && Eq(userName, "")) {
+        userSection = Local(Global(G::CfgUserSect));
+    } else if (Eq(userSection, "")) {
+        userSection = CallScript(pfl_Script_MainCfgReadUserSect, self, other, userName, 0);
+        if (Eq(userSection, "")) {
+            for (int32_t n = 0; n < kMaxPlayers; ++n) {
+                const Local section = PlayerSection(self, other, n);
+                if (!Cond(Call(B::ini_section_exists, self, other, section))) {
+                    userSection = section;
+                    break;
+                }
+            }
+        }
+        if (Eq(userSection, "")) {
+            if (Cond(Global(G::Debug))) CallScript(pfl_Script_ELog, self, other, Join(name, "User List is full"));
+            userSection = PlayerSection(self, other, kMaxPlayers - 1);
+            // The last player's section is taken over: say so whatever the debug switch.
+            Call(B::show_debug_message, self, other,
+                 Join(name, " Warning: User List is full, ", userSection, " is taken over by ", userName));
+        }
+    }
+    LINE(3);
+    if (Eq(userSection, "")) {
+        Call(B::ini_close, self, other);
+        CallScript(pfl_Script_ELog, self, other,
+                   Join(name, "Section Not found In Header [1]", Str(self, other, userSection)));
+        return Return(result, 0);
+    }
+    if (Cond(Call(B::ini_section_exists, self, other, userSection))) {
+        LINE(4);
+        Call(B::ini_close, self, other);
+        CallScript(pfl_Script_MainCfgWriteHdr, self, other, userSection, 0);
+    } else {
+        LINE(5);
+        Call(B::ini_close, self, other);
+        CallScript(pfl_Script_MainCfgWriteHdr, self, other, userSection, 0);
+        CallScript(pfl_Script_MainCfgWrite, self, other, userName, 1);
+        CallScript(pfl_Script_MainCfgWrite, self, other, userName, 0);
+    }
+    LINE(6);
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    const Local sect(Global(G::CfgUserSect));
+    for (const auto& [key, slot] : {std::pair{"CfgSound", G::CfgSound}, std::pair{"CfgMusic", G::CfgMusic},
+                                    std::pair{"CfgGameSpeed", G::CfgGameSpeed}})
+        Global(slot) = Call(B::ini_read_real, self, other, sect, key, Global(slot));
+    for (int32_t i = 0; i < 2; ++i)
+        SetElement(Global(G::CfgPlayerName), i,
+                   Call(B::ini_read_string, self, other, sect, SideKey(self, other, "CfgPlayerName", i),
+                        Element(Global(G::CfgPlayerName), i)));
+    for (int32_t i = 0; i < 2; ++i)
+        for (const auto& side : kSideNumbers)
+            SetElement(Global(side.slot), i,
+                       Call(B::ini_read_real, self, other, sect, SideKey(self, other, side.key, i),
+                            Element(Global(side.slot), i)));
+    for (const auto& [key, slot] : {std::pair{"CfgMode", G::CfgMode}, std::pair{"CfgLevel", G::CfgLevel},
+                                    std::pair{"CfgHighLevel", G::CfgHighLevel}})
+        Global(slot) = Call(B::ini_read_real, self, other, sect, key, Global(slot));
+    LINE(7);
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        SetElement(Global(G::CfgS), level,
+                   Call(B::ini_read_real, self, other, sect, SideKey(self, other, "CfgS", level), -1));
+        if (Eq(Element(Global(G::CfgS), level), -1)) break;
+    }
+    LINE(8);
+    Global(G::CfgTotScr) = Call(B::ini_read_real, self, other, sect, "CfgTotScr", Global(G::CfgTotScr));
+    Call(B::ini_close, self, other);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join("TRACE ", name, " End..."));
+    return Return(result, 1);
+}
+
+// MainCfgWrite(userName, doInit): the player defaults in memory, or the current section written.
+ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
+                                     ScriptValue** args) {
+    CODE_FRAME("pfl_Script_MainCfgWrite");
+    const Local name("MainCfgWrite");
+    const ScriptValue& userName = ARG(0);
+    const ScriptValue& doInit = ARG(1);
+    LINE(1);
+    if (Cond(Global(G::Debug)))
+        CallScript(pfl_Script_DLog, self, other,
+                   Join("TRACE: ", name, "(userName=", userName, " doInit=",
+                        CallScript(pfl_Script_BoolToStr, self, other, doInit), ") Start..."));
+    LINE(2);
+    if (Cond(doInit)) {
+        Global(G::CfgMusic) = 50;
+        Global(G::CfgSound) = 50;
+        Global(G::CfgGameSpeed) = 50;
+        SetElement(Global(G::CfgPlayerName), 0, Global(G::CfgGuestName));
+        SetElement(Global(G::CfgPlayerName), 1, "Enemy");
+        for (const auto& side : kSideNumbers)
+            for (int32_t i = 0; i < 2; ++i) SetElement(Global(side.slot), i, i);
+        Global(G::CfgMode) = 0;
+        Global(G::CfgLevel) = 0;
+        Global(G::CfgHighLevel) = 0;
+        // Entry 0 gets 0, every later entry -1: the loop stops after the first -1.
+        for (int32_t level = 0; level < kLevelCount; ++level) {
+            SetElement(Global(G::CfgS), level, level == 0 ? 0 : -1);
+            if (level > 0) break;
+        }
+        Global(G::CfgTotScr) = 0;
+        return result;
+    }
+    LINE(3);
+    CallScript(pfl_Script_MainSetUserName, self, other, userName);
+    LINE(4);
+    Call(B::ini_open, self, other, Global(G::CfgFile));
+    const Local sect(Global(G::CfgUserSect));
+    for (const auto& [key, slot] : {std::pair{"CfgSound", G::CfgSound}, std::pair{"CfgMusic", G::CfgMusic},
+                                    std::pair{"CfgGameSpeed", G::CfgGameSpeed}})
+        Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, Global(slot)));
+    for (int32_t i = 0; i < 2; ++i) {
+        Call(B::ini_write_string, self, other, sect, SideKey(self, other, "CfgPlayerName", i),
+             Element(Global(G::CfgPlayerName), i));
+        for (const auto& side : kSideNumbers)
+            Call(B::ini_write_string, self, other, sect, SideKey(self, other, side.key, i),
+                 CallScript(pfl_Script_NumToStr, self, other, Element(Global(side.slot), i)));
+    }
+    for (const auto& [key, slot] : {std::pair{"CfgMode", G::CfgMode}, std::pair{"CfgLevel", G::CfgLevel},
+                                    std::pair{"CfgHighLevel", G::CfgHighLevel}})
+        Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, Global(slot)));
+    LINE(5);
+    for (int32_t level = 0; level < kLevelCount; ++level) {
+        const Local score = BestScore(self, other, level);
+        if (Eq(score, -1)) break;
+        const Local key = SideKey(self, other, "CfgS", level);
+        if (Gt(score, Call(B::floor, self, other, score)))
+            Call(B::ini_write_real, self, other, sect, key, score);
+        else
+            Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, score));
+    }
+    LINE(6);
+    Call(B::ini_write_string, self, other, sect, "CfgTotScr",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgTotScr)));
+    Call(B::ini_close, self, other);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
+    return Return(result, 1);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// What the game shell's scripts share: the toolkit, the game's indices and
+// slots under short names, the shell's marker values, and a few small forms
+// that every script of the shell writes the same way (joining texts, calling
+// a script that another part of the game defines).
+
+#include <initializer_list>
+
+#include "Files/Code/Compiled.h"
+#include "TessarinAssets.h"
+
+namespace Shell {
+
+using namespace Compiled;
+
+namespace G = Tessarin::GlobalSlot;
+namespace I = Tessarin::InstanceSlot;
+namespace B = Tessarin::Builtin;
+namespace V = Tessarin::Variable;
+namespace O = Tessarin::Object;
+namespace R = Tessarin::Room;
+namespace S = Tessarin::Sound;
+
+// `noone`: no instance, no voice.
+constexpr double kNoone = -4;
+// The game code's marker for "none" (no gain, no choice).
+constexpr double kNone = 99999999;
+// `os_browser` outside a browser (`browser_not_a_browser`).
+constexpr double kNotABrowser = -1;
+// The settings file holds at most this many player sections.
+constexpr int32_t kMaxPlayers = 20;
+// Best scores are kept for this many levels (0 to 499).
+constexpr int32_t kLevelCount = 500;
+
+inline Local Text(const char* t) { return Local(t); }
+inline Local Text(const Local& v) { return v; }
+inline Local Text(const Var& v) { return Local(v); }
+inline Local Text(const ScriptValue& v) { return Local(v); }
+
+// The texts joined in order (every piece must be a text).
+template <typename A, typename... R>
+Local Join(const A& first, const R&... rest) {
+    Local line = Text(first);
+    ((line = line + Text(rest)), ...);
+    return line;
+}
+
+// `string` of a value.
+inline Local Str(CInstance* self, CInstance* other, const ScriptValue& v) {
+    return Call(B::string, self, other, v);
+}
+
+// The section name of player n in the settings file: "Player" followed by n.
+inline Local PlayerSection(CInstance* self, CInstance* other, int32_t n) {
+    return Join(Global(G::CfgUserSectPrefix), Str(self, other, Local(n)));
+}
+
+// The best score of a level (CfgS); -1 (no score) for a level beyond the list
+// held in memory, which a read of the array would report as an error.
+inline Local BestScore(CInstance* self, CInstance* other, int32_t level) {
+    if (level < 0 || Gt(level + 1, Call(B::array_length_1d, self, other, Global(G::CfgS)))) return Local(-1);
+    return Element(Global(G::CfgS), level);
+}
+
+// True outside a browser.
+inline bool OnDesktop(CInstance* self) { return Eq(BuiltinGet(self, V::os_browser), kNotABrowser); }
+
+// A script of another part of the game that may not be linked in yet: its
+// result, or the real 0 while it is missing (the board rules and the widget
+// library fill these).
+template <typename... A>
+Local CallLinked(ScriptFunction script, CInstance* self, CInstance* other, const A&... a) {
+    if (script == nullptr) return Local(0.0);
+    return CallScript(script, self, other, a...);
+}
+
+}  // namespace Shell
+
+// Defined by the board rules and the widget library.
+__attribute__((weak)) ScriptValue* pfl_Script_GetGameLevel(CInstance*, CInstance*, ScriptValue*, int32_t,
+                                                            ScriptValue**);
+__attribute__((weak)) ScriptValue* pfl_Script_GetGameZone(CInstance*, CInstance*, ScriptValue*, int32_t,
+                                                           ScriptValue**);
+__attribute__((weak)) ScriptValue* pfl_Script_GetIndexFromXY(CInstance*, CInstance*, ScriptValue*, int32_t,
+                                                              ScriptValue**);
+__attribute__((weak)) ScriptValue* pfl_Script_inputbox_set_text(CInstance*, CInstance*, ScriptValue*, int32_t,
+                                                                 ScriptValue**);
