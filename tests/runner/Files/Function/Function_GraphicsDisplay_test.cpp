@@ -10,6 +10,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics_API/Graphics_Png.h"
+#include "Files/Run/Run_Main.h"
 #include "Linux/MessageBoxM.h"
 
 namespace {
@@ -73,6 +74,58 @@ TEST_F(GraphicsDisplayBuiltinTest, ShapesCoverThePixelsTheyNameAndReadBack) {
     EXPECT_EQ(Pixel(10, 40), 0xFF0000);
     EXPECT_EQ(Pixel(10, 39), 0);
     EXPECT_EQ(Pixel(10, 41), 0);
+}
+
+TEST_F(GraphicsDisplayBuiltinTest, BlendModesAlphaTestAndColourMaskReachThePixels) {
+    auto channel = [this](int32_t x, int32_t y, int32_t shift) {
+        return (static_cast<uint32_t>(Pixel(x, y)) >> shift) & 0xFF;
+    };
+    CallByName("draw_clear", {0x404040});
+    CallByName("draw_set_colour", {0x202020});
+    CallByName("draw_set_blend_mode", {1});  // add
+    CallByName("draw_rectangle", {0, 0, 9, 9, 0});
+    EXPECT_EQ(Pixel(5, 5), 0x606060);
+    CallByName("draw_set_blend_mode", {3});  // subtract: destination x (1 - source)
+    CallByName("draw_rectangle", {10, 0, 19, 9, 0});
+    EXPECT_NEAR(channel(15, 5, 0), 56, 1);  // 64 x 223 / 255
+    CallByName("draw_set_blend_mode", {0});
+
+    // Alpha test against 128 (passing when greater): alpha 0.4 (102) is discarded, 0.8 (204) drawn.
+    CallByName("draw_clear", {0x000000});
+    CallByName("draw_set_colour", {0xFFFFFF});
+    CallByName("draw_set_alpha_test", {1});
+    CallByName("draw_set_alpha_test_ref_value", {128});
+    CallByName("draw_set_alpha", {0.4});
+    CallByName("draw_rectangle", {0, 0, 9, 9, 0});
+    EXPECT_EQ(Pixel(5, 5), 0);
+    CallByName("draw_set_alpha", {0.8});
+    CallByName("draw_rectangle", {10, 0, 19, 9, 0});
+    EXPECT_NEAR(channel(15, 5, 8), 204, 1);
+    CallByName("draw_set_alpha_test", {0});
+    CallByName("draw_set_alpha", {1});
+
+    // Only red is written.
+    CallByName("draw_set_colour_write_enable", {1, 0, 0, 1});
+    CallByName("draw_rectangle", {20, 0, 29, 9, 0});
+    EXPECT_EQ(Pixel(25, 5), 0x0000FF);
+    CallByName("draw_set_colour_write_enable", {1, 1, 1, 1});
+}
+
+TEST_F(GraphicsDisplayBuiltinTest, DisplayModesAreTestedAndTakenForFullScreen) {
+    g_PendingDisplayReset = 0;
+    const int32_t width = static_cast<int32_t>(RealByName("display_get_width"));
+    const int32_t height = static_cast<int32_t>(RealByName("display_get_height"));
+    const int32_t depth = static_cast<int32_t>(RealByName("display_get_colordepth"));
+    EXPECT_EQ(RealByName("display_test_all", {width, height, 0, depth}), 1);
+    EXPECT_EQ(RealByName("display_test_all", {width, height, 0, 0}), 1);
+    EXPECT_EQ(RealByName("display_test_all", {width + 1, 77, 0, 0}), 0);
+    EXPECT_EQ(g_PendingDisplayReset, 0);  // a test changes nothing
+    EXPECT_EQ(RealByName("display_set_size", {width, height}), 1);
+    EXPECT_EQ(g_PendingDisplayReset, kDisplayResetNow);
+    g_PendingDisplayReset = 0;
+    EXPECT_EQ(RealByName("display_set_all", {width + 1, 77, 0, 0}), 0);
+    EXPECT_EQ(g_PendingDisplayReset, kDisplayResetNow);  // reset either way
+    g_PendingDisplayReset = 0;
 }
 
 TEST_F(GraphicsDisplayBuiltinTest, ScreenSavesDecodeToTheDrawnPixels) {
