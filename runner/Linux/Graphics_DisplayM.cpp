@@ -83,6 +83,37 @@ int32_t GR_Display_GetColourDepth() {
     return DesktopMode(&mode) ? static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8 : -1;
 }
 
+namespace {
+
+bool FindMode(int32_t width, int32_t height, int32_t frequency, int32_t depth, SDL_DisplayMode* out) {
+    if (!GR_Display_StartVideo()) return false;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        if (width > 0 && mode.w != width) continue;
+        if (height > 0 && mode.h != height) continue;
+        if (frequency > 0 && mode.refresh_rate != frequency) continue;
+        if (depth > 0 && static_cast<int32_t>(SDL_BYTESPERPIXEL(mode.format)) * 8 != depth) continue;
+        *out = mode;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool GR_Display_TestSettings(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+    SDL_DisplayMode mode;
+    return FindMode(width, height, frequency, depth, &mode);
+}
+
+bool GR_Display_ChangeSettings(SDL_Window* window, int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+    SDL_DisplayMode mode;
+    return window != nullptr && FindMode(width, height, frequency, depth, &mode) &&
+           SDL_SetWindowDisplayMode(window, &mode) == 0;
+}
+
 int32_t GR_Display_GetMouseX() {
     int x = 0;
     if (GR_Display_StartVideo()) SDL_GetGlobalMouseState(&x, nullptr);

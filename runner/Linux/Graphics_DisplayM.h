@@ -30,6 +30,15 @@ int32_t GR_Display_GetMouseY();
 // Moves the cursor, only while a window of the runner has the focus.
 void GR_Display_SetMouse(int32_t x, int32_t y);
 
+// Display modes. The desktop's own mode is not changed from a window: a
+// change picks the display mode the window takes when it is full screen.
+// Each value > 0 must match (depth in bits as GetColourDepth counts them);
+// values <= 0 match anything. Test: whether such a mode exists. Change: true
+// when one exists and the window took it (false without a window).
+bool GR_Display_TestSettings(int32_t width, int32_t height, int32_t frequency, int32_t depth);
+bool GR_Display_ChangeSettings(struct SDL_Window* window, int32_t width, int32_t height, int32_t frequency,
+                               int32_t depth);
+
 // A message box with an information icon, titled with the window caption.
 void GR_Display_ShowError(const char* text);
 // Leaves full screen first, then a message box titled with the window caption

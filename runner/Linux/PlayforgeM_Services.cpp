@@ -10,7 +10,9 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
+#include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
@@ -33,6 +35,21 @@
 #include "Linux/PlayforgeM.h"
 
 namespace {
+
+// The GUI layer's layout lives with its built-ins; the drawing reads it here.
+void GuiLayout(GRGuiLayout* out) {
+    const GuiLayerSettings& s = g_GuiLayerSettings;
+    out->width = s.width;
+    out->height = s.height;
+    out->maximise = s.maximise;
+    out->xScale = s.xScale;
+    out->yScale = s.yScale;
+    out->hasXOffset = s.xOffset != kGuiNoOffset;
+    out->hasYOffset = s.yOffset != kGuiNoOffset;
+    out->xOffset = s.xOffset;
+    out->yOffset = s.yOffset;
+}
+void GuiDrawing(bool on) { g_GuiLayerSettings.drawing = on; }
 
 void PrepareRooms() { Room_Prepare(); }
 
@@ -68,6 +85,10 @@ void InstallPlatformServices() {
     // The caption is UTF-8 on this platform, so the title shows as the script wrote it.
     g_WindowLinkServices.setTitle = GR_Window_SetCaption;
     g_GuiServices.displayDpi = Display_GetDpi;
+    g_GuiServices.applyGuiTransform = GR_GUI_ApplyTransform;
+    g_GuiServices.appSurfaceRect = GR_Window_GetAppSurfaceRect;
+    g_GRGuiHooks.layout = GuiLayout;
+    g_GRGuiHooks.drawing = GuiDrawing;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
     g_StepServices.joystickDetect = JoystickDetect;

@@ -3,7 +3,19 @@
 // window, sprite, background and text drawing, textures and surfaces,
 // registered in that order (a built-in's index is its registration place).
 
+#include <cstdint>
+
 void Function_Graphics_Register();
+
+// make_colour_rgb for compiled code: red + green * 256 + blue * 65536, the
+// components neither clamped nor masked.
+inline double Graphics_MakeColourRGB(int32_t red, int32_t green, int32_t blue) {
+    return static_cast<double>(static_cast<int64_t>(red) + static_cast<int64_t>(green) * 256 +
+                               static_cast<int64_t>(blue) * 65536);
+}
+
+// window_set_caption for compiled code: the stored caption and the window title.
+void Graphics_WindowSetCaption(const char* caption);
 
 // The family's parts, each with its own table, in registration order.
 void Function_Graphics_RegisterColourAndShapes();  // colour, blend, clears, pixels, shapes, primitives

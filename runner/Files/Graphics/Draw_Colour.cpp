@@ -1,5 +1,6 @@
 #include "Files/Graphics/Draw_Colour.h"
 
+#include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/GR_Colour.h"
 
 namespace {
@@ -16,6 +17,7 @@ void Draw_SetAlpha(float alpha) {
     if (alpha > 1.0f) alpha = 1.0f;
     s_alpha = static_cast<uint32_t>(alpha * 255.0f);
     s_colour = (s_colour & 0x00FFFFFFu) | (s_alpha << 24);
+    GR_TextureDraw_SetAlpha(alpha);  // the plain sprite and texture draws take the same alpha
 }
 
 uint32_t Draw_GetColour() {
@@ -35,4 +37,5 @@ uint32_t Draw_CurrentAlphaByte() { return s_alpha; }
 void Draw_ResetColour() {
     s_colour = 0xFF000000u;
     s_alpha = 255;
+    GR_TextureDraw_SetAlpha(1.0f);
 }

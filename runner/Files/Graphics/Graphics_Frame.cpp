@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_SpriteDraw.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
@@ -172,35 +173,6 @@ void DrawTheRoom(CRoom* room) {
 
 namespace {
 
-// The GUI layer: a y-down orthographic camera over the back buffer, centred
-// at the letterbox's middle, and its visible rectangle.
-void GuiBegin() {
-    const int32_t W = g_GRDisplay.backBufferWidth, H = g_GRDisplay.backBufferHeight;
-    GR_SetViewport(0, 0, W, H);
-    GR_Matrix_Set(kMatrixProjection, GR_Matrix_Ortho(static_cast<float>(W), -static_cast<float>(H), kDefaultNearPlane,
-                                                     kDefaultFarPlane));
-    int32_t x1, y1, x2, y2;
-    GR_Window_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
-    // The GUI size and maximise settings arrive with the display built-ins; until then 1:1.
-    const float sx = 1.0f, sy = 1.0f;
-    const float tx = -std::floor(static_cast<float>(x2 - x1) * 0.5f);
-    const float ty = -std::floor(static_cast<float>(y2 - y1) * 0.5f);
-    GRMatrix view = GR_Matrix_Identity();
-    view.m[0][0] = sx;
-    view.m[1][1] = sy;
-    view.m[3][0] = tx;
-    view.m[3][1] = ty;
-    view.m[3][2] = 1.0f;
-    GR_Matrix_Set(kMatrixView, view);
-    const float w = static_cast<float>(W), h = static_cast<float>(H);
-    GRTransformState& t = g_GRTransform;
-    t.viewLeft = static_cast<int32_t>(std::floor((-w / 2 - tx) / sx));
-    t.viewRight = static_cast<int32_t>(std::ceil((w / 2 - tx) / sx));
-    t.viewTop = static_cast<int32_t>(std::floor((-h / 2 - ty) / sy));
-    t.viewBottom = static_cast<int32_t>(std::ceil((h / 2 - ty) / sy));
-    GR_InvalidateVisibleArea();
-}
-
 // The cursor sprite at device 0's window position, never culled.
 void DrawCursorSprite() {
     const CSprite* sprite = Sprite_Exists(g_RunState.cursorSprite) ? Sprite_Get(g_RunState.cursorSprite) : nullptr;
@@ -282,10 +254,11 @@ void DrawRoom() {
     g_GRTransform.mode3D = mode3D;
     GR_Set3DMode(false);
     GR_SetDrawDepth(0.0f);
-    GuiBegin();
+    GR_GUI_Begin();
     GR_PerformDrawEvent(room, kDrawEventGuiBegin);
     GR_PerformDrawEvent(room, kDrawEventGui);
     GR_PerformDrawEvent(room, kDrawEventGuiEnd);
+    GR_GUI_End();
     GraphicsFlush();
     DrawCursorSprite();
 

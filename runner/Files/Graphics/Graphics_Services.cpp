@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 
 #include "Files/Code/Code_Services.h"
+#include "Files/Graphics/Draw_Shapes.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -48,6 +49,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunServices.startFrame = StartFrame;
     g_RunServices.endFrame = EndFrame;
     g_RunServices.clear = Clear;
+    g_RunServices.setCirclePrecision = Draw_SetCirclePrecision;
     g_RunServices.getTextureInterpolation = GR_GetTextureInterpolation;
     g_RunServices.setTextureInterpolation = GR_SetTextureInterpolation;
     g_RunServices.windowSize = WindowSize;

@@ -287,6 +287,8 @@ bool GR_Window_HandleSdlEvent(const SDL_Event& event) {
 
 // --- caption, full screen, position and size -------------------------------------------------------
 
+bool GR_Window_IsVisible() { return s_window != nullptr && (SDL_GetWindowFlags(s_window) & SDL_WINDOW_SHOWN) != 0; }
+
 void GR_Window_SetCaption(const char* text) {
     char* copy = MEM_STRDUP(text != nullptr ? text : "");
     MemoryManager_Free(s_caption);

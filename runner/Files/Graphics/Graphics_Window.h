@@ -71,6 +71,8 @@ void GR_Window_Proc(const WindowMessage& message);
 bool GR_Window_HandleSdlEvent(const SDL_Event& event);
 void GR_Window_SetInputHandler(bool (*handler)(const SDL_Event& event));
 
+// Whether the window is shown (it stays hidden until the first present).
+bool GR_Window_IsVisible();
 void GR_Window_SetCaption(const char* text);
 const char* GR_Window_GetCaption();
 void GR_Window_ApplyCaption();

@@ -30,6 +30,12 @@ constexpr uint32_t kBatchRequestLimit = kBatchMaxVertices * 16;  // keeps the ri
 
 enum GRBatchMethod : int32_t { kBatchRing = 0, kBatchPool = 1, kBatchSystemMemory = 2 };
 
+struct BatchVertex16 {
+    float x, y, z;
+    uint32_t colour;  // 0xAARRGGBB
+};
+static_assert(sizeof(BatchVertex16) == 16);
+
 struct BatchVertex24 {
     float x, y, z;
     uint32_t colour;  // 0xAARRGGBB

@@ -13,8 +13,12 @@ uint32_t MergeChannels(uint32_t a, uint32_t b, double keep, double t) {
     uint32_t out = 0;
     for (int32_t shift = 0; shift <= 16; shift += 8) {
         const double merged = ((a >> shift) & 0xFF) * keep + ((b >> shift) & 0xFF) * t;
-        // nearbyint rounds to nearest with ties to even under the default rounding mode
-        out |= (static_cast<uint32_t>(static_cast<int64_t>(std::nearbyint(merged))) & 0xFF) << shift;
+        // nearbyint rounds to nearest with ties to even under the default rounding mode.
+        // An amount far outside 0..1 (scripts may pass any) can leave the range of
+        // a 64-bit integer: such a channel, and NaN, keeps no bits.
+        const double rounded = std::nearbyint(merged);
+        const bool representable = std::fabs(rounded) < 9.0e18;
+        out |= (representable ? static_cast<uint32_t>(static_cast<int64_t>(rounded)) & 0xFF : 0u) << shift;
     }
     return out;
 }

@@ -112,6 +112,18 @@ TexturePageEntry* TexturePage_GetEntry(uint32_t containerOffset) {
     return reinterpret_cast<TexturePageEntry*>(at);
 }
 
+int64_t TexturePage_Handle(const TexturePageEntry* entry) {
+    return static_cast<int64_t>(reinterpret_cast<uintptr_t>(entry));
+}
+
+TexturePageEntry* TexturePage_EntryFromHandle(int64_t handle) {
+    const ByteView container = GameData_Container();
+    const uintptr_t address = static_cast<uintptr_t>(handle);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(container.data);
+    if (container.data == nullptr || handle <= 0 || address <= start || address - start >= container.size) return nullptr;
+    return TexturePage_GetEntry(static_cast<uint32_t>(address - start));
+}
+
 void TexturePage_Reset() {
     MemoryManager_Free(g_pTextureIndex);
     g_pTextureIndex = nullptr;

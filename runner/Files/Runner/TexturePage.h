@@ -45,5 +45,12 @@ bool TXTR_Load(uint8_t* body, uint32_t length);
 // the offset is 0 or no whole entry lies there.
 TexturePageEntry* TexturePage_GetEntry(uint32_t containerOffset);
 
+// Scripts hold a texture-page entry as a handle: the entry's address as a
+// number. Handle_ gives it; EntryFromHandle gives the entry back only when the
+// handle names a whole entry inside the game data (an address the script made
+// up is refused with null, never followed).
+int64_t TexturePage_Handle(const TexturePageEntry* entry);
+TexturePageEntry* TexturePage_EntryFromHandle(int64_t handle);
+
 // Frees the texture index and forgets the kept entry table.
 void TexturePage_Reset();

@@ -30,6 +30,7 @@ layout(location = 1) in vec4 in_Colour;
 layout(location = 2) in vec2 in_TextureCoord;
 uniform mat4 u_WorldViewProjection;
 uniform float u_FlipY;
+uniform vec2 u_PointLineShift;
 uniform int u_FogEye;
 out vec4 v_Colour;
 out vec2 v_TextureCoord;
@@ -39,6 +40,7 @@ void main() {
     v_Colour = in_Colour;
     v_TextureCoord = in_TextureCoord;
     v_FogDepth = u_FogEye == 1 ? p.w : p.z;
+    p.xy += u_PointLineShift * p.w;
     gl_Position = vec4(p.x, p.y * u_FlipY, p.z * 2.0 - p.w, p.w);
 }
 )";
@@ -605,7 +607,7 @@ public:
             return;
         const GLuint program = CurrentProgram();
         glUseProgram(program);
-        if (m_Programs.count(m_Program) == 0) SetFixedUniforms(program);
+        if (m_Programs.count(m_Program) == 0) SetFixedUniforms(program, kind);
         glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
         BindAttributes(declaration->second);
         for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
@@ -706,12 +708,21 @@ private:
         glDrawBuffers(count, buffers);
     }
 
-    void SetFixedUniforms(GLuint p) {
+    void SetFixedUniforms(GLuint p, GRPrimitive kind) {
         GRMatrix worldView, wvp;
         GR_Matrix_Multiply(&worldView, m_Transforms[GRT_WORLD], m_Transforms[GRT_VIEW]);
         GR_Matrix_Multiply(&wvp, worldView, m_Transforms[GRT_PROJECTION]);
         glUniformMatrix4fv(glGetUniformLocation(p, "u_WorldViewProjection"), 1, GL_FALSE, &wvp.m[0][0]);
         glUniform1f(glGetUniformLocation(p, "u_FlipY"), m_TargetFlipped ? -1.0f : 1.0f);
+        // Direct3D 9 puts pixel centres on whole coordinates and OpenGL half a
+        // pixel further on. Triangles cover the same pixels either way (their
+        // edges move with the projection's half-pixel shift), but points and
+        // lines pick their pixel by where they lie: they move half a pixel up
+        // and left, so a point at a pixel's corner lands in the same pixel.
+        const bool pointOrLine = kind == GRPT_POINTLIST || kind == GRPT_LINELIST || kind == GRPT_LINESTRIP;
+        const float shiftX = pointOrLine && m_Viewport.width > 0 ? -1.0f / static_cast<float>(m_Viewport.width) : 0.0f;
+        const float shiftY = pointOrLine && m_Viewport.height > 0 ? 1.0f / static_cast<float>(m_Viewport.height) : 0.0f;
+        glUniform2f(glGetUniformLocation(p, "u_PointLineShift"), shiftX, shiftY);
         // A projection with w taken from z (perspective) fogs by eye distance, others by depth.
         glUniform1i(glGetUniformLocation(p, "u_FogEye"), m_Transforms[GRT_PROJECTION].m[3][3] == 0.0f ? 1 : 0);
         glUniform1i(glGetUniformLocation(p, "u_Texture"), 0);

@@ -1,0 +1,3 @@
+#include "Files/Graphics/Draw_Settings.h"
+
+DrawVectorSpriteAA g_DrawVectorSpriteAA;
