@@ -63,8 +63,12 @@ bool CBackground::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t 
                                  bool smooth, bool preload, bool plain) {
     const BitmapLoader loader(pixels, width, height);
     const std::unique_ptr<TBitmap> image(loader.GetFrame(0));
-    const Bitmap bitmap(plain ? CBitmap32::CreateFromImage32(image.get(), removeBackground, smooth)
-                              : CBitmap32::CreateFromAnyImage(image.get(), removeBackground, smooth));
+    return CreateFromImage(image.get(), removeBackground, smooth, preload, plain);
+}
+
+bool CBackground::CreateFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool preload, bool plain) {
+    const Bitmap bitmap(plain ? CBitmap32::CreateFromImage32(image, removeBackground, smooth)
+                              : CBitmap32::CreateFromAnyImage(image, removeBackground, smooth));
     if (!bitmap->IsValid()) return false;
     TakeBitmap(*bitmap, preload);
     m_Transparent = removeBackground;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CBitmap32;
+class TBitmap;
 struct TexturePageEntry;
 
 // Run-time backgrounds are at least 1 x 1 and at most this on each side.
@@ -29,10 +30,12 @@ public:
     // A gradient from colour1 to colour2 (kinds as CBitmap32::CreateGradient),
     // sized as CreateColour sizes.
     void CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int32_t kind, bool preload);
-    // Decoded 32-bit pixels as the whole image: with `plain` the pixels and
-    // their alpha as they are, otherwise made opaque and, with
-    // removeBackground, keyed on the bottom-left colour (and softened when
-    // smooth). False, the background as it was, when no bitmap can be made.
+    // A platform bitmap as the whole image: with `plain` the pixels and their
+    // alpha as they are, otherwise made opaque and, with removeBackground,
+    // keyed on the bottom-left colour (and softened when smooth). False, the
+    // background as it was, when no bitmap can be made.
+    bool CreateFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool preload, bool plain);
+    // The same from decoded 32-bit pixels.
     bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth,
                         bool preload, bool plain);
     // Each pixel's alpha becomes at most the other's grey level; both need

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
@@ -299,6 +300,38 @@ GAME_BUILTIN(F_SpriteReplace) {
     ScriptValue_SetReal(result, replaced ? 1 : 0);
 }
 
+// The back-buffer rectangle (x, y, w, h) at args[first ..] as a platform bitmap, or null.
+std::unique_ptr<TBitmap> GrabScreen(const ScriptValue* args, int32_t first) {
+    return std::unique_ptr<TBitmap>(GR_Screen_GrabToBitmap(Arg_GetInt32(args, first), Arg_GetInt32(args, first + 1),
+                                                           Arg_GetInt32(args, first + 2), Arg_GetInt32(args, first + 3)));
+}
+
+// The new sprite is the result even when the grab fails (it stays empty).
+GAME_BUILTIN(F_SpriteCreateFromScreen) {
+    const int32_t index = Sprite_AppendEmpty();
+    ScriptValue_SetReal(result, index);
+    const std::unique_ptr<TBitmap> image = GrabScreen(args, 0);
+    if (image == nullptr) return;
+    const bool removeBackground = Arg_GetInt32(args, 4) > 0;
+    const SpriteImageOptions options{1, true, removeBackground, Arg_GetInt32(args, 5) > 0, true,
+                                     Arg_GetInt32(args, 6), Arg_GetInt32(args, 7), !removeBackground};
+    Sprite_Get(index)->CreateFromImage(image.get(), options);
+}
+
+GAME_BUILTIN(F_SpriteAddFromScreen) {
+    CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_add_from_screen: not supported with vector sprites", false);
+        return;
+    }
+    const std::unique_ptr<TBitmap> image = GrabScreen(args, 1);
+    if (image == nullptr) return;
+    const bool removeBackground = Arg_GetInt32(args, 5) > 0;
+    sprite->AddFrameFromImage(image.get(), removeBackground, Arg_GetInt32(args, 6) > 0, !removeBackground,
+                              "sprite_add_from_screen");
+}
+
 }  // namespace
 
 void Resource_RegisterSprites() {
@@ -333,9 +366,9 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_save_strip", F_SpriteSaveStrip, 2, false);           // (ind, fname)
     Code_Function_Add("sprite_add", F_SpriteAdd, 6, false);                       // (fname, n, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_replace", F_SpriteReplace, 7, false);               // (ind, fname, n, removeback, smooth, xo, yo)
-    // Stand-ins until screen grabs and surfaces hand their pixels to sprites.
-    Code_Function_Add("sprite_create_from_screen", F_ResourcePending, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_add_from_screen", F_ResourcePending, 7, false);     // (ind, x, y, w, h, removeback, smooth)
+    Code_Function_Add("sprite_create_from_screen", F_SpriteCreateFromScreen, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_screen", F_SpriteAddFromScreen, 7, false);        // (ind, x, y, w, h, removeback, smooth)
+    // Stand-ins until surfaces hand their pixels to sprites.
     Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_prefetch", F_SpritePrefetch, 1, false);  // (ind)

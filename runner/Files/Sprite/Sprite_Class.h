@@ -10,6 +10,7 @@
 // vector shapes, skeletons) go through Sprite_Services.h.
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Runner/TexturePage.h"
@@ -99,12 +100,27 @@ public:
     // flags, then textures, entries, bounds and default masks. False (sprite
     // as it was) when no frame can be made.
     bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
+    // One frame from a platform bitmap (a screen grab): the options' flags and
+    // origin, keyed and softened unless the image keeps its alpha. False (the
+    // sprite as it was) when the image gives no frame.
+    bool CreateFromImage(const TBitmap* image, const SpriteImageOptions& options);
+    // A frame appended from a platform bitmap, resized to the sprite's size (a
+    // sprite without frames takes the image's). Refused, with `builtin`'s error
+    // report, when the sprite's frames are on texture pages.
+    bool AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
+                           const char* builtin);
     // Appends the source's frames, resized to this sprite's size. Refused with
     // an error report when either sprite's frames are on texture pages.
     void Merge(const CSprite* source);
     // Each frame's alpha becomes at most the grey level of the source frame of
     // the same number (wrapped). Refused as Merge is.
     void SetAlphaFromSprite(const CSprite* source);
+    // Clear, then the frames (the sprite owns them from now on) of width x
+    // height with the options' flags and origin; textures, entries, bounds, masks.
+    void TakeFrames(const std::vector<CBitmap32*>& frames, int32_t width, int32_t height,
+                    const SpriteImageOptions& options, bool preload);
+    // The frames after the sprite's own; textures, entries, bounds, masks.
+    void AppendFrames(const std::vector<CBitmap32*>& frames);
     // Frame bitmaps are what import and editing work on (not texture pages).
     bool EditableFrames() const { return !UsesContainerEntries() && m_BitmapCount >= m_FrameCount; }
 

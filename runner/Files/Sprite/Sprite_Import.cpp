@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -66,23 +67,66 @@ bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t heig
         frames.push_back(frame);
     }
 
+    TakeFrames(frames, frameWidth, height, options, true);  // imported sprites always preload
+    return true;
+}
+
+void CSprite::TakeFrames(const std::vector<CBitmap32*>& frames, int32_t width, int32_t height,
+                         const SpriteImageOptions& options, bool preload) {
     Clear();
     m_Transparent = options.removeBackground;
     m_Smooth = options.smooth;
-    m_Width = frameWidth;
+    m_Preload = preload;
+    m_Width = width;
     m_Height = height;
-    m_FrameCount = m_BitmapCount = frameCount;
-    m_ppBitmaps = static_cast<CBitmap32**>(MEM_ALLOC(frames.size() * sizeof(CBitmap32*)));
-    std::copy(frames.begin(), frames.end(), m_ppBitmaps);
     m_OriginX = options.originX;
     m_OriginY = options.originY;
     m_BBoxMode = SPRITE_BBOX_AUTOMATIC;
-    m_Preload = true;
     m_Precise = options.precise;
+    AppendFrames(frames);
+}
+
+void CSprite::AppendFrames(const std::vector<CBitmap32*>& frames) {
+    const size_t total = static_cast<size_t>(m_BitmapCount) + frames.size();
+    auto** bitmaps = static_cast<CBitmap32**>(MEM_ALLOC(total * sizeof(CBitmap32*)));
+    if (m_BitmapCount > 0) std::memcpy(bitmaps, m_ppBitmaps, static_cast<size_t>(m_BitmapCount) * sizeof(CBitmap32*));
+    std::copy(frames.begin(), frames.end(), bitmaps + m_BitmapCount);
+    MemoryManager_Free(m_ppBitmaps);
+    m_ppBitmaps = bitmaps;
+    m_BitmapCount = m_FrameCount = static_cast<int32_t>(total);
     CreateTextures();
     BuildTexturePageEntries();
     ComputeBounds();
     BuildDefaultMasks();
+}
+
+bool CSprite::CreateFromImage(const TBitmap* image, const SpriteImageOptions& options) {
+    const bool keyed = options.removeBackground && !options.keepAlpha;
+    const Bitmap bitmap(CBitmap32::CreateFromBitmapOptions(image, keyed, keyed && options.smooth, options.keepAlpha));
+    CBitmap32* frame = SpriteBitmap_FromBitmap(*bitmap);
+    if (frame == nullptr) return false;
+    TakeFrames({frame}, bitmap->GetWidth(), bitmap->GetHeight(), options, options.preload);
+    return true;
+}
+
+bool CSprite::AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
+                                const char* builtin) {
+    if (!EditableFrames()) {
+        Error_Report((std::string(builtin) + "() requires the destination sprite to have been duplicated").c_str(),
+                     false);
+        return false;
+    }
+    const bool keyed = removeBackground && !keepAlpha;
+    const Bitmap bitmap(CBitmap32::CreateFromBitmapOptions(image, keyed, keyed && smooth, keepAlpha));
+    if (m_FrameCount == 0 && bitmap->IsValid()) {
+        m_Width = bitmap->GetWidth();
+        m_Height = bitmap->GetHeight();
+    }
+    bitmap->ResizeNearest(m_Width, m_Height);
+    const bool sized = bitmap->GetWidth() == m_Width && bitmap->GetHeight() == m_Height;
+    CBitmap32* frame = sized ? SpriteBitmap_FromBitmap(*bitmap) : nullptr;
+    if (frame == nullptr) return false;
+    AppendFrames({frame});
     return true;
 }
 
@@ -147,20 +191,9 @@ void CSprite::Merge(const CSprite* source) {
         frames.push_back(frame);
     }
     if (frames.empty()) return;
-
-    const size_t total = static_cast<size_t>(m_BitmapCount) + frames.size();
-    auto** bitmaps = static_cast<CBitmap32**>(MEM_ALLOC(total * sizeof(CBitmap32*)));
-    if (m_BitmapCount > 0) std::memcpy(bitmaps, m_ppBitmaps, static_cast<size_t>(m_BitmapCount) * sizeof(CBitmap32*));
-    std::copy(frames.begin(), frames.end(), bitmaps + m_BitmapCount);
-    MemoryManager_Free(m_ppBitmaps);
-    m_ppBitmaps = bitmaps;
     m_Width = width;
     m_Height = height;
-    m_BitmapCount = m_FrameCount = m_FrameCount + added;
-    CreateTextures();
-    BuildTexturePageEntries();
-    ComputeBounds();
-    BuildDefaultMasks();
+    AppendFrames(frames);
 }
 
 void CSprite::SetAlphaFromSprite(const CSprite* source) {

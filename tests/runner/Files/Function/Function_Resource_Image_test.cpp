@@ -12,6 +12,9 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics_API/GR_DeviceRecording.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Graphics_Png.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -345,6 +348,90 @@ TEST_F(ImageImportTest, BackgroundsFromFilesGradientsAndGreyAlphaSaveBack) {
     EXPECT_EQ(alpha[1] >> 24, 0x40u);  // under 0x40 grey
     EXPECT_EQ(alpha[2] & 0xFFFFFFu, picture[2] & 0xFFFFFFu);
     EXPECT_EQ(alpha[3], picture[3]);  // outside the gradient's one row
+}
+
+// A 640 x 480 recording device whose back buffer holds `base` with a 2 x 2
+// square of `square` at (10, 10).
+class ScreenImportTest : public ImageImportTest {
+protected:
+    void SetUp() override {
+        ImageImportTest::SetUp();
+        GR_D3D_ResetState();
+        GR_Transform_ResetState();
+        device_ = new GRDeviceRecording();
+        device_->Create(GRPresentParams{});
+        g_pGRDevice = device_;
+        GR_ComputeViewBounds(0, 0, 640, 480, 0);
+        device_->SetViewport(GRViewport{0, 0, 640, 480});
+        device_->Clear(kGRClearTarget, base, 1.0f, 0);
+        device_->SetViewport(GRViewport{10, 10, 2, 2});
+        device_->Clear(kGRClearTarget, square, 1.0f, 0);
+    }
+    void TearDown() override {
+        delete g_pGRDevice;
+        g_pGRDevice = nullptr;
+        GR_Transform_ResetState();
+        ImageImportTest::TearDown();
+    }
+    static constexpr uint32_t base = 0xFF336699u, square = 0xFFCC0000u;
+    GRDeviceRecording* device_ = nullptr;
+};
+
+TEST_F(ScreenImportTest, SpritesAndBackgroundsFromTheBackBuffer) {
+    const double sprite = RealByName("sprite_create_from_screen", {9, 9, 4, 4, 0, 0, 1, 2});
+    ASSERT_GE(sprite, 0);
+    EXPECT_EQ(RealByName("sprite_get_width", {sprite}), 4);
+    EXPECT_EQ(RealByName("sprite_get_xoffset", {sprite}), 1);
+    EXPECT_EQ(RealByName("sprite_get_yoffset", {sprite}), 2);
+    EXPECT_EQ(RealByName("sprite_get_precise", {sprite}), 1);
+    const uint32_t B = base, S = square;
+    EXPECT_EQ(FramePixels(sprite, 0), (std::vector<uint32_t>{B, B, B, B, B, S, S, B, B, S, S, B, B, B, B, B}));
+
+    // Keyed: the base colour (bottom-left) goes; the opaque box is the square.
+    const double keyed = RealByName("sprite_create_from_screen", {9, 9, 4, 4, 1, 0, 0, 0});
+    EXPECT_EQ(FramePixels(keyed, 0)[0] >> 24, 0u);
+    EXPECT_EQ(FramePixels(keyed, 0)[5], S);
+    EXPECT_EQ(RealByName("sprite_get_bbox_left", {keyed}), 1);
+    EXPECT_EQ(RealByName("sprite_get_bbox_bottom", {keyed}), 2);
+
+    // Outside the screen: an empty sprite all the same.
+    const double outside = RealByName("sprite_create_from_screen", {700, 0, 8, 8, 0, 0, 0, 0});
+    EXPECT_EQ(outside, keyed + 1);
+    EXPECT_EQ(RealByName("sprite_get_number", {outside}), 0);
+    // Cut at the edge: x below 0 becomes 0, the width ends at the screen's.
+    const double edge = RealByName("sprite_create_from_screen", {636, -5, 10, 3, 0, 0, 0, 0});
+    EXPECT_EQ(RealByName("sprite_get_width", {edge}), 4);
+
+    // A frame added from the screen is resized to the sprite's size; an empty sprite takes the grab's.
+    CallByName("sprite_add_from_screen", {sprite, 8, 8, 8, 8, 0, 0});
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 2);
+    EXPECT_EQ(FramePixels(sprite, 1), (std::vector<uint32_t>{B, B, B, B, B, S, B, B, B, B, B, B, B, B, B, B}));
+    CallByName("sprite_add_from_screen", {outside, 10, 10, 2, 1, 0, 0});
+    EXPECT_EQ(RealByName("sprite_get_width", {outside}), 2);
+    EXPECT_EQ(FramePixels(outside, 0), (std::vector<uint32_t>{S, S}));
+
+    const int32_t vector = Sprite_AppendEmpty();
+    Sprite_Get(vector)->m_Kind = SPRITE_KIND_VECTOR;
+    ErrorCapture errors;
+    CallByName("sprite_add_from_screen", {vector, 0, 0, 2, 2, 0, 0});
+    EXPECT_TRUE(errors.Says("sprite_add_from_screen: not supported with vector sprites")) << errors.Report();
+    Sprite_Get(vector)->m_Kind = SPRITE_KIND_BITMAP;
+    errors.Reset();
+    const int32_t page = ContainerSprite();
+    CallByName("sprite_add_from_screen", {page, 0, 0, 2, 2, 0, 0});
+    EXPECT_TRUE(errors.Says("sprite_add_from_screen() requires the destination sprite to have been duplicated"))
+        << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_number", {page}), 1);
+
+    const double back = RealByName("background_create_from_screen", {10, 10, 3, 2, 0, 0});
+    EXPECT_EQ(RealByName("background_get_width", {back}), 3);
+    EXPECT_EQ(RealByName("background_get_preload", {back}), 0);
+    int32_t w = 0, h = 0;
+    CallByName("background_save", {back, "screen.png"});
+    EXPECT_EQ(ReadSavedPng("screen.png", &w, &h), (std::vector<uint32_t>{S, S, B, S, S, B}));
+    const double none = RealByName("background_create_from_screen", {0, 600, 3, 2, 0, 0});
+    EXPECT_EQ(none, back + 1);
+    EXPECT_EQ(RealByName("background_get_width", {none}), 0);
 }
 
 }  // namespace
