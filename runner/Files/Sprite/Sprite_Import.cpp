@@ -32,6 +32,13 @@ void FreeFrames(const std::vector<CBitmap32*>& frames) {
     for (CBitmap32* frame : frames) SpriteBitmap_Free(frame);
 }
 
+// The image as frame pixels: with its own alpha the pixels are taken as they
+// are; otherwise they are made opaque, keyed and softened as asked.
+Bitmap ConvertImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha) {
+    const bool keyed = removeBackground && !keepAlpha;
+    return Bitmap(CBitmap32::CreateFromBitmapOptions(image, keyed, keyed && smooth, keepAlpha));
+}
+
 bool HasExtension(const char* path, const char* extension) {
     const size_t length = std::strlen(path), extensionLength = std::strlen(extension);
     return length >= extensionLength && strcasecmp(path + length - extensionLength, extension) == 0;
@@ -51,10 +58,7 @@ bool CSprite::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t heig
         TraceConsole->Output("CSprite::LoadStrip :: Unable to load sprite data\n");
         return false;
     }
-    // With the image's own alpha the pixels are taken as they are; otherwise
-    // they are made opaque, keyed and softened as asked.
-    const bool keyed = options.removeBackground && !options.keepAlpha;
-    const Bitmap strip(CBitmap32::CreateFromBitmapOptions(image.get(), keyed, keyed && options.smooth, options.keepAlpha));
+    const Bitmap strip = ConvertImage(image.get(), options.removeBackground, options.smooth, options.keepAlpha);
     std::vector<CBitmap32*> frames;
     for (int32_t i = 0; i < frameCount; ++i) {
         const Bitmap region(CBitmap32::CreateRegion(*strip, i * frameWidth, 0, frameWidth, height));
@@ -101,8 +105,7 @@ void CSprite::AppendFrames(const std::vector<CBitmap32*>& frames) {
 }
 
 bool CSprite::CreateFromImage(const TBitmap* image, const SpriteImageOptions& options) {
-    const bool keyed = options.removeBackground && !options.keepAlpha;
-    const Bitmap bitmap(CBitmap32::CreateFromBitmapOptions(image, keyed, keyed && options.smooth, options.keepAlpha));
+    const Bitmap bitmap = ConvertImage(image, options.removeBackground, options.smooth, options.keepAlpha);
     CBitmap32* frame = SpriteBitmap_FromBitmap(*bitmap);
     if (frame == nullptr) return false;
     TakeFrames({frame}, bitmap->GetWidth(), bitmap->GetHeight(), options, options.preload);
@@ -116,8 +119,7 @@ bool CSprite::AddFrameFromImage(const TBitmap* image, bool removeBackground, boo
                      false);
         return false;
     }
-    const bool keyed = removeBackground && !keepAlpha;
-    const Bitmap bitmap(CBitmap32::CreateFromBitmapOptions(image, keyed, keyed && smooth, keepAlpha));
+    const Bitmap bitmap = ConvertImage(image, removeBackground, smooth, keepAlpha);
     if (m_FrameCount == 0 && bitmap->IsValid()) {
         m_Width = bitmap->GetWidth();
         m_Height = bitmap->GetHeight();

@@ -308,6 +308,13 @@ TEST_F(ImageImportTest, AlphaFromAnotherSpritesGreyLevelsFrameByFrame) {
         CallByName("sprite_set_alpha_from_sprite", {pairs[i].first, pairs[i].second});
         EXPECT_TRUE(errors.Says(reports[i])) << reports[i] << ": " << errors.Report();
     }
+    ErrorCapture errors;
+    CallByName("sprite_save", {vector, 0, "vector.png"});
+    EXPECT_TRUE(errors.Says("sprite_save: not supported for vector sprites")) << errors.Report();
+    errors.Reset();
+    CallByName("sprite_save_strip", {vector, "vector.png"});
+    EXPECT_TRUE(errors.Says("sprite_save_strip: not supported for vector sprites")) << errors.Report();
+    EXPECT_FALSE(Exists(save + "/vector.png"));
     Sprite_Get(vector)->m_Kind = SPRITE_KIND_BITMAP;
     CallByName("sprite_save_strip", {page, "page.png"});
     EXPECT_TRUE(trace.Has("sprite_save_strip() failed - Missing bitmap data"));
