@@ -12,6 +12,7 @@
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_SpriteTextures.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
@@ -28,6 +29,7 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
@@ -114,6 +116,8 @@ void Runner_InstallModuleServices() {
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
 
     // sprites
+    Sprite_InstallBitmapServices();      // frame bitmaps of sprites and backgrounds made at run time
+    GR_Texture_InstallSpriteServices();  // and their texture slots
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
     g_RunServices.spritesFree = Sprite_Free;
     g_RunServices.backgroundsFree = Background_Reset;

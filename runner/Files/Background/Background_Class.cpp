@@ -1,17 +1,17 @@
 #include "Files/Background/Background_Class.h"
 
 #include <algorithm>
-#include <vector>
+#include <memory>
 
+#include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Platform/Console.h"
+#include "Platform/TBitmap.h"
 
 namespace {
 
-// 0x00BBGGRR to an opaque 0xAARRGGBB pixel.
-uint32_t OpaquePixel(uint32_t colour) {
-    return 0xFF000000u | ((colour & 0xFFu) << 16) | (colour & 0xFF00u) | ((colour >> 16) & 0xFFu);
-}
+using Bitmap = std::unique_ptr<CBitmap32>;
 
 }  // namespace
 
@@ -37,16 +37,56 @@ void CBackground::LoadFromRecord(bool transparent, bool smooth, bool preload, Te
     m_Preload = preload;
 }
 
-void CBackground::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
+void CBackground::TakeBitmap(const CBitmap32& bitmap, bool preload) {
     Clear();
     m_Preload = preload;
-    m_Width = std::clamp(width, 1, kBackgroundMaxSide);
-    m_Height = std::clamp(height, 1, kBackgroundMaxSide);
-    if (g_SpriteServices.bitmapCreate != nullptr) {
-        const std::vector<uint32_t> pixels(static_cast<size_t>(m_Width) * static_cast<size_t>(m_Height),
-                                           OpaquePixel(colour));
-        m_pBitmap = g_SpriteServices.bitmapCreate(m_Width, m_Height, pixels.data());
+    m_Width = bitmap.GetWidth();
+    m_Height = bitmap.GetHeight();
+    m_pBitmap = SpriteBitmap_FromBitmap(bitmap);
+    CreateTexture();
+}
+
+void CBackground::CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload) {
+    const Bitmap solid(CBitmap32::CreateSolid(std::clamp(width, 1, kBackgroundMaxSide),
+                                              std::clamp(height, 1, kBackgroundMaxSide), colour));
+    TakeBitmap(*solid, preload);
+}
+
+void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int32_t kind,
+                                 bool preload) {
+    const Bitmap gradient(CBitmap32::CreateGradient(std::clamp(width, 1, kBackgroundMaxSide),
+                                                    std::clamp(height, 1, kBackgroundMaxSide), colour1, colour2, kind));
+    TakeBitmap(*gradient, preload);
+}
+
+bool CBackground::LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, bool removeBackground,
+                                 bool smooth, bool preload, bool plain) {
+    const BitmapLoader loader(pixels, width, height);
+    const std::unique_ptr<TBitmap> image(loader.GetFrame(0));
+    return CreateFromImage(image.get(), removeBackground, smooth, preload, plain);
+}
+
+bool CBackground::CreateFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool preload, bool plain) {
+    const Bitmap bitmap(plain ? CBitmap32::CreateFromImage32(image, removeBackground, smooth)
+                              : CBitmap32::CreateFromAnyImage(image, removeBackground, smooth));
+    if (!bitmap->IsValid()) return false;
+    TakeBitmap(*bitmap, preload);
+    m_Transparent = removeBackground;
+    m_Smooth = smooth;
+    return m_pBitmap != nullptr;
+}
+
+void CBackground::SetAlphaFrom(const CBackground& other) {
+    if (m_pBitmap == nullptr || other.m_pBitmap == nullptr) {
+        TraceConsole->Output("Both bitmaps need to be duplicated first\n");
+        return;
     }
+    const Bitmap own(SpriteBitmap_ReadCopy(m_pBitmap));
+    own->ApplyAlphaFrom(*Bitmap(SpriteBitmap_ReadCopy(other.m_pBitmap)));
+    CBitmap32* changed = SpriteBitmap_FromBitmap(*own);
+    if (changed == nullptr) return;
+    SpriteBitmap_Free(m_pBitmap);
+    m_pBitmap = changed;
     CreateTexture();
 }
 

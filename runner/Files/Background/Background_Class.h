@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CBitmap32;
+class TBitmap;
 struct TexturePageEntry;
 
 // Run-time backgrounds are at least 1 x 1 and at most this on each side.
@@ -26,6 +27,20 @@ public:
     // Filled with one colour (0x00BBGGRR, opaque). The stored size and the
     // bitmap's are the same: each side clamped to 1 .. kBackgroundMaxSide.
     void CreateColour(int32_t width, int32_t height, uint32_t colour, bool preload);
+    // A gradient from colour1 to colour2 (kinds as CBitmap32::CreateGradient),
+    // sized as CreateColour sizes.
+    void CreateGradient(int32_t width, int32_t height, uint32_t colour1, uint32_t colour2, int32_t kind, bool preload);
+    // A platform bitmap as the whole image: with `plain` the pixels and their
+    // alpha as they are, otherwise made opaque and, with removeBackground,
+    // keyed on the bottom-left colour (and softened when smooth). False, the
+    // background as it was, when no bitmap can be made.
+    bool CreateFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool preload, bool plain);
+    // The same from decoded 32-bit pixels.
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, bool removeBackground, bool smooth,
+                        bool preload, bool plain);
+    // Each pixel's alpha becomes at most the other's grey level; both need
+    // bitmaps, otherwise "Both bitmaps need to be duplicated first" is logged.
+    void SetAlphaFrom(const CBackground& other);
     // Size, flags, page entry and a copy of the bitmap of the other.
     void Assign(const CBackground& other);
     // A texture slot from the bitmap (-1 without one), preloaded when asked.
@@ -42,6 +57,8 @@ public:
 
 private:
     void Clear();  // frees the bitmap and the texture, every field to its start
+    // Clear, then an opaque bitmap of `bitmap`'s size and pixels and its texture.
+    void TakeBitmap(const CBitmap32& bitmap, bool preload);
 
     int32_t m_Width = 0;
     int32_t m_Height = 0;

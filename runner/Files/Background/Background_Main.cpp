@@ -6,6 +6,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
@@ -138,5 +139,44 @@ bool Background_Delete(int32_t id) {
     if (!Background_Exists(id)) return false;
     delete s_backgrounds[static_cast<size_t>(id)].background;
     s_backgrounds[static_cast<size_t>(id)] = {};
+    return true;
+}
+
+namespace {
+
+// A new background from an image file; null when the file is missing, does
+// not decode (which is logged) or gives no bitmap.
+CBackground* LoadBackground(const char* path, bool removeBackground, bool smooth, bool preload) {
+    if (path == nullptr) return nullptr;
+    std::vector<uint32_t> pixels;
+    int32_t width = 0, height = 0;
+    const ImageLoadResult result = Image_LoadFile(path, &pixels, &width, &height);
+    if (result == IMAGE_UNDECODABLE) TraceConsole->Output("Failed to decode background data in %s\n", path);
+    if (result != IMAGE_LOADED) return nullptr;
+    auto* background = new CBackground();
+    if (background->LoadFromPixels(pixels.data(), width, height, removeBackground, smooth, preload, !removeBackground))
+        return background;
+    delete background;
+    return nullptr;
+}
+
+}  // namespace
+
+int32_t Background_Add(const char* path, bool removeBackground, bool smooth, bool preload) {
+    CBackground* background = LoadBackground(path, removeBackground, smooth, preload);
+    if (background == nullptr) return -1;
+    const int32_t id = Background_Count();
+    s_backgrounds.push_back({background, NewName(id)});
+    return id;
+}
+
+bool Background_Replace(int32_t id, const char* path, bool removeBackground, bool smooth, bool preload) {
+    if (id < 0 || id >= Background_Count()) return false;
+    CBackground* background = LoadBackground(path, removeBackground, smooth, preload);
+    if (background == nullptr) return false;
+    BackgroundSlot& slot = s_backgrounds[static_cast<size_t>(id)];
+    delete slot.background;
+    slot.background = background;
+    if (slot.name.empty()) slot.name = NewName(id);  // a deleted background's slot
     return true;
 }

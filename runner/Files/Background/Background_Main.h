@@ -37,3 +37,13 @@ int32_t Background_Duplicate(int32_t id);
 bool Background_Assign(int32_t target, int32_t source);
 // Deletes the background and its name; the slot stays, empty. False for none.
 bool Background_Delete(int32_t id);
+
+// A new background from an image file found in the save area or else the
+// game's folder (JPEG, GIF or PNG); its id, or -1 with the table unchanged
+// when the file is missing or does not decode ("Failed to decode background
+// data in <path>" is logged). Without removeBackground the image keeps its alpha.
+int32_t Background_Add(const char* path, bool removeBackground, bool smooth, bool preload);
+// The background `id` rebuilt from an image file (an empty slot gets one);
+// false, the background as it was, for an id outside the table, a missing
+// file or data that does not decode.
+bool Background_Replace(int32_t id, const char* path, bool removeBackground, bool smooth, bool preload);

@@ -1,13 +1,18 @@
 // The background entries of the Resource family over the background table.
 
+#include <memory>
+
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/Console.h"
+#include "Platform/TBitmap.h"
 
 namespace {
 
@@ -36,28 +41,55 @@ GAME_BUILTIN(F_BackgroundCreateColour) {
     ScriptValue_SetReal(result, id);
 }
 
-// Files wait for the image decoders of the drawing layer; web addresses for the HTTP client.
+GAME_BUILTIN(F_BackgroundCreateGradient) {
+    const int32_t id = Background_AppendEmpty();
+    Background_Get(id)->CreateGradient(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
+                                       static_cast<uint32_t>(Arg_GetInt32(args, 2)),
+                                       static_cast<uint32_t>(Arg_GetInt32(args, 3)), Arg_GetInt32(args, 4), true);
+    ScriptValue_SetReal(result, id);
+}
+
+// Web addresses wait for the HTTP client.
 GAME_BUILTIN(F_BackgroundAdd) {
-    if (Resource_RefuseUrl("background_add", Arg_GetString(args, 0))) ScriptValue_SetReal(result, -1);
+    const char* file = Arg_GetString(args, 0);
+    if (Resource_RefuseUrl("background_add", file)) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    ScriptValue_SetReal(result, Background_Add(file, Arg_GetBool(args, 1), Arg_GetBool(args, 2), true));
 }
 
 GAME_BUILTIN(F_BackgroundReplace) {
-    if (!Background_Exists(Arg_GetInt32(args, 0))) {
+    const int32_t id = Arg_GetInt32(args, 0);
+    if (!Background_Exists(id)) {
         Error_Report("Trying to replace non-existing background.", false);
         ScriptValue_SetReal(result, 0);
         return;
     }
-    if (Resource_RefuseUrl("background_replace", Arg_GetString(args, 1))) ScriptValue_SetReal(result, 0);
+    const char* file = Arg_GetString(args, 1);
+    if (Resource_RefuseUrl("background_replace", file)) {
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    ScriptValue_SetReal(result, Background_Replace(id, file, Arg_GetBool(args, 2), Arg_GetBool(args, 3), true) ? 1 : 0);
 }
 
-// Alpha from another background's grey levels needs both bitmaps (the
-// per-pixel step waits for the drawing layer's bitmap operations).
+// The new background is the result even when the grab fails (it stays empty).
+GAME_BUILTIN(F_BackgroundCreateFromScreen) {
+    const int32_t id = Background_AppendEmpty();
+    ScriptValue_SetReal(result, id);
+    const std::unique_ptr<TBitmap> image(GR_Screen_GrabToBitmap(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
+                                                                Arg_GetInt32(args, 2), Arg_GetInt32(args, 3)));
+    if (image == nullptr) return;
+    const bool removeBackground = Arg_GetInt32(args, 4) > 0;
+    Background_Get(id)->CreateFromImage(image.get(), removeBackground, Arg_GetInt32(args, 5) > 0, false,
+                                        !removeBackground);
+}
+
 GAME_BUILTIN(F_BackgroundSetAlphaFromBackground) {
-    const CBackground* background = BackgroundArg(args);
+    CBackground* background = Background_Get(Arg_GetInt32(args, 0));
     const CBackground* source = Background_Get(Arg_GetInt32(args, 1));
-    if (background == nullptr || source == nullptr) return;
-    if (background->GetBitmap() == nullptr || source->GetBitmap() == nullptr)
-        TraceConsole->Output("Both bitmaps need to be duplicated first\n");
+    if (background != nullptr && source != nullptr) background->SetAlphaFrom(*source);
 }
 
 GAME_BUILTIN(F_BackgroundDelete) {
@@ -80,7 +112,6 @@ GAME_BUILTIN(F_BackgroundAssign) {
         Error_Report("Error assigning a background.", false);
 }
 
-// Writing the PNG waits for the screen-capture layer's PNG writer.
 GAME_BUILTIN(F_BackgroundSave) {
     const CBackground* background = BackgroundArg(args);
     const char* file = Arg_GetString(args, 1);
@@ -88,7 +119,15 @@ GAME_BUILTIN(F_BackgroundSave) {
         Error_Report("Trying to save non-existing background bitmap.", false);
         return;
     }
-    if (background->GetBitmap() == nullptr) TraceConsole->Output("background_save() failed - no bitmap data available\n");
+    const std::unique_ptr<TBitmap> image(SpriteBitmap_ToDevice(background->GetBitmap()));
+    uint8_t* pixels = image != nullptr ? image->Lock(0, nullptr, nullptr) : nullptr;
+    if (pixels == nullptr) {
+        TraceConsole->Output("background_save() failed - no bitmap data available\n");
+        return;
+    }
+    // The bitmap's own size: it is the background's, and the rows are read by it.
+    write_png_file(file, pixels, image->GetWidth(), image->GetHeight());
+    image->Unlock();
 }
 
 // Makes the texture resident: the page entry names its page's slot,
@@ -132,9 +171,9 @@ void Resource_RegisterBackgrounds() {
     Code_Function_Add("background_get_preload", F_BackgroundGetFlag<&CBackground::GetPreload>, 1, false);
     Code_Function_Add("background_create_color", F_BackgroundCreateColour, 3, false);   // (w, h, col)
     Code_Function_Add("background_create_colour", F_BackgroundCreateColour, 3, false);  // (w, h, col)
-    // Stand-ins until the drawing layer's gradients, screen grabs and surface copies exist.
-    Code_Function_Add("background_create_gradient", F_ResourcePending, 5, false);        // (w, h, c1, c2, kind)
-    Code_Function_Add("background_create_from_screen", F_ResourcePending, 6, false);     // (x, y, w, h, rb, smooth)
+    Code_Function_Add("background_create_gradient", F_BackgroundCreateGradient, 5, false);  // (w, h, c1, c2, kind)
+    Code_Function_Add("background_create_from_screen", F_BackgroundCreateFromScreen, 6, false);  // (x, y, w, h, rb, smooth)
+    // A stand-in until surfaces hand their pixels to backgrounds.
     Code_Function_Add("background_create_from_surface", F_ResourcePending, 7, false);    // (id, x, y, w, h, rb, smooth)
     Code_Function_Add("background_add", F_BackgroundAdd, 3, false);          // (fname, rb, smooth)
     Code_Function_Add("background_replace", F_BackgroundReplace, 4, false);  // (ind, fname, rb, smooth)

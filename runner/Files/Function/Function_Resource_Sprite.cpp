@@ -1,16 +1,24 @@
 // The sprite entries of the Resource family: the queries over the sprite
-// table, deletion and duplication, prefetch's ignored cache settings.
+// table, import from image files, deletion, duplication, merging, alpha from
+// another sprite, PNG saves, prefetch's ignored cache settings.
 
+#include <algorithm>
 #include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/Console.h"
+#include "Platform/TBitmap.h"
 #include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -114,28 +122,107 @@ GAME_BUILTIN(F_SpriteDuplicate) {
     ScriptValue_SetReal(result, Sprite_Duplicate(index));
 }
 
-// The first refusal of copying sprite `source` onto `destination`, or null.
-const char* AssignRefusal(const CSprite* destination, const CSprite* source) {
-    if (destination == nullptr || source == nullptr) return "Cannot assign to or from non-existing sprite";
+// The first refusal of built-in `builtin` taking sprite `source` into
+// `destination` ("" when there is none); `missing` when either is absent.
+std::string PairRefusal(const char* builtin, const char* missing, const CSprite* destination, const CSprite* source) {
+    if (destination == nullptr || source == nullptr) return missing;
+    const std::string name(builtin);
     if (destination->m_Kind == SPRITE_KIND_VECTOR)
-        return "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite";
+        return name + ": not supported for vector sprites - destination sprite is a vector sprite";
     if (source->m_Kind == SPRITE_KIND_VECTOR)
-        return "sprite_assign: not supported for vector sprites - source sprite is a vector sprite";
+        return name + ": not supported for vector sprites - source sprite is a vector sprite";
     if (destination->m_Kind == SPRITE_KIND_SKELETON)
-        return "sprite_assign: not supported for skeleton based sprites - destination sprite is a skeleton sprite";
+        return name + ": not supported for skeleton based sprites - destination sprite is a skeleton sprite";
     if (source->m_Kind == SPRITE_KIND_SKELETON)
-        return "sprite_assign: not supported for skeleton based sprites - source sprite is a skeleton sprite";
-    return nullptr;
+        return name + ": not supported for skeleton based sprites - source sprite is a skeleton sprite";
+    return "";
+}
+
+// Reports the refusal, if any; true when there was one.
+bool RefusePair(const char* builtin, const char* missing, const CSprite* destination, const CSprite* source) {
+    const std::string refusal = PairRefusal(builtin, missing, destination, source);
+    if (!refusal.empty()) Error_Report(refusal.c_str(), false);
+    return !refusal.empty();
 }
 
 GAME_BUILTIN(F_SpriteAssign) {
     const int32_t destination = Arg_GetInt32(args, 0);
     const int32_t source = Arg_GetInt32(args, 1);
-    if (const char* refusal = AssignRefusal(Sprite_Get(destination), Sprite_Get(source))) {
-        Error_Report(refusal, false);
+    if (RefusePair("sprite_assign", "Cannot assign to or from non-existing sprite", Sprite_Get(destination),
+                   Sprite_Get(source)))
+        return;
+    if (!Sprite_Assign(destination, source)) Error_Report("Error assigning a sprite.", false);
+}
+
+GAME_BUILTIN(F_SpriteMerge) {
+    CSprite* destination = Sprite_Get(Arg_GetInt32(args, 0));
+    const CSprite* source = Sprite_Get(Arg_GetInt32(args, 1));
+    if (RefusePair("sprite_merge", "Cannot merge to or from non-existing sprite", destination, source)) return;
+    destination->Merge(source);
+}
+
+GAME_BUILTIN(F_SpriteSetAlphaFromSprite) {
+    CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
+    const CSprite* source = Sprite_Get(Arg_GetInt32(args, 1));
+    if (sprite == nullptr || source == nullptr) return;
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite",
+                     false);
         return;
     }
-    if (!Sprite_Assign(destination, source)) Error_Report("Error assigning a sprite.", false);
+    if (source->m_Kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive transparency "
+                     "from is a vector sprite",
+                     false);
+        return;
+    }
+    sprite->SetAlphaFromSprite(source);
+}
+
+// A bitmap sprite or null; a sprite of another kind reports "<builtin>: not supported for vector sprites".
+const CSprite* BitmapSpriteArg(const ScriptValue* args, const char* builtin) {
+    const CSprite* sprite = SpriteArg(args);
+    if (sprite == nullptr || sprite->m_Kind == SPRITE_KIND_BITMAP) return sprite;
+    Error_Report((std::string(builtin) + ": not supported for vector sprites").c_str(), false);
+    return nullptr;
+}
+
+GAME_BUILTIN(F_SpriteSave) {
+    const CSprite* sprite = BitmapSpriteArg(args, "sprite_save");
+    if (sprite == nullptr) return;
+    const std::unique_ptr<TBitmap> frame(sprite->GetFrameBitmap(Arg_GetInt32(args, 1)));
+    uint8_t* pixels = frame != nullptr ? frame->Lock(0, nullptr, nullptr) : nullptr;
+    if (pixels == nullptr) {
+        TraceConsole->Output("sprite_save() failed - no bitmap data available\n");
+        return;
+    }
+    // The frame's own size: it is the sprite's, and the rows are read by it.
+    write_png_file(Arg_GetString(args, 2), pixels, frame->GetWidth(), frame->GetHeight());
+    frame->Unlock();
+}
+
+GAME_BUILTIN(F_SpriteSaveStrip) {
+    const char* file = Arg_GetString(args, 1);
+    if (SpriteArg(args) == nullptr || file == nullptr) return;
+    const CSprite* sprite = BitmapSpriteArg(args, "sprite_save_strip");
+    if (sprite == nullptr || sprite->m_FrameCount < 1) return;
+    // Frames side by side on opaque black.
+    const int64_t frameWidth = sprite->m_Width, height = sprite->m_Height;
+    const int64_t width = frameWidth * sprite->m_FrameCount;
+    if (frameWidth < 1 || height < 1 || width > INT32_MAX) return;
+    std::vector<uint32_t> canvas(static_cast<size_t>(width * height), 0xFF000000u);
+    for (int32_t i = 0; i < sprite->m_FrameCount; ++i) {
+        int32_t w = 0, h = 0;
+        const uint32_t* pixels = nullptr;
+        if (i >= sprite->m_BitmapCount || !SpriteBitmap_Pixels(sprite->m_ppBitmaps[i], &w, &h, &pixels)) {
+            TraceConsole->Output("sprite_save_strip() failed - Missing bitmap data\n");
+            return;
+        }
+        for (int64_t y = 0; y < std::min<int64_t>(h, height); ++y)
+            std::copy_n(pixels + y * w, std::min<int64_t>(w, frameWidth), canvas.begin() + y * width + i * frameWidth);
+    }
+    const std::vector<uint8_t> rgba = GR_Pixels_ToRGBA(canvas.data(), canvas.size());
+    write_png_file(file, rgba.data(), static_cast<int32_t>(width), static_cast<int32_t>(height));
 }
 
 // Makes the texture of every frame resident: a page entry names its page's
@@ -185,17 +272,64 @@ GAME_BUILTIN(F_SpritePrefetch) {
     ScriptValue_SetReal(result, 0);
 }
 
-// Files wait for sprite import; web addresses for the HTTP client.
+// Web addresses wait for the HTTP client.
 GAME_BUILTIN(F_SpriteAdd) {
-    if (Resource_RefuseUrl("sprite_add", Arg_GetString(args, 0))) ScriptValue_SetReal(result, -1);
-}
-
-GAME_BUILTIN(F_SpriteReplace) {
-    if (Sprite_Get(Arg_GetInt32(args, 0)) == nullptr) {
+    const char* file = Arg_GetString(args, 0);
+    if (Resource_RefuseUrl("sprite_add", file)) {
         ScriptValue_SetReal(result, -1);
         return;
     }
-    if (Resource_RefuseUrl("sprite_replace", Arg_GetString(args, 1))) ScriptValue_SetReal(result, 0);
+    ScriptValue_SetReal(result, Sprite_Add(file, Arg_GetInt32(args, 1), false, Arg_GetInt32(args, 2) > 0,
+                                           Arg_GetInt32(args, 3) > 0, false, Arg_GetInt32(args, 4),
+                                           Arg_GetInt32(args, 5)));
+}
+
+GAME_BUILTIN(F_SpriteReplace) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    if (Sprite_Get(index) == nullptr) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    const char* file = Arg_GetString(args, 1);
+    if (Resource_RefuseUrl("sprite_replace", file)) {
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    const bool replaced = Sprite_Replace(index, file, Arg_GetInt32(args, 2), true, Arg_GetInt32(args, 3) > 0,
+                                         Arg_GetInt32(args, 4) > 0, true, Arg_GetInt32(args, 5), Arg_GetInt32(args, 6));
+    ScriptValue_SetReal(result, replaced ? 1 : 0);
+}
+
+// The back-buffer rectangle (x, y, w, h) at args[first ..] as a platform bitmap, or null.
+std::unique_ptr<TBitmap> GrabScreen(const ScriptValue* args, int32_t first) {
+    return std::unique_ptr<TBitmap>(GR_Screen_GrabToBitmap(Arg_GetInt32(args, first), Arg_GetInt32(args, first + 1),
+                                                           Arg_GetInt32(args, first + 2), Arg_GetInt32(args, first + 3)));
+}
+
+// The new sprite is the result even when the grab fails (it stays empty).
+GAME_BUILTIN(F_SpriteCreateFromScreen) {
+    const int32_t index = Sprite_AppendEmpty();
+    ScriptValue_SetReal(result, index);
+    const std::unique_ptr<TBitmap> image = GrabScreen(args, 0);
+    if (image == nullptr) return;
+    const bool removeBackground = Arg_GetInt32(args, 4) > 0;
+    const SpriteImageOptions options{1, true, removeBackground, Arg_GetInt32(args, 5) > 0, true,
+                                     Arg_GetInt32(args, 6), Arg_GetInt32(args, 7), !removeBackground};
+    Sprite_Get(index)->CreateFromImage(image.get(), options);
+}
+
+GAME_BUILTIN(F_SpriteAddFromScreen) {
+    CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
+        Error_Report("sprite_add_from_screen: not supported with vector sprites", false);
+        return;
+    }
+    const std::unique_ptr<TBitmap> image = GrabScreen(args, 1);
+    if (image == nullptr) return;
+    const bool removeBackground = Arg_GetInt32(args, 5) > 0;
+    sprite->AddFrameFromImage(image.get(), removeBackground, Arg_GetInt32(args, 6) > 0, !removeBackground,
+                              "sprite_add_from_screen");
 }
 
 }  // namespace
@@ -223,21 +357,18 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_set_bbox", F_SpriteChangeBounds<SetBBox>, 5, false);           // (ind, l, t, r, b)
     Code_Function_Add("sprite_set_precise", F_SpriteSetPrecise, 2, false);                   // (ind, precise)
     Code_Function_Add("sprite_collision_mask", F_SpriteCollisionMask, 9, false);  // (ind, sep, mode, l, t, r, b, kind, tol)
-    // Stand-ins until the sprite editing operations (alpha, merge, PNG saving)
-    // are reached from scripts.
-    Code_Function_Add("sprite_set_alpha_from_sprite", F_ResourcePending, 2, false);  // (ind, spr)
+    Code_Function_Add("sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2, false);  // (ind, spr)
     Code_Function_Add("sprite_delete", F_SpriteDelete, 1, false);
     Code_Function_Add("sprite_duplicate", F_SpriteDuplicate, 1, false);            // (ind) -> new index
     Code_Function_Add("sprite_assign", F_SpriteAssign, 2, false);                  // (ind, spr)
-    Code_Function_Add("sprite_merge", F_ResourcePending, 2, false);                // (ind, spr)
-    Code_Function_Add("sprite_save", F_ResourcePending, 3, false);                 // (ind, subimg, fname)
-    Code_Function_Add("sprite_save_strip", F_ResourcePending, 2, false);           // (ind, fname)
-    // Stand-ins until sprite import (files, the screen, surfaces; web
-    // addresses through the HTTP client) is reached from scripts.
+    Code_Function_Add("sprite_merge", F_SpriteMerge, 2, false);                    // (ind, spr)
+    Code_Function_Add("sprite_save", F_SpriteSave, 3, false);                      // (ind, subimg, fname)
+    Code_Function_Add("sprite_save_strip", F_SpriteSaveStrip, 2, false);           // (ind, fname)
     Code_Function_Add("sprite_add", F_SpriteAdd, 6, false);                       // (fname, n, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_replace", F_SpriteReplace, 7, false);               // (ind, fname, n, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_create_from_screen", F_ResourcePending, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_add_from_screen", F_ResourcePending, 7, false);     // (ind, x, y, w, h, removeback, smooth)
+    Code_Function_Add("sprite_create_from_screen", F_SpriteCreateFromScreen, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_screen", F_SpriteAddFromScreen, 7, false);        // (ind, x, y, w, h, removeback, smooth)
+    // Stand-ins until surfaces hand their pixels to sprites.
     Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_prefetch", F_SpritePrefetch, 1, false);  // (ind)

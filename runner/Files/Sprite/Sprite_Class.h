@@ -10,6 +10,7 @@
 // vector shapes, skeletons) go through Sprite_Services.h.
 
 #include <cstdint>
+#include <vector>
 
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Runner/TexturePage.h"
@@ -37,6 +38,17 @@ enum MaskShapeKind : int32_t {
     MASK_SHAPE_RECTANGLE = 1,
     MASK_SHAPE_ELLIPSE = 2,
     MASK_SHAPE_DIAMOND = 3,
+};
+
+// How an image becomes a sprite's frames.
+struct SpriteImageOptions {
+    int32_t frameCount;      // frames side by side in the image; below 1 counts as 1
+    bool precise;            // precise collision checking
+    bool removeBackground;   // the bottom-left pixel's colour becomes transparent
+    bool smooth;             // with removeBackground: soften the keyed edges
+    bool preload;            // carried; imported sprites always preload
+    int32_t originX, originY;
+    bool keepAlpha;          // the image's own alpha is copied unchanged
 };
 
 // A skeleton sprite's frames are poses computed on demand.
@@ -78,6 +90,39 @@ public:
     bool ReadBackFrames();
     // Drops the entry list when this sprite does not own the entries.
     void DropSharedEntries();
+
+    // --- import and editing (Sprite_Import.cpp) ---
+    // An image file (JPEG, GIF or PNG, told by its first bytes) from the save
+    // area or the game's folder, as a horizontal strip of frames. False, with
+    // the sprite as it was, when the file is missing or does not decode.
+    bool LoadFromFile(const char* path, const SpriteImageOptions& options);
+    // Decoded 32-bit pixels as a strip of frames with the options' origin and
+    // flags, then textures, entries, bounds and default masks. False (sprite
+    // as it was) when no frame can be made.
+    bool LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, const SpriteImageOptions& options);
+    // One frame from a platform bitmap (a screen grab): the options' flags and
+    // origin, keyed and softened unless the image keeps its alpha. False (the
+    // sprite as it was) when the image gives no frame.
+    bool CreateFromImage(const TBitmap* image, const SpriteImageOptions& options);
+    // A frame appended from a platform bitmap, resized to the sprite's size (a
+    // sprite without frames takes the image's). Refused, with `builtin`'s error
+    // report, when the sprite's frames are on texture pages.
+    bool AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
+                           const char* builtin);
+    // Appends the source's frames, resized to this sprite's size. Refused with
+    // an error report when either sprite's frames are on texture pages.
+    void Merge(const CSprite* source);
+    // Each frame's alpha becomes at most the grey level of the source frame of
+    // the same number (wrapped). Refused as Merge is.
+    void SetAlphaFromSprite(const CSprite* source);
+    // Clear, then the frames (the sprite owns them from now on) of width x
+    // height with the options' flags and origin; textures, entries, bounds, masks.
+    void TakeFrames(const std::vector<CBitmap32*>& frames, int32_t width, int32_t height,
+                    const SpriteImageOptions& options, bool preload);
+    // The frames after the sprite's own; textures, entries, bounds, masks.
+    void AppendFrames(const std::vector<CBitmap32*>& frames);
+    // Frame bitmaps are what import and editing work on (not texture pages).
+    bool EditableFrames() const { return !UsesContainerEntries() && m_BitmapCount >= m_FrameCount; }
 
     SpriteFrameTexture GetFrameTexture(int32_t frame) const;
     SpriteRect GetFrameBounds(int32_t frame) const;

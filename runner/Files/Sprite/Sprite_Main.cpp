@@ -31,16 +31,21 @@ void FreeNames() {
     s_names = nullptr;
 }
 
+// "__newsprite<index>", a new string.
+char* NewName(int32_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "__newsprite%d", index);
+    return MEM_STRDUP(name);
+}
+
 // Grows both arrays by one slot named "__newsprite<index>"; the new index.
 int32_t AppendSlot() {
     const int32_t index = s_count;
     const size_t slots = static_cast<size_t>(index) + 1;
     s_sprites = static_cast<CSprite**>(MEM_REALLOC(s_sprites, slots * sizeof(CSprite*)));
     s_names = static_cast<char**>(MEM_REALLOC(s_names, slots * sizeof(char*)));
-    char name[32];
-    std::snprintf(name, sizeof name, "__newsprite%d", index);
     s_sprites[index] = nullptr;
-    s_names[index] = MEM_STRDUP(name);
+    s_names[index] = NewName(index);
     s_count = index + 1;
     return index;
 }
@@ -193,10 +198,20 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     return true;
 }
 
-int32_t Sprite_AppendEmpty() {
+int32_t Sprite_AppendEmpty() { return Sprite_Append(new CSprite()); }
+
+int32_t Sprite_Append(CSprite* sprite) {
     const int32_t index = AppendSlot();
-    Place(index, new CSprite());
+    Place(index, sprite);
     return index;
+}
+
+bool Sprite_SetSlot(int32_t index, CSprite* sprite) {
+    if (index < 0 || index >= s_count) return false;
+    if (s_sprites[index] != sprite) delete s_sprites[index];
+    if (s_names[index] == nullptr) s_names[index] = NewName(index);  // a deleted sprite's slot
+    Place(index, sprite);
+    return true;
 }
 
 void Sprite_Free() {

@@ -46,6 +46,23 @@ int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
 // A new slot holding an empty sprite; its index.
 int32_t Sprite_AppendEmpty();
+// A new slot holding `sprite` (the table owns it from now on); its index.
+int32_t Sprite_Append(CSprite* sprite);
+// Slot `index` holds `sprite` from now on; the sprite it held is deleted.
+// False (sprite not taken) for an index outside the table.
+bool Sprite_SetSlot(int32_t index, CSprite* sprite);
+
+// --- sprites from image files (Sprite_Import.cpp) ---
+// A new sprite from an image file found in the save area or else the game's
+// folder: its index, or -1 (the table unchanged) when the file is missing or
+// does not decode. ".vxs" vector files are refused until vector files can be read.
+int32_t Sprite_Add(const char* path, int32_t frameCount, bool precise, bool removeBackground, bool smooth,
+                   bool preload, int32_t originX, int32_t originY);
+// The sprite in slot `index` replaced by one from an image file (an empty
+// slot gets one); false, the slot as it was, for an index outside the table,
+// a missing file or data that does not decode.
+bool Sprite_Replace(int32_t index, const char* path, int32_t frameCount, bool precise, bool removeBackground,
+                    bool smooth, bool preload, int32_t originX, int32_t originY);
 // Shutdown: names, then every sprite's textures, then every sprite.
 void Sprite_Free();
 // Deletes every sprite and the table; count 0.

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 class CBitmap32;         // a 32-bit frame bitmap, pixels 0xAARRGGBB (drawing layer)
-struct TBitmap;          // a device bitmap (graphics layer)
+class TBitmap;           // a platform bitmap (Platform/TBitmap.h)
 struct CSkeletonSprite;  // a skeleton sprite's shared data (skeleton runtime)
 class CSprite;
 
@@ -65,6 +65,13 @@ extern SpriteServices g_SpriteServices;
 
 // Every hook back to its default (tests).
 void Sprite_ResetServices();
+// The frame-bitmap hooks over the 32-bit bitmaps of Graphics_Bitmap32.h (start-up).
+void Sprite_InstallBitmapServices();
+// A new 32-bit bitmap holding a frame bitmap's pixels, to be changed there
+// (invalid when the frame has none); the caller deletes it.
+CBitmap32* SpriteBitmap_ReadCopy(const CBitmap32* frame);
+// A new frame bitmap with a 32-bit bitmap's pixels; null when it has none.
+CBitmap32* SpriteBitmap_FromBitmap(const CBitmap32& bitmap);
 
 // Calls through the hooks with their defaults.
 bool SpriteBitmap_Pixels(const CBitmap32* bitmap, int32_t* width, int32_t* height, const uint32_t** pixels);

@@ -4,6 +4,7 @@
 #include <png.h>
 
 #include "Files/Graphics/Graphics_BuiltinPictures.h"
+#include "ImageFixtures.h"
 
 #include "TextureFixture.h"
 
@@ -18,13 +19,7 @@ std::vector<uint8_t> Raw(uint32_t width, uint32_t height, uint32_t kind, std::ve
 }
 
 std::vector<uint8_t> WritePng(png_image image, const void* pixels, const void* colourmap = nullptr) {
-    png_alloc_size_t size = 0;
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_write_get_memory_size(image, size, 0, pixels, 0, colourmap));
-    std::vector<uint8_t> out(size);
-    EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colourmap));
-    out.resize(size);
-    return out;
+    return WritePngImage(image, pixels, colourmap);
 }
 
 TEST_F(TextureRecordingTest, SizesRoundUpForPicturesAndStayExactForRenderTargets) {
