@@ -9,7 +9,9 @@
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
@@ -65,6 +67,9 @@ void InstallPlatformServices() {
     // The caption is UTF-8 on this platform, so the title shows as the script wrote it.
     g_WindowLinkServices.setTitle = GR_Window_SetCaption;
     g_GuiServices.displayDpi = Display_GetDpi;
+    // The application surface: the frame reads the GUI built-ins' switches, they read its rectangle.
+    g_GRAppSurfaceSwitches = &g_AppSurfaceSwitches;
+    g_GuiServices.appSurfaceRect = GR_Window_GetAppSurfaceRect;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
     g_StepServices.joystickDetect = JoystickDetect;
