@@ -111,7 +111,8 @@ void Surface_ResetState() {
 }
 
 void Surface_ForgetAll() {
-    if (s_surfaces.table.buckets != nullptr) PointerHash_Clear(&s_surfaces.table, DisposeMode::Delete);
+    // The buckets go too; the next use makes them again.
+    if (s_surfaces.table.buckets != nullptr) PointerHash_Term(&s_surfaces.table, DisposeMode::Delete);
     s_surfaces.depth = 0;
     std::fill(std::begin(s_surfaces.targets), std::end(s_surfaces.targets), -1);
     g_RunState.applicationSurface = kApplicationSurfaceNone;

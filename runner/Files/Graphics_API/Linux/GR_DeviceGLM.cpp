@@ -419,6 +419,14 @@ public:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
             const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            if (complete) {
+                // A new target starts transparent black, not with what the driver's memory held.
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                            (m_ColourWrite & 8) != 0);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
             if (!complete) {
                 DeleteTexture(t);
