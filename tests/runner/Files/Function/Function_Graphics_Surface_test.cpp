@@ -54,6 +54,7 @@ struct RecordingSurfaces {
         GR_Texture_InstallServices();
         Surface_InstallServices();
         g_GRDisplay.sceneDepth = 1;
+        GR_SetViewport(0, 0, 640, 480);
     }
     void Close() {
         g_GRDisplay.sceneDepth = 0;
@@ -281,6 +282,19 @@ TEST_F(SurfaceSaveTest, TheSavedPngHoldsTheSurfacesPixelsWithTheirAlpha) {
     CallByName("surface_save_part", {id, "none.png", 0, 0, 0, 2});
     EXPECT_FALSE(Exists(save + "/none.png"));
     EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(SurfaceSaveTest, TheSnapshotSavesTheBackBufferAsRead) {
+    Screen_SaveToPng("");
+    EXPECT_TRUE(errors.Says("Trying to save screen to empty image file name."));
+    GR_D3D_Clear(0x80402010u, 1.0f, 0, kGRClearTarget);  // half alpha, kept as read
+    Screen_SaveToPng("snap.png");
+    int32_t w = 0, h = 0;
+    const std::vector<uint32_t> pixels = Saved("snap.png", &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(pixels[0], 0x80102040u);
 }
 
 }  // namespace

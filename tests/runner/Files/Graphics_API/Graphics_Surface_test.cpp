@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
+#include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Capture.h"
 #include "Files/Graphics_API/GR_Texture.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "RecordingDeviceFixture.h"
@@ -213,6 +217,66 @@ TEST_F(SurfaceTest, TheScreenReadTakesTheBoundSurfaceSize) {
     w = 640, h = 480;
     ASSERT_TRUE(GR_Screen_ReadPixels(640, 480, 0, 0, &w, &h, &pixels));
     EXPECT_EQ(w, 640);
+}
+
+// --- the frame ---
+
+class SurfaceFrameTest : public SurfaceTest {
+protected:
+    void SetUp() override {
+        SurfaceTest::SetUp();
+        AppSurface_ResetState();
+        room_.m_Width = 64;
+        room_.m_Height = 32;
+        room_.m_BackgroundColour = 0x00402000;
+        room_.m_ShowColour = 1;
+        g_pRunRoom = &room_;
+    }
+    void TearDown() override {
+        g_pRunRoom = nullptr;
+        AppSurface_ResetState();
+        SurfaceTest::TearDown();
+    }
+    static uint32_t PixelOf(int32_t id, int32_t x, int32_t y) {
+        std::vector<uint32_t> pixel;
+        return Surface_CopyPixels(id, x, y, 1, 1, &pixel) ? pixel[0] : 0xDEADu;
+    }
+    CRoom room_;
+};
+
+TEST_F(SurfaceFrameTest, ASetLeftOpenInTheFrameIsReportedAndTheNextFrameIsClean) {
+    const int32_t a = Surface_Create(8, 8, -1);
+    ErrorCapture errors;
+    DrawRoom();
+    EXPECT_FALSE(errors.Reported());
+    ASSERT_TRUE(Surface_SetTarget(0, a));  // and never reset
+    DrawRoom();
+    EXPECT_TRUE(errors.Says("Unbalanced surface stack. You MUST use surface_reset_target() for each set."));
+    errors.Reset();
+    ASSERT_TRUE(GR_D3D_EndScene());
+    ASSERT_TRUE(GR_D3D_BeginScene());
+    DrawRoom();
+    EXPECT_FALSE(errors.Reported());
+}
+
+TEST_F(SurfaceFrameTest, AViewWithASurfaceOfItsOwnDrawsIntoAllOfIt) {
+    const int32_t own = Surface_Create(16, 8, -1);
+    room_.m_ViewsEnabled = 1;
+    RoomView* v = room_.m_pViews[0];
+    v->visible = 1;
+    v->xview = 0, v->yview = 0, v->wview = 64, v->hview = 32;
+    v->xport = 0, v->yport = 0, v->wport = 64, v->hport = 32;
+    v->surfaceId = own;
+    DrawRoom();
+    EXPECT_EQ(PixelOf(own, 15, 7), 0xFF002040u) << "the room's clear fills the whole surface";
+    const int32_t app = g_RunState.applicationSurface;
+    ASSERT_TRUE(Surface_Exists(app));
+    EXPECT_EQ(PixelOf(app, 1, 1), 0u) << "the application surface got nothing of the view";
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    // A view whose surface is gone draws into its port of the application surface.
+    Surface_Free(own, false);
+    DrawRoom();
+    EXPECT_EQ(PixelOf(app, 1, 1), 0xFF002040u);
 }
 
 // --- pixel transfers ---
