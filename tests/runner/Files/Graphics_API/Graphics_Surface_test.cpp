@@ -18,6 +18,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_RunState.h"
+#include "Platform/Switches.h"
 #include "RecordingDeviceFixture.h"
 
 namespace {
@@ -29,6 +30,8 @@ class SurfaceTest : public RecordingDeviceTest {
 protected:
     void SetUp() override {
         RecordingDeviceTest::SetUp();
+        headless_ = g_isHeadless;
+        g_isHeadless = true;  // a display reset asks no display
         hooks_ = g_GRDeviceHooks;
         capture_ = g_GRCaptureBoundTargetSize;
         sprites_ = g_SpriteServices;
@@ -47,6 +50,7 @@ protected:
         g_GRDeviceHooks = hooks_;
         g_GRCaptureBoundTargetSize = capture_;
         g_SpriteServices = sprites_;
+        g_isHeadless = headless_;
         RecordingDeviceTest::TearDown();
     }
     static void SetBackBufferView() {
@@ -57,6 +61,7 @@ protected:
     static GRTexture* Object(int32_t id) { return GR_Texture_GetObject(Surface_GetTexture(id)); }
     std::vector<std::string> Copies() const { return device->Lines("CopyTexture"); }
 
+    bool headless_ = false;
     GRDeviceHooks hooks_{};
     bool (*capture_)(int32_t*, int32_t*) = nullptr;
     SpriteServices sprites_{};
