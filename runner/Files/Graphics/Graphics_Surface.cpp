@@ -254,7 +254,9 @@ bool Surface_ResetTarget() {
         return false;
     }
     const ViewState& v = s_surfaces.stack[--s_surfaces.depth];
-    std::copy(std::begin(v.targets), std::end(v.targets), s_surfaces.targets);
+    // A surface freed while a later set covered it is bound no more.
+    for (int32_t slot = 0; slot < kSurfaceTargetSlots; ++slot)
+        s_surfaces.targets[slot] = Surface_Exists(v.targets[slot]) ? v.targets[slot] : -1;
     g_GRTransform.scriptOrthographic = v.orthographic;
     if (g_GRFrame.guiPass) {
         GR_GUI_Begin();

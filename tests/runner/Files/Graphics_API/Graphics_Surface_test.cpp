@@ -170,6 +170,18 @@ TEST_F(SurfaceTest, FreeingABoundSurfacePopsItsLevelFirst) {
     EXPECT_EQ(Viewport().width, 16);
     EXPECT_TRUE(Surface_ResetTarget());
     EXPECT_EQ(Viewport().width, 640);
+    // Freed while covered by a later set: the reset back to it finds the back buffer.
+    const int32_t c = Surface_Create(4, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    ASSERT_TRUE(Surface_SetTarget(0, c));
+    ASSERT_TRUE(Surface_SetTarget(0, c));
+    Surface_Free(a, false);
+    EXPECT_EQ(Surface_StackDepth(), 3) << "a was not bound";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_CurrentTarget(0), -1);
+    EXPECT_EQ(GR_RenderTarget_Current(0), nullptr);
+    EXPECT_TRUE(Surface_ResetTarget());
 }
 
 // The device empties its target stack at the start and end of every scene;
