@@ -10,6 +10,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_SpriteTextures.h"
@@ -91,6 +92,8 @@ void InstallPlatformServices() {
     g_GuiServices.appSurfaceRect = GR_Window_GetAppSurfaceRect;
     g_GRGuiHooks.layout = GuiLayout;
     g_GRGuiHooks.drawing = GuiDrawing;
+    // The application surface: the frame reads the GUI built-ins' switches.
+    g_GRAppSurfaceSwitches = &g_AppSurfaceSwitches;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
     g_StepServices.joystickDetect = JoystickDetect;

@@ -4,6 +4,10 @@
 // registered in that order (a built-in's index is its registration place).
 
 #include <cstdint>
+#include <initializer_list>
+
+struct ScriptValue;
+struct TexturePageEntry;
 
 void Function_Graphics_Register();
 
@@ -16,6 +20,13 @@ inline double Graphics_MakeColourRGB(int32_t red, int32_t green, int32_t blue) {
 
 // window_set_caption for compiled code: the stored caption and the window title.
 void Graphics_WindowSetCaption(const char* caption);
+
+// Makes the result a new one-row array of the reals.
+void Graphics_ReturnRealArray(ScriptValue* result, std::initializer_list<double> values);
+
+// The font layer installs it: false for no font; otherwise the font's texture
+// page entry (null when it has none). Null: no font exists yet.
+extern bool (*g_GraphicsFontTexture)(int32_t font, TexturePageEntry** entry);
 
 // The family's parts, each with its own table, in registration order.
 void Function_Graphics_RegisterColourAndShapes();  // colour, blend, clears, pixels, shapes, primitives

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Files/Code/Code_Error.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_SpriteDraw.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
@@ -173,6 +176,9 @@ void DrawTheRoom(CRoom* room) {
 
 namespace {
 
+constexpr const char* kUnbalancedSurfaceStack =
+    "Unbalanced surface stack. You MUST use surface_reset_target() for each set.";
+
 // The cursor sprite at device 0's window position, never culled.
 void DrawCursorSprite() {
     const CSprite* sprite = Sprite_Exists(g_RunState.cursorSprite) ? Sprite_Get(g_RunState.cursorSprite) : nullptr;
@@ -197,13 +203,24 @@ void DrawViews(CRoom* room) {
         const RoomView* v = room->m_pViews[i];
         if (v == nullptr || !v->visible) continue;
         g_GRFrame.currentView = i;
-        // Views drawing into surfaces of their own wait for the surface layer; they draw to their port.
-        GR_SetViewport(static_cast<int32_t>(static_cast<float>(v->xport) * g_GRFrame.sx),
-                       static_cast<int32_t>(static_cast<float>(v->yport) * g_GRFrame.sy),
-                       static_cast<int32_t>(static_cast<float>(v->wport) * g_GRFrame.sx),
-                       static_cast<int32_t>(static_cast<float>(v->hport) * g_GRFrame.sy));
+        // A view with a surface of its own draws into all of it; else (or when
+        // that surface is gone) into its port.
+        bool ownSurface = false;
+        if (v->surfaceId != -1 && Surface_Exists(v->surfaceId)) {
+            GraphicsFlush();
+            ownSurface = Surface_SetTarget(0, v->surfaceId);
+        }
+        if (ownSurface) {
+            GR_SetViewport(0, 0, Surface_GetWidth(v->surfaceId), Surface_GetHeight(v->surfaceId));
+        } else {
+            GR_SetViewport(static_cast<int32_t>(static_cast<float>(v->xport) * g_GRFrame.sx),
+                           static_cast<int32_t>(static_cast<float>(v->yport) * g_GRFrame.sy),
+                           static_cast<int32_t>(static_cast<float>(v->wport) * g_GRFrame.sx),
+                           static_cast<int32_t>(static_cast<float>(v->hport) * g_GRFrame.sy));
+        }
         GR_SetViewProjection(v->xview, v->yview, v->wview, v->hview, v->angle);
         DrawTheRoom(room);
+        if (ownSurface) Surface_ResetTarget();
     }
     GraphicsFlush();
 }
@@ -213,11 +230,7 @@ void DrawViews(CRoom* room) {
 void DrawRoom() {
     CRoom* room = g_pRunRoom;
     const int32_t W = g_GRDisplay.backBufferWidth, H = g_GRDisplay.backBufferHeight;
-    // The application surface arrives with the surface layer: until then the
-    // views draw straight into the back buffer, which stands in its place.
-    g_GRFrame.appSurfaceInUse = false;
-    g_GRFrame.appSurfaceWidth = W;
-    g_GRFrame.appSurfaceHeight = H;
+    AppSurface_Prepare();
 
     GR_SetViewport(0, 0, W, H);
     GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(W), static_cast<float>(H), 0.0f);
@@ -226,6 +239,7 @@ void DrawRoom() {
 
     const bool clearFirst = room->m_ClearDisplayBuffer != 0 && g_GRFrame.appSurfaceInUse;
     const bool clearLater = clearFirst && !GR_PerformPreDrawEvent(room, kDrawEventPre, clearFirst);
+    AppSurface_BeginViews();
 
     GR_Views_FollowAndMap(room);
     room->SortTilesByDepth();
@@ -238,6 +252,7 @@ void DrawRoom() {
         GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(room->m_Width), static_cast<float>(room->m_Height), 0.0f);
         DrawTheRoom(room);
     }
+    AppSurface_EndViews();
 
     const bool mode3D = g_GRTransform.mode3D;
     const bool perspective = g_GRTransform.perspective;
@@ -250,15 +265,25 @@ void DrawRoom() {
     GR_PerformDrawEvent(room, kDrawEventPost);
     g_GRFrame.sx = sx;
     g_GRFrame.sy = sy;
+    if (Surface_StackDepth() != 0) {
+        // A set without its reset: this frame shows no application surface, GUI or cursor.
+        Error_Display(kUnbalancedSurfaceStack, false);
+        g_GRTransform.mode3D = mode3D;
+        g_GRFrame.currentView = 0;
+        return;
+    }
+    AppSurface_DrawToWindow();
 
     g_GRTransform.mode3D = mode3D;
     GR_Set3DMode(false);
     GR_SetDrawDepth(0.0f);
+    g_GRFrame.guiPass = true;
     GR_GUI_Begin();
     GR_PerformDrawEvent(room, kDrawEventGuiBegin);
     GR_PerformDrawEvent(room, kDrawEventGui);
     GR_PerformDrawEvent(room, kDrawEventGuiEnd);
     GR_GUI_End();
+    g_GRFrame.guiPass = false;
     GraphicsFlush();
     DrawCursorSprite();
 

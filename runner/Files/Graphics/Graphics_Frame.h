@@ -60,6 +60,9 @@ void GR_PerformDrawEvent(CRoom* room, int32_t subtype);
 // window colour just before the first handler. True when that happened.
 bool GR_PerformPreDrawEvent(CRoom* room, int32_t subtype, bool clearFirst);
 
+// The GUI layer's viewport, projection and camera over the back buffer.
+void GR_GUI_Begin();
+
 // One view (or the whole room) within the visible area the projection left.
 void DrawTheRoom(CRoom* room);
 void DrawRoom();

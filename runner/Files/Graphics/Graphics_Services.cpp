@@ -2,8 +2,10 @@
 
 #include "Files/Code/Code_Services.h"
 #include "Files/Graphics/Draw_Shapes.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -70,4 +72,6 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
     GR_Texture_InstallServices();  // after the line above: it reads its own ini key too
+    Surface_InstallServices();     // after the textures: surfaces keep the target stack's hooks
+    g_RunServices.applicationSurfaceReset = AppSurface_ResetState;
 }

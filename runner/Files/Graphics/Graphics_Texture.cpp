@@ -5,6 +5,7 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Graphics/Graphics_BuiltinPictures.h"
+#include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Texture.h"
@@ -151,6 +152,7 @@ int32_t GR_Texture_SlotCount() { return static_cast<int32_t>(s_slots.size()); }
 void GR_Texture_ClearSlots() {
     s_slots.clear();
     GR_BuiltinPictures_ForgetParticleTextures();
+    Surface_ForgetAll();  // their slots are gone
 }
 
 void GR_Texture_FreeAll() {
@@ -158,6 +160,7 @@ void GR_Texture_FreeAll() {
         if (slot.inUse) GRTexture_Free(slot.texture);
     s_slots.clear();
     GR_BuiltinPictures_ForgetParticleTextures();
+    Surface_ForgetAll();  // their slots are gone
 }
 
 void GR_Texture_InstallServices() {

@@ -63,7 +63,7 @@ float LimitSpeed(float from, float to, int32_t speed) {
 }  // namespace
 
 void GR_Frame_ResetState() {
-    g_GRFrame = GRFrameState{false, 0, 0, 1.0f, 1.0f, 0};
+    g_GRFrame = GRFrameState{false, 0, 0, 1.0f, 1.0f, 0, false};
     GR_ViewMap_ResetAll();
 }
 

@@ -25,6 +25,7 @@ struct GRFrameState {
     int32_t appSurfaceWidth, appSurfaceHeight;
     float sx, sy;
     int32_t currentView;
+    bool guiPass;  // the Draw GUI events are running
 };
 extern GRFrameState g_GRFrame;
 

@@ -2,9 +2,11 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 
 #include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Platform/Console.h"
@@ -38,6 +40,83 @@ bool GR_Screen_ReadPixels(int32_t screenWidth, int32_t screenHeight, int32_t x, 
         return false;
     }
     return true;
+}
+
+namespace {
+
+// The object's device texture, made first when textures are made on demand;
+// 0 without a device or texture. Pending draws into it are drawn first.
+GRHandle DeviceTexture(GRTexture* texture) {
+    if (g_pGRDevice == nullptr || texture == nullptr || !GRTexture_EnsureDevice(texture)) return 0;
+    GR_Batch_Flush();
+    return texture->device;
+}
+
+// Where (x, y) with the width and height asked for overlaps an object of
+// objectWidth x objectHeight once x and y below 0 count as 0: the overlap's
+// size, false when nothing overlaps.
+bool ClipToObject(int32_t* x, int32_t* y, int32_t width, int32_t height, int32_t objectWidth, int32_t objectHeight,
+                  int32_t* clippedWidth, int32_t* clippedHeight) {
+    if (*x < 0) *x = 0;
+    if (*y < 0) *y = 0;
+    if (width <= 0 || height <= 0) return false;
+    *clippedWidth = width < objectWidth - *x ? width : objectWidth - *x;
+    *clippedHeight = height < objectHeight - *y ? height : objectHeight - *y;
+    return *clippedWidth > 0 && *clippedHeight > 0;
+}
+
+}  // namespace
+
+bool GR_Surface_ReadPixels(GRTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height,
+                           std::vector<uint32_t>* pixels) {
+    pixels->clear();
+    int32_t cw = 0, ch = 0;
+    if (texture == nullptr || !ClipToObject(&x, &y, width, height, texture->width, texture->height, &cw, &ch))
+        return false;
+    const GRHandle device = DeviceTexture(texture);
+    if (device == 0) return false;
+    pixels->assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    if (!g_pGRDevice->ReadTexture(device, x, y, cw, ch, pixels->data(), width)) {
+        pixels->clear();
+        return false;
+    }
+    return true;
+}
+
+bool GR_Surface_GetPixels(GRTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) {
+    std::vector<uint32_t> pixels;
+    if (out == nullptr || !GR_Surface_ReadPixels(texture, x, y, width, height, &pixels)) return false;
+    std::copy(pixels.begin(), pixels.end(), out);
+    return true;
+}
+
+bool GR_Surface_WritePixels(const uint32_t* pixels, GRTexture* texture, int32_t x, int32_t y, int32_t width,
+                            int32_t height) {
+    int32_t cw = 0, ch = 0;
+    if (pixels == nullptr || texture == nullptr ||
+        !ClipToObject(&x, &y, width, height, texture->width, texture->height, &cw, &ch))
+        return false;
+    const GRHandle device = DeviceTexture(texture);
+    return device != 0 && g_pGRDevice->UpdateTexture(device, x, y, cw, ch, pixels, width);
+}
+
+bool GR_Surface_CopyRect(GRTexture* destination, int32_t dx, int32_t dy, GRTexture* source, int32_t sx, int32_t sy,
+                         int32_t width, int32_t height) {
+    if (destination == nullptr || source == nullptr) return false;
+    // A start left of or above the source, then of the destination, moves both
+    // starts in by as much and shortens the rectangle.
+    if (sx < 0) width += sx, dx -= sx, sx = 0;
+    if (sy < 0) height += sy, dy -= sy, sy = 0;
+    if (dx < 0) width += dx, sx -= dx, dx = 0;
+    if (dy < 0) height += dy, sy -= dy, dy = 0;
+    if (width > destination->width - dx) width = destination->width - dx;
+    if (height > destination->height - dy) height = destination->height - dy;
+    if (width > source->width - sx) width = source->width - sx;
+    if (height > source->height - sy) height = source->height - sy;
+    if (width < 1 || height < 1) return false;
+    const GRHandle to = DeviceTexture(destination);
+    const GRHandle from = DeviceTexture(source);
+    return to != 0 && from != 0 && g_pGRDevice->CopyTexture(to, dx, dy, from, sx, sy, width, height);
 }
 
 std::vector<uint8_t> GR_Pixels_ToRGBA(const uint32_t* pixels, size_t count) {

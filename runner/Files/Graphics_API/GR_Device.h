@@ -216,6 +216,14 @@ public:
     virtual void SetTexture(int32_t stage, GRHandle texture) = 0;
     // Target `index` (0 to 3): a render-target texture, or 0 (target 0: the back buffer; others: none).
     virtual bool SetRenderTarget(int32_t index, GRHandle texture) = 0;
+    // A rectangle of a texture's A8R8G8B8 pixels, rows top-down, written
+    // `pitch` pixels apart; false when it does not lie inside the texture.
+    virtual bool ReadTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
+                             int32_t pitch) = 0;
+    // A rectangle of one texture into another (or elsewhere in the same one);
+    // false when either rectangle does not lie inside its texture.
+    virtual bool CopyTexture(GRHandle destination, int32_t dx, int32_t dy, GRHandle source, int32_t sx, int32_t sy,
+                             int32_t width, int32_t height) = 0;
 
     // --- vertex data ---
     virtual GRHandle CreateVertexBuffer(uint32_t bytes) = 0;

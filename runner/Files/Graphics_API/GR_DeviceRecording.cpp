@@ -84,9 +84,15 @@ bool GRDeviceRecording::Present() {
 void GRDeviceRecording::Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) {
     Note("Clear %u %08X %g %u", flags, colour, static_cast<double>(z), stencil);
     if ((flags & kGRClearTarget) == 0) return;
-    for (int32_t y = viewport.y; y < viewport.y + viewport.height && y < params.height; ++y)
-        for (int32_t x = viewport.x; x < viewport.x + viewport.width && x < params.width; ++x)
-            if (x >= 0 && y >= 0) m_Colour[static_cast<size_t>(y) * static_cast<size_t>(params.width) + x] = colour;
+    const auto target = m_Textures.find(m_Target);
+    const bool toTexture = target != m_Textures.end();
+    std::vector<uint32_t>& pixels = toTexture ? target->second.pixels : m_Colour;
+    const int32_t width = toTexture ? target->second.width : params.width;
+    const int32_t height = toTexture ? target->second.height : params.height;
+    if (pixels.empty()) return;
+    for (int32_t y = viewport.y; y < viewport.y + viewport.height && y < height; ++y)
+        for (int32_t x = viewport.x; x < viewport.x + viewport.width && x < width; ++x)
+            if (x >= 0 && y >= 0) pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] = colour;
 }
 
 void GRDeviceRecording::SetViewport(const GRViewport& v) {
@@ -111,21 +117,89 @@ void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
 
 GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
     Note("CreateTexture %dx%d%s", width, height, renderTarget ? " target" : "");
-    return m_NextHandle++;
+    const GRHandle handle = m_NextHandle++;
+    Texture& t = m_Textures[handle];
+    t.width = width;
+    t.height = height;
+    if (recordStates && width > 0 && height > 0)
+        t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    return handle;
+}
+
+GRDeviceRecording::Texture* GRDeviceRecording::Inside(GRHandle texture, int32_t x, int32_t y, int32_t width,
+                                                      int32_t height) {
+    const auto found = m_Textures.find(texture);
+    if (found == m_Textures.end()) return nullptr;
+    Texture& t = found->second;
+    if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > t.width - width || y > t.height - height) return nullptr;
+    return &t;
 }
 
 bool GRDeviceRecording::UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
-                                      const uint32_t*, int32_t) {
+                                      const uint32_t* pixels, int32_t pitch) {
     Note("UpdateTexture %u %d %d %d %d", texture, x, y, width, height);
-    return texture != 0;
+    if (texture == 0) return false;
+    Texture* t = Inside(texture, x, y, width, height);
+    if (t == nullptr || t->pixels.empty() || pixels == nullptr) return true;  // textures made before are not modelled
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(t->pixels.data() + static_cast<size_t>(y + row) * static_cast<size_t>(t->width) + x,
+                    pixels + static_cast<size_t>(row) * static_cast<size_t>(pitch), static_cast<size_t>(width) * 4);
+    return true;
 }
 
-void GRDeviceRecording::ReleaseTexture(GRHandle texture) { Note("ReleaseTexture %u", texture); }
+void GRDeviceRecording::ReleaseTexture(GRHandle texture) {
+    Note("ReleaseTexture %u", texture);
+    m_Textures.erase(texture);
+    if (m_Target == texture) m_Target = 0;
+}
 
 void GRDeviceRecording::SetTexture(int32_t stage, GRHandle texture) { Note("SetTexture %d %u", stage, texture); }
 
 bool GRDeviceRecording::SetRenderTarget(int32_t index, GRHandle texture) {
     Note("SetRenderTarget %d %u", index, texture);
+    if (texture != 0 && failTargets > 0) {
+        --failTargets;
+        return false;
+    }
+    if (index == 0) m_Target = texture;
+    return true;
+}
+
+void GRDeviceRecording::CopyOut(const Texture& t, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
+                                int32_t pitch) {
+    for (int32_t row = 0; row < height; ++row) {
+        uint32_t* to = out + static_cast<size_t>(row) * static_cast<size_t>(pitch);
+        if (t.pixels.empty()) {
+            std::memset(to, 0, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        std::memcpy(to, t.pixels.data() + static_cast<size_t>(y + row) * static_cast<size_t>(t.width) + x,
+                    static_cast<size_t>(width) * 4);
+    }
+}
+
+bool GRDeviceRecording::ReadTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
+                                    uint32_t* out, int32_t pitch) {
+    Note("ReadTexture %u %d %d %d %d", texture, x, y, width, height);
+    const Texture* t = Inside(texture, x, y, width, height);
+    if (t == nullptr || out == nullptr || pitch < width) return false;
+    CopyOut(*t, x, y, width, height, out, pitch);
+    return true;
+}
+
+bool GRDeviceRecording::CopyTexture(GRHandle destination, int32_t dx, int32_t dy, GRHandle source, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Note("CopyTexture %u %d %d %u %d %d %d %d", destination, dx, dy, source, sx, sy, width, height);
+    Texture* to = Inside(destination, dx, dy, width, height);
+    const Texture* from = Inside(source, sx, sy, width, height);
+    if (to == nullptr || from == nullptr) return false;
+    if (to->pixels.empty()) return true;
+    // Through a copy: the rectangles may overlap in one texture.
+    std::vector<uint32_t> rect(static_cast<size_t>(width) * static_cast<size_t>(height));
+    CopyOut(*from, sx, sy, width, height, rect.data(), width);
+    for (int32_t row = 0; row < height; ++row)
+        std::memcpy(to->pixels.data() + static_cast<size_t>(dy + row) * static_cast<size_t>(to->width) + dx,
+                    rect.data() + static_cast<size_t>(row) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
     return true;
 }
 
@@ -215,6 +289,12 @@ void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, ui
 }
 
 bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) {
+    if (m_Target != 0) {
+        const Texture* t = Inside(m_Target, x, y, width, height);
+        if (t == nullptr || out == nullptr) return false;
+        CopyOut(*t, x, y, width, height, out, width);
+        return true;
+    }
     if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > params.width || y + height > params.height)
         return false;
     for (int32_t row = 0; row < height; ++row)

@@ -1,8 +1,10 @@
 #pragma once
 // The recording device: draws nothing, keeps a journal of every call as one
 // line of text ("SetRenderState 7 1"), and models only what read-back needs:
-// one colour buffer that Clear fills. The headless run draws with it and the
-// unit tests read its journal to see what reached the device.
+// the back buffer and, while it keeps a journal, every texture's pixels, which
+// Clear (of the bound target), texture updates and copies fill. The headless
+// run draws with it and the unit tests read its journal to see what reached
+// the device.
 
 #include <map>
 #include <string>
@@ -16,6 +18,7 @@ public:
     std::vector<std::string> journal;
     int32_t failCreates = 0;   // this many Create calls fail before one succeeds
     int32_t failResets = 0;    // likewise for Reset
+    int32_t failTargets = 0;   // likewise for SetRenderTarget of a texture (0 still succeeds)
     GRDeviceStatus status = GRDEVICE_OK;
     GRDeviceCaps caps;
     bool recordStates = true;  // false: the headless run keeps no journal
@@ -51,6 +54,10 @@ public:
     void ReleaseTexture(GRHandle texture) override;
     void SetTexture(int32_t stage, GRHandle texture) override;
     bool SetRenderTarget(int32_t index, GRHandle texture) override;
+    bool ReadTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
+                     int32_t pitch) override;
+    bool CopyTexture(GRHandle destination, int32_t dx, int32_t dy, GRHandle source, int32_t sx, int32_t sy,
+                     int32_t width, int32_t height) override;
 
     GRHandle CreateVertexBuffer(uint32_t bytes) override;
     bool UpdateVertexBuffer(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes) override;
@@ -81,10 +88,20 @@ public:
     std::vector<std::vector<uint8_t>> drawnVertices;
 
 private:
+    struct Texture {
+        int32_t width = 0, height = 0;
+        std::vector<uint32_t> pixels;  // empty while no journal is kept (the headless run)
+    };
+    // The texture's rectangle, or null when it does not lie inside.
+    Texture* Inside(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height);
+    static void CopyOut(const Texture& t, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
+                        int32_t pitch);
     void TakeParams(const GRPresentParams& p);  // and a back buffer of that size
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool KeepBytes(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes);
     GRHandle m_NextHandle = 1;
     std::map<GRHandle, uint32_t> m_BufferSizes;
     std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
+    std::map<GRHandle, Texture> m_Textures;
+    GRHandle m_Target = 0;           // texture bound as target 0; 0: the back buffer
 };

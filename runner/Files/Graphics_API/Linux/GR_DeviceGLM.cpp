@@ -421,6 +421,14 @@ public:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
             const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+            if (complete) {
+                // A new target starts transparent black, not with what the driver's memory held.
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                            (m_ColourWrite & 8) != 0);
+            }
             glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
             if (!complete) {
                 DeleteTexture(t);
@@ -489,6 +497,39 @@ public:
         ApplyCulling();
         SetViewport(m_Viewport);
         return true;
+    }
+
+    bool ReadTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
+                     int32_t pitch) override {
+        const Texture* t = Inside(texture, x, y, width, height);
+        if (t == nullptr || out == nullptr || pitch < width) return false;
+        // Texture rows are kept top-down (row 0 is the picture's top), so no flip.
+        const GLuint temporary = BindForReading(*t);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ROW_LENGTH, pitch);
+        glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        EndReading(temporary);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    bool CopyTexture(GRHandle destination, int32_t dx, int32_t dy, GRHandle source, int32_t sx, int32_t sy,
+                     int32_t width, int32_t height) override {
+        const Texture* to = Inside(destination, dx, dy, width, height);
+        const Texture* from = Inside(source, sx, sy, width, height);
+        if (to == nullptr || from == nullptr) return false;
+        if (destination == source) {
+            // A texture cannot be read through a framebuffer while it is written:
+            // the rectangle goes through memory.
+            std::vector<uint32_t> rect(static_cast<size_t>(width) * static_cast<size_t>(height));
+            return ReadTexture(source, sx, sy, width, height, rect.data(), width) &&
+                   UpdateTexture(destination, dx, dy, width, height, rect.data(), width);
+        }
+        const GLuint temporary = BindForReading(*from);
+        glBindTexture(GL_TEXTURE_2D, to->name);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, dx, dy, sx, sy, width, height);
+        EndReading(temporary);
+        return glGetError() == GL_NO_ERROR;
     }
 
     GRHandle CreateVertexBuffer(uint32_t bytes) override {
@@ -760,6 +801,35 @@ private:
             if (l == kAttribColour) glVertexAttrib4f(l, 1.0f, 1.0f, 1.0f, 1.0f);  // no colour: white
             else glVertexAttrib4f(l, 0.0f, 0.0f, 0.0f, 1.0f);
         }
+    }
+
+    // The texture's rectangle, or null when it does not lie inside.
+    const Texture* Inside(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height) const {
+        const auto found = m_Textures.find(texture);
+        if (m_Context == nullptr || found == m_Textures.end()) return nullptr;
+        const Texture& t = found->second;
+        if (x < 0 || y < 0 || width <= 0 || height <= 0 || x > t.width - width || y > t.height - height) return nullptr;
+        return &t;
+    }
+
+    // The texture as the read framebuffer: its own when it is a render
+    // target, else a temporary one that EndReading deletes.
+    GLuint BindForReading(const Texture& t) {
+        GLuint temporary = 0;
+        if (t.framebuffer != 0) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
+        } else {
+            glGenFramebuffers(1, &temporary);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, temporary);
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+        }
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        return temporary;
+    }
+
+    void EndReading(GLuint temporary) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
+        if (temporary != 0) glDeleteFramebuffers(1, &temporary);
     }
 
     void DeleteTexture(Texture& t) {

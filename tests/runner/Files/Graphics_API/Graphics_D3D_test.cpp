@@ -6,10 +6,14 @@
 
 #include "ConsoleLines.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/GR_Capture.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Shutdown.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "RecordingDeviceFixture.h"
 #include "Platform/Switches.h"
 
@@ -34,6 +38,7 @@ protected:
         Runner_SetExitHook([](int code) { s_exitCode = code; });
     }
     void TearDown() override {
+        GR_Texture_FreeAll();  // the application surface the frame made
         GR_D3D_Shutdown();
         if (g_pGRDevice == nullptr && s_next != nullptr && !created_) delete s_next;
         s_next = nullptr;
@@ -118,9 +123,11 @@ TEST_F(DeviceLifeTest, TheRoomClearsToItsBackgroundColourInsideTheScene) {
     EXPECT_TRUE(Device().Lines("Clear").empty());
     ASSERT_TRUE(Start_Frame());
     DrawRoom();
-    uint32_t pixel = 0;
-    ASSERT_TRUE(Device().ReadPixels(320, 240, 1, 1, &pixel));
-    EXPECT_EQ(pixel, 0xFF002040u);
+    // The room is drawn into the application surface.
+    std::vector<uint32_t> pixel;
+    ASSERT_TRUE(GR_Surface_ReadPixels(GR_Texture_GetObject(Surface_GetTexture(g_RunState.applicationSurface)), 320,
+                                      240, 1, 1, &pixel));
+    EXPECT_EQ(pixel[0], 0xFF002040u);
     EXPECT_EQ(Device().Lines("Clear"), std::vector<std::string>{"Clear 7 FF002040 1 0"});
     room.m_ShowColour = 0;
     Device().ClearJournal();
