@@ -193,8 +193,7 @@ bool GlyphPage::Init(int32_t width, int32_t height, FT_Face face, int32_t cellWi
     m_pTexture = GR_Texture_GetObject(m_Slot);
     m_Width = width;
     m_Height = height;
-    const int32_t bytes = TextureFormat_BytesPerPixel(m_pTexture != nullptr ? m_pTexture->format : 6);
-    (void)bytes;  // the system-memory copy is kept as 32-bit pixels, the only format pages use
+    // The system-memory copy: 32-bit pixels (pages are always format 6), cleared to white with alpha 0.
     m_Pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), kClearWhite);
     if (cellWidth > 0 && cellHeight > 0) {
         m_CellWidth = cellWidth;
