@@ -170,12 +170,6 @@ GlyphInfo* CFontPF::FindGlyph(uint32_t code) {
     return g;
 }
 
-GlyphPageCell* CFontPF::CellOf(const GlyphInfo* glyph) const {
-    for (size_t i = 0; i < m_Glyphs.size() && i < m_Cells.size(); ++i)
-        if (m_Glyphs[i] == glyph) return m_Cells[i] != nullptr && m_Cells[i]->glyph == glyph ? m_Cells[i] : nullptr;
-    return nullptr;
-}
-
 int32_t CFontPF::GlyphAdvance(uint32_t code) const {
     const GlyphInfo* g = LookupGlyph(code);
     return g != nullptr ? g->advance : 0;

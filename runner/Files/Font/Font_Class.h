@@ -111,8 +111,6 @@ public:
     const GlyphInfo* GetGlyph(int32_t i) const { return m_Glyphs[static_cast<size_t>(i)]; }
     bool IsTrueType() const { return m_pPage != nullptr; }
     GlyphPage* GetGlyphPage() const { return m_pPage; }
-    // The cell holding a TrueType glyph (null when none or not rendered).
-    GlyphPageCell* CellOf(const GlyphInfo* glyph) const;
 
 private:
     int32_t IndexOf(uint32_t code) const;  // binary search, -1 when absent
