@@ -87,11 +87,14 @@ void CFontPF::CreateFromSpriteCodes(int32_t spriteIndex, std::vector<uint16_t> c
         int32_t advance = separation + sprite->m_Width;
         int32_t offset = 0;
         if (frame < sprite->m_FrameCount && proportional) {
-            const SpriteFrameTexture t = sprite->GetFrameTexture(frame);
-            if (sprite->HasEntries() && t.entry != nullptr) {
-                advance = separation + t.entry->targetWidth;
-                offset = -t.entry->targetX;
-            } else {
+            // The frame's horizontal extent: its page entry's kept rectangle,
+            // else the opaque pixels of its bitmap (an inclusive rectangle).
+            const TexturePageEntry* e =
+                sprite->HasEntries() && frame < sprite->m_EntryListCount ? sprite->m_ppEntries[frame] : nullptr;
+            if (e != nullptr) {
+                advance = separation + e->sourceWidth;
+                offset = -e->targetX;
+            } else if (!sprite->HasEntries()) {
                 const SpriteRect b = sprite->GetFrameBounds(frame);
                 advance = separation + (b.right - b.left + 1);
                 offset = -b.left;

@@ -134,6 +134,28 @@ TEST_F(FontTable, ASpriteFontAddsASpaceAsWideAsItsWidestCharacter) {
     EXPECT_EQ(font.GetLast(), ' ' + 3);
 }
 
+TEST_F(FontTable, AProportionalSpriteFontTakesEachFramesTrimmedWidth) {
+    const int32_t sprite = MakeSprite(2, 30, 9);
+    // Frame 0 keeps columns 3 .. 14 of its image, frame 1 columns 0 .. 29.
+    TexturePageEntry entries[2] = {{0, 0, 12, 9, 3, 0, 12, 9, 30, 9, 0}, {0, 0, 30, 9, 0, 0, 30, 9, 30, 9, 0}};
+    TexturePageEntry* list[2] = {&entries[0], &entries[1]};
+    CSprite* s = Sprite_Get(sprite);
+    s->m_ppEntries = list;
+    s->m_EntryListCount = 2;
+    CFontPF proportional;
+    proportional.CreateFromSprite(sprite, "ij", true, 2);
+    CFontPF fixed;
+    fixed.CreateFromSprite(sprite, "ij", false, 2);
+    s->m_ppEntries = nullptr;  // the test's own list
+    s->m_EntryListCount = 0;
+    EXPECT_EQ(proportional.GlyphAdvance('i'), 14);
+    EXPECT_EQ(proportional.LookupGlyph('i')->offset, -3);
+    EXPECT_EQ(proportional.GlyphAdvance('j'), 32);
+    EXPECT_EQ(proportional.GlyphAdvance(' '), 32);
+    EXPECT_EQ(fixed.GlyphAdvance('i'), 32);
+    EXPECT_EQ(fixed.LookupGlyph('i')->offset, 0);
+}
+
 TEST_F(FontTable, FontAddSpriteMapsFramesThroughTheChunksCodeTable) {
     bytes = FontContainer({FixedAdvanceFont()});
     ASSERT_TRUE(LoadFonts(bytes));

@@ -13,6 +13,9 @@
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 
 namespace {
 
@@ -259,6 +262,53 @@ TEST_F(TextDrawing, ALineOfZeroAdvanceGlyphsTakesTheFirstColoursInsteadOfDividin
             ASSERT_FALSE(std::isnan(p.x));
             EXPECT_EQ(p.colour, p.y == 0.0f ? 0xFFFF0000u : 0xFF00FF00u);
         }
+}
+
+TEST_F(TextDrawing, TheAlphaByteIsTruncatedAndClamped) {
+    for (const auto& [alpha, byte] : {std::pair{0.5f, 127u}, std::pair{1.2f, 255u}, std::pair{-1.0f, 0u}}) {
+        CFontPF* font = Text_LayoutFont();
+        const uint16_t line[] = {'A', 0};
+        font->DrawString(0, 0, line, 0xFFFFFF, alpha);
+        GraphicsFlush();
+        const std::vector<BatchVertex24> v = Drawn(DrawCalls() - 1);
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v[0].colour >> 24, byte) << alpha;
+    }
+}
+
+TEST_F(TextDrawing, ATurnBelowAThousandthOfADegreeDrawsUnturned) {
+    Text_Draw(30, 40, "ab", -1, -1);
+    const auto plain = Corners();
+    Text_DrawTransformed(30, 40, "ab", -1, -1, 1.0f, 1.0f, 0.0005f);
+    EXPECT_EQ(Corners(), plain);
+}
+
+TEST_F(TextDrawing, ASpriteFontDrawsOneFramePerCharacterAndASpaceOnlyAdvances) {
+    int32_t frames[2] = {GR_Texture_CreateBlank(10, 8, false), GR_Texture_CreateBlank(20, 8, false)};
+    const int32_t sprite = Sprite_AppendEmpty();
+    CSprite* s = Sprite_Get(sprite);
+    s->m_Kind = SPRITE_KIND_BITMAP;
+    s->m_FrameCount = 2;
+    s->m_TextureCount = 2;
+    s->m_pTextures = frames;
+    s->m_Width = 20;
+    s->m_Height = 8;
+    s->m_BoundingRadius = 64;
+    GR_SetViewProjection(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    GR_InvalidateVisibleArea();
+    Text_SetFont(Font_AddSpriteChars(sprite, "AB", false, 2));
+    Text_Draw(5, 7, "B A", -1, -1);
+    GraphicsFlush();
+    std::vector<std::pair<float, float>> left;  // x and width of each quad
+    for (size_t n = 0; n < DrawCalls(); ++n) {
+        const std::vector<BatchVertex24> v = Drawn(n);
+        for (size_t k = 0; k + 6 <= v.size(); k += 6) left.emplace_back(v[k].x, v[k + 1].x - v[k].x);
+    }
+    // B (frame 1, 20 wide) at 5; the space advances 22; A (frame 0) at 5 + 44.
+    EXPECT_EQ(left, (std::vector<std::pair<float, float>>{{5, 20}, {49, 10}}));
+    s->m_pTextures = nullptr;
+    s->m_TextureCount = 0;
+    Sprite_DeleteAll();
 }
 
 TEST_F(TextDrawing, TransformedTextTurnsTheLineAndItsStep) {
