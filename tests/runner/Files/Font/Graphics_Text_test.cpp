@@ -8,6 +8,7 @@
 
 #include "../Graphics_API/TextureFixture.h"
 #include "FontContainer.h"
+#include "SlotSprite.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_Colour.h"
@@ -284,16 +285,8 @@ TEST_F(TextDrawing, ATurnBelowAThousandthOfADegreeDrawsUnturned) {
 }
 
 TEST_F(TextDrawing, ASpriteFontDrawsOneFramePerCharacterAndASpaceOnlyAdvances) {
-    int32_t frames[2] = {GR_Texture_CreateBlank(10, 8, false), GR_Texture_CreateBlank(20, 8, false)};
-    const int32_t sprite = Sprite_AppendEmpty();
-    CSprite* s = Sprite_Get(sprite);
-    s->m_Kind = SPRITE_KIND_BITMAP;
-    s->m_FrameCount = 2;
-    s->m_TextureCount = 2;
-    s->m_pTextures = frames;
-    s->m_Width = 20;
-    s->m_Height = 8;
-    s->m_BoundingRadius = 64;
+    int32_t frames[2] = {};
+    const int32_t sprite = SlotSprite_Make(frames, 2);  // frames 10 and 20 wide
     GR_SetViewProjection(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
     GR_InvalidateVisibleArea();
     Text_SetFont(Font_AddSpriteChars(sprite, "AB", false, 2));
@@ -306,9 +299,7 @@ TEST_F(TextDrawing, ASpriteFontDrawsOneFramePerCharacterAndASpaceOnlyAdvances) {
     }
     // B (frame 1, 20 wide) at 5; the space advances 22; A (frame 0) at 5 + 44.
     EXPECT_EQ(left, (std::vector<std::pair<float, float>>{{5, 20}, {49, 10}}));
-    s->m_pTextures = nullptr;
-    s->m_TextureCount = 0;
-    Sprite_DeleteAll();
+    SlotSprite_DeleteAll();
 }
 
 TEST_F(TextDrawing, TransformedTextTurnsTheLineAndItsStep) {

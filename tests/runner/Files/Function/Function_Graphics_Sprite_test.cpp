@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "../Code/ErrorCapture.h"
+#include "../Font/SlotSprite.h"
 #include "../Graphics_API/TextureFixture.h"
 #include "BuiltinByName.h"
 #include "Files/Font/Font_Main.h"
@@ -46,17 +47,7 @@ protected:
         TextureRecordingTest::SetUp();
         GR_TextureDraw_SetAlpha(1.0f);
         Draw_ResetColour();
-        // Frames told apart by their widths: 10, 20, 30 pixels.
-        for (int32_t i = 0; i < 3; ++i) slots_[i] = GR_Texture_CreateBlank(10 * (i + 1), 8, false);
-        sprite_ = Sprite_AppendEmpty();
-        CSprite* s = Sprite_Get(sprite_);
-        s->m_Kind = SPRITE_KIND_BITMAP;
-        s->m_FrameCount = 3;
-        s->m_TextureCount = 3;
-        s->m_pTextures = slots_;
-        s->m_Width = 30;
-        s->m_Height = 8;
-        s->m_BoundingRadius = 64;
+        sprite_ = SlotSprite_Make(slots_, 3);  // frames 10, 20 and 30 wide
         room_.m_Width = 40;
         room_.m_Height = 20;
         g_pRunRoom = &room_;
@@ -65,12 +56,7 @@ protected:
     }
     void TearDown() override {
         g_pRunRoom = nullptr;
-        for (int32_t i = 0; i < Sprite_Count(); ++i)
-            if (CSprite* s = Sprite_Get(i)) {
-                s->m_pTextures = nullptr;  // the fixture's array
-                s->m_TextureCount = 0;
-            }
-        Sprite_DeleteAll();
+        SlotSprite_DeleteAll();
         Text_Shutdown();
         TextureRecordingTest::TearDown();
     }
