@@ -193,26 +193,30 @@ void Text_Shutdown() {
 CFontPF* Text_LayoutFont() { return Font_Exists(s_font) ? Font_Get(s_font) : Font_CreateDebugFont(); }
 
 int32_t Text_ConvertHashNewlines(std::string* text) {
-    char* read = text->data();
-    char* write = text->data();
+    // Written into a new text: a sequence cut short by the end decodes from
+    // fewer bytes than its code point takes again, so converting in place
+    // could write past what was read (and past the end).
+    std::string out;
+    out.reserve(text->size() + 3);
+    const char* read = text->c_str();
     int32_t count = 0;
     uint16_t previous = 0;
     bool firstCode = true;
     while (*read != '\0') {
         const uint16_t code = Utf8_Decode(&read);
-        if (code != '#') {
-            Utf8_Encode(&write, code);
-            ++count;
-        } else if (!firstCode && previous == '\\') {
-            write[-1] = '#';  // the '\' just written, one byte
+        if (code == '#' && !firstCode && previous == '\\') {
+            out.back() = '#';  // the '\' just written, one byte
         } else {
-            Utf8_Encode(&write, kCR);
+            char bytes[3];
+            char* write = bytes;
+            Utf8_Encode(&write, code == '#' ? kCR : code);
+            out.append(bytes, static_cast<size_t>(write - bytes));
             ++count;
         }
         previous = code;
         firstCode = false;
     }
-    text->resize(static_cast<size_t>(write - text->data()));
+    *text = std::move(out);
     return count;
 }
 

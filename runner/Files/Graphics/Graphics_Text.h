@@ -35,7 +35,7 @@ void Text_Shutdown();
 // The font the next operation lays out with.
 CFontPF* Text_LayoutFont();
 
-// In place on UTF-8: '#' becomes CR (13), "\#" becomes '#'. The number of code points written.
+// On UTF-8: '#' becomes CR (13), "\#" becomes '#'. The number of code points written.
 int32_t Text_ConvertHashNewlines(std::string* text);
 // Fills the list (null text: empty). width < 0: no wrapping.
 void Text_SplitLines(const char* text, int32_t width, TStringList* list, const CFontPF* font);

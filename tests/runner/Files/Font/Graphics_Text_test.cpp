@@ -64,6 +64,15 @@ TEST_F(TextLayout, HashBecomesABreakAndBackslashHashALiteralHash) {
     }
 }
 
+TEST_F(TextLayout, ASequenceCutShortByTheEndIsConvertedWithoutWritingPastIt) {
+    // A three-byte lead as the last byte decodes from one byte and encodes as three.
+    std::string text(40, 'a');
+    text += "#\xE1";
+    EXPECT_EQ(Text_ConvertHashNewlines(&text), 42);
+    EXPECT_EQ(text, std::string(40, 'a') + "\r\xE1\x80\x80");
+    EXPECT_EQ(Text_StringWidth((std::string(40, 'a') + "\xE1").c_str(), -1, -1), 400);
+}
+
 TEST_F(TextLayout, UnwrappedLinesBreakAtCrAndLfWithPairsCountingOnce) {
     using L = std::vector<std::u16string>;
     EXPECT_EQ(Lines("A\r\nB", -1), (L{u"A", u"B"}));
