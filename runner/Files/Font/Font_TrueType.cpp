@@ -25,6 +25,7 @@ namespace {
 FT_Library s_library = nullptr;
 
 constexpr uint32_t kClearWhite = 0x00FFFFFFu;
+constexpr FT_ULong kMaxCodePoint = 0xFFFF;
 
 // FreeType's 26.6 fixed point, rounded up to whole pixels.
 int32_t Ceil64(FT_Pos v) {
@@ -119,10 +120,12 @@ bool CFontPF::LoadFreeType() {
     error = FT_Select_Charmap(face, FT_ENCODING_UNICODE);
     if (error != 0) return fail("FreeType :: error = %08x(%d) :: Unable to select unicode font character map\n");
 
+    // Text is 16-bit code points: characters past U+FFFF could never be
+    // asked for, and cut to 16 bits they would stand in for other characters.
     FT_UInt index = 0;
     size_t characters = 0;
     for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0; c = FT_Get_Next_Char(face, c, &index))
-        ++characters;
+        if (c <= kMaxCodePoint) ++characters;
     m_OwnGlyphs.assign(characters + 1, GlyphInfo{});
 
     const FT_Pos ascender = face->size->metrics.ascender;
@@ -134,6 +137,7 @@ bool CFontPF::LoadFreeType() {
     size_t n = 1;
     for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0 && n < m_OwnGlyphs.size();
          c = FT_Get_Next_Char(face, c, &index)) {
+        if (c > kMaxCodePoint) continue;
         GlyphInfo& g = m_OwnGlyphs[n++];
         g = GlyphInfo{static_cast<uint16_t>(c), -1, -1, 0, 0, 0, 0, 0};
         if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) continue;

@@ -119,6 +119,31 @@ TEST_F(TrueTypeFont, GlyphsAreMeasuredAtLoadAndRenderedIntoThePageOnFirstDraw) {
     EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(a->offset));
 }
 
+TEST_F(TrueTypeFont, EveryCharacterUpToUFFFFHasOneRecordAndNoneBeyondStandsInForAnother) {
+    const int32_t index = Font_AddFile("DejaVuSansMono.ttf", 12, false, false, 32, 127);
+    const CFontPF* font = Font_Get(index);
+    ASSERT_NE(font, nullptr);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(Font_FreeTypeLibrary(), (std::string(kFontFolder) + "/DejaVuSansMono.ttf").c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
+    int32_t basic = 0, beyond = 0;
+    FT_UInt glyph = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &glyph); glyph != 0; c = FT_Get_Next_Char(face, c, &glyph))
+        ++(c <= 0xFFFF ? basic : beyond);
+    FT_Done_Face(face);
+    EXPECT_EQ(font->GetGlyphCount(), basic + 1);  // and the synthetic space
+    EXPECT_GT(beyond, 0);  // mathematical letters from U+1D400 on
+    for (int32_t i = 1; i < font->GetGlyphCount(); ++i) {
+        const uint16_t code = font->GetGlyph(i)->code;
+        if (code != 32) {
+            EXPECT_NE(code, font->GetGlyph(i - 1)->code);
+        }
+    }
+    // U+1D670 cut to 16 bits would be the Hangul syllable U+D670, which the face does not have.
+    const GlyphInfo* hangul = font->LookupGlyph(0xD670);
+    EXPECT_TRUE(hangul == nullptr || hangul->code == kFontMissingGlyph);
+}
+
 TEST_F(TrueTypeFont, ACellDrawnThisFrameIsOnlyReusedAfterAFlush) {
     const int32_t index = Font_AddFile(kFontFile, 24, false, false, 32, 127);
     CFontPF* font = Font_Get(index);
