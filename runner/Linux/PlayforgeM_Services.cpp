@@ -7,6 +7,7 @@
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
@@ -124,6 +125,9 @@ void Runner_InstallModuleServices() {
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
     g_RunServices.spritesFree = Sprite_Free;
     g_RunServices.backgroundsFree = Background_Reset;
+
+    // fonts: the FONT reader, the font-name constants, font textures, the text state
+    Font_Install();
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

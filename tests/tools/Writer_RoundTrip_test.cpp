@@ -25,6 +25,10 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Object/Event_Class.h"
@@ -277,6 +281,27 @@ TEST_F(TestGameRoundTrip, FontGlyphsLieOnTheirSheetInCodePointOrder) {
     // The chunk's last 512 bytes: bytes 0-127 map to themselves, the rest to '?'.
     const uint64_t table = body.body + body.length - 512;
     for (uint32_t b = 0; b < 256; ++b) EXPECT_EQ(pristine.U16(table + 2 * b), b < 128 ? b : 0x3Fu);
+}
+
+// The runner's FONT reader takes the writer's chunk as it is: the font, its
+// glyphs through their records, the box for missing characters, the code table.
+TEST_F(TestGameRoundTrip, TheRunnersFontReaderReadsTheWrittenFont) {
+    Font_Install();
+    Load();
+    ASSERT_EQ(Font_Count(), 1);
+    EXPECT_STREQ(Font_GetName(0), "FntMain");
+    const CFontPF* font = Font_Get(0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), "Liberation Sans");
+    EXPECT_EQ(font->GetSize(), manifest.fonts[0].size);
+    EXPECT_EQ(font->GetGlyphCount(), 96);
+    EXPECT_GT(font->LineHeight(), 12);
+    ASSERT_NE(font->GetPageEntry(), nullptr);
+    EXPECT_GT(font->GlyphAdvance('M'), font->GlyphAdvance('i'));
+    EXPECT_EQ(font->LookupGlyph(0x263A)->code, 0x25AF);  // missing characters show the box
+    const int32_t sprite = Sprite_AppendEmpty();
+    Sprite_Get(sprite)->m_FrameCount = 2;
+    EXPECT_EQ(Font_Get(Font_AddSprite(sprite, 200, false, 0))->GetGlyph(1)->code, '?');
 }
 
 TEST_F(TestGameRoundTrip, SoundsAndAudioGroupsCarryTheirFiles) {

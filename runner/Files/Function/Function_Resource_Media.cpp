@@ -1,5 +1,5 @@
-// The sound, font and script entries of the Resource family. Fonts have no
-// table here yet: their entries are stand-ins that name what fills them.
+// The sound, font and script entries of the Resource family; sounds answer
+// from the audio assets or, without new audio, from the legacy sound table.
 
 #include <algorithm>
 #include <vector>
@@ -9,10 +9,13 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Platform/MemoryManager.h"
@@ -161,6 +164,89 @@ GAME_BUILTIN(F_ScriptGetText) {
     MemoryManager_Free(text);
 }
 
+// --- fonts ---
+
+GAME_BUILTIN(F_FontExists) { ScriptValue_SetReal(result, Font_Exists(Arg_GetInt32(args, 0)) ? 1 : 0); }
+GAME_BUILTIN(F_FontGetName) { Resource_SetName(result, Font_GetName(Arg_GetInt32(args, 0))); }
+
+// The face name; with no font a string value without text.
+GAME_BUILTIN(F_FontGetFontName) {
+    const CFontPF* font = Font_Get(Arg_GetInt32(args, 0));
+    Resource_SetName(result, font != nullptr ? font->GetName() : nullptr);
+}
+
+// A property of the font, or `none` without one.
+template <typename T, T (CFontPF::*Get)() const, int32_t kNone>
+GAME_BUILTIN(F_FontGet) {
+    const CFontPF* font = Font_Get(Arg_GetInt32(args, 0));
+    ScriptValue_SetReal(result, font != nullptr ? static_cast<double>((font->*Get)()) : kNone);
+}
+
+GAME_BUILTIN(F_FontAdd) {
+    ScriptValue_SetReal(result, Font_AddFile(Arg_GetString(args, 0), Arg_GetInt32(args, 1), Arg_GetBool(args, 2),
+                                             Arg_GetBool(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5)));
+}
+
+bool SpriteForFont(int32_t sprite, const char* missing) {
+    if (Sprite_Exists(sprite)) return true;
+    Error_Report(missing, false);
+    return false;
+}
+
+// font_add_sprite (frames from a first byte) and font_add_sprite_ext (from a text).
+template <bool kChars>
+GAME_BUILTIN(F_FontAddSprite) {
+    const int32_t sprite = Arg_GetInt32(args, 0);
+    if (!SpriteForFont(sprite, "Trying to create font from non-existing sprite.")) {
+        ScriptValue_SetReal(result, -1);
+        return;
+    }
+    const bool proportional = Arg_GetBool(args, 2);
+    const int32_t separation = Arg_GetInt32(args, 3);
+    ScriptValue_SetReal(result, kChars ? Font_AddSpriteChars(sprite, Arg_GetString(args, 1), proportional, separation)
+                                       : Font_AddSprite(sprite, Arg_GetInt32(args, 1), proportional, separation));
+}
+
+GAME_BUILTIN(F_FontReplace) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    if (!Font_Exists(index)) {
+        Error_Report("Trying to replace non-existing font.", false);
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    ScriptValue_SetReal(result, Font_ReplaceFile(index, Arg_GetString(args, 1), Arg_GetInt32(args, 2),
+                                                 Arg_GetBool(args, 3), Arg_GetBool(args, 4), Arg_GetInt32(args, 5),
+                                                 Arg_GetInt32(args, 6))
+                                    ? 1
+                                    : 0);
+}
+
+// A missing font is reported and still replaced (an empty slot inside the
+// table is filled); a missing sprite ends the call.
+bool FontReplaceChecks(int32_t index, int32_t sprite, ScriptValue* result) {
+    if (!Font_Exists(index)) Error_Report("Trying to replace non-existing font.", false);
+    if (SpriteForFont(sprite, "Trying to replace font from non-existing sprite.")) return true;
+    ScriptValue_SetReal(result, 0);
+    return false;
+}
+
+// font_replace_sprite (frames from a first code) and font_replace_sprite_ext (from a text).
+template <bool kChars>
+GAME_BUILTIN(F_FontReplaceSprite) {
+    const int32_t index = Arg_GetInt32(args, 0), sprite = Arg_GetInt32(args, 1);
+    if (!FontReplaceChecks(index, sprite, result)) return;
+    const bool proportional = Arg_GetBool(args, 3);
+    const int32_t separation = Arg_GetInt32(args, 4);
+    const bool done = kChars ? Font_ReplaceSpriteChars(index, sprite, Arg_GetString(args, 2), proportional, separation)
+                             : Font_ReplaceSprite(index, sprite, Arg_GetInt32(args, 2), proportional, separation);
+    ScriptValue_SetReal(result, done ? 1 : 0);
+}
+
+GAME_BUILTIN(F_FontDelete) {
+    Resource_DeleteOrReport(result, Arg_GetInt32(args, 0), Font_Exists, Font_Delete,
+                            "Trying to delete non-existing font.");
+}
+
 }  // namespace
 
 void Resource_RegisterSounds() {
@@ -177,23 +263,22 @@ void Resource_RegisterSounds() {
 }
 
 void Resource_RegisterFonts() {
-    // Stand-ins until the font table of the text drawing layer exists.
-    Code_Function_Add("font_exists", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_name", F_ResourcePending, 1, false);
-    Code_Function_Add("font_name", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_fontname", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_size", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_bold", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_italic", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_first", F_ResourcePending, 1, false);
-    Code_Function_Add("font_get_last", F_ResourcePending, 1, false);
-    Code_Function_Add("font_add", F_ResourcePending, 6, false);                 // (name, size, bold, italic, first, last)
-    Code_Function_Add("font_add_sprite", F_ResourcePending, 4, false);          // (spr, first, prop, sep)
-    Code_Function_Add("font_add_sprite_ext", F_ResourcePending, 4, false);      // (spr, string, prop, sep)
-    Code_Function_Add("font_replace", F_ResourcePending, 7, false);             // (ind, name, size, bold, italic, first, last)
-    Code_Function_Add("font_replace_sprite", F_ResourcePending, 5, false);      // (ind, spr, first, prop, sep)
-    Code_Function_Add("font_replace_sprite_ext", F_ResourcePending, 5, false);  // (ind, spr, string, prop, sep)
-    Code_Function_Add("font_delete", F_ResourcePending, 1, false);
+    Code_Function_Add("font_exists", F_FontExists, 1, false);
+    Code_Function_Add("font_get_name", F_FontGetName, 1, false);
+    Code_Function_Add("font_name", F_FontGetName, 1, false);
+    Code_Function_Add("font_get_fontname", F_FontGetFontName, 1, false);
+    Code_Function_Add("font_get_size", F_FontGet<int32_t, &CFontPF::GetSize, 0>, 1, false);
+    Code_Function_Add("font_get_bold", F_FontGet<bool, &CFontPF::GetBold, 0>, 1, false);
+    Code_Function_Add("font_get_italic", F_FontGet<bool, &CFontPF::GetItalic, 0>, 1, false);
+    Code_Function_Add("font_get_first", F_FontGet<int32_t, &CFontPF::GetFirst, -1>, 1, false);
+    Code_Function_Add("font_get_last", F_FontGet<int32_t, &CFontPF::GetLast, -1>, 1, false);
+    Code_Function_Add("font_add", F_FontAdd, 6, false);                            // (name, size, bold, italic, first, last)
+    Code_Function_Add("font_add_sprite", F_FontAddSprite<false>, 4, false);               // (spr, first, prop, sep)
+    Code_Function_Add("font_add_sprite_ext", F_FontAddSprite<true>, 4, false);        // (spr, string, prop, sep)
+    Code_Function_Add("font_replace", F_FontReplace, 7, false);                    // (ind, name, size, bold, italic, first, last)
+    Code_Function_Add("font_replace_sprite", F_FontReplaceSprite<false>, 5, false);       // (ind, spr, first, prop, sep)
+    Code_Function_Add("font_replace_sprite_ext", F_FontReplaceSprite<true>, 5, false);  // (ind, spr, string, prop, sep)
+    Code_Function_Add("font_delete", F_FontDelete, 1, false);
     Code_Function_Add("font_set_cache_size", F_ResourceIgnored, 2, false);
 }
 

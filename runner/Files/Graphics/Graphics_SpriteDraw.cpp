@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 3.1415927f / 180.0f;
 
 // The frame's entry when the sprite has entries, else its slot.
 struct FrameSource {
@@ -71,7 +70,7 @@ void SpriteDraw(const CSprite* sprite, int32_t frame, float x, float y, float xs
     // Vector and skeleton frames wait for the vector renderer and the skeleton runtime.
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapExt(sprite, frame, static_cast<float>(sprite->m_OriginX), static_cast<float>(sprite->m_OriginY), x, y,
-                  xscale, yscale, angle * kDegreesToRadians, colour, alpha);
+                  xscale, yscale, angle * kGRDegreesToRadians, colour, alpha);
 }
 
 void SpriteDrawSimple(const CSprite* sprite, int32_t frame, float x, float y) {
@@ -136,7 +135,7 @@ void Sprite_DrawGeneral(const CSprite* sprite, int32_t frame, float left, float 
     const float radius = static_cast<float>(sprite->m_BoundingRadius);
     const bool cull = !SurfaceBound() && !g_GRTransform.scriptOrthographic;
     if (cull && !Sprite_ReachesVisibleArea(x, y, std::fabs(radius * xscale), std::fabs(radius * yscale))) return;
-    const float radians = angle * kDegreesToRadians;
+    const float radians = angle * kGRDegreesToRadians;
     const FrameSource f = FrameOf(sprite, frame);
     const bool ok = f.viaEntry ? GR_Texture_DrawTPEGeneral(f.entry, left, top, width, height, x, y, xscale, yscale,
                                                            radians, c1, c2, c3, c4, alpha)

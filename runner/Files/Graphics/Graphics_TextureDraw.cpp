@@ -163,6 +163,7 @@ uint32_t Colour_ToARGB(uint32_t colour, float alpha) { return WithAlphaByte(colo
 void GR_TextureDraw_SetAlpha(float alpha) { s_drawAlpha = alpha; }
 float GR_TextureDraw_GetAlpha() { return s_drawAlpha; }
 void GR_TextureDraw_SetCornerIds(bool on) { s_cornerIds = on; }
+bool GR_TextureDraw_GetCornerIds() { return s_cornerIds; }
 
 bool GR_Texture_Draw(int32_t index, float x, float y) {
     const TextureSlot* slot = GR_Texture_GetSlot(index);

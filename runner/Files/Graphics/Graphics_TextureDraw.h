@@ -11,6 +11,9 @@
 
 struct TexturePageEntry;
 
+// Degrees of the drawing built-ins to the radians these draws take (pi in single precision).
+constexpr float kGRDegreesToRadians = 3.1415927f / 180.0f;
+
 // alpha x 255 truncated and clamped to 0..255 as the top byte, red and blue swapped.
 uint32_t Colour_ToARGB(uint32_t colour, float alpha);
 
@@ -19,6 +22,7 @@ uint32_t Colour_ToARGB(uint32_t colour, float alpha);
 void GR_TextureDraw_SetAlpha(float alpha);
 float GR_TextureDraw_GetAlpha();
 void GR_TextureDraw_SetCornerIds(bool on);
+bool GR_TextureDraw_GetCornerIds();
 
 // --- the slot family ---
 bool GR_Texture_Draw(int32_t slot, float x, float y);

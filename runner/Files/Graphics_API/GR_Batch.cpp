@@ -254,6 +254,8 @@ int32_t GR_Batch_GetMethod() { return g_VertexBufferMethod; }
 
 int64_t GR_Batch_DrawCalls() { return s_batch.drawCalls; }
 
+int64_t GR_Batch_FrameNumber() { return s_batch.frame; }
+
 uint32_t GR_Batch_RingCapacity() { return s_batch.ring.handle != 0 ? s_batch.ring.capacity : 0; }
 
 int32_t GR_Batch_PoolSize() { return static_cast<int32_t>(s_batch.pool.size()); }

@@ -63,6 +63,9 @@ int32_t GR_Batch_GetMethod();
 uint32_t GR_VertexKind_Stride(int32_t kind);
 // Draw calls issued since the start (the frame-rate overlay shows them).
 int64_t GR_Batch_DrawCalls();
+// Frames ended since the start: one more at each GR_Batch_EndFrame (the glyph
+// pages stamp their cells with it).
+int64_t GR_Batch_FrameNumber();
 // The ring's capacity in bytes (0 before the first request), the pool's member count.
 uint32_t GR_Batch_RingCapacity();
 int32_t GR_Batch_PoolSize();
