@@ -10,6 +10,7 @@
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
@@ -84,6 +85,7 @@ void Runner_InstallModuleServices() {
 
     // the window and the graphics device; the window passes every event on to HandleSdlEvent
     Graphics_InstallServices(HandleSdlEvent);
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 0, Function_Shader_Register);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
 
     // the frames-per-second summary printed at shutdown

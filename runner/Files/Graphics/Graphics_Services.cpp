@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_States.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -29,6 +30,11 @@ void WindowSize(int32_t* width, int32_t* height) {
 }
 void ResetDisplay() { GR_D3D_ResetDisplay(); }
 void CursorFromRoom(int32_t code) { GR_Window_SetCursor(code); }
+// At shutdown the shaders' device programs go with the vertex formats, before the device.
+void DeviceObjectsFree() {
+    VertexFormat_FreeAll();
+    Shader_FreeAll();
+}
 
 }  // namespace
 
@@ -53,7 +59,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunServices.windowSize = WindowSize;
     g_RunServices.applyPendingWindowSize = GR_Window_ApplyPendingSize;
     g_RunServices.resetDisplay = ResetDisplay;
-    g_RunServices.vertexFormatsFree = VertexFormat_FreeAll;
+    g_RunServices.vertexFormatsFree = DeviceObjectsFree;
     g_RunServices.deviceShutdown = GR_D3D_Shutdown;
     g_RunServices.windowDestroy = GR_Window_Destroy;
 
@@ -68,4 +74,5 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunnerServices.leaveFullscreen = GR_Display_LeaveFullscreenNow;
     g_GameDataServices.readGraphicsIni = GR_ReadIniOptions;
     GR_Texture_InstallServices();  // after the line above: it reads its own ini key too
+    Shader_Install();              // the SHDR reader and the shaders' matrix uploads
 }
