@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 
 #include "Files/Code/Code_Services.h"
+#include "Files/Graphics/DebugOverlay.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -30,10 +31,12 @@ void WindowSize(int32_t* width, int32_t* height) {
 }
 void ResetDisplay() { GR_D3D_ResetDisplay(); }
 void CursorFromRoom(int32_t code) { GR_Window_SetCursor(code); }
-// At shutdown the shaders' device programs go with the vertex formats, before the device.
+// At shutdown the shaders' device programs and the overlay's font go with
+// the vertex formats, before the texture slots and the device.
 void DeviceObjectsFree() {
     VertexFormat_FreeAll();
     Shader_FreeAll();
+    DebugOverlay_Shutdown();
 }
 
 }  // namespace
@@ -45,6 +48,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_Frame_ResetState();
     RenderStateCache::Reset();
     GR_Window_InstallDeviceHooks();
+    DebugOverlay_InstallServices();
     GR_Window_SetInputHandler(inputHandler);
     Win32_SetEventHandler(GR_Window_HandleSdlEvent);
 
