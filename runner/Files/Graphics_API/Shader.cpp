@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
@@ -224,5 +225,6 @@ bool Shader_Dirty() { return s_dirty; }
 
 void Shader_Install() {
     GameData_SetChunkReader(GameData_Tag("SHDR"), Shader_LoadChunk);
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_SHADER, Shader_FindByName);
     GR_Transform_SetShaderHook(UploadMatrices);
 }

@@ -78,5 +78,6 @@ ShaderRecord* Shader_Pending();
 ShaderRecord* Shader_Current();
 bool Shader_Dirty();
 
-// The SHDR reader and the matrix hook (the graphics services call it once).
+// The SHDR reader, shader names as asset names, and the matrix hook (the
+// graphics services call it once).
 void Shader_Install();

@@ -13,6 +13,7 @@
 #include "../Runner/ContainerBuilder.h"
 #include "ConsoleLines.h"
 #include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics_API/GR_Batch.h"
@@ -73,6 +74,7 @@ protected:
         Shader_FreeAll();
         GR_Transform_SetShaderHook(nullptr);
         GameData_SetChunkReader(GameData_Tag("SHDR"), nullptr);
+        Code_Constant_SetAssetFind(CONSTANT_ASSET_SHADER, nullptr);
         ForgetChunkContainer();
         Code_Function_Free();
         RecordingDeviceTest::TearDown();
@@ -161,6 +163,7 @@ TEST_F(ShaderTest, TheChunkSkipsEmptyEntriesBindsAttributesInOrderAndKeepsUnusab
     EXPECT_EQ(Shader_FindByName("sh_mobile"), 1);
     EXPECT_EQ(Shader_FindByName("sh_broken"), 2);
     EXPECT_EQ(Shader_FindByName("SH_TINT"), -1);
+    EXPECT_EQ(Code_Constant_FindAsset(CONSTANT_ASSET_SHADER, "sh_broken"), 2);  // scripts name shaders too
 
     const ShaderRecord* tint = Shader_Get(0);
     EXPECT_EQ(tint->type, 1);
@@ -186,6 +189,25 @@ TEST_F(ShaderTest, TheChunkSkipsEmptyEntriesBindsAttributesInOrderAndKeepsUnusab
     EXPECT_FALSE(errors.Reported());
     EXPECT_EQ(Call("shader_is_compiled", {3}), 0.0);
     EXPECT_TRUE(errors.Says("Illegal shader handle"));
+}
+
+TEST_F(ShaderTest, TheBuiltInsRegisterInTheirFamilysOrder) {
+    ExpectRegisteredInOrder({{"shader_set", -1}, {"shader_reset", -1}, {"shader_get_uniform", -1},
+                             {"shader_get_sampler_index", -1}, {"shader_set_uniform_i", -1},
+                             {"shader_set_uniform_i_array", -1}, {"shader_set_uniform_f", -1},
+                             {"shader_set_uniform_f_array", -1}, {"shader_set_uniform_matrix", -1},
+                             {"shader_set_uniform_matrix_array", -1}, {"shader_is_compiled", -1},
+                             {"shaders_are_supported", -1}, {"texture_set_stage", -1},
+                             {"texture_get_texel_width", -1}, {"texture_get_texel_height", -1}});
+    EXPECT_EQ(RealByName("texture_get_texel_width", {-1}), 1.0);
+    device->caps.shaderModel2 = false;
+    EXPECT_EQ(RealByName("shaders_are_supported"), 0.0);
+    device->caps.shaderModel2 = true;
+    EXPECT_EQ(RealByName("shaders_are_supported"), 1.0);
+    device->ClearJournal();
+    RealByName("texture_set_stage", {9, -1});  // a stage past the last does nothing and reports nothing
+    EXPECT_TRUE(device->Lines("SetTexture").empty());
+    EXPECT_FALSE(errors.Reported());
 }
 
 TEST_F(ShaderTest, AnEntryReachingPastTheContainerRefusesTheChunkAndKeepsTheTable) {
