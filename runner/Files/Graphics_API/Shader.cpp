@@ -203,7 +203,9 @@ void Shader_Apply() {
         return;
     }
     ShaderRecord* r = s_current;
-    ShaderM_SetUniformMatrix(r->matricesHandle, kMatrixCount, &g_GRTransform.matrices[0].m[0][0]);
+    GRMatrix matrices[kMatrixCount];
+    GR_Transform_DeviceMatrices(matrices);
+    ShaderM_SetUniformMatrix(r->matricesHandle, kMatrixCount, &matrices[0].m[0][0]);
     g_BatchTextureStage = r->baseTextureSampler;
     const ShaderLightState& l = g_ShaderLights;
     float colours[kShaderLights][4];

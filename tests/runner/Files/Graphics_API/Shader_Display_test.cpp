@@ -94,9 +94,34 @@ TEST_F(ShaderDisplayTest, AQuadDrawnThroughTheContainersShaderReadsBackInvertedA
     EXPECT_EQ(DisplayTest_Pixel(12, 12), 0xFFFF0000u) << "before the shader: red";
     const uint32_t shaded = DisplayTest_Pixel(32, 12);
     EXPECT_TRUE(near(shaded, 0xFF0080FFu)) << std::hex << shaded << ": red inverted is cyan, its green halved";
-    EXPECT_EQ(DisplayTest_Pixel(32, 30), 0xFF000000u) << "below the shaded quad";
+    // The shaded quad covers exactly the pixels the plain one would: (24, 4) to (39, 19).
+    EXPECT_TRUE(near(DisplayTest_Pixel(24, 4), 0xFF0080FFu));
+    EXPECT_TRUE(near(DisplayTest_Pixel(39, 19), 0xFF0080FFu));
+    EXPECT_EQ(DisplayTest_Pixel(23, 12), 0xFF000000u);
+    EXPECT_EQ(DisplayTest_Pixel(40, 12), 0xFF000000u);
+    EXPECT_EQ(DisplayTest_Pixel(32, 3), 0xFF000000u);
+    EXPECT_EQ(DisplayTest_Pixel(32, 20), 0xFF000000u);
     EXPECT_EQ(DisplayTest_Pixel(52, 32), 0xFFFF0000u) << "after the reset: red again";
     EXPECT_EQ(DisplayTest_Pixel(2, 2), 0xFF000000u);
+}
+
+TEST_F(ShaderDisplayTest, AQuadShadedIntoARenderTargetLandsRightSideUp) {
+    ASSERT_TRUE(LoadChunk(container_, "SHDR", Shader_LoadChunk));
+    const int32_t slot = GR_Texture_CreateFromData(page_.data(), page_.size(), false);
+    const int32_t surface = GR_Texture_CreateBlank(32, 32, true);
+    ASSERT_TRUE(GR_RenderTarget_Push());
+    ASSERT_TRUE(GR_RenderTarget_Set(0, GR_Texture_GetObject(surface)));
+    GR_SetViewport(0, 0, 32, 32);
+    GR_SetViewProjection(0.0f, 0.0f, 32.0f, 32.0f, 0.0f);
+    GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+    RealByName("shader_set", {0});
+    RealByName("shader_set_uniform_f", {RealByName("shader_get_uniform", {0, "u_tint"}), 1.0, 1.0, 1.0, 1.0});
+    ASSERT_TRUE(GR_Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, 0xFFFFFF, 1.0f));  // the top-left 8 x 8
+    EXPECT_EQ(DisplayTest_Pixel(2, 2), 0xFF00FFFFu) << "cyan at the top left";
+    EXPECT_EQ(DisplayTest_Pixel(2, 28), 0xFF000000u) << "not at the bottom left";
+    EXPECT_EQ(DisplayTest_Pixel(8, 2), 0xFF000000u);
+    RealByName("shader_reset");
+    ASSERT_TRUE(GR_RenderTarget_Pop());
 }
 
 }  // namespace
