@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/ShaderM.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
+#include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameData_View.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -228,5 +229,6 @@ bool Shader_Dirty() { return s_dirty; }
 void Shader_Install() {
     GameData_SetChunkReader(GameData_Tag("SHDR"), Shader_LoadChunk);
     Code_Constant_SetAssetFind(CONSTANT_ASSET_SHADER, Shader_FindByName);
+    g_GameDataServices.resets[GAMEDATA_RESET_SHADERS] = Shader_FreeAll;
     GR_Transform_SetShaderHook(UploadMatrices);
 }

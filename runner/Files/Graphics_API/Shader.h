@@ -78,6 +78,6 @@ ShaderRecord* Shader_Pending();
 ShaderRecord* Shader_Current();
 bool Shader_Dirty();
 
-// The SHDR reader, shader names as asset names, and the matrix hook (the
-// graphics services call it once).
+// The SHDR reader, the table's reset before a container's full pass, shader
+// names as asset names, and the matrix hook (the graphics services call it once).
 void Shader_Install();

@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/ShaderM.h"
 #include "Files/Runner/GameData_Chunks.h"
+#include "Files/Runner/GameData_Services.h"
 #include "RecordingDeviceFixture.h"
 
 namespace {
@@ -75,6 +76,7 @@ protected:
         GR_Transform_SetShaderHook(nullptr);
         GameData_SetChunkReader(GameData_Tag("SHDR"), nullptr);
         Code_Constant_SetAssetFind(CONSTANT_ASSET_SHADER, nullptr);
+        g_GameDataServices.resets[GAMEDATA_RESET_SHADERS] = nullptr;
         ForgetChunkContainer();
         Code_Function_Free();
         RecordingDeviceTest::TearDown();
@@ -225,6 +227,13 @@ TEST_F(ShaderTest, AnEntryReachingPastTheContainerRefusesTheChunkAndKeepsTheTabl
     EXPECT_EQ(trace.Find("Bad game data: SHDR entry 0 reaches past the end of the game data"), 0);
     EXPECT_EQ(Shader_Count(), 1);
     EXPECT_NE(Shader_Get(0)->compiled, nullptr);
+
+    // The next container's full pass starts without them: they point into the old container.
+    Call("shader_set", {0});
+    g_GameDataServices.resets[GAMEDATA_RESET_SHADERS]();
+    EXPECT_EQ(Shader_Count(), 0);
+    EXPECT_EQ(Shader_Current(), nullptr);
+    EXPECT_EQ(device->program, 0u);
 }
 
 TEST_F(ShaderTest, SelectingAppliesOnceAndUploadsTheEngineUniforms) {
