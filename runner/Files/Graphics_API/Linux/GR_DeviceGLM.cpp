@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -127,13 +128,16 @@ constexpr char kShaderFlipUniform[] = "runner_FlipY";
 // program's own main is renamed and called first.
 std::string ShaderVertexSource(const char* source) {
     std::string text = source;
+    // After the #version line, which must come first; the program's own lines keep their numbers.
     size_t insert = 0;
-    if (text.compare(0, 8, "#version") == 0) {
-        const size_t end = text.find('\n');
-        insert = end == std::string::npos ? text.size() : end + 1;
+    const size_t version = text.find("#version");
+    if (version != std::string::npos) {
+        const size_t end = text.find('\n', version);
         if (end == std::string::npos) text += '\n';
+        insert = end == std::string::npos ? text.size() : end + 1;
     }
-    text.insert(insert, "#define main runner_ShaderMain\n#line 2\n");
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(insert), '\n') + 1;
+    text.insert(insert, "#define main runner_ShaderMain\n#line " + std::to_string(line) + "\n");
     text += "\n#undef main\nuniform float runner_FlipY;\nvoid main() {\n    runner_ShaderMain();\n"
             "    gl_Position = vec4(gl_Position.x, gl_Position.y * runner_FlipY,\n"
             "                       gl_Position.z * 2.0 - gl_Position.w, gl_Position.w);\n}\n";
