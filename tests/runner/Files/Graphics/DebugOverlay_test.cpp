@@ -17,6 +17,7 @@
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Platform/Switches.h"
@@ -168,6 +169,17 @@ TEST_F(DebugOverlayTest, ThePanelShowsItsBackdropAndTheFrameIsCounted) {
         backdrop = v[0].x == 0 && v[0].y == 100 && v[1].y == 0 && v[2].x == kWidth && v[3].y == 0;
     }
     EXPECT_TRUE(backdrop);
+}
+
+TEST_F(DebugOverlayTest, TheDeviceSceneBracketsTheOverlayFrame) {
+    DebugOverlay_InstallServices();
+    ASSERT_TRUE(GR_D3D_BeginScene());
+    EXPECT_TRUE(g_DebugOverlay.frameOpen);
+    EXPECT_EQ(g_DebugOverlay.markerCount, 1);  // "Total"
+    EXPECT_TRUE(GR_D3D_EndScene());
+    EXPECT_FALSE(g_DebugOverlay.frameOpen);
+    EXPECT_EQ(g_DebugOverlayFps.frames, 1);
+    VirtualButtonServices_Reset();
 }
 
 TEST_F(DebugOverlayTest, GesturesOpenThePanelAndShowItsTogglesItsLabelsCloseAndToggle) {
