@@ -179,6 +179,7 @@ TEST_F(DebugOverlayTest, TheDeviceSceneBracketsTheOverlayFrame) {
     EXPECT_TRUE(GR_D3D_EndScene());
     EXPECT_FALSE(g_DebugOverlay.frameOpen);
     EXPECT_EQ(g_DebugOverlayFps.frames, 1);
+    g_GRDeviceHooks.overlayInit = g_GRDeviceHooks.overlayStartFrame = g_GRDeviceHooks.overlayEndFrame = nullptr;
     VirtualButtonServices_Reset();
 }
 
