@@ -14,6 +14,7 @@
 #include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_Services.h"
+#include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics/Graphics_SpriteTextures.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -114,6 +115,7 @@ void Runner_InstallModuleServices() {
 
     // the window and the graphics device; the window passes every event on to HandleSdlEvent
     Graphics_InstallServices(HandleSdlEvent);
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 0, Function_Shader_Register);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
 
     // the frames-per-second summary printed at shutdown

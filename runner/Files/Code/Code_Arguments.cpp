@@ -107,6 +107,16 @@ bool Arg_GetBool(const ScriptValue* args, int32_t n) {
     }
 }
 
+bool Arg_IsNumber(const ScriptValue& value) {
+    switch (value.Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL: return true;
+        default: return false;
+    }
+}
+
 int64_t Arg_GetNumberOrPointer(const ScriptValue* args, int32_t n) {
     const ScriptValue& v = args[n];
     switch (v.Kind()) {

@@ -7,6 +7,9 @@
 
 #include "Files/Code/Code_Value.h"
 
+// A real, 32- or 64-bit integer or boolean: the kinds the number getters read without an error.
+bool Arg_IsNumber(const ScriptValue& value);
+
 double Arg_GetReal(const ScriptValue* args, int32_t n);
 float Arg_GetFloat(const ScriptValue* args, int32_t n);
 int32_t Arg_GetInt32(const ScriptValue* args, int32_t n);

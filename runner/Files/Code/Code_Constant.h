@@ -59,8 +59,8 @@ ScriptValue* Code_Constant_GetValue(int32_t index);   // null out of range
 
 // The asset kinds `Code_Constant_Resolve` asks, in the order it asks them.
 // Each table's owner installs its lookup with its loader (objects, sprites,
-// timelines, scripts, rooms, fonts). Stubs until their tables exist: sounds, audio,
-// backgrounds, paths and shaders find nothing.
+// timelines, scripts, rooms, fonts, shaders). Stubs until their tables exist:
+// sounds, audio, backgrounds and paths find nothing.
 enum ConstantAssetKind : int32_t {
     CONSTANT_ASSET_OBJECT,
     CONSTANT_ASSET_SPRITE,

@@ -18,7 +18,6 @@
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
-uint32_t g_DebugOverlayFlags = 0;
 
 namespace {
 
@@ -103,8 +102,8 @@ GAME_BUILTIN(F_ShowDebugMessage) {
 
 GAME_BUILTIN(F_ShowDebugOverlay) {
     GAME_NEED_ARGS(1);
-    if (Arg_GetBool(args, 0)) g_DebugOverlayFlags |= kDebugOverlayShow;
-    else g_DebugOverlayFlags &= ~kDebugOverlayShow;
+    if (Arg_GetBool(args, 0)) g_OverlayFlags |= kDebugOverlayShow;
+    else g_OverlayFlags = static_cast<uint8_t>(g_OverlayFlags & ~kDebugOverlayShow);
 }
 
 // --- alarms ---

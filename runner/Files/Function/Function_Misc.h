@@ -6,10 +6,8 @@
 
 #include "Files/Code/Code_Value.h"
 
-// Bit of the debug-overlay flags that shows the overlay.
-constexpr uint32_t kDebugOverlayShow = 2;
-// The debug-overlay flag word; the graphics layer's overlay drawing reads it.
-extern uint32_t g_DebugOverlayFlags;
+// Bit of the debug overlay's flag word (g_OverlayFlags) that shows the frame rate and timing bars.
+constexpr uint8_t kDebugOverlayShow = 2;
 
 // show_debug_message: the value as text (a string unchanged) and a line break
 // to the output console. Compiled code calls it directly.

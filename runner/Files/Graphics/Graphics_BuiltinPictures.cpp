@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Files/Graphics/DebugOverlay_Font.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GR_Texture.h"
 
@@ -105,11 +106,8 @@ void BuildOwnTable() {
     std::vector<std::vector<uint8_t>> pictures;
     pictures.push_back(ShapePicture(1));  // picture 0: a plain disc
     for (int32_t shape = 0; shape < kBuiltinParticleShapes; ++shape) pictures.push_back(ShapePicture(shape));
-    // The overlay's picture: a white panel with a soft border.
-    pictures.push_back(RawImage(256, 128, [](int32_t x, int32_t y) {
-        const int32_t edge = std::min(std::min(x, 255 - x), std::min(y, 127 - y));
-        return static_cast<uint32_t>(edge < 4 ? 96 + edge * 32 : 255) << 24 | 0xFFFFFFu;
-    }));
+    // The overlay's picture: its bitmap font.
+    pictures.push_back(RawImage(kOverlayFontWidth, kOverlayFontHeight, DebugOverlay_FontPixel));
     // The splash: a dark field with a warm disc in the middle.
     pictures.push_back(RawImage(256, 128, [](int32_t x, int32_t y) {
         const double c = Shape(7, (x - 127.5) / 64.0, (y - 63.5) / 64.0);

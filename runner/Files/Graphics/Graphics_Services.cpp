@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 
 #include "Files/Code/Code_Services.h"
+#include "Files/Graphics/DebugOverlay.h"
 #include "Files/Graphics/Draw_Shapes.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
@@ -13,6 +14,7 @@
 #include "Files/Graphics_API/Graphics_States.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -32,6 +34,13 @@ void WindowSize(int32_t* width, int32_t* height) {
 }
 void ResetDisplay() { GR_D3D_ResetDisplay(); }
 void CursorFromRoom(int32_t code) { GR_Window_SetCursor(code); }
+// At shutdown the shaders' device programs and the overlay's font go with
+// the vertex formats, before the texture slots and the device.
+void DeviceObjectsFree() {
+    VertexFormat_FreeAll();
+    Shader_FreeAll();
+    DebugOverlay_Shutdown();
+}
 
 }  // namespace
 
@@ -42,6 +51,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_Frame_ResetState();
     RenderStateCache::Reset();
     GR_Window_InstallDeviceHooks();
+    DebugOverlay_InstallServices();
     GR_Window_SetInputHandler(inputHandler);
     Win32_SetEventHandler(GR_Window_HandleSdlEvent);
 
@@ -57,7 +67,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunServices.windowSize = WindowSize;
     g_RunServices.applyPendingWindowSize = GR_Window_ApplyPendingSize;
     g_RunServices.resetDisplay = ResetDisplay;
-    g_RunServices.vertexFormatsFree = VertexFormat_FreeAll;
+    g_RunServices.vertexFormatsFree = DeviceObjectsFree;
     g_RunServices.deviceShutdown = GR_D3D_Shutdown;
     g_RunServices.windowDestroy = GR_Window_Destroy;
 
@@ -74,4 +84,5 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     GR_Texture_InstallServices();  // after the line above: it reads its own ini key too
     Surface_InstallServices();     // after the textures: surfaces keep the target stack's hooks
     g_RunServices.applicationSurfaceReset = AppSurface_ResetState;
+    Shader_Install();              // the SHDR reader and the shaders' matrix uploads
 }

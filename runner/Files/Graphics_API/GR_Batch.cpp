@@ -10,6 +10,8 @@
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Platform/Switches.h"
 
+int32_t g_BatchTextureStage = 0;
+
 namespace {
 
 // The FVF bits the batch kinds use.
@@ -215,7 +217,7 @@ void GR_Batch_Flush() {
     current->start = current->used;
     CloseBatch();
     if (g_pGRDevice == nullptr) return;
-    GRTexture_Bind(0, texture);
+    GRTexture_Bind(g_BatchTextureStage, texture);
     const uint32_t primitives = PrimitiveCount(type, bytes / stride);
     const GRHandle declaration = Declaration(kind);
     if (primitives == 0 || declaration == 0) return;
@@ -270,4 +272,7 @@ void GR_VertexBuffer_FreeAll() {
     s_batch = BatchState{};
 }
 
-void GR_Batch_ResetState() { s_batch = BatchState{}; }
+void GR_Batch_ResetState() {
+    s_batch = BatchState{};
+    g_BatchTextureStage = 0;
+}

@@ -43,6 +43,11 @@ struct BatchVertex24 {
 };
 static_assert(sizeof(BatchVertex24) == 24);
 
+// The stage a batch's texture is bound on: 0 while no shader is current,
+// else the current shader's base-texture stage (-1, binding nothing, when it
+// has none). The shader layer sets it.
+extern int32_t g_BatchTextureStage;
+
 // Room for `count` vertices of the kind's stride (the caller fills every byte);
 // null when the kind is unknown, count is 0 or above kBatchRequestLimit, or
 // there is no device.

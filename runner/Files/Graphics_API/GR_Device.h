@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // --- values ------------------------------------------------------------------------
 
@@ -169,6 +170,18 @@ struct GRViewport {
 
 using GRHandle = uint32_t;
 
+// One active uniform of a program made from a shader's sources.
+enum GRUniformBase : int32_t { GRUNIFORM_FLOAT = 0, GRUNIFORM_INT = 1, GRUNIFORM_BOOL = 2, GRUNIFORM_SAMPLER = 3 };
+struct GRProgramUniform {
+    std::string name;          // as declared, without an array's "[0]"
+    int32_t location = -1;     // what the SetProgramUniform calls take
+    int32_t base = GRUNIFORM_FLOAT;
+    int32_t columns = 1;       // vec3: 3 columns, 1 row; mat4: 4 x 4; a sampler: 1 x 1
+    int32_t rows = 1;
+    int32_t elements = 1;      // the array length, 1 for a single value
+    int32_t samplerStage = -1; // samplers: the texture stage they read
+};
+
 // --- the interface ---------------------------------------------------------------------
 
 class IGraphicsDevice {
@@ -246,6 +259,23 @@ public:
     virtual void SetProgram(GRHandle program) = 0;
     // A float uniform (count floats: 1 to 4, or 16 for a row-major matrix) of the current program.
     virtual void SetProgramConstant(const char* name, const float* values, int32_t count) = 0;
+    // A program of a game's shader: the vertex attributes are bound in the
+    // order given (attribute i reads element i of the vertex declaration),
+    // each sampler uniform reads its own stage (in the order the program lists
+    // them), and the program's positions get the device's own clip-space rules
+    // applied after its vertex stage. 0 on failure, with the compiler's or
+    // linker's message and the stage that failed (0 vertex, 1 fragment or link).
+    virtual GRHandle CreateShaderProgram(const char* vertexSource, const char* fragmentSource,
+                                         const char* const* attributes, int32_t attributeCount,
+                                         std::string* error, int32_t* errorStage) = 0;
+    // The active uniforms of such a program (none for an unknown handle).
+    virtual std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) = 0;
+    // Values for a uniform of the current program: `count` elements of
+    // `columns` components (floats, or 32-bit integers for int and bool
+    // uniforms), or `count` row-major 4 x 4 matrices.
+    virtual void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) = 0;
+    virtual void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) = 0;
+    virtual void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) = 0;
 
     // --- drawing and read-back ---
     virtual void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) = 0;

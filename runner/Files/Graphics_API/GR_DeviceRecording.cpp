@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 namespace {
 
@@ -244,7 +246,7 @@ GRHandle GRDeviceRecording::CreateVertexDeclaration(const GRVertexElement* eleme
         std::snprintf(part, sizeof part, " {%u %u %u %u}", e->offset, e->type, e->usage, e->usageIndex);
         line += part;
     }
-    Note("%s", line.c_str());
+    if (recordStates) journal.push_back(line);  // may be longer than a Note line
     return m_NextHandle++;
 }
 
@@ -266,12 +268,149 @@ GRHandle GRDeviceRecording::CreateProgram(const char*, const char*, std::string*
     return m_NextHandle++;
 }
 
-void GRDeviceRecording::ReleaseProgram(GRHandle program) { Note("ReleaseProgram %u", program); }
+void GRDeviceRecording::ReleaseProgram(GRHandle p) {
+    Note("ReleaseProgram %u", p);
+    shaderPrograms.erase(p);
+    if (program == p) program = 0;
+}
 
-void GRDeviceRecording::SetProgram(GRHandle program) { Note("SetProgram %u", program); }
+void GRDeviceRecording::SetProgram(GRHandle p) {
+    Note("SetProgram %u", p);
+    program = p;
+}
 
 void GRDeviceRecording::SetProgramConstant(const char* name, const float*, int32_t count) {
     Note("SetProgramConstant %s %d", name, count);
+}
+
+namespace {
+
+// The shape of a GLSL type name; false for one the recording device does not know.
+bool UniformShape(const std::string& type, GRProgramUniform* u) {
+    struct Shape {
+        const char* name;
+        int32_t base, columns, rows;
+    };
+    static constexpr Shape kShapes[] = {
+        {"float", GRUNIFORM_FLOAT, 1, 1}, {"vec2", GRUNIFORM_FLOAT, 2, 1},  {"vec3", GRUNIFORM_FLOAT, 3, 1},
+        {"vec4", GRUNIFORM_FLOAT, 4, 1},  {"mat2", GRUNIFORM_FLOAT, 2, 2},  {"mat3", GRUNIFORM_FLOAT, 3, 3},
+        {"mat4", GRUNIFORM_FLOAT, 4, 4},  {"int", GRUNIFORM_INT, 1, 1},     {"ivec2", GRUNIFORM_INT, 2, 1},
+        {"ivec3", GRUNIFORM_INT, 3, 1},   {"ivec4", GRUNIFORM_INT, 4, 1},   {"bool", GRUNIFORM_BOOL, 1, 1},
+        {"bvec2", GRUNIFORM_BOOL, 2, 1},  {"bvec3", GRUNIFORM_BOOL, 3, 1},  {"bvec4", GRUNIFORM_BOOL, 4, 1},
+        {"sampler2D", GRUNIFORM_SAMPLER, 1, 1},
+    };
+    for (const Shape& shape : kShapes)
+        if (type == shape.name) {
+            u->base = shape.base;
+            u->columns = shape.columns;
+            u->rows = shape.rows;
+            return true;
+        }
+    return false;
+}
+
+// "uniform [precision] type name[n];" declarations, in order.
+void ReadUniforms(const char* source, std::vector<GRProgramUniform>* out, int32_t* samplers) {
+    std::string text = source != nullptr ? source : "";
+    for (char& c : text)
+        if (c == ';' || c == '\n' || c == '\r' || c == '\t') c = ' ';
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text + " ") {
+        if (c == ' ' || c == '[' || c == ']') {
+            if (!word.empty()) words.push_back(word);
+            if (c != ' ') words.emplace_back(1, c);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    for (size_t i = 0; i + 2 < words.size(); ++i) {
+        if (words[i] != "uniform") continue;
+        size_t t = i + 1;
+        if (words[t] == "lowp" || words[t] == "mediump" || words[t] == "highp") ++t;
+        if (t + 1 >= words.size()) break;
+        GRProgramUniform u;
+        if (!UniformShape(words[t], &u)) continue;
+        u.name = words[t + 1];
+        if (t + 4 < words.size() && words[t + 2] == "[" && words[t + 4] == "]")
+            u.elements = std::max(1, std::atoi(words[t + 3].c_str()));
+        bool known = false;
+        for (const GRProgramUniform& other : *out) known = known || other.name == u.name;
+        if (known) continue;
+        u.location = static_cast<int32_t>(out->size());
+        if (u.base == GRUNIFORM_SAMPLER) u.samplerStage = (*samplers)++;
+        out->push_back(u);
+    }
+}
+
+// The text after "#error" up to the end of its line, when the source has one.
+bool SourceError(const char* source, std::string* message) {
+    const char* at = source != nullptr ? std::strstr(source, "#error") : nullptr;
+    if (at == nullptr) return false;
+    at += 6;
+    while (*at == ' ') ++at;
+    const char* end = std::strchr(at, '\n');
+    *message = end != nullptr ? std::string(at, end) : std::string(at);
+    return true;
+}
+
+}  // namespace
+
+GRHandle GRDeviceRecording::CreateShaderProgram(const char* vertexSource, const char* fragmentSource,
+                                                const char* const* attributes, int32_t attributeCount,
+                                                std::string* error, int32_t* errorStage) {
+    Note("CreateShaderProgram %d", attributeCount);
+    std::string message;
+    if (vertexSource == nullptr || fragmentSource == nullptr) return 0;
+    const bool vertexFails = SourceError(vertexSource, &message);
+    if (vertexFails || SourceError(fragmentSource, &message)) {
+        if (error != nullptr) *error = message;
+        if (errorStage != nullptr) *errorStage = vertexFails ? 0 : 1;
+        return 0;
+    }
+    ShaderProgram made;
+    for (int32_t i = 0; i < attributeCount; ++i) made.attributes.emplace_back(attributes[i] != nullptr ? attributes[i] : "");
+    int32_t samplers = 0;
+    ReadUniforms(vertexSource, &made.uniforms, &samplers);
+    ReadUniforms(fragmentSource, &made.uniforms, &samplers);
+    const GRHandle handle = m_NextHandle++;
+    shaderPrograms[handle] = made;
+    return handle;
+}
+
+std::vector<GRProgramUniform> GRDeviceRecording::ProgramUniforms(GRHandle p) {
+    const auto found = shaderPrograms.find(p);
+    return found != shaderPrograms.end() ? found->second.uniforms : std::vector<GRProgramUniform>{};
+}
+
+void GRDeviceRecording::SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) {
+    std::string line = "SetProgramUniformF " + std::to_string(program) + " " + std::to_string(location) + " " +
+                       std::to_string(columns) + "x" + std::to_string(count);
+    for (int32_t i = 0; i < columns * count; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %g", static_cast<double>(values[i]));
+        line += value;
+    }
+    if (recordStates) journal.push_back(line);  // may be longer than a Note line
+}
+
+void GRDeviceRecording::SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) {
+    std::string line = "SetProgramUniformI " + std::to_string(program) + " " + std::to_string(location) + " " +
+                       std::to_string(columns) + "x" + std::to_string(count);
+    for (int32_t i = 0; i < columns * count; ++i) line += " " + std::to_string(values[i]);
+    if (recordStates) journal.push_back(line);  // may be longer than a Note line
+}
+
+void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) {
+    std::string line = "SetProgramUniformMatrix " + std::to_string(program) + " " + std::to_string(location) + " " +
+                       std::to_string(count);
+    for (int32_t i = 0; i < 16 * count; ++i) {
+        char value[32];
+        std::snprintf(value, sizeof value, " %g", static_cast<double>(values[i]));
+        line += value;
+    }
+    if (recordStates) journal.push_back(line);  // may be longer than a Note line
 }
 
 void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) {

@@ -72,6 +72,15 @@ public:
     void ReleaseProgram(GRHandle program) override;
     void SetProgram(GRHandle program) override;
     void SetProgramConstant(const char* name, const float* values, int32_t count) override;
+    // Reads the uniform declarations of the sources ("uniform <type> <name>[n];",
+    // vertex source first, a name declared in both once); a source with an
+    // "#error" line fails with the rest of that line as the message.
+    GRHandle CreateShaderProgram(const char* vertexSource, const char* fragmentSource, const char* const* attributes,
+                                 int32_t attributeCount, std::string* error, int32_t* errorStage) override;
+    std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) override;
+    void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) override;
+    void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) override;
+    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override;
 
     void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override;
     bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override;
@@ -86,6 +95,14 @@ public:
     uint32_t streamOffset = 0, streamStride = 0;
     // The vertices of the draw calls so far (stride bytes each), in order.
     std::vector<std::vector<uint8_t>> drawnVertices;
+    // Programs made from shader sources: their attribute names in binding
+    // order and their uniforms; the program set last.
+    struct ShaderProgram {
+        std::vector<std::string> attributes;
+        std::vector<GRProgramUniform> uniforms;
+    };
+    std::map<GRHandle, ShaderProgram> shaderPrograms;
+    GRHandle program = 0;
 
 private:
     struct Texture {

@@ -197,6 +197,8 @@ bool GR_D3D_CreateDevice(int32_t width, int32_t height, uint32_t flags) {
     d.simultaneousTargets =
         caps.simultaneousRenderTargets < kMaxSimultaneousTargets ? caps.simultaneousRenderTargets : kMaxSimultaneousTargets;
     d.pendingWidth = d.pendingHeight = kNoPendingSize;
+    d.sceneDepth = 0;
+    RunServices_Call(g_GRDeviceHooks.overlayInit);
     TraceConsole->Output("Graphics initialisation end...\n");
     return true;
 }

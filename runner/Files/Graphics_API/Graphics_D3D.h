@@ -60,7 +60,8 @@ struct GRDeviceHooks {
     // Windowed (true) or full screen at the client size; `centre`: centred on the screen.
     void (*windowApplyMode)(bool windowed, int32_t width, int32_t height, bool centre);
     void (*windowResizeClient)(int32_t width, int32_t height);  // in place
-    // The debug overlay's frame brackets (the overlay fills them).
+    // The debug overlay: its start with each new device and its frame brackets (the overlay fills them).
+    void (*overlayInit)();
     void (*overlayStartFrame)();
     void (*overlayEndFrame)();
     // Render-target stack, surfaces and texture slots (their modules fill them).

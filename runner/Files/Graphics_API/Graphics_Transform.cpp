@@ -88,6 +88,7 @@ void SetProjectionState(float nearPlane, float farPlane, bool orthographic) {
 void GR_Transform_ResetState() {
     GRTransformState& t = g_GRTransform;
     for (GRMatrix& m : t.matrices) m = GR_Matrix_Identity();
+    t.deviceProjection = GR_Matrix_Identity();
     t.nearPlane = kDefaultNearPlane;
     t.farPlane = kDefaultFarPlane;
     t.orthographic = true;
@@ -110,8 +111,18 @@ void (*s_shaderHook)(const GRMatrix* matrices) = nullptr;
 
 void GR_Transform_SetShaderHook(void (*hook)(const GRMatrix* matrices)) { s_shaderHook = hook; }
 
+void GR_Transform_DeviceMatrices(GRMatrix out[kMatrixCount]) {
+    const GRTransformState& t = g_GRTransform;
+    for (int32_t i = 0; i < kMatrixCount; ++i) out[i] = t.matrices[i];
+    out[kMatrixProjection] = t.deviceProjection;
+    GR_Matrix_Multiply(&out[kMatrixWorldViewProjection], t.matrices[kMatrixWorldView], t.deviceProjection);
+}
+
 void GR_Transform_NotifyShader() {
-    if (s_shaderHook != nullptr) s_shaderHook(g_GRTransform.matrices);
+    if (s_shaderHook == nullptr) return;
+    GRMatrix matrices[kMatrixCount];
+    GR_Transform_DeviceMatrices(matrices);
+    s_shaderHook(matrices);
 }
 
 // --- the matrix store ------------------------------------------------------------------
@@ -125,6 +136,7 @@ void GR_Matrix_Set(int32_t kind, const GRMatrix& m) {
     GraphicsFlush();
     GRTransformState& t = g_GRTransform;
     t.matrices[kind] = m;
+    if (kind == kMatrixProjection) t.deviceProjection = m;
     if (kind == kMatrixProjection && t.halfPixel && t.viewport.width > 0 && t.viewport.height > 0) {
         GRMatrix& p = t.matrices[kMatrixProjection];
         p.m[3][0] = static_cast<float>(static_cast<double>(p.m[3][0]) - 1.0 / t.viewport.width);

@@ -36,6 +36,7 @@ struct VisibleArea {
 
 struct GRTransformState {
     GRMatrix matrices[kMatrixCount];
+    GRMatrix deviceProjection;  // the projection as the device got it: without the half-pixel shift
     float nearPlane;
     float farPlane;
     bool orthographic;        // the projection last set here is orthographic
@@ -76,8 +77,11 @@ GRMatrix GR_Matrix_PerspectiveFov(float fovRadians, float aspect, float nearPlan
 GRMatrix GR_Matrix_Perspective(float width, float height, float nearPlane, float farPlane);
 GRMatrix GR_Matrix_Ortho(float width, float height, float nearPlane, float farPlane);
 
-// While a shader is current it receives the five matrices, view first, after
-// every set; the shader layer installs the hook (null: no shader layer).
+// The five matrices in store order, with the projection as the device got it
+// (a shader's positions must land where the device's own drawing lands).
+void GR_Transform_DeviceMatrices(GRMatrix out[kMatrixCount]);
+// While a shader is current it receives those five matrices after every set;
+// the shader layer installs the hook (null: no shader layer).
 void GR_Transform_SetShaderHook(void (*hook)(const GRMatrix* matrices));
 void GR_Transform_NotifyShader();
 

@@ -41,16 +41,6 @@ VertexFormat* NewFormat() { return static_cast<VertexFormat*>(MEM_ALLOC(sizeof(V
 
 // --- built-ins ---
 
-bool IsNumber(const ScriptValue& value) {
-    switch (value.Kind()) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_BOOL: return true;
-        default: return false;
-    }
-}
-
 void Report(const char* text) { Error_Report(text, false); }
 
 // The add calls share their checks; `name` prefixes the messages.
@@ -80,7 +70,7 @@ VERTEX_FORMAT_ADD(F_VertexFormatAddTextcoord, "vertex_format_add_textcoord", kVe
 void F_VertexFormatAddCustom(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     *result = ScriptValue_Real(-1.0);
     if (argc != 2) return Report("vertex_format_add_custom(): Illegal argument count");
-    if (!IsNumber(args[0]) || !IsNumber(args[1])) Report("vertex_format_add_custom(): incorrect formats.");
+    if (!Arg_IsNumber(args[0]) || !Arg_IsNumber(args[1])) Report("vertex_format_add_custom(): incorrect formats.");
     const int32_t type = Arg_GetInt32(args, 0);
     const int32_t usage = Arg_GetInt32(args, 1);
     if (s_building == nullptr) return Report("vertex_format_add_custom(): haven't started a new format.");
@@ -115,7 +105,7 @@ void F_VertexFormatEnd(ScriptValue* result, CInstance*, CInstance*, int32_t argc
 void F_VertexFormatDelete(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     *result = ScriptValue_Real(-1.0);
     if (argc != 1) return Error_Report("vertex_format_delete(): Illegal argument count", true);
-    if (!IsNumber(args[0])) return Error_Report("vertex_format_delete(): Illegal argument type", true);
+    if (!Arg_IsNumber(args[0])) return Error_Report("vertex_format_delete(): Illegal argument type", true);
     const int32_t id = Arg_GetInt32(args, 0);
     for (int32_t i = 0; i < s_count; ++i) {
         VertexFormat* format = s_table[i];

@@ -22,6 +22,7 @@ enum GameDataReset : int32_t {
     GAMEDATA_RESET_TIMELINES,
     GAMEDATA_RESET_OBJECTS,        // Object_Init
     GAMEDATA_RESET_ROOMS,          // Room_Init
+    GAMEDATA_RESET_SHADERS,        // Shader_FreeAll: the records point into the container being replaced
     GAMEDATA_RESET_COUNT,
 };
 

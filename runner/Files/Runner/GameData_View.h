@@ -35,6 +35,12 @@ struct ByteView {
     bool ReadU16(uint64_t offset, uint16_t* out) const;
     bool ReadI16(uint64_t offset, int16_t* out) const;
     bool ReadU32(uint64_t offset, uint32_t* out) const;
+    // The word at offset, 0 when it does not fit (callers that checked the bounds first).
+    uint32_t U32Or0(uint64_t offset) const {
+        uint32_t value = 0;
+        ReadU32(offset, &value);
+        return value;
+    }
     bool ReadI32(uint64_t offset, int32_t* out) const;
     bool ReadU64(uint64_t offset, uint64_t* out) const;
     // Writes only when the two bytes lie inside the view.

@@ -5,6 +5,7 @@
 #include <GL/glext.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,7 @@ constexpr GLuint kAttribPosition = 0;
 constexpr GLuint kAttribColour = 1;
 constexpr GLuint kAttribTexCoord = 2;
 constexpr GLuint kAttribNormal = 3;
+constexpr GLuint kMaxAttributes = 16;  // OpenGL 3.3 guarantees this many
 
 constexpr char kFixedVertex[] = R"(#version 330 core
 layout(location = 0) in vec4 in_Position;
@@ -114,7 +116,61 @@ struct Texture {
 
 struct Program {
     GLuint name = 0;
+    bool shader = false;       // a game's shader: attributes bound by position
+    GLint flipLocation = -1;   // its clip-space wrapper's y flip
+    std::vector<GRProgramUniform> uniforms;
 };
+
+// The uniform of the wrapper that ShaderVertexSource adds; scripts never see it.
+constexpr char kShaderFlipUniform[] = "runner_FlipY";
+
+// A game's vertex program with the device's clip-space rules after it: the
+// runner's matrices give Direct3D's depth range 0 to 1 and rows counted
+// downward, which OpenGL takes as -1 to 1 and, in render targets, upward. The
+// program's own main is renamed and called first.
+std::string ShaderVertexSource(const char* source) {
+    std::string text = source;
+    // After the #version line, which must come first; the program's own lines keep their numbers.
+    size_t insert = 0;
+    const size_t version = text.find("#version");
+    if (version != std::string::npos) {
+        const size_t end = text.find('\n', version);
+        if (end == std::string::npos) text += '\n';
+        insert = end == std::string::npos ? text.size() : end + 1;
+    }
+    const auto line = std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(insert), '\n') + 1;
+    text.insert(insert, "#define main runner_ShaderMain\n#line " + std::to_string(line) + "\n");
+    text += "\n#undef main\nuniform float runner_FlipY;\nvoid main() {\n    runner_ShaderMain();\n"
+            "    gl_Position = vec4(gl_Position.x, gl_Position.y * runner_FlipY,\n"
+            "                       gl_Position.z * 2.0 - gl_Position.w, gl_Position.w);\n}\n";
+    return text;
+}
+
+// The shape of an OpenGL uniform type; false for one the shader layer does not set.
+bool UniformShape(GLenum type, GRProgramUniform* u) {
+    struct Shape {
+        GLenum type;
+        int32_t base, columns, rows;
+    };
+    static constexpr Shape kShapes[] = {
+        {GL_FLOAT, GRUNIFORM_FLOAT, 1, 1},      {GL_FLOAT_VEC2, GRUNIFORM_FLOAT, 2, 1},
+        {GL_FLOAT_VEC3, GRUNIFORM_FLOAT, 3, 1}, {GL_FLOAT_VEC4, GRUNIFORM_FLOAT, 4, 1},
+        {GL_FLOAT_MAT2, GRUNIFORM_FLOAT, 2, 2}, {GL_FLOAT_MAT3, GRUNIFORM_FLOAT, 3, 3},
+        {GL_FLOAT_MAT4, GRUNIFORM_FLOAT, 4, 4}, {GL_INT, GRUNIFORM_INT, 1, 1},
+        {GL_INT_VEC2, GRUNIFORM_INT, 2, 1},     {GL_INT_VEC3, GRUNIFORM_INT, 3, 1},
+        {GL_INT_VEC4, GRUNIFORM_INT, 4, 1},     {GL_BOOL, GRUNIFORM_BOOL, 1, 1},
+        {GL_BOOL_VEC2, GRUNIFORM_BOOL, 2, 1},   {GL_BOOL_VEC3, GRUNIFORM_BOOL, 3, 1},
+        {GL_BOOL_VEC4, GRUNIFORM_BOOL, 4, 1},   {GL_SAMPLER_2D, GRUNIFORM_SAMPLER, 1, 1},
+    };
+    for (const Shape& shape : kShapes)
+        if (shape.type == type) {
+            u->base = shape.base;
+            u->columns = shape.columns;
+            u->rows = shape.rows;
+            return true;
+        }
+    return false;
+}
 
 GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_ALWAYS; }
 
@@ -175,9 +231,18 @@ GLuint CompileShader(GLenum stage, const char* source, std::string* error) {
     return 0;
 }
 
-GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error) {
+// Attribute names and the locations they are bound to (null: the built-in program's).
+struct AttributeBinding {
+    const char* const* names;
+    int32_t count;
+};
+
+GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::string* error,
+                   AttributeBinding attributes = {nullptr, 0}, int32_t* errorStage = nullptr) {
+    if (errorStage != nullptr) *errorStage = 0;
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
     if (vs == 0) return 0;
+    if (errorStage != nullptr) *errorStage = 1;
     const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error);
     if (fs == 0) {
         glDeleteShader(vs);
@@ -186,10 +251,16 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
-    glBindAttribLocation(program, kAttribPosition, "in_Position");
-    glBindAttribLocation(program, kAttribColour, "in_Colour");
-    glBindAttribLocation(program, kAttribTexCoord, "in_TextureCoord");
-    glBindAttribLocation(program, kAttribNormal, "in_Normal");
+    if (attributes.names == nullptr) {
+        glBindAttribLocation(program, kAttribPosition, "in_Position");
+        glBindAttribLocation(program, kAttribColour, "in_Colour");
+        glBindAttribLocation(program, kAttribTexCoord, "in_TextureCoord");
+        glBindAttribLocation(program, kAttribNormal, "in_Normal");
+    } else {
+        for (int32_t i = 0; i < attributes.count; ++i)
+            if (attributes.names[i] != nullptr && attributes.names[i][0] != '\0')
+                glBindAttribLocation(program, static_cast<GLuint>(i), attributes.names[i]);
+    }
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
@@ -610,7 +681,7 @@ public:
         const GLuint name = LinkProgram(vertexSource, fragmentSource, error);
         if (name == 0) return 0;
         const GRHandle handle = m_NextHandle++;
-        m_Programs[handle] = Program{name};
+        m_Programs[handle] = Program{name, false, -1, {}};
         return handle;
     }
 
@@ -620,6 +691,76 @@ public:
         glDeleteProgram(found->second.name);
         m_Programs.erase(found);
         if (m_Program == program) m_Program = 0;
+    }
+
+    GRHandle CreateShaderProgram(const char* vertexSource, const char* fragmentSource, const char* const* attributes,
+                                 int32_t attributeCount, std::string* error, int32_t* errorStage) override {
+        if (m_Context == nullptr || vertexSource == nullptr || fragmentSource == nullptr) return 0;
+        const std::string vertex = ShaderVertexSource(vertexSource);
+        const GLuint name = LinkProgram(vertex.c_str(), fragmentSource, error, {attributes, attributeCount}, errorStage);
+        if (name == 0) return 0;
+        Program made{name, true, glGetUniformLocation(name, kShaderFlipUniform), {}};
+        glUseProgram(name);
+        GLint active = 0;
+        glGetProgramiv(name, GL_ACTIVE_UNIFORMS, &active);
+        int32_t stages = 0;
+        for (GLint i = 0; i < active; ++i) {
+            char text[256] = {};
+            GLint size = 0;
+            GLenum type = 0;
+            glGetActiveUniform(name, static_cast<GLuint>(i), sizeof text, nullptr, &size, &type, text);
+            GRProgramUniform u;
+            u.name = text;
+            if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
+            if (u.name == kShaderFlipUniform || u.name.compare(0, 3, "gl_") == 0 || !UniformShape(type, &u)) continue;
+            u.location = glGetUniformLocation(name, u.name.c_str());
+            u.elements = size > 0 ? size : 1;
+            if (u.base == GRUNIFORM_SAMPLER) {
+                u.samplerStage = stages < kGRSamplerStages ? stages++ : -1;
+                glUniform1i(u.location, u.samplerStage >= 0 ? u.samplerStage : 0);
+            }
+            made.uniforms.push_back(u);
+        }
+        const GRHandle handle = m_NextHandle++;
+        m_Programs[handle] = made;
+        return handle;
+    }
+
+    std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) override {
+        const auto found = m_Programs.find(program);
+        return found != m_Programs.end() ? found->second.uniforms : std::vector<GRProgramUniform>{};
+    }
+
+    void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) override {
+        if (m_Context == nullptr || values == nullptr || count <= 0) return;
+        glUseProgram(CurrentProgram());
+        switch (columns) {
+            case 1: glUniform1fv(location, count, values); break;
+            case 2: glUniform2fv(location, count, values); break;
+            case 3: glUniform3fv(location, count, values); break;
+            case 4: glUniform4fv(location, count, values); break;
+            default: break;
+        }
+    }
+
+    void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) override {
+        if (m_Context == nullptr || values == nullptr || count <= 0) return;
+        glUseProgram(CurrentProgram());
+        switch (columns) {
+            case 1: glUniform1iv(location, count, values); break;
+            case 2: glUniform2iv(location, count, values); break;
+            case 3: glUniform3iv(location, count, values); break;
+            case 4: glUniform4iv(location, count, values); break;
+            default: break;
+        }
+    }
+
+    // Row-major matrices go in as they are: a program reading them as column
+    // vectors' matrices (M * v) gets the runner's row-vector transform (v x M).
+    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override {
+        if (m_Context == nullptr || values == nullptr || count <= 0) return;
+        glUseProgram(CurrentProgram());
+        glUniformMatrix4fv(location, count, GL_FALSE, values);
     }
 
     void SetProgram(GRHandle program) override { m_Program = m_Programs.count(program) != 0 ? program : 0; }
@@ -648,9 +789,12 @@ public:
             return;
         const GLuint program = CurrentProgram();
         glUseProgram(program);
-        if (m_Programs.count(m_Program) == 0) SetFixedUniforms(program, kind);
+        const auto shader = m_Programs.find(m_Program);
+        const bool byPosition = shader != m_Programs.end() && shader->second.shader;
+        if (shader == m_Programs.end()) SetFixedUniforms(program, kind);
+        if (byPosition) glUniform1f(shader->second.flipLocation, m_TargetFlipped ? -1.0f : 1.0f);
         glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
-        BindAttributes(declaration->second);
+        BindAttributes(declaration->second, byPosition);
         for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
             const auto texture = m_Textures.find(m_StageTextures[stage]);
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
@@ -775,11 +919,14 @@ private:
         glUniform1f(glGetUniformLocation(p, "u_FogEnd"), m_FogEnd);
     }
 
-    void BindAttributes(const std::vector<GRVertexElement>& elements) {
-        bool used[4] = {};
-        for (const GRVertexElement& e : elements) {
+    // The built-in program reads elements by usage; a game's shader reads element i as attribute i.
+    void BindAttributes(const std::vector<GRVertexElement>& elements, bool byPosition) {
+        bool used[kMaxAttributes] = {};
+        for (size_t i = 0; i < elements.size(); ++i) {
+            const GRVertexElement& e = elements[i];
             GLint location = -1;
-            if ((e.usage == GRDECLUSAGE_POSITION || e.usage == GRDECLUSAGE_POSITIONT) && e.usageIndex == 0)
+            if (byPosition) location = i < kMaxAttributes ? static_cast<GLint>(i) : -1;
+            else if ((e.usage == GRDECLUSAGE_POSITION || e.usage == GRDECLUSAGE_POSITIONT) && e.usageIndex == 0)
                 location = kAttribPosition;
             else if (e.usage == GRDECLUSAGE_COLOR && e.usageIndex == 0) location = kAttribColour;
             else if (e.usage == GRDECLUSAGE_TEXCOORD && e.usageIndex == 0) location = kAttribTexCoord;
@@ -795,7 +942,7 @@ private:
             glEnableVertexAttribArray(l);
             used[location] = true;
         }
-        for (GLuint l = 0; l < 4; ++l) {
+        for (GLuint l = 0; l < kMaxAttributes; ++l) {
             if (used[l]) continue;
             glDisableVertexAttribArray(l);
             if (l == kAttribColour) glVertexAttrib4f(l, 1.0f, 1.0f, 1.0f, 1.0f);  // no colour: white

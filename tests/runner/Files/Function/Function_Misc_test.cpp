@@ -70,9 +70,9 @@ TEST_F(MiscBuiltinTest, DebugMessagesGoToTheOutputConsoleWithALineBreak) {
     Misc_ShowDebugMessage(direct.p());
     EXPECT_EQ(output.text, "1.50\n50% done #3\n7\n");
     CallByName("show_debug_overlay", {1});
-    EXPECT_EQ(g_DebugOverlayFlags & kDebugOverlayShow, kDebugOverlayShow);
+    EXPECT_EQ(g_OverlayFlags & kDebugOverlayShow, kDebugOverlayShow);
     CallByName("show_debug_overlay", {0});
-    EXPECT_EQ(g_DebugOverlayFlags, 0u);
+    EXPECT_EQ(g_OverlayFlags, 0u);
 }
 
 TEST_F(MiscBuiltinTest, GlobalVariablesByNameAndTheirIndexLimit) {
