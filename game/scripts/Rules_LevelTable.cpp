@@ -5,6 +5,7 @@
 #include "Rules_LevelTable.h"
 
 #include <initializer_list>
+#include <vector>
 
 using namespace Compiled;
 using namespace Rules;
@@ -37,33 +38,17 @@ struct Entry {
     }
     // One AddPresetBlock call with fixed cells.
     void Preset(Cells cells) {
-        Local values[8];
-        int32_t n = 0;
-        for (int32_t c : cells) values[n++] = c;
-        PresetValues(values, n);
+        std::vector<Local> values(cells.begin(), cells.end());
+        PresetValues(values.data(), static_cast<int32_t>(values.size()));
     }
+    // AddPresetBlock(p, i, 9, cells...) in one call.
     void PresetValues(const Local* cells, int32_t n) {
-        switch (n) {
-            case 1: CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0]); break;
-            case 2: CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1]); break;
-            case 3: CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1], cells[2]); break;
-            case 4:
-                CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1], cells[2], cells[3]);
-                break;
-            case 5:
-                CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1], cells[2], cells[3],
-                           cells[4]);
-                break;
-            case 6:
-                CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1], cells[2], cells[3],
-                           cells[4], cells[5]);
-                break;
-            case 8:
-                CallScript(pfl_Script_AddPresetBlock, self, other, p, i, 9, cells[0], cells[1], cells[2], cells[3],
-                           cells[4], cells[5], cells[6], cells[7]);
-                break;
-            default: break;
-        }
+        std::vector<Local> values = {Local(p), Local(i), Local(kBlock)};
+        values.insert(values.end(), cells, cells + n);
+        std::vector<ScriptValue*> pointers;
+        for (Local& v : values) pointers.push_back(v.Ptr());
+        Local result(0.0);
+        pfl_Script_AddPresetBlock(self, other, result.Ptr(), static_cast<int32_t>(pointers.size()), pointers.data());
     }
     // One pattern of four drawn with choose(0, 1, 2, 3), placed in one call.
     void OneOf(Cells a, Cells b, Cells c, Cells d) {
