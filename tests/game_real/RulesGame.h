@@ -197,7 +197,7 @@ inline void StartRunnerOnce() {
     auto recorder = [](NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
         const std::string recordName = std::string("rules_test_") + name;
         int32_t id = -1;
-        if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), handler, count, false);
+        if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), handler, count, false) - 1;
         ref.id = id;
     };
     namespace B = Tessarin::Builtin;
