@@ -331,7 +331,9 @@ protected:
         Step();
     }
 
+public:
     static double Board(int32_t p) { return Elem(G::BoardInstArr, p); }
+protected:
     static double Token(int32_t p, int32_t i) { return Elem2(G::TokInstArr, p, i); }
     static double GridCell(int32_t p, int32_t cell) {
         const Local grid = Compiled::TargetSlot(static_cast<int32_t>(Board(p)), I::_Grid);
