@@ -332,6 +332,8 @@ protected:
     }
 
 public:
+    // Steps per second of the play room.
+    static double RoomSpeed() { return Num(Compiled::BuiltinGet(InstanceOf(Board(0)), Tessarin::Variable::room_speed)); }
     static double Board(int32_t p) { return Elem(G::BoardInstArr, p); }
 protected:
     static double Token(int32_t p, int32_t i) { return Elem2(G::TokInstArr, p, i); }

@@ -64,8 +64,8 @@ TEST_F(Drawing, ARunIsMarkedOnceAndAgainWhenItGrows) {
     EXPECT_EQ(Lines()[1].thick, 6);
     EXPECT_EQ(Lines()[1].x1, 18 + 4 * 92 - 4);
     EXPECT_EQ(Saved(0, 0, 2), 250);
-    // A highlight lives five seconds (200 steps) and then removes itself.
-    Step(201);
+    // A highlight lives five seconds and then removes itself.
+    Step(static_cast<int32_t>(RoomSpeed()) * 5 + 1);
     EXPECT_TRUE(Lines().empty());
 }
 

@@ -37,8 +37,8 @@ TEST_F(GameEnd, VictoryRecordsTheBestScoreAndAdvances) {
     EXPECT_EQ(Command_InstanceNumber(O::ObjDisplayStatus), 1);
     EXPECT_EQ(BoxSlot(I::_bColor), 49152);
     EXPECT_EQ(BoxText(), "Victorious! Advancing To Level  7#NEW Total Score  ");
-    EXPECT_EQ(BoxSlot(I::_scoreStep), Num(Global(G::CfgTotScr)) / (40 * 3)) << "the new total counts up in three seconds";
-    EXPECT_EQ(BoxSlot(I::_timeout), 400);
+    EXPECT_EQ(BoxSlot(I::_scoreStep), Num(Global(G::CfgTotScr)) / (RoomSpeed() * 3)) << "the new total counts up in three seconds";
+    EXPECT_EQ(BoxSlot(I::_timeout), RoomSpeed() * 10);
     EXPECT_DOUBLE_EQ(BoxSlot(I::_alpha1), 0.8);
     EXPECT_EQ(Seen().music, (std::vector<int32_t>{Tessarin::Sound::MusWin_Volatile_Reaction}));
     EXPECT_EQ(Num(Global(G::GameTurn)), 0);
@@ -113,7 +113,7 @@ TEST_F(GameEnd, SelfPlayMovesOnByOneWithoutSavingAndRestartsBetweenComputers) {
     for (int32_t p = 0; p < 2; ++p) Compiled::SetElement(Global(G::CfgPlayerType), p, 1);
     EndGameAt(7, 300, 0);
     EXPECT_EQ(Num(Global(G::CfgLevel)), 8);
-    EXPECT_EQ(InstanceOf(Token(0, 3))->alarm[5], 200) << "five seconds at the room's speed";
+    EXPECT_EQ(InstanceOf(Token(0, 3))->alarm[5], RoomSpeed() * 5) << "five seconds";
 }
 
 TEST_F(GameEnd, LevelAccessors) {

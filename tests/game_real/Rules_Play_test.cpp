@@ -191,6 +191,8 @@ std::vector<GameCase> GameCases() {
     return cases;
 }
 
+void PrintTo(const GameCase& c, std::ostream* out) { *out << "level " << c.level << " seed " << c.seed; }
+
 class PlayGames : public Play, public ::testing::WithParamInterface<GameCase> {};
 
 TEST_P(PlayGames, AHumanGameEndsWithTheScoresItsBoardsHold) {
@@ -301,8 +303,8 @@ TEST_F(Fire, TheBurntKindGoesBackToASparePositionNotYetComeUp) {
     EXPECT_EQ(Slot(Token(1, 25), I::_TokIx), -2) << "a position that already passed would never play it";
     EXPECT_EQ(Slot(Token(1, 26), I::_TokIx), kind);
     EXPECT_EQ(Slot(Token(1, 26), I::_Order), 26);
-    EXPECT_EQ(InstanceOf(victim)->alarm[4], 80) << "the victim fades for two seconds";
-    EXPECT_EQ(InstanceOf(Token(0, 4))->alarm[4], 120) << "the Fire outlasts it by one";
+    EXPECT_EQ(InstanceOf(victim)->alarm[4], 2 * RoomSpeed()) << "the victim fades for two seconds";
+    EXPECT_EQ(InstanceOf(Token(0, 4))->alarm[4], 3 * RoomSpeed()) << "the Fire outlasts it by one";
 }
 
 TEST_F(Fire, TheVictimIsNeverAFireNorAFadingToken) {
@@ -316,7 +318,7 @@ TEST_F(Fire, TheVictimIsNeverAFireNorAFadingToken) {
     Place(placed, 0, 7);
     const double kind = Slot(placed, I::_TokIx);
     BurnAt(1, 0, 7, Token(1, 8));
-    EXPECT_EQ(InstanceOf(placed)->alarm[4], 80) << "the token on the cell burns";
+    EXPECT_EQ(InstanceOf(placed)->alarm[4], 2 * RoomSpeed()) << "the token on the cell burns";
     EXPECT_EQ(Slot(Token(0, 25), I::_TokIx), kind);
     EXPECT_EQ(InstanceOf(oldFire)->alarm[4], -1);
     EXPECT_EQ(InstanceOf(fading)->alarm[4], 50);
@@ -353,10 +355,14 @@ TEST_F(TokenStep, PausedOnlyTheMovingTokenRunsAndAPressIsNoMove) {
     // The release (a drop at home) sent the token round through the rejected state.
     for (int32_t s = 0; s < 20 && Slot(active, I::_State) != 2; ++s) Step();
     ASSERT_EQ(Slot(active, I::_State), 2);
-    // A press on the pause button is no move either.
+    // A press on the pause button is no move either: not even a click beside the boards, which would
+    // send the token home with the rejection sound.
+    ASSERT_TRUE(Num(CallByName("position_meeting", {20, 530, double(O::ObjButtonPause)})) > 0.5);
+    Seen().soundsLo.clear();
     IO_QueueMouseMove(20, 530);
     IO_QueueMouseDown(1, 20, 530);
     Step();
+    EXPECT_TRUE(Seen().soundsLo.empty());
     EXPECT_EQ(Slot(active, I::_State), 2);
     EXPECT_EQ(InstanceOf(active)->x, InstanceOf(active)->xstart) << "the token did not move";
     IO_QueueMouseUp(1, 20, 530);
