@@ -30,16 +30,20 @@ constexpr int32_t kRow = 32000;       // a two-dimensional element [r][c] is r *
 
 // A script of another family (the game shell, the computer player) called
 // through the code table with the caller's self and other. An entry whose
-// function is not linked in yet does nothing and gives 0: the shell and the
-// computer player fill those entries.
+// function is not linked in yet does nothing and gives `absent`: the shell and
+// the computer player fill those entries.
 template <typename... A>
-Compiled::Local CallEntry(int32_t code, CInstance* self, CInstance* other, const A&... a) {
-    Compiled::Local result(0.0);
+Compiled::Local CallEntryOr(double absent, int32_t code, CInstance* self, CInstance* other, const A&... a) {
     const CodeTableEntry* entry = GameLink_GetCodeEntry(code);
-    if (entry == nullptr || entry->function == nullptr) return result;
+    if (entry == nullptr || entry->function == nullptr) return Compiled::Local(absent);
+    Compiled::Local result(0.0);
     Compiled::WithArgumentPointers(
         [&](ScriptValue** p, int32_t n) { CodeTable_ScriptFunction(entry)(self, other, result.Ptr(), n, p); }, a...);
     return result;
+}
+template <typename... A>
+Compiled::Local CallEntry(int32_t code, CInstance* self, CInstance* other, const A&... a) {
+    return CallEntryOr(0, code, self, other, a...);
 }
 
 // The element [r][c] of a two-dimensional global or instance array.

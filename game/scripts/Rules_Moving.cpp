@@ -110,7 +110,7 @@ void HumanPath(Frame& frame_, CInstance* self, CInstance* other, int32_t own, in
 void ComputerPath(Frame& frame_, CInstance* self, CInstance* other, int32_t own, int32_t otherBoard) {
     LINE(1);
     if (Ne(Slot(self, I::_PresetIndex), kNone)) Slot(self, I::_PlacedIndex) = Slot(self, I::_PresetIndex);
-    else Slot(self, I::_PlacedIndex) = CallEntry(C::pfl_Script_GetMoveIndex, self, other);
+    else Slot(self, I::_PlacedIndex) = CallEntryOr(kNone, C::pfl_Script_GetMoveIndex, self, other);  // no move choice: no move
     LINE(2);
     if (Ne(Slot(self, I::_PlacedIndex), kNone)) {
         if (Ge(Slot(self, I::_PlacedIndex), 100)) {

@@ -114,6 +114,8 @@ TEST_F(GameEnd, SelfPlayMovesOnByOneWithoutSavingAndRestartsBetweenComputers) {
     EndGameAt(7, 300, 0);
     EXPECT_EQ(Num(Global(G::CfgLevel)), 8);
     EXPECT_EQ(InstanceOf(Token(0, 3))->alarm[5], RoomSpeed() * 5) << "five seconds";
+    Step(static_cast<int32_t>(RoomSpeed()) * 5);
+    EXPECT_EQ(Seen().roomGotos, (std::vector<int32_t>{Tessarin::Room::RoomGame})) << "the play room again";
 }
 
 TEST_F(GameEnd, LevelAccessors) {

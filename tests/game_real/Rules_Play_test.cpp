@@ -168,7 +168,9 @@ protected:
     void ExpectEndedWithRecountedScores(const Outcome& o, const std::string& what) {
         SCOPED_TRACE(what);
         ASSERT_TRUE(o.ended) << "the game did not end within " << kStepLimit << " steps";
-        if (o.blanks > 0) EXPECT_FALSE(AnyReady(0) || AnyReady(1)) << "blanks left while a token could still play";
+        if (o.blanks > 0) {
+            EXPECT_FALSE(AnyReady(0) || AnyReady(1)) << "blanks left while a token could still play";
+        }
         const double kinds = Num(Global(G::GAME_ACTIVE_TOKENS));
         for (int32_t p = 0; p < 2; ++p)
             EXPECT_EQ(Slot(Elem(G::ScoreInstArr, p), I::_MyScore),
@@ -224,6 +226,29 @@ TEST_F(Play, TheDriverMovesEveryWay) {
     EXPECT_GT(refusedDrops_, 3);
     EXPECT_GT(eager_, 5);
     EXPECT_FALSE(Seen().soundsLo.empty());
+}
+
+TEST_F(Play, PresetTokensPlaceThemselvesForTheComputerToo) {
+    for (int32_t p = 0; p < 2; ++p) Compiled::SetElement(Global(G::CfgPlayerType), p, 1);
+    Global(G::Test) = 1;
+    EnterPlayRoom(0, 17);  // the outer ring: 16 preset Blocks a side
+    auto presetsDone = [] {
+        for (int32_t p = 0; p < 2; ++p)
+            for (int32_t i = 0; i < 16; ++i)
+                if (Slot(Token(p, i), I::_State) != 6) return false;
+        return true;
+    };
+    for (int32_t s = 0; s < 2000 && !presetsDone(); ++s) Step();
+    ASSERT_TRUE(presetsDone());
+    for (int32_t p = 0; p < 2; ++p)
+        for (int32_t i = 0; i < 16; ++i) {
+            const double t = Token(p, i), cell = Slot(t, I::_PresetIndex);
+            EXPECT_EQ(GridCell(p, static_cast<int32_t>(cell)), 9) << "player " << p << " cell " << cell;
+            const Point at = CellCentre(p, static_cast<int32_t>(cell));
+            EXPECT_EQ(InstanceOf(t)->x, at.x - 46 + 4);
+            EXPECT_EQ(InstanceOf(t)->y, at.y - 45 + 4);
+        }
+    for (int32_t c : {6, 7, 8, 11, 12, 13, 16, 17, 18}) EXPECT_EQ(GridCell(0, c), -1) << "the inner cells stay blank";
 }
 
 // --- staged cases of a game that could wait for ever ---
