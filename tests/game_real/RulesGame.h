@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -166,6 +167,10 @@ inline void StartRunnerOnce() {
     static bool started = false;
     if (started) return;
     started = true;
+    // No audio device, and nothing written outside the build tree.
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    setenv("XDG_DATA_HOME", RULES_TEST_HOME "/data", 1);
+    setenv("XDG_CONFIG_HOME", RULES_TEST_HOME "/config", 1);
     Runner_InstallServices();
     g_RunServices.windowCreate = nullptr;  // no window and no graphics device: the rules need neither
     g_RunServices.deviceInit = nullptr;

@@ -87,7 +87,9 @@ protected:
                 }
             }
             EXPECT_EQ(ids.size(), 29u);
-            if (dealt.fixedPresets >= 0) EXPECT_EQ(presets, dealt.fixedPresets);
+            if (dealt.fixedPresets >= 0) {
+                EXPECT_EQ(presets, dealt.fixedPresets);
+            }
             EXPECT_EQ(blocks, dealt.blocks);
             EXPECT_EQ(fires, dealt.fire ? 1 : 0);
             // The picture rows: player 0's by zone, player 1's by level (sets 0 and 1 do not share).
