@@ -159,7 +159,7 @@ ScriptValue* pfl_Script_ShowDsGrid(CInstance* self, CInstance* other, ScriptValu
     for (int32_t row = 0; row < 5; ++row) {
         Local line("");
         for (int32_t column = 0; column < 5; ++column) {
-            const Local index = CallLinked(pfl_Script_GetIndexFromXY, self, other, column, row);
+            const Local index = CallScript(pfl_Script_GetIndexFromXY, self, other, column, row);
             const Local gain = Element(gains, 1 * 32000 + Int(index));
             if (Eq(gain, kNone)) {
                 line = line + " ?  ";

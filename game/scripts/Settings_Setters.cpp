@@ -119,7 +119,7 @@ ScriptValue* pfl_Script_MainSetSpeed(CInstance* self, CInstance* other, ScriptVa
 ScriptValue* pfl_Script_MainSetVirtualPlayerName(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
                                                  ScriptValue**) {
     CODE_FRAME("pfl_Script_MainSetVirtualPlayerName");
-    const Local zone = CallLinked(pfl_Script_GetGameZone, self, other);
+    const Local zone = CallScript(pfl_Script_GetGameZone, self, other);
     const int32_t row = Int(Element(Global(G::CfgTokenSprIndex), 1));
     const int32_t column = Int(Mod(zone, 10));
     SetElement(Global(G::CfgPlayerName), 1, Element(Global(G::TextEnmArr), row * 32000 + column));
@@ -165,7 +165,7 @@ ScriptValue* pfl_Script_MainSetTokenSprite(CInstance* self, CInstance* other, Sc
         Global(G::CfgUpdate) = 1;
     }
     LINE(4);
-    CallScript(pfl_Script_MainSetGameLevel, self, other, CallLinked(pfl_Script_GetGameLevel, self, other));
+    CallScript(pfl_Script_MainSetGameLevel, self, other, CallScript(pfl_Script_GetGameLevel, self, other));
     LINE(5);
     return Return(result, Eq(Element(Global(G::CfgTokenSprIndex), 0), mine) ? 1 : 0);
 }
@@ -210,7 +210,7 @@ ScriptValue* pfl_Script_MainSetGameScore(CInstance* self, CInstance* other, Scri
     Local score(ARG(0));
     const ScriptValue& margin = ARG(1);
     LINE(1);
-    const Local levelValue = CallLinked(pfl_Script_GetGameLevel, self, other);
+    const Local levelValue = CallScript(pfl_Script_GetGameLevel, self, other);
     if (Ge(levelValue, kLevelCount)) return result;
     const int32_t level = Int(levelValue);
     LINE(2);

@@ -66,8 +66,7 @@ inline Local BestScore(CInstance* self, CInstance* other, int32_t level) {
 inline bool OnDesktop(CInstance* self) { return Eq(BuiltinGet(self, V::os_browser), kNotABrowser); }
 
 // A script of another part of the game that may not be linked in yet: its
-// result, or the real 0 while it is missing (the board rules and the widget
-// library fill these).
+// result, or the real 0 while it is missing (the widget library fills them).
 template <typename... A>
 Local CallLinked(ScriptFunction script, CInstance* self, CInstance* other, const A&... a) {
     if (script == nullptr) return Local(0.0);
@@ -76,12 +75,6 @@ Local CallLinked(ScriptFunction script, CInstance* self, CInstance* other, const
 
 }  // namespace Shell
 
-// Defined by the board rules and the widget library.
-__attribute__((weak)) ScriptValue* pfl_Script_GetGameLevel(CInstance*, CInstance*, ScriptValue*, int32_t,
-                                                            ScriptValue**);
-__attribute__((weak)) ScriptValue* pfl_Script_GetGameZone(CInstance*, CInstance*, ScriptValue*, int32_t,
-                                                           ScriptValue**);
-__attribute__((weak)) ScriptValue* pfl_Script_GetIndexFromXY(CInstance*, CInstance*, ScriptValue*, int32_t,
-                                                              ScriptValue**);
+// Defined by the widget library.
 __attribute__((weak)) ScriptValue* pfl_Script_inputbox_set_text(CInstance*, CInstance*, ScriptValue*, int32_t,
                                                                  ScriptValue**);

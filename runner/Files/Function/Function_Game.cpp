@@ -16,6 +16,14 @@ namespace {
 constexpr int64_t kMicrosecondsPerMillisecond = 1000;
 constexpr int64_t kLongestSleepMs = 3600 * 1000;  // beyond what the clock's sleep waits anyway
 
+// Points self's motion at (x, y) with the given speed; the motion phase moves it.
+GAME_BUILTIN(F_MoveTowardsPoint) {
+    GAME_NEED_ARGS(3);
+    if (self == nullptr) return;
+    Command_MoveTowardsPoint(self, static_cast<float>(Arg_GetReal(args, 0)), static_cast<float>(Arg_GetReal(args, 1)),
+                             static_cast<float>(Arg_GetReal(args, 2)));
+}
+
 GAME_BUILTIN(F_RoomGoto) {
     GAME_NEED_ARGS(1);
     Command_RoomGoto(Arg_GetInt32(args, 0));
@@ -61,8 +69,9 @@ GAME_BUILTIN(F_Sleep) {
 
 void Function_Game_Register() {
     // Not built yet (motion and planning), in this order first: move_random 2,
-    // place_free 2, place_empty 2, place_meeting 3, place_snapped 2, move_snap 2,
-    // move_towards_point 3, move_contact 1, move_contact_solid 2, move_contact_all 2,
+    // place_free 2, place_empty 2, place_meeting 3, place_snapped 2, move_snap 2.
+    Code_Function_Add("move_towards_point", F_MoveTowardsPoint, 3, false);  // (x, y, speed)
+    // Not built yet, in this order next: move_contact 1, move_contact_solid 2, move_contact_all 2,
     // move_outside_solid 2, move_outside_all 2, move_bounce 1, move_bounce_solid 1,
     // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2, distance_to_point 2,
     // distance_to_object 1, path_start 4, path_end 0, the mp_linear_*, mp_potential_*

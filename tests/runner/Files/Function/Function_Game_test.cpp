@@ -1,6 +1,6 @@
 // The Game family through the registry: instance queries and their ties,
-// creating, copying and destroying, activation, room-change requests and the
-// registration order.
+// creating, copying and destroying, activation, room-change requests, aiming
+// the motion at a point and the registration order.
 
 #include "Files/Function/Function_Game.h"
 
@@ -197,9 +197,23 @@ TEST_F(GameBuiltinTest, RoomRequestsSetTheCodeAndLeaveTheCurrentRoom) {
     g_RoomChangeCode = kRoomChangeNone;
 }
 
+TEST_F(GameBuiltinTest, MoveTowardsPointAimsSelfAtThePointWithTheSpeed) {
+    Build({InstanceRec{.x = 40, .y = 30, .object = 0, .id = 100001}});
+    CInstance* self = Id(100001);
+    RealByName("move_towards_point", {40, 130, 5}, self);
+    EXPECT_FLOAT_EQ(self->speed, 5.0f);
+    EXPECT_NEAR(self->hspeed, 0.0f, 1e-5);
+    EXPECT_FLOAT_EQ(self->vspeed, 5.0f) << "straight down the room";
+    RealByName("move_towards_point", {10, 30, 3}, self);
+    EXPECT_FLOAT_EQ(self->hspeed, -3.0f);
+    EXPECT_FLOAT_EQ(self->direction, 180.0f);
+    RealByName("move_towards_point", {0, 0}, self);  // too few arguments: nothing changes
+    EXPECT_FLOAT_EQ(self->speed, 3.0f);
+}
+
 TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     const std::vector<std::pair<const char*, int32_t>> order = {
-        {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
+        {"move_towards_point", 3}, {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
         {"collision_line", 7}, {"instance_find", 2}, {"instance_exists", 1}, {"instance_number", 1},
         {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3}, {"instance_place", 3},
         {"instance_create", 3}, {"instance_copy", 1}, {"instance_change", 2}, {"instance_destroy", 0},

@@ -1,0 +1,86 @@
+#pragma once
+// What the board rules' scripts share: the none values, the short names of
+// the generated indices, and the call of a script through the code table.
+
+#include <initializer_list>
+
+#include "Files/Code/Code_LinkRecord.h"
+#include "Files/Code/Compiled.h"
+#include "TessarinAssets.h"
+
+namespace Rules {
+
+namespace G = Tessarin::GlobalSlot;
+namespace I = Tessarin::InstanceSlot;
+namespace V = Tessarin::Variable;
+namespace B = Tessarin::Builtin;
+namespace C = Tessarin::Code;
+namespace Obj = Tessarin::Object;
+
+constexpr double kNone = 99999999;    // no cell, no value, no gain
+constexpr double kNoInstance = -4;    // noone
+constexpr double kNoToken = -2;       // the kind of a deck position that holds nothing
+constexpr double kBlank = -1;         // a blank cell
+constexpr double kFire = 8;
+constexpr double kBlock = 9;
+constexpr int32_t kDeckSize = 29;     // positions 0-24 dealt, 25-28 spare
+constexpr int32_t kDealt = 25;
+constexpr int32_t kLevels = 500;      // levels 0-499
+constexpr int32_t kRow = 32000;       // a two-dimensional element [r][c] is r * kRow + c
+
+// A script of another family (the game shell, the computer player) called
+// through the code table with the caller's self and other. An entry whose
+// function is not linked in yet does nothing and gives `absent`: the shell and
+// the computer player fill those entries.
+template <typename... A>
+Compiled::Local CallEntryOr(double absent, int32_t code, CInstance* self, CInstance* other, const A&... a) {
+    const CodeTableEntry* entry = GameLink_GetCodeEntry(code);
+    if (entry == nullptr || entry->function == nullptr) return Compiled::Local(absent);
+    Compiled::Local result(0.0);
+    Compiled::WithArgumentPointers(
+        [&](ScriptValue** p, int32_t n) { CodeTable_ScriptFunction(entry)(self, other, result.Ptr(), n, p); }, a...);
+    return result;
+}
+template <typename... A>
+Compiled::Local CallEntry(int32_t code, CInstance* self, CInstance* other, const A&... a) {
+    return CallEntryOr(0, code, self, other, a...);
+}
+
+// The element [r][c] of a two-dimensional global or instance array.
+inline int32_t At(int32_t r, int32_t c) { return r * kRow + c; }
+
+// A built-in variable of the instance a target names (an instance id), read
+// and written through a with-loop; nothing (undefined) when it names none.
+inline Compiled::Local TargetBuiltin(CInstance* self, CInstance* other, double target, Compiled::Ref variable,
+                                     int32_t index = kArrayNoIndex) {
+    Compiled::Local value;
+    for (CInstance* i : Compiled::With(Compiled::Int(target), self, other)) {
+        value = Compiled::BuiltinGet(i, variable, index);
+        break;
+    }
+    return value;
+}
+inline void SetTargetBuiltin(CInstance* self, CInstance* other, double target, Compiled::Ref variable,
+                             const Compiled::Local& value, int32_t index = kArrayNoIndex) {
+    for (CInstance* i : Compiled::With(Compiled::Int(target), self, other)) Compiled::BuiltinSet(i, variable, value, index);
+}
+
+// The token at deck position i of player p.
+inline double TokenAt(double p, int32_t i) {
+    return Compiled::Num(Compiled::Element(Compiled::Global(G::TokInstArr), At(static_cast<int32_t>(p), i)));
+}
+
+}  // namespace Rules
+
+// Whether this step's mouse press is a move of the token in play: not while
+// the game is paused and not on the pause button (Rules_Turns.cpp).
+bool Rules_PressIsMove(CInstance* self, CInstance* other);
+
+// Cell i of line k of a line direction (0 rows, 1 columns, 2 first diagonal,
+// 3 second diagonal) as (column, row); diagonal cells may lie off the board
+// (Rules_Scoring.cpp).
+void Rules_LineCell(int32_t direction, int32_t line, int32_t i, int32_t* x, int32_t* y);
+
+// The level parameters and the computer player's switches and bounds at
+// their defaults, with the given number of character kinds (Rules_LevelSetup.cpp).
+void Rules_SetLevelParameters(double activeTokens);
