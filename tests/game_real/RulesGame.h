@@ -37,6 +37,7 @@
 #include "Linux/PlayforgeM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
+#include "RealGameShutdown.h"
 #include "TessarinAssets.h"
 
 namespace RulesTest {
@@ -77,44 +78,8 @@ inline ScriptValue* Real(ScriptValue* result, double v) {
     return result;
 }
 
-// --- stand-ins for the game shell's scripts (only where no function is linked in) ---
+// --- test doubles for the game shell's scripts whose effects the rules tests observe ---
 
-inline ScriptValue* StandInMainSetGameLevel(CInstance*, CInstance*, ScriptValue* result, int32_t argc,
-                                            ScriptValue** args) {
-    Global(G::CfgLevel) = std::clamp(RealArg(argc, args, 0), 0.0, 499.0);
-    Global(G::CfgUpdate) = 1;
-    return Real(result, Num(Global(G::CfgLevel)));
-}
-inline ScriptValue* StandInMainSetGameScore(CInstance*, CInstance*, ScriptValue* result, int32_t argc,
-                                            ScriptValue** args) {
-    const int32_t level = Compiled::Int(Global(G::CfgLevel));
-    double score = RealArg(argc, args, 0);
-    const double margin = RealArg(argc, args, 1);
-    if (level < 500 && score > Num(Compiled::Element(Global(G::CfgS), level))) {
-        score += margin >= 500 ? 0.3 : margin > 250 ? 0.2 : margin > 100 ? 0.1 : 0.0;
-        if (Num(Global(G::CfgHighLevel)) < level) Global(G::CfgHighLevel) = level;
-        Compiled::SetElement(Global(G::CfgS), level, score);
-        double total = 0;
-        for (int32_t i = 0; i <= Compiled::Int(Global(G::CfgHighLevel)); ++i) {
-            const double s = Num(Compiled::Element(Global(G::CfgS), i));
-            if (s != -1) total += std::round(s);
-        }
-        Global(G::CfgTotScr) = total;
-        Global(G::CfgUpdate) = 1;
-    }
-    return Real(result, 0);
-}
-inline ScriptValue* StandInDrawSetColorExt(CInstance*, CInstance*, ScriptValue* result, int32_t argc,
-                                           ScriptValue** args) {
-    const int32_t colour = static_cast<int32_t>(RealArg(argc, args, 0));
-    const double f = 1 + std::clamp(RealArg(argc, args, 1), -100.0, 100.0) / 100;
-    int32_t out = 0;
-    for (int32_t shift : {0, 8, 16}) {
-        const double c = std::clamp(std::trunc(((colour >> shift) & 255) * f), 0.0, 255.0);
-        out |= static_cast<int32_t>(c) << shift;
-    }
-    return Real(result, out);
-}
 template <std::vector<int32_t> Record::*kList>
 ScriptValue* StandInRecordFirst(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     (Seen().*kList).push_back(static_cast<int32_t>(RealArg(argc, args, 0)));
@@ -129,10 +94,6 @@ inline ScriptValue* StandInCfgWrite(CInstance*, CInstance*, ScriptValue* result,
     ++Seen().settingsWrites;
     return Real(result, 0);
 }
-inline ScriptValue* StandInNothing(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) {
-    return Real(result, 0);
-}
-
 // --- recorders for the drawing built-ins the rules call ---
 
 template <const char* kName>
@@ -182,22 +143,18 @@ inline void StartRunnerOnce() {
     ASSERT_EQ(g_RunStatus, kRunRunning) << "the game did not start";
     g_IOServices.windowToRoom = IdentityMouse;
 
-    auto standIn = [](int32_t code, ScriptFunction f) {
-        CodeTableEntry* entry = &g_pGameLinkRecord->codeTable[code];
-        if (entry->function == nullptr) entry->function = reinterpret_cast<void (*)()>(f);
+    // The shell's sounds, music, room changes, error log and settings writes
+    // are recorded instead of performed: the rules tests look at what the
+    // rules asked for (the shell's own tests cover what each one does).
+    auto testDouble = [](int32_t code, ScriptFunction f) {
+        g_pGameLinkRecord->codeTable[code].function = reinterpret_cast<void (*)()>(f);
     };
-    standIn(C::pfl_Script_MainSetGameLevel, StandInMainSetGameLevel);
-    standIn(C::pfl_Script_MainSetGameScore, StandInMainSetGameScore);
-    standIn(C::pfl_Script_DrawSetColorExt, StandInDrawSetColorExt);
-    standIn(C::pfl_Script_PlaySoundLo, StandInRecordFirst<&Record::soundsLo>);
-    standIn(C::pfl_Script_PlaySoundHi, StandInRecordFirst<&Record::soundsHi>);
-    standIn(C::pfl_Script_PlayMusic, StandInRecordFirst<&Record::music>);
-    standIn(C::pfl_Script_RoomGoto, StandInRecordFirst<&Record::roomGotos>);
-    standIn(C::pfl_Script_ELog, StandInELog);
-    standIn(C::pfl_Script_MainCfgWrite, StandInCfgWrite);
-    for (int32_t code : {C::pfl_Script_DLog, C::pfl_Script_FlashDebugMessage, C::pfl_Script_SetDefaultAlignment,
-                         C::pfl_Script_MainSetBoardColor, C::pfl_Script_MainSetTokenSprite})
-        standIn(code, StandInNothing);
+    testDouble(C::pfl_Script_PlaySoundLo, StandInRecordFirst<&Record::soundsLo>);
+    testDouble(C::pfl_Script_PlaySoundHi, StandInRecordFirst<&Record::soundsHi>);
+    testDouble(C::pfl_Script_PlayMusic, StandInRecordFirst<&Record::music>);
+    testDouble(C::pfl_Script_RoomGoto, StandInRecordFirst<&Record::roomGotos>);
+    testDouble(C::pfl_Script_ELog, StandInELog);
+    testDouble(C::pfl_Script_MainCfgWrite, StandInCfgWrite);
 
     auto recorder = [](NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
         const std::string recordName = std::string("rules_test_") + name;
@@ -235,6 +192,15 @@ inline void SetSlot(double id, int32_t slot, double v) {
 }
 inline double Elem(int32_t globalSlot, int32_t index) { return Num(Compiled::Element(Global(globalSlot), index)); }
 inline double Elem2(int32_t globalSlot, int32_t r, int32_t c) { return Elem(globalSlot, r * 32000 + c); }
+
+// The game started by StartRunnerOnce ends with the test program.
+class RulesGameEnd : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (g_pGameLinkRecord != nullptr) RealGame_Shutdown();
+    }
+};
+inline ::testing::Environment* const kRulesGameEnd = ::testing::AddGlobalTestEnvironment(new RulesGameEnd);
 
 // --- the fixture ---
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ConsoleLines.h"
+#include "RealGameShutdown.h"
 #include "Files/Code/Compiled.h"
 #include "Files/Code/Code_Statics.h"
 #include "Files/Run/Run_Main.h"
@@ -123,14 +124,7 @@ public:
     }
 
     void TearDown() override {
-        RunServices_Call(g_RunServices.endGame);
-        Runner_StopServices();
-        Runner_Shutdown();
-        Statics_Shutdown();
-        CommandLine_Free();
-        GameData_Shutdown();
-        MemoryManager_Free(g_pRunnerCommandLine);
-        g_pRunnerCommandLine = nullptr;
+        RealGame_Shutdown();
         OutputConsole = m_previousOutput;
         Support_DeleteFolderTree(DataHome().c_str());
     }

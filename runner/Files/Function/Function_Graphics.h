@@ -24,10 +24,6 @@ void Graphics_WindowSetCaption(const char* caption);
 // Makes the result a new one-row array of the reals.
 void Graphics_ReturnRealArray(ScriptValue* result, std::initializer_list<double> values);
 
-// The font layer installs it: false for no font; otherwise the font's texture
-// page entry (null when it has none). Null: no font exists yet.
-extern bool (*g_GraphicsFontTexture)(int32_t font, TexturePageEntry** entry);
-
 // The family's parts, each with its own table, in registration order.
 void Function_Graphics_RegisterColourAndShapes();  // colour, blend, clears, pixels, shapes, primitives
 void Function_Graphics_RegisterDisplay();          // display, window and screen

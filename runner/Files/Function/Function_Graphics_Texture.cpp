@@ -14,6 +14,8 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/GR_Texture.h"
@@ -23,7 +25,6 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 
-bool (*g_GraphicsFontTexture)(int32_t font, TexturePageEntry** entry) = nullptr;
 
 void Graphics_ReturnRealArray(ScriptValue* result, std::initializer_list<double> values) {
     ScriptValue_SetUndefined(result);
@@ -125,24 +126,23 @@ GAME_BUILTIN(F_BackgroundGetUvs) {
     if (const CBackground* b = BackgroundArg(args)) SetUvs(result, b->GetPageEntry(), false);
 }
 
-// The font's page entry through the font layer's hook; false after the report.
-bool FontArg(const ScriptValue* args, TexturePageEntry** entry) {
-    *entry = nullptr;
-    if (g_GraphicsFontTexture != nullptr && g_GraphicsFontTexture(Arg_GetInt32(args, 0), entry)) return true;
-    Error_Report(kNoFont, false);
-    return false;
+// The font of the first argument; null after the report.
+const CFontPF* FontArg(const ScriptValue* args) {
+    const CFontPF* font = Font_Get(Arg_GetInt32(args, 0));
+    if (font == nullptr) Error_Report(kNoFont, false);
+    return font;
 }
 
+// The font's texture-page entry, or its own texture when it has none (TrueType fonts).
 GAME_BUILTIN(F_FontGetTexture) {
     GAME_NEED_ARGS(1);
-    TexturePageEntry* entry = nullptr;
-    if (FontArg(args, &entry)) SetTexture(result, AssetTexture{entry, -1});
+    if (const CFontPF* font = FontArg(args))
+        SetTexture(result, AssetTexture{font->GetPageEntry(), font->GetOwnTexture()});
 }
 
 GAME_BUILTIN(F_FontGetUvs) {
     GAME_NEED_ARGS(1);
-    TexturePageEntry* entry = nullptr;
-    if (FontArg(args, &entry)) SetUvs(result, entry, false);
+    if (const CFontPF* font = FontArg(args)) SetUvs(result, font->GetPageEntry(), false);
 }
 
 // --- textures ---

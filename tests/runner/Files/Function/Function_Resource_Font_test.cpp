@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -99,3 +100,20 @@ TEST_F(ResourceFonts, FontNamesResolveAsAssetConstantsOnceInstalled) {
 }
 
 }  // namespace
+
+// The texture built-ins reach fonts through the font table: a font's handle
+// is its page entry, or its own texture without one; a missing font is reported.
+TEST_F(ResourceFonts, FontTexturesComeFromTheFontTable) {
+    RegisterOnce("font_get_texture", Function_Graphics_RegisterTextures);
+    const CFontPF* font = Font_Get(0);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->GetPageEntry(), nullptr);  // the fake font's glyphs live in its own texture
+    const Val handle = CallByName("font_get_texture", {Val(0)});
+    EXPECT_EQ(handle.v.kind, VALUE_PTR);
+    EXPECT_EQ(handle.v.ptr, reinterpret_cast<void*>(static_cast<intptr_t>(font->GetOwnTexture())));
+    ErrorCapture errors;
+    CallByName("font_get_uvs", {Val(0)});
+    EXPECT_FALSE(errors.Reported());
+    CallByName("font_get_texture", {Val(1)});
+    EXPECT_TRUE(errors.Says("trying to get texture from non-existing font"));
+}
