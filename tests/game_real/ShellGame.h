@@ -22,6 +22,7 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Shutdown.h"
 #include "Files/Runner/GameData_Load.h"
+#include "Files/Sound/Audio_Stream.h"
 #include "Files/Support/Linux/Support_FileM.h"
 #include "Linux/CommandLineM.h"
 #include "Linux/GameLinkM.h"
@@ -110,6 +111,8 @@ public:
         OutputConsole = &Output();
 
         MemoryManager_StaticInit();
+        // The tests step the music's stream workers themselves (AudioFrames), from the first track on.
+        Stream_SetManualForTests(true);
         GameData_SetLinkRecordProvider(Game_GetLinkRecordProvider());
         Runner_InstallServices();
         // As on a machine without graphics: no window, no device (the null audio device stays).

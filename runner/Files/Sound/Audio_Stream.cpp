@@ -55,6 +55,7 @@ struct StreamWorker {
     bool messagePending = false;
     bool quit = false;
     bool started = false;  // main thread only
+    bool threaded = false;  // runs on a thread of its own (else only Stream_StepWorkers runs it)
     std::vector<StreamChannel> channels;
     int32_t first = 0;
     std::vector<uint8_t> snapshot;
@@ -325,10 +326,13 @@ StreamWorker* WorkerOf(int32_t c, StreamChannel** outChannel) {
             if (!ch.buffersGenerated) TraceConsole->Output("OpenAL error: %d (%s)\n", 0, "SOggChannel alGenBuffers");
         }
         w->started = true;
-        if (!s_streams.manual && !w->thread.Start(WorkerMain, w)) {
-            TraceConsole->Output("Error %d creating ogg thread\n", w->thread.m_errorCode);
-            w->started = false;
-            return nullptr;
+        if (!s_streams.manual) {
+            if (!w->thread.Start(WorkerMain, w)) {
+                TraceConsole->Output("Error %d creating ogg thread\n", w->thread.m_errorCode);
+                w->started = false;
+                return nullptr;
+            }
+            w->threaded = true;
         }
     }
     *outChannel = &w->channels[static_cast<size_t>(c / kStreamWorkerCount)];
@@ -348,6 +352,7 @@ void FreeWorker(StreamWorker* w) {
         if (ch.buffersGenerated) AlCall(alDeleteBuffers, 2, ch.buffers);
     }
     w->started = false;
+    w->threaded = false;
 }
 
 }  // namespace
@@ -507,5 +512,5 @@ void Stream_SetManualForTests(bool manual) { s_streams.manual = manual; }
 
 void Stream_StepWorkers() {
     for (std::unique_ptr<StreamWorker>& w : s_streams.workers)
-        if (w->started) WorkerPass(w.get());
+        if (w->started && !w->threaded) WorkerPass(w.get());  // never beside a worker's own thread
 }
