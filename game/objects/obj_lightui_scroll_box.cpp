@@ -66,6 +66,9 @@ void pfl_Object_obj_lightui_scroll_box_Step_0(CInstance* self, CInstance* other)
     LINE(8);
     Slot(self, I::slider_y) = Call(B::clamp, self, other, Slot(self, I::slider_y), Slot(self, I::slider_min_y),
                                    Slot(self, I::slider_max_y));
+    // A box not taller than its handle has no track: the handle stays at the top.
+    const bool track = Gt(Slot(self, I::slider_range), 0);
+    if (!track) Slot(self, I::slider_y) = Slot(self, I::slider_min_y);
     LINE(9);
     if (Flag(Slot(self, I::_pressed)) || Flag(Slot(self, I::_scrolled))) {
         if (Flag(Slot(self, I::_pressed)))
@@ -73,8 +76,8 @@ void pfl_Object_obj_lightui_scroll_box_Step_0(CInstance* self, CInstance* other)
                 Call(B::clamp, self, other, BuiltinGet(self, V::mouse_y) - Slot(self, I::handle_height) * 0.5,
                      Slot(self, I::slider_min_y), Slot(self, I::slider_max_y));
         if (Lt(Slot(self, I::sections_scrollable), 1)) Slot(self, I::slider_y) = Slot(self, I::slider_min_y);
-        // A box not taller than its handle has no track to divide by: it stays at its first section.
-        if (Gt(Slot(self, I::slider_range), 0))
+        // Without a track there is nothing to divide by: the first section.
+        if (track)
             Slot(self, I::_scroll_step_current) = Call(
                 B::floor, self, other,
                 Slot(self, I::sections_scrollable) *

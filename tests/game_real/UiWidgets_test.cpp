@@ -330,17 +330,23 @@ TEST_F(UiScrollBox, ChildrenAreWrappedAndTheWheelTheBarAndTheKeysMoveTheSection)
 }
 
 TEST_F(UiScrollBox, ABoxNoTallerThanItsHandleStaysAtItsFirstSection) {
-    Fill(100);
-    Hover(200, 130);
-    IO_QueueWheelDown();
-    Step(3);
-    EXPECT_EQ(Section(), 0);
-    EXPECT_EQ(Get(box_, I::slider_y), Get(box_, I::slider_min_y));
-    Press(315, 130);
-    MouseTo(315, 500);
-    Step(2);
-    Release(315, 500);
-    EXPECT_EQ(Section(), 0);
+    for (const double height : {100.0, 50.0}) {
+        SCOPED_TRACE(height);
+        Fill(height);
+        Hover(200, 120);
+        IO_QueueWheelDown();
+        Step(3);
+        EXPECT_EQ(Section(), 0);
+        Press(315, 120);
+        MouseTo(315, 500);
+        Step(2);
+        Release(315, 500);
+        EXPECT_EQ(Section(), 0);
+        EXPECT_EQ(Get(box_, I::slider_y), Get(box_, I::_y)) << "the handle at the top";
+        DestroyAll();
+        rows_.clear();
+        window_ = Window(100, 80, 824, 500);
+    }
 }
 
 }  // namespace
