@@ -20,6 +20,7 @@
 #include "Files/Run/Run_Step.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "ShellGame.h"
 
 namespace UiGame {
@@ -89,6 +90,12 @@ public:
     static void MouseTo(int32_t x, int32_t y);
     static void Press(int32_t x, int32_t y);    // the left button goes down there, one step
     static void Release(int32_t x, int32_t y);  // ... goes up there, one step
+    // The mouse rests there for a step: hover is tested in Step, and the press
+    // and release events of the next step use it.
+    static void Hover(int32_t x, int32_t y) {
+        MouseTo(x, y);
+        Step();
+    }
     static void Click(int32_t x, int32_t y) {
         Press(x, y);
         Release(x, y);

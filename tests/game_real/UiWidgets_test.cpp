@@ -27,11 +27,6 @@ protected:
         for (const Recorded& r : DrawsOf("audio_play_sound")) n += r.Num(0) == Tessarin::Sound::SndButtonClick;
         return n;
     }
-    // The mouse rests at (x, y) for a step (hover is tested in Step, used by the next press).
-    void Hover(int32_t x, int32_t y) {
-        MouseTo(x, y);
-        Step();
-    }
     void ClickAt(int32_t x, int32_t y) {
         Hover(x, y);
         Click(x, y);
