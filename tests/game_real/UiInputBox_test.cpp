@@ -300,3 +300,84 @@ TEST_F(UiInputBox, AHundredVisitsToARoomWithABoxLeaveNoStackBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace UiGame;
+
+// The two sister boxes, made with instance_create as nothing in the game makes them.
+class UiInputBoxVariants : public UiTest {
+protected:
+    Local Make(int32_t object, const char* text) {
+        const Local box = Builtin(Tessarin::Builtin::instance_create, 100, 100, object);
+        Set(box, I::InputBoxWidth, Local(400));
+        Set(box, I::InputBoxHeight, Local(40));
+        Set(box, I::InputBoxText, Local(text));
+        return box;
+    }
+    static void Key(int32_t key, char typed, bool control = false) {
+        if (control) IO_QueueKeyDown(17, false);
+        IO_QueueKeyDown(key, false);
+        if (typed != 0) IO_QueueChar(static_cast<uint16_t>(typed));
+    }
+    static void KeysUp(std::initializer_list<int32_t> keys) {
+        for (int32_t k : keys) IO_QueueKeyUp(k);
+        Step();
+    }
+};
+
+TEST_F(UiInputBoxVariants, APressThatActivatesTheSurfaceBoxDropsTheKeyTypedBefore) {
+    const struct {
+        int32_t object;
+        const char* text;
+    } cases[] = {{O::objInputBoxNoSurface, "xab"}, {O::objInputBox_surface, "ab"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        const Local box = Make(c.object, "ab");
+        Key(88, 'x');  // typed while the box is inactive
+        Step();
+        KeysUp({88});
+        Hover(106, 120);
+        UiTest::Press(106, 120);  // before the box's first character
+        UiTest::Release(106, 120);
+        EXPECT_EQ(Get(box, I::InputBoxActive), 1);
+        EXPECT_EQ(GetText(box, I::InputBoxText), c.text);
+        DestroyAll();
+        Step();
+    }
+}
+
+TEST_F(UiInputBoxVariants, ThePollingBoxTakesKeysInItsOrderAndKeepsEveryText) {
+    const Local box = Make(O::ObjInputBox, "bc");
+    Set(box, I::InputBoxActive, Local(1));
+    Set(box, I::InputBoxCursorPosition, Local(2));
+    Set(box, I::InputBoxCursorSecondaryPosition, Local(2));
+    Key(36, 0);  // Home and a character in one step: the character goes in at the start
+    Key(65, 'a');
+    Step();
+    KeysUp({36, 65});
+    EXPECT_EQ(GetText(box, I::InputBoxText), "abc");
+    EXPECT_EQ(Get(box, I::InputBoxCursorPosition), 1);
+
+    Key(81, 'q', true);  // no character is typed while Control is held
+    Step();
+    KeysUp({81, 17});
+    EXPECT_EQ(GetText(box, I::InputBoxText), "abc");
+
+    SetBuiltin(Local(Controller()->id), V::keyboard_lastchar, Local("\t"));
+    Key(9, 0);
+    Step();
+    KeysUp({9});
+    EXPECT_EQ(GetText(box, I::InputBoxText), "abc") << "a control character is never typed";
+
+    for (int32_t k = 0; k < 40; ++k) {
+        Key(65, 'a');
+        Step();
+        KeysUp({65});
+    }
+    const double depth =
+        Compiled::Num(Builtin(Tessarin::Builtin::ds_stack_size, Compiled::TargetSlot(Compiled::Int(box), I::InputBoxHistory0)));
+    EXPECT_EQ(depth, 1 + 1 + 40) << "no cut at 30 entries";
+}
+
+}  // namespace
