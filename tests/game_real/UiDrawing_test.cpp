@@ -201,4 +201,86 @@ TEST_F(UiDrawing, RectangleFrameIsTheSameWhicheverCornersComeFirst) {
     EXPECT_EQ(forward[3].args, (std::vector<std::string>{"108", "22"}));
 }
 
+TEST_F(UiDrawing, DashesAreCentredEveryDistanceUpToHalfADashBeforeTheEnd) {
+    Run(pfl_Script_DrawDashedLine, 10, 50, 110, 50, 20, 5, 255);
+    const std::vector<Recorded> dashes = DrawsOf("draw_line_color");
+    ASSERT_EQ(dashes.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_EQ(dashes[k].Num(0), 10 + 20.0 * k - 5) << k;
+        EXPECT_EQ(dashes[k].Num(2), 10 + 20.0 * k + 5) << k;
+        EXPECT_EQ(dashes[k].Num(4), 255);
+    }
+    ClearDraws();
+    Run(pfl_Script_DrawDashedLine, 10, 50, 110, 50, 0, 5, 255);  // a distance of 0 would never end
+    EXPECT_TRUE(DrawsOf("draw_line_color").empty());
+}
+
+TEST_F(UiDrawing, WindowCaptionPlateSpansTheTextAndTwoEnds) {
+    const Local window = Script(pfl_Script_lightui_create_window, 100, 80, 600, 400, std::string(30, 'W').c_str(), 0);
+    RunEvent(window, pfl_Object_obj_lightui_window_Draw_0);
+    const std::vector<Recorded> parts = DrawsOf("draw_sprite_part");
+    ASSERT_EQ(parts.size(), 3u) << "with _o 0 only the plate";
+    EXPECT_EQ(parts[0].Num(6), 100 + (600 - 500) / 2) << "a 500 wide plate centred over the window";
+    EXPECT_EQ(parts[0].Num(7), 80 - 30);
+    EXPECT_EQ(parts[2].Num(2), 100) << "the middle from sprite column 100";
+    EXPECT_EQ(parts[2].Num(4), 300);
+    const std::vector<Recorded> texts = DrawsOf("draw_text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].Num(0), 150 + (500 - 300) / 2) << "the text centred on the plate";
+    EXPECT_EQ(texts[0].Num(1), texts[1].Num(1) + 2) << "the shadow 2 pixels lower";
+
+    ClearDraws();
+    const Local plain = Script(pfl_Script_lightui_create_window, 100, 80, 600, 400, "");
+    EXPECT_EQ(GetBuiltin(window, V::visible), -1e300) << "a new window destroys the old one";
+    RunEvent(plain, pfl_Object_obj_lightui_window_Draw_0);
+    EXPECT_TRUE(DrawsOf("draw_text").empty()) << "no caption";
+    EXPECT_EQ(DrawsOf("draw_sprite_part").size(), 4u + 6u) << "four corners and a shadow piece per 90 of 480";
+}
+
+TEST_F(UiDrawing, IconButtonsGreyWhenInactiveAndMarkedWhenSelected) {
+    const Local window = Window(100, 80, 600, 400);
+    const Local icon = RunIn(window, pfl_Script_lightui_create_icon_button, 10, 10, 5, "ButtonHelp", -4);
+    Step();
+    ClearDraws();
+    Set(icon, I::_active, Local(0));
+    RunEvent(icon, pfl_Object_obj_lightui_icon_button_Draw_0);
+    std::vector<Recorded> sprites = DrawsOf("draw_sprite_ext");
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[0].Num(1), 5);
+    EXPECT_EQ(sprites[0].Num(7), 0x6E6E6E);
+    EXPECT_EQ(sprites[1].Num(0), Spr::spr_lightui_checkbox);
+    EXPECT_EQ(sprites[1].Num(1), 2) << "the inactive mark";
+    EXPECT_EQ(sprites[1].Num(3), 90 + 40) << "half-way down the button";
+    ClearDraws();
+    Set(icon, I::_active, Local(1));
+    Set(icon, I::_selected, Local(1));
+    Set(icon, I::_pressed, Local(1));
+    RunEvent(icon, pfl_Object_obj_lightui_icon_button_Draw_0);
+    sprites = DrawsOf("draw_sprite_ext");
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[0].Num(3), 90) << "a button without callback does not move down";
+    EXPECT_EQ(sprites[1].Num(1), 1) << "the selected mark";
+}
+
+TEST_F(UiDrawing, MenuButtonTooltipShowsAfterASecondAndAHalfOfHovering) {
+    const Local window = Window(100, 80, 600, 400);
+    const Local button = RunIn(window, pfl_Script_lightui_create_menu_button, 10, 10, 200, "Play", "ButtonPlay", -4);
+    const Local silent = RunIn(window, pfl_Script_lightui_create_menu_button, 10, 200, 200, "Quit", "ButtonQuit", -4);
+    Set(button, I::_tooltipText, Local("Start a game"));
+    const double speed = GetBuiltin(window, V::room_speed);
+    Hover(150, 110);
+    Step(static_cast<int32_t>(speed * 1.5) - 1);
+    EXPECT_EQ(Get(button, I::_tooltipShow), 0);
+    EXPECT_EQ(GetBuiltin(button, V::depth), -11000) << "a hovered button with a tooltip rises";
+    Step();
+    EXPECT_EQ(Get(button, I::_tooltipShow), 1);
+    ClearDraws();
+    RunEvent(button, pfl_Object_obj_lightui_menu_button_Draw_0);
+    EXPECT_EQ(DrawsOf("draw_roundrect_color").size(), 2u);
+    Hover(150, 300);
+    Step(static_cast<int32_t>(speed * 2));
+    EXPECT_EQ(Get(button, I::_tooltipShow), 0);
+    EXPECT_EQ(Get(silent, I::_tooltipShow), 0) << "no text, no tooltip";
+}
+
 }  // namespace
