@@ -273,6 +273,47 @@ TEST_F(UiInputBox, TextPositionHelpers) {
     EXPECT_EQ(Compiled::Num(Run(pfl_Script_in_bounds, 15, 15, 20, 10, 10, 20)), 0) << "x1 >= x2 holds no point";
 }
 
+// A box 100 wide (a text area of 90, nine characters of the test font) with
+// 20 characters: the moving end at the text's end scrolls it 110 pixels left,
+// and only the characters in the area are drawn, each where it lies.
+TEST_F(UiInputBox, ALongTextScrollsToItsMovingEndAndDrawsOnlyTheVisibleSlice) {
+    box_ = Run(pfl_Script_inputbox_create, 100, 100, 100, 40, 5, 5, "abcdefghijklmnopqrst", 1);
+    Set(box_, I::InputBoxActive, Local(1));
+    Caret(20, 20);
+    Set(box_, I::InputBoxCursorFlash, Local(1));
+    Set(box_, I::InputBoxCursorAlarm, Local(10));
+    Step();
+    EXPECT_EQ(Get(box_, I::InputBoxScrollMaximum), 110);
+    EXPECT_EQ(Get(box_, I::InputBoxScroll), 110);
+    ClearDraws();
+    RunEvent(box_, pfl_Object_objInputBoxNoSurface_Draw_0);
+    std::vector<Recorded> texts = DrawsOf("draw_text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].args, (std::vector<std::string>{"105", "105", "lmnopqrst"}));
+    const std::vector<Recorded> caret = DrawsOf("draw_line_width");
+    ASSERT_EQ(caret.size(), 1u);
+    EXPECT_EQ(caret[0].Num(0), 195) << "the caret at the area's right edge";
+    EXPECT_EQ(DrawsOf("draw_vertex").size(), 10u) << "the border while active";
+
+    // Everything selected: the highlight is clipped to the area, the selected slice drawn over it.
+    Caret(0, 20);
+    Step();
+    ClearDraws();
+    RunEvent(box_, pfl_Object_objInputBoxNoSurface_Draw_0);
+    const std::vector<Recorded> boxes = DrawsOf("draw_rectangle");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].args, (std::vector<std::string>{"105", "105", "195", "125", "0"}));
+    texts = DrawsOf("draw_text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1].args, (std::vector<std::string>{"105", "105", "lmnopqrst"}));
+    EXPECT_TRUE(DrawsOf("draw_line_width").empty()) << "no caret while text is selected";
+
+    // Back at the start, the scroll follows the moving end to the left edge.
+    Caret(0, 0);
+    Step();
+    EXPECT_EQ(Get(box_, I::InputBoxScroll), 0);
+}
+
 // The stacks are freed when the box's room ends: after 100 visits a new stack
 // takes the first box's slot again.
 TEST_F(UiInputBox, AHundredVisitsToARoomWithABoxLeaveNoStackBehind) {

@@ -260,6 +260,35 @@ TEST_F(UiWidgets, RadioGroupsGoByIdAcrossWindows) {
     EXPECT_EQ(Get(third, I::_state), 1);
 }
 
+TEST_F(UiWidgets, AToggleSlidesOneFrameAStepTowardsItsState) {
+    const Local toggle = Make(pfl_Script_lightui_create_toggle, 50, 100, 0, "T", CallbackScript());
+    std::vector<double> frames;
+    for (int32_t k = 0; k < 7; ++k) {
+        Step();
+        frames.push_back(Get(toggle, I::_frame));
+    }
+    EXPECT_EQ(frames, (std::vector<double>{1, 2, 3, 4, 5, 6, 6}));
+    ClickAt(160, 190);
+    EXPECT_EQ(Get(toggle, I::_state), 1);
+    EXPECT_EQ(Get(toggle, I::_frame), 5) << "the release's own step moves it already";
+    Step(2);
+    EXPECT_EQ(Get(toggle, I::_frame), 3) << "towards frame 0, on, one frame a step";
+}
+
+TEST_F(UiWidgets, ASliderValueWrittenDirectlyReturnsToTheHandleAtTheNextRelease) {
+    const Local slider = Make(pfl_Script_lightui_create_slider, 50, 100, 300, 25, "SoundSlider", CallbackScript());
+    Step();
+    EXPECT_EQ(Get(slider, I::slider_x), 150 + 60) << "placed from its value at the first step";
+    Set(slider, I::_value, Local(80));
+    Step();
+    EXPECT_EQ(Get(slider, I::slider_x), 210) << "the handle does not move";
+    Hover(700, 500);
+    Press(700, 500);
+    Release(700, 500);
+    ASSERT_EQ(Callbacks().size(), 1u) << "any left release reads the handle";
+    EXPECT_EQ(Callbacks()[0][1], "25");
+}
+
 class UiScrollBox : public UiWidgets {
 protected:
     // A box at window offset (10, 20), 200 by 300, sections of 100, holding six
