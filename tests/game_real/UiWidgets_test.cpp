@@ -335,6 +335,7 @@ TEST_F(UiScrollBox, ChildrenAreWrappedAndTheWheelTheBarAndTheKeysMoveTheSection)
     Step(2);
     Release(320, 600);
     EXPECT_EQ(Section(), 3);
+    EXPECT_EQ(Clicks(), 0) << "the bar is silent";
     Step();
     EXPECT_EQ(Get(wrapper, I::_y_offset), -300);
 
