@@ -104,8 +104,10 @@ TEST_F(RealGameContainer, CodeTableHasItsThreeRuns) {
         EXPECT_LT(script->m_CodeIndex, kFirstHandler);
         EXPECT_EQ(CodeName(script->m_CodeIndex), "pfl_Script_" + manifest.scripts[i].name);
     }
+    // Events with code of their own; the others name an entry of another event.
     int32_t events = 0;
-    for (const ManifestObject& o : manifest.objects) events += static_cast<int32_t>(o.events.size());
+    for (const ManifestObject& o : manifest.objects)
+        for (const ManifestEvent& e : o.events) events += e.code.kind == ManifestCode::Kind::Own;
     int32_t heldFree = 0;
     for (int32_t code = kFirstHandler; code < kFirstCreationCode; ++code) {
         const std::string name = CodeName(code);

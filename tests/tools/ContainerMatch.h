@@ -260,8 +260,11 @@ struct ContainerMatch {
                         const int32_t n = e.type == 4 ? ObjectIndex(e.other) : e.number;
                         if (e.type != static_cast<int32_t>(t) || n != number) continue;
                         listed = true;
-                        EXPECT_EQ(codeName(code), "pfl_Object_" + o.name + "_" + Writer_EventTypeWord(e.type) + "_" +
-                                                      std::to_string(n));
+                        // An event that names another entry runs that entry's code.
+                        EXPECT_EQ(codeName(code), e.code.kind == ManifestCode::Kind::Named
+                                                      ? e.code.name
+                                                      : "pfl_Object_" + o.name + "_" + Writer_EventTypeWord(e.type) +
+                                                            "_" + std::to_string(n));
                     }
                     EXPECT_TRUE(listed) << "event " << t << "/" << number;
                     ++found;
