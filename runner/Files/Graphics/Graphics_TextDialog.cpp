@@ -157,7 +157,7 @@ void PresentFrame(const TextDialog& dialog) {
         if (!Start_Frame()) return;
     } else {
         GraphicsFlush();
-        GR_RenderTarget_Push();
+        if (!GR_RenderTarget_Push()) return;  // the target stack is full: the frame's targets could not come back
         GR_RenderTarget_Set(0, nullptr);
     }
     const DrawingState saved = SaveDrawingState();
