@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Extension/Vexa_Dialogs.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Extension/Vexa_OsQueries.h"
@@ -16,6 +17,7 @@
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics/Graphics_SpriteTextures.h"
+#include "Files/Graphics/Graphics_TextDialog.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
@@ -130,6 +132,7 @@ void Runner_InstallModuleServices() {
 
     // fonts: the FONT reader, the font-name constants, font textures, the text state
     Font_Install();
+    InputQuery_SetTextEntry(TextDialog_Run);  // the input dialogs are drawn with the runner's text
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

@@ -41,6 +41,25 @@ TBitmap::~TBitmap() { MemoryManager_Free(m_pBlock); }
 
 TBitmap* TBitmap_Create() { return new TBitmap(); }
 
+TBitmap* TBitmap_FromPixels(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (pixels == nullptr || !SideInRange(width) || !SideInRange(height)) return nullptr;
+    TBitmap* bitmap = TBitmap_Create();
+    bitmap->SetFormat(BITMAP_FORMAT_32BIT);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    uint8_t* row = nullptr;
+    int32_t rowSize = 0;
+    for (int32_t r = 0; r < height; ++r) {
+        if (bitmap->Lock(r, &row, &rowSize) == nullptr) {
+            delete bitmap;
+            return nullptr;
+        }
+        std::memcpy(row, pixels + static_cast<size_t>(r) * static_cast<size_t>(width), static_cast<size_t>(width) * 4);
+    }
+    bitmap->Unlock();
+    return bitmap;
+}
+
 void TBitmap::UpdateStride() {
     const int64_t w = m_Width;
     int64_t row = 0;

@@ -73,6 +73,9 @@ private:
 
 // A new empty bitmap: no block, 0 x 0, 32-bit.
 TBitmap* TBitmap_Create();
+// A new 32-bit bitmap holding a copy of width x height pixels (packed rows,
+// top-down); null when the size has no block. The caller deletes it.
+TBitmap* TBitmap_FromPixels(const uint32_t* pixels, int32_t width, int32_t height);
 
 // Decoded 32-bit pixels (0xAARRGGBB words, rows top-down) as a one-image loader.
 class BitmapLoader {

@@ -104,6 +104,16 @@ void CBackground::Assign(const CBackground& other) {
     CreateTexture();
 }
 
+bool CBackground::CopyFromPage() {
+    if (m_pBitmap != nullptr || m_pEntry == nullptr) return false;
+    CBitmap32* bitmap = SpriteTexture_ReadEntry(m_pEntry);
+    if (bitmap == nullptr) return false;
+    m_pBitmap = bitmap;
+    m_pEntry = nullptr;
+    CreateTexture();
+    return true;
+}
+
 void CBackground::CreateTexture() {
     if (m_Texture >= 0 && g_SpriteServices.textureFree != nullptr) g_SpriteServices.textureFree(m_Texture);
     m_Texture = -1;

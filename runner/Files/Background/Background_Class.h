@@ -43,6 +43,11 @@ public:
     void SetAlphaFrom(const CBackground& other);
     // Size, flags, page entry and a copy of the bitmap of the other.
     void Assign(const CBackground& other);
+    // A background drawn from its page entry takes its own bitmap and texture
+    // from what the page shows (the entry's full size, transparent outside its
+    // rectangle) and drops the entry. False, nothing changed, when it already
+    // has a bitmap, has no entry, or the page cannot be read.
+    bool CopyFromPage();
     // A texture slot from the bitmap (-1 without one), preloaded when asked.
     void CreateTexture();
 

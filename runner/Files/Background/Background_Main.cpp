@@ -122,7 +122,9 @@ int32_t Background_Duplicate(int32_t id) {
     const CBackground* source = Background_Get(id);
     if (source == nullptr) return -1;
     const int32_t copy = Background_AppendEmpty();
-    s_backgrounds[static_cast<size_t>(copy)].background->Assign(*source);
+    CBackground* background = s_backgrounds[static_cast<size_t>(copy)].background;
+    background->Assign(*source);
+    background->CopyFromPage();  // a copy of a container background gets pixels of its own when they can be read
     return copy;
 }
 

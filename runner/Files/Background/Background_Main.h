@@ -30,7 +30,8 @@ const char* Background_GetName(int32_t id);
 int32_t Background_Find(const char* name);
 // A new empty background in a new slot named "__newbackground<id>"; its id.
 int32_t Background_AppendEmpty();
-// A copy in a new slot; -1 for no background.
+// A copy in a new slot, with its own bitmap read back from the page when the
+// source draws from one; -1 for no background.
 int32_t Background_Duplicate(int32_t id);
 // Copies the source into the target slot (made when empty); false unless the
 // source exists and the target is inside the table.

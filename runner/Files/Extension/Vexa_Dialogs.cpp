@@ -66,10 +66,12 @@ public:
 };
 
 DialogOpener s_opener = nullptr;
+TextEntryDialog s_textEntry = nullptr;
 
 // This platform's dialogs: message boxes for questions and messages (each
-// answers with its fallback when no box can be shown); no text entry yet.
-void PlatformOpener(int32_t id, DialogKind kind, const char* first, const char* second, const char*) {
+// answers with its fallback when no box can be shown), the text-entry dialog
+// for input; no login dialog.
+void PlatformOpener(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
     switch (kind) {
         case DIALOG_QUESTION: {
             static const char* const kButtons[] = {"Yes", "No"};
@@ -86,7 +88,12 @@ void PlatformOpener(int32_t id, DialogKind kind, const char* first, const char* 
             InputQuery_CompleteRequest(id, 1, "OK");
             break;
         }
-        case DIALOG_INPUT: InputQuery_CompleteRequest(id, 0, ""); break;
+        case DIALOG_INPUT: {
+            std::string answer;
+            const bool entered = InputQuery_GetString(first, second, third, &answer);
+            InputQuery_CompleteRequest(id, entered ? 1 : 0, entered ? answer.c_str() : "");
+            break;
+        }
         case DIALOG_LOGIN: InputQuery_CompleteLogin(id, "", ""); break;
     }
 }
@@ -190,6 +197,18 @@ int32_t InputQuery_GetLoginAsync(const char* defaultUser, const char* defaultPas
 }
 
 void InputQuery_SetOpener(DialogOpener opener) { s_opener = opener; }
+
+void InputQuery_SetTextEntry(TextEntryDialog dialog) { s_textEntry = dialog; }
+
+bool InputQuery_GetString(const char* caption, const char* prompt, const char* preset, std::string* answer) {
+    std::string kept = preset != nullptr ? preset : "";
+    if (kept.size() > kInputQueryPresetBytes) {
+        size_t cut = kInputQueryPresetBytes;
+        while (cut > 0 && (static_cast<uint8_t>(kept[cut]) & 0xC0u) == 0x80u) --cut;  // not inside a code point
+        kept.resize(cut);
+    }
+    return s_textEntry != nullptr && s_textEntry(caption, prompt, kept.c_str(), answer);
+}
 
 void InputQuery_CompleteRequest(int32_t id, int32_t status, const char* answer) {
     DialogRequest* record = Waiting(id);

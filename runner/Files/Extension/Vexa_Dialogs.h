@@ -7,12 +7,15 @@
 //
 // Which dialog a request shows is the opener's business (a hook, so the
 // window layer or a test can answer). This platform's opener shows questions
-// and messages as message boxes; it has no text-entry dialog yet (the runner's
-// own drawn dialog fills that), so input and login requests are answered as
-// cancelled. Headless, or without a display, each answers as the user
-// cancelling it would (a message as its OK button).
+// and messages as message boxes and text input in the text-entry dialog
+// (below), answered before the request is queued on: the dialog is modal.
+// Login requests have no dialog and are answered as cancelled. Headless, or
+// without a display, each answers as the user cancelling it would (a message
+// as its OK button).
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 enum DialogKind : int32_t {
     DIALOG_INPUT = 0,     // result map: "id", "result", "value", "status"
@@ -46,3 +49,16 @@ void InputQuery_CompleteLogin(int32_t id, const char* user, const char* password
 // The leading decimal number of an answer (white space skipped; sign, point
 // and exponent allowed); 0 when it has none. The "value" of an input answer.
 double InputQuery_AnswerValue(const char* text);
+
+// --- the modal text-entry dialog ---
+
+// Shows the dialog and blocks until it is answered: true with the entered
+// text when it was accepted. The graphics layer installs the runner's drawn
+// dialog; null (no dialog) answers as cancelled, and so does the dialog when
+// the run is headless.
+using TextEntryDialog = bool (*)(const char* caption, const char* prompt, const char* preset, std::string* answer);
+void InputQuery_SetTextEntry(TextEntryDialog dialog);
+// The modal input dialog of get_string and get_integer: the preset is kept up
+// to kInputQueryPresetBytes bytes (cut at a code point).
+bool InputQuery_GetString(const char* caption, const char* prompt, const char* preset, std::string* answer);
+constexpr size_t kInputQueryPresetBytes = 8194;

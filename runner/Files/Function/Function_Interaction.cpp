@@ -135,9 +135,10 @@ GAME_BUILTIN(F_ShowError) {
     Error_Report(text != nullptr ? text : "", Arg_GetBool(args, 1));
 }
 
-// The text-input dialog needs the runner's own drawn dialog (text drawing
-// layer, not built yet): until then every input dialog answers as cancelled.
-bool AskText(const char* /*prompt*/, const std::string& /*preset*/, std::string* /*answer*/) { return false; }
+// The modal input dialog (Vexa_Dialogs.h) with the window caption; false when cancelled.
+bool AskText(const char* prompt, const std::string& preset, std::string* answer) {
+    return InputQuery_GetString(GR_Display_GetCaption(), prompt, preset.c_str(), answer);
+}
 
 GAME_BUILTIN(F_GetString) {
     GAME_NEED_ARGS(2);
@@ -230,10 +231,6 @@ GAME_BUILTIN(F_GetFilename) {
     ScriptValue_SetString(result, path != nullptr ? path : "");
     IO_Clear();
 }
-
-// The high-score table draws its ten places with the text drawing layer (not
-// built yet): until then draw_highscore draws nothing.
-GAME_BUILTIN(F_DrawHighscore) {}
 
 // --- keyboard and mouse ---
 
@@ -354,7 +351,6 @@ void Function_Interaction_Register() {
     Code_Function_Add("show_info", F_NotImplemented<kShowInfo, kNoResult, false, true>, 0, false);  // ()
     Code_Function_Add("load_info", F_NotImplemented<kLoadInfo, 0, false, false>, 1, false);         // (file) -> 0
     Interaction_RegisterHighScore();
-    Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);  // (x1, y1, x2, y2)
     Code_Function_Add("show_message_ext", F_NotImplemented<kShowMessageExt, 1, false, true>, 4, false);  // -> 1
     Code_Function_Add("message_background", kMessageSetting<kMessageBackground>, 1, false);
     Code_Function_Add("message_button", kMessageSetting<kMessageButton>, 1, false);

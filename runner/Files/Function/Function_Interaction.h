@@ -4,8 +4,9 @@
 // not-implemented message and menu built-ins, and small wrappers over the
 // keyboard and mouse state of the run loop.
 //
-// Dialogs are SDL message boxes; headless (or without a display) none is
-// shown and each answers as the user cancelling it would.
+// Messages and questions are SDL message boxes; text input is the runner's
+// own drawn dialog. Headless (or without a display) none is shown and each
+// answers as the user cancelling it would.
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ std::string Interaction_DisplayText(const ScriptValue* value);
 // Registers the family in its fixed order.
 void Function_Interaction_Register();
 
-// The twelve high-score entries, in their order inside the family
-// (Function_Interaction_HighScore.cpp).
+// The thirteen high-score entries (the twelve highscore_* and draw_highscore),
+// in their order inside the family (Function_Interaction_HighScore.cpp).
 void Interaction_RegisterHighScore();
 // Releases the kept high-score display settings (shutdown, tests).
 void Interaction_FreeHighScoreDisplay();

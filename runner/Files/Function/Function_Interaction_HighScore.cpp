@@ -1,13 +1,15 @@
 // The high-score entries of the Interaction family: the table's script front
-// ends (Run_Score.h) and the display settings, which are kept for a table
-// display that this platform does not have.
+// ends (Run_Score.h), the display settings, which are kept for a table
+// display that this platform does not have, and the table drawn as text.
 
+#include <cstdio>
 #include <initializer_list>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Run/Run_Score.h"
 #include "Files/Variable/Variable_RunState.h"
 
@@ -98,6 +100,22 @@ GAME_BUILTIN(F_HighscoreName) {
     ScriptValue_SetString(result, HighScore_GetName(Arg_GetInt32(args, 0)));
 }
 
+// The ten places, one a row from y1 down by (y2 - y1) / 10: the name at x1,
+// the score ending at x2. The current font, colour and alignment apply.
+GAME_BUILTIN(F_DrawHighscore) {
+    GAME_NEED_ARGS(4);
+    const int32_t x1 = Arg_GetInt32(args, 0), x2 = Arg_GetInt32(args, 2);
+    const int32_t y1 = Arg_GetInt32(args, 1), y2 = Arg_GetInt32(args, 3);
+    const int32_t rowHeight = (y2 - y1) / kHighScorePlaces;
+    int32_t y = y1;
+    for (int32_t place = 1; place <= kHighScorePlaces; ++place, y += rowHeight) {
+        char score[16];
+        std::snprintf(score, sizeof score, "%d", HighScore_GetValue(place));
+        Text_Draw(static_cast<float>(x1), static_cast<float>(y), HighScore_GetName(place), -1, -1);
+        Text_Draw(static_cast<float>(x2 - Text_StringWidth(score, -1, -1)), static_cast<float>(y), score, -1, -1);
+    }
+}
+
 }  // namespace
 
 void Interaction_RegisterHighScore() {
@@ -113,6 +131,7 @@ void Interaction_RegisterHighScore() {
     Code_Function_Add("highscore_add_current", F_HighscoreAddCurrent, 0, false);  // ()
     Code_Function_Add("highscore_value", F_HighscoreValue, 1, false);             // (place) -> score, 0 outside 1..10
     Code_Function_Add("highscore_name", F_HighscoreName, 1, false);               // (place) -> name
+    Code_Function_Add("draw_highscore", F_DrawHighscore, 4, false);               // (x1, y1, x2, y2)
 }
 
 void Interaction_FreeHighScoreDisplay() {

@@ -10,6 +10,8 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Resource_Internal.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Platform/Console.h"
 
 namespace {
@@ -35,8 +37,6 @@ GAME_BUILTIN(F_AssetGetType) { ScriptValue_SetReal(result, Resource_AssetType(Ar
 
 }  // namespace
 
-GAME_BUILTIN(F_ResourcePending) {}
-
 GAME_BUILTIN(F_ResourceIgnored) { ScriptValue_SetReal(result, 0.0); }
 
 GAME_BUILTIN(F_ResourceUnsupported) {
@@ -54,6 +54,16 @@ void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(
         return;
     }
     ScriptValue_SetReal(result, remove(index) ? 1 : 0);
+}
+
+TBitmap* Resource_GrabScreen(const ScriptValue* args) {
+    return GR_Screen_GrabToBitmap(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                                  Arg_GetInt32(args, 3));
+}
+
+TBitmap* Resource_CopySurface(const ScriptValue* args) {
+    return Surface_CopyToBitmap(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                                Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
 bool Resource_RefuseUrl(const char* builtin, const char* location) {

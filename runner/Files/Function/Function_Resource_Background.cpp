@@ -8,7 +8,6 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Resource_Internal.h"
 #include "Files/Graphics_API/GR_Capture.h"
-#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Platform/Console.h"
@@ -74,16 +73,22 @@ GAME_BUILTIN(F_BackgroundReplace) {
     ScriptValue_SetReal(result, Background_Replace(id, file, Arg_GetBool(args, 2), Arg_GetBool(args, 3), true) ? 1 : 0);
 }
 
-// The new background is the result even when the grab fails (it stays empty).
-GAME_BUILTIN(F_BackgroundCreateFromScreen) {
+// A new background from the image (deleted here); it is the result even
+// without an image (it stays empty).
+void CreateFromImage(ScriptValue* result, TBitmap* taken, bool removeBackground, bool smooth, bool preload) {
+    const std::unique_ptr<TBitmap> image(taken);
     const int32_t id = Background_AppendEmpty();
     ScriptValue_SetReal(result, id);
-    const std::unique_ptr<TBitmap> image(GR_Screen_GrabToBitmap(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
-                                                                Arg_GetInt32(args, 2), Arg_GetInt32(args, 3)));
-    if (image == nullptr) return;
-    const bool removeBackground = Arg_GetInt32(args, 4) > 0;
-    Background_Get(id)->CreateFromImage(image.get(), removeBackground, Arg_GetInt32(args, 5) > 0, false,
-                                        !removeBackground);
+    if (image != nullptr)
+        Background_Get(id)->CreateFromImage(image.get(), removeBackground, smooth, preload, !removeBackground);
+}
+
+GAME_BUILTIN(F_BackgroundCreateFromScreen) {
+    CreateFromImage(result, Resource_GrabScreen(args), Arg_GetInt32(args, 4) > 0, Arg_GetInt32(args, 5) > 0, false);
+}
+
+GAME_BUILTIN(F_BackgroundCreateFromSurface) {
+    CreateFromImage(result, Resource_CopySurface(args), Arg_GetBool(args, 5), Arg_GetBool(args, 6), true);
 }
 
 GAME_BUILTIN(F_BackgroundSetAlphaFromBackground) {
@@ -172,9 +177,8 @@ void Resource_RegisterBackgrounds() {
     Code_Function_Add("background_create_color", F_BackgroundCreateColour, 3, false);   // (w, h, col)
     Code_Function_Add("background_create_colour", F_BackgroundCreateColour, 3, false);  // (w, h, col)
     Code_Function_Add("background_create_gradient", F_BackgroundCreateGradient, 5, false);  // (w, h, c1, c2, kind)
-    Code_Function_Add("background_create_from_screen", F_BackgroundCreateFromScreen, 6, false);  // (x, y, w, h, rb, smooth)
-    // A stand-in until surfaces hand their pixels to backgrounds.
-    Code_Function_Add("background_create_from_surface", F_ResourcePending, 7, false);    // (id, x, y, w, h, rb, smooth)
+    Code_Function_Add("background_create_from_screen", F_BackgroundCreateFromScreen, 6, false);    // (x, y, w, h, rb, smooth)
+    Code_Function_Add("background_create_from_surface", F_BackgroundCreateFromSurface, 7, false);  // (id, x, y, w, h, rb, smooth)
     Code_Function_Add("background_add", F_BackgroundAdd, 3, false);          // (fname, rb, smooth)
     Code_Function_Add("background_replace", F_BackgroundReplace, 4, false);  // (ind, fname, rb, smooth)
     Code_Function_Add("background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2, false);

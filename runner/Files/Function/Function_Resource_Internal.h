@@ -4,10 +4,8 @@
 
 #include "Files/Function/Function_Builtin.h"
 
-// An entry whose asset manager is not built yet: it sets no result, as any
-// handler of this family does when it has nothing to answer. Each use names
-// the subsystem that replaces it.
-GAME_BUILTIN(F_ResourcePending);
+class TBitmap;
+
 // Accepted and ignored: result 0.
 GAME_BUILTIN(F_ResourceIgnored);
 // Not offered on this platform: logs "unsupported function", result -1.
@@ -33,6 +31,12 @@ bool Resource_RefuseUrl(const char* builtin, const char* location);
 // the call with -1. The answer is 0 when every element was seen.
 double Resource_PrefetchEach(const ScriptValue* argument, const char* builtin, const char* notArray,
                              bool (*prefetch)(int32_t id));
+
+// The images sprites and backgrounds are made from, as new platform bitmaps
+// (the caller deletes them) or null: the back-buffer rectangle (x, y, w, h)
+// at args[0 ..]; the rectangle (x, y, w, h) at args[1 ..] of surface args[0].
+TBitmap* Resource_GrabScreen(const ScriptValue* args);
+TBitmap* Resource_CopySurface(const ScriptValue* args);
 
 void Resource_RegisterSprites();
 void Resource_RegisterBackgrounds();

@@ -1,5 +1,5 @@
 // The sprite entries of the Resource family: the queries over the sprite
-// table, import from image files, deletion, duplication, merging, alpha from
+// table, import from image files, the screen and surfaces, deletion, duplication, merging, alpha from
 // another sprite, PNG saves, prefetch's ignored cache settings.
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics_API/GR_Capture.h"
-#include "Files/Graphics_API/GR_ScreenGrab.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
@@ -300,37 +299,40 @@ GAME_BUILTIN(F_SpriteReplace) {
     ScriptValue_SetReal(result, replaced ? 1 : 0);
 }
 
-// The back-buffer rectangle (x, y, w, h) at args[first ..] as a platform bitmap, or null.
-std::unique_ptr<TBitmap> GrabScreen(const ScriptValue* args, int32_t first) {
-    return std::unique_ptr<TBitmap>(GR_Screen_GrabToBitmap(Arg_GetInt32(args, first), Arg_GetInt32(args, first + 1),
-                                                           Arg_GetInt32(args, first + 2), Arg_GetInt32(args, first + 3)));
-}
-
-// The new sprite is the result even when the grab fails (it stays empty).
-GAME_BUILTIN(F_SpriteCreateFromScreen) {
+// A new sprite of one frame from the image `take` makes of args[0 ..], with
+// (removeback, smooth, xorig, yorig) after it from args[flags]. The new
+// sprite is the result even without an image (it stays empty).
+template <TBitmap* (*Take)(const ScriptValue*), int32_t flags, bool preload>
+GAME_BUILTIN(F_SpriteCreateFromImage) {
     const int32_t index = Sprite_AppendEmpty();
     ScriptValue_SetReal(result, index);
-    const std::unique_ptr<TBitmap> image = GrabScreen(args, 0);
+    const std::unique_ptr<TBitmap> image(Take(args));
     if (image == nullptr) return;
-    const bool removeBackground = Arg_GetInt32(args, 4) > 0;
-    const SpriteImageOptions options{1, true, removeBackground, Arg_GetInt32(args, 5) > 0, true,
-                                     Arg_GetInt32(args, 6), Arg_GetInt32(args, 7), !removeBackground};
+    const bool removeBackground = Arg_GetInt32(args, flags) > 0;
+    const SpriteImageOptions options{1, true, removeBackground, Arg_GetInt32(args, flags + 1) > 0, preload,
+                                     Arg_GetInt32(args, flags + 2), Arg_GetInt32(args, flags + 3), !removeBackground};
     Sprite_Get(index)->CreateFromImage(image.get(), options);
 }
 
-GAME_BUILTIN(F_SpriteAddFromScreen) {
+// A frame added to sprite args[0] from the image `take` makes of args[1 ..],
+// with (removeback, smooth) from args[flags]; nothing with no sprite or no image.
+template <TBitmap* (*Take)(const ScriptValue*), int32_t flags>
+void AddFrameFromImage(const ScriptValue* args, const char* builtin) {
     CSprite* sprite = Sprite_Get(Arg_GetInt32(args, 0));
     if (sprite == nullptr) return;
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) {
-        Error_Report("sprite_add_from_screen: not supported with vector sprites", false);
+        Error_Report((std::string(builtin) + ": not supported with vector sprites").c_str(), false);
         return;
     }
-    const std::unique_ptr<TBitmap> image = GrabScreen(args, 1);
+    const std::unique_ptr<TBitmap> image(Take(args + 1));
     if (image == nullptr) return;
-    const bool removeBackground = Arg_GetInt32(args, 5) > 0;
-    sprite->AddFrameFromImage(image.get(), removeBackground, Arg_GetInt32(args, 6) > 0, !removeBackground,
-                              "sprite_add_from_screen");
+    const bool removeBackground = Arg_GetInt32(args, flags) > 0;
+    sprite->AddFrameFromImage(image.get(), removeBackground, Arg_GetInt32(args, flags + 1) > 0, !removeBackground,
+                              builtin);
 }
+
+GAME_BUILTIN(F_SpriteAddFromScreen) { AddFrameFromImage<Resource_GrabScreen, 5>(args, "sprite_add_from_screen"); }
+GAME_BUILTIN(F_SpriteAddFromSurface) { AddFrameFromImage<Resource_CopySurface, 6>(args, "sprite_add_from_surface"); }
 
 }  // namespace
 
@@ -366,11 +368,12 @@ void Resource_RegisterSprites() {
     Code_Function_Add("sprite_save_strip", F_SpriteSaveStrip, 2, false);           // (ind, fname)
     Code_Function_Add("sprite_add", F_SpriteAdd, 6, false);                       // (fname, n, removeback, smooth, xo, yo)
     Code_Function_Add("sprite_replace", F_SpriteReplace, 7, false);               // (ind, fname, n, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_create_from_screen", F_SpriteCreateFromScreen, 8, false);  // (x, y, w, h, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_add_from_screen", F_SpriteAddFromScreen, 7, false);        // (ind, x, y, w, h, removeback, smooth)
-    // Stand-ins until surfaces hand their pixels to sprites.
-    Code_Function_Add("sprite_create_from_surface", F_ResourcePending, 9, false);  // (id, x, y, w, h, removeback, smooth, xo, yo)
-    Code_Function_Add("sprite_add_from_surface", F_ResourcePending, 8, false);    // (ind, id, x, y, w, h, removeback, smooth)
+    Code_Function_Add("sprite_create_from_screen", F_SpriteCreateFromImage<Resource_GrabScreen, 4, true>, 8,
+                      false);                                                      // (x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_screen", F_SpriteAddFromScreen, 7, false);  // (ind, x, y, w, h, removeback, smooth)
+    Code_Function_Add("sprite_create_from_surface", F_SpriteCreateFromImage<Resource_CopySurface, 5, false>, 9,
+                      false);                                                    // (id, x, y, w, h, removeback, smooth, xo, yo)
+    Code_Function_Add("sprite_add_from_surface", F_SpriteAddFromSurface, 8, false);  // (ind, id, x, y, w, h, removeback, smooth)
     Code_Function_Add("sprite_prefetch", F_SpritePrefetch, 1, false);  // (ind)
     Code_Function_Add("sprite_prefetch_multi", F_SpritePrefetchMulti, 1, false);  // (array)
     Code_Function_Add("sprite_set_cache_size", F_ResourceIgnored, 2, false);

@@ -20,6 +20,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameHeader.h"
 #include "Platform/Switches.h"
@@ -159,6 +160,8 @@ void DebugOverlay_InstallServices() {
     g_GRDeviceHooks.overlayStartFrame = DebugOverlay_StartFrame;
     g_GRDeviceHooks.overlayEndFrame = DebugOverlay_EndFrame;
     g_VirtualButtonServices.drawTriangles = DrawVirtualButtonTriangles;
+    g_StepServices.markerBegin = DebugOverlay_BeginMarker;
+    g_StepServices.markerEnd = DebugOverlay_EndMarker;
 }
 
 void DebugOverlay_StartFrame() {

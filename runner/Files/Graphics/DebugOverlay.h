@@ -55,8 +55,8 @@ extern DebugOverlayAudioViews g_DebugOverlayAudioViews;
 void DebugOverlay_Init();
 // Frees the font texture (before the texture objects are freed at shutdown).
 void DebugOverlay_Shutdown();
-// Installs the frame brackets into the device layer and the overlay's drawing
-// set-up for the virtual buttons.
+// Installs the frame brackets into the device layer, the overlay's drawing
+// set-up for the virtual buttons and the markers around the step's parts.
 void DebugOverlay_InstallServices();
 
 void DebugOverlay_StartFrame();

@@ -15,6 +15,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Platform/Hash.h"
+#include "Platform/TBitmap.h"
 
 namespace {
 
@@ -326,6 +327,12 @@ bool Surface_CopyPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t
     pixels->clear();
     if (g_pGRDevice == nullptr) return false;
     return GR_Surface_ReadPixels(TextureOf(Surface_Find(id)), x, y, width, height, pixels);
+}
+
+TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
+    std::vector<uint32_t> pixels;
+    if (!Surface_CopyPixels(id, x, y, width, height, &pixels)) return nullptr;
+    return TBitmap_FromPixels(pixels.data(), width, height);
 }
 
 void Screen_SaveToPng(const char* name) {

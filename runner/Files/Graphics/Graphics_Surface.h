@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <vector>
 
+class TBitmap;
+
 struct SurfaceEntry {
     int32_t id;
     int32_t texture;  // texture slot; -1 while it has none
@@ -89,6 +91,10 @@ void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale,
 // surface): what a bitmap copy of the surface holds. False for an unknown id.
 bool Surface_CopyPixels(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                         std::vector<uint32_t>* pixels);
+// The same as a new 32-bit platform bitmap (sprites and backgrounds made from
+// a surface); null for an unknown id, a size below 1 or nothing to read. The
+// caller deletes it.
+TBitmap* Surface_CopyToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height);
 // The snapshot action: the back buffer (or the surface bound as target 0) as a
 // PNG file, alpha as read.
 void Screen_SaveToPng(const char* name);

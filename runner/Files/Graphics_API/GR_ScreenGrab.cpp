@@ -1,7 +1,6 @@
 #include "Files/Graphics_API/GR_ScreenGrab.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "Files/Graphics_API/GR_Capture.h"
@@ -17,19 +16,5 @@ TBitmap* GR_Screen_GrabToBitmap(int32_t x, int32_t y, int32_t width, int32_t hei
     if (w < 1 || h < 1) return nullptr;
     std::vector<uint32_t> pixels;
     if (!GR_Screen_ReadPixels(boundsWidth, boundsHeight, x, y, &w, &h, &pixels)) return nullptr;
-    TBitmap* bitmap = TBitmap_Create();
-    bitmap->SetFormat(BITMAP_FORMAT_32BIT);
-    bitmap->SetWidth(w);  // as read: the target may be smaller than the bounds
-    bitmap->SetHeight(h);
-    uint8_t* row = nullptr;
-    int32_t rowSize = 0;
-    for (int32_t r = 0; r < h; ++r) {
-        if (bitmap->Lock(r, &row, &rowSize) == nullptr) {
-            delete bitmap;
-            return nullptr;
-        }
-        std::memcpy(row, pixels.data() + static_cast<size_t>(r) * static_cast<size_t>(w), static_cast<size_t>(w) * 4);
-    }
-    bitmap->Unlock();
-    return bitmap;
+    return TBitmap_FromPixels(pixels.data(), w, h);  // as read: the target may be smaller than the bounds
 }

@@ -47,6 +47,24 @@ struct Section {
     Section& operator=(const Section&) = delete;
 };
 
+// A timing marker of the frame profiler over a part of the step, closed on
+// every way out of the part (a room change ends the step early).
+struct Marker {
+    Marker(uint32_t colour, const char* label) {
+        if (g_StepServices.markerBegin != nullptr) g_StepServices.markerBegin(colour, label);
+    }
+    ~Marker() {
+        if (g_StepServices.markerBegin != nullptr && g_StepServices.markerEnd != nullptr) g_StepServices.markerEnd();
+    }
+    Marker(const Marker&) = delete;
+    Marker& operator=(const Marker&) = delete;
+};
+
+constexpr uint32_t kMarkerInput = 0xFF00FF00u;   // green
+constexpr uint32_t kMarkerUpdate = 0xFF0000FFu;  // red
+constexpr uint32_t kMarkerDraw = 0xFF00FFFFu;    // yellow
+constexpr uint32_t kMarkerScroll = 0xFF008080u;  // olive
+
 // Calls fn(instance) for every visitable instance of the objects listed for
 // (type, sub-number). The next node is taken before the instance is handled.
 template <typename Fn>
@@ -427,38 +445,49 @@ void DoAStep() {
     else VM_CollectGarbage(nullptr);
     if (g_StepServices.applyQueuedLoad != nullptr) g_StepServices.applyQueuedLoad();
 
-    IO_Update();
-    if (g_StepServices.afterInputUpdate != nullptr) g_StepServices.afterInputUpdate();
+    {
+        const Marker marker(kMarkerInput, "IO&Vexa");
+        IO_Update();
+        if (g_StepServices.afterInputUpdate != nullptr) g_StepServices.afterInputUpdate();
+    }
     if (g_StepServices.frozenInactive != nullptr && g_StepServices.frozenInactive()) return;
     if (g_pRunRoom == nullptr) return;  // no room entered (the game did not start)
 
-    bool anyTimeline = false, anyPath = false;
-    AnimatePrePass(&anyTimeline, &anyPath);
+    {
+        const Marker marker(kMarkerUpdate, "Update");
+        bool anyTimeline = false, anyPath = false;
+        AnimatePrePass(&anyTimeline, &anyPath);
 
-    bool physicsStepped = false;
-    const bool completed =
-        Phase([] { HandleStep(kStepBegin); }) &&
-        Phase([] {
-            if (g_StepServices.networkPoll != nullptr) g_StepServices.networkPoll();
-        }) &&
-        Phase([&] {
-            if (anyTimeline) HandleTimeLines();
-        }) &&
-        Phase(HandleAlarm) && Phase(HandleKeyboard) && Phase(HandleJoystick) && Phase(HandleMouse) &&
-        Phase([] { HandleStep(kStepNormal); }) && Phase([&] { physicsStepped = HandleInstanceMovement(anyPath); }) &&
-        Phase(HandleOther) && Phase(HandleAsync) && Phase([&] {
-            if (!physicsStepped) HandleCollision();
-        }) &&
-        Phase([] { HandleStep(kStepEnd); });
-    if (!completed) return;
+        bool physicsStepped = false;
+        const bool completed =
+            Phase([] { HandleStep(kStepBegin); }) &&
+            Phase([] {
+                if (g_StepServices.networkPoll != nullptr) g_StepServices.networkPoll();
+            }) &&
+            Phase([&] {
+                if (anyTimeline) HandleTimeLines();
+            }) &&
+            Phase(HandleAlarm) && Phase(HandleKeyboard) && Phase(HandleJoystick) && Phase(HandleMouse) &&
+            Phase([] { HandleStep(kStepNormal); }) &&
+            Phase([&] { physicsStepped = HandleInstanceMovement(anyPath); }) && Phase(HandleOther) &&
+            Phase(HandleAsync) && Phase([&] {
+                if (!physicsStepped) HandleCollision();
+            }) &&
+            Phase([] { HandleStep(kStepEnd); });
+        if (!completed) return;
 
-    if (g_StepServices.particlesUpdate != nullptr) g_StepServices.particlesUpdate();
-    if (g_pRunRoom == nullptr) return;
-    g_pRunRoom->RemoveDestroyedInstances();
-    if (g_DrawEnabled && g_StepServices.drawRoom != nullptr) {
-        g_StepServices.drawRoom();
-        UpdateActiveLists();
+        if (g_StepServices.particlesUpdate != nullptr) g_StepServices.particlesUpdate();
     }
+    if (g_pRunRoom == nullptr) return;
+    {
+        const Marker marker(kMarkerDraw, "Draw");
+        g_pRunRoom->RemoveDestroyedInstances();
+        if (g_DrawEnabled && g_StepServices.drawRoom != nullptr) {
+            g_StepServices.drawRoom();
+            UpdateActiveLists();
+        }
+    }
+    const Marker marker(kMarkerScroll, "Scroll");
     if (g_pRunRoom != nullptr) g_pRunRoom->ScrollBackgrounds();
     UpdateActiveLists();
     ++g_StepCount;

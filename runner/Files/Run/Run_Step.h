@@ -44,6 +44,11 @@ struct StepServices {
     // Profiler sections.
     void (*profilerEnter)(const char* section);
     void (*profilerLeave)();
+    // Timing markers of the frame profiler around the step's parts ("IO&Vexa",
+    // "Update", "Draw", "Scroll"; colour 0xAABBGGRR); the debug overlay
+    // installs them. Null: not timed.
+    void (*markerBegin)(uint32_t colour, const char* label);
+    void (*markerEnd)();
 };
 extern StepServices g_StepServices;
 void StepServices_Reset();

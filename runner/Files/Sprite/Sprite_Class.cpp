@@ -251,30 +251,7 @@ bool CSprite::ReadBackFrames() {
     m_BitmapCount = 0;
 
     for (int32_t i = 0; i < m_FrameCount; ++i) {
-        const TexturePageEntry* entry = i < m_EntryListCount ? m_ppEntries[i] : nullptr;
-        if (entry == nullptr) return false;
-        const int32_t sw = entry->sourceWidth, sh = entry->sourceHeight;
-        const int32_t fw = entry->fullWidth, fh = entry->fullHeight;
-        if (fw <= 0 || fh <= 0) return false;
-
-        auto* read = AllocArray<uint32_t>(int64_t{sw > 0 ? sw : 0} * (sh > 0 ? sh : 0));
-        if (read != nullptr && !SpriteTexture_ReadPixels(entry->page, entry->sourceX, entry->sourceY, sw, sh, read)) {
-            MemoryManager_Free(read);
-            return false;
-        }
-        // The read rectangle lands at the target position of a transparent full-size image.
-        auto* image = AllocArray<uint32_t>(int64_t{fw} * fh);
-        for (int32_t y = 0; read != nullptr && y < sh; ++y) {
-            const int32_t ty = entry->targetY + y;
-            if (ty < 0 || ty >= fh) continue;
-            for (int32_t x = 0; x < sw; ++x) {
-                const int32_t tx = entry->targetX + x;
-                if (tx >= 0 && tx < fw) image[int64_t{ty} * fw + tx] = read[int64_t{y} * sw + x];
-            }
-        }
-        CBitmap32* bitmap = SpriteBitmap_Create(fw, fh, image);
-        MemoryManager_Free(image);
-        MemoryManager_Free(read);
+        CBitmap32* bitmap = SpriteTexture_ReadEntry(i < m_EntryListCount ? m_ppEntries[i] : nullptr);
         if (bitmap == nullptr) return false;
         m_ppBitmaps[m_BitmapCount++] = bitmap;
     }

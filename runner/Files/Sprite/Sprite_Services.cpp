@@ -1,5 +1,10 @@
 #include "Files/Sprite/Sprite_Services.h"
 
+#include <cstddef>
+#include <vector>
+
+#include "Files/Runner/TexturePage.h"
+
 SpriteServices g_SpriteServices{};
 
 void Sprite_ResetServices() { g_SpriteServices = SpriteServices{}; }
@@ -75,4 +80,24 @@ void SpriteTexture_Free(int32_t slot) {
 bool SpriteTexture_ReadPixels(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out) {
     if (g_SpriteServices.textureReadPixels == nullptr || w <= 0 || h <= 0) return false;
     return g_SpriteServices.textureReadPixels(slot, x, y, w, h, out);
+}
+
+CBitmap32* SpriteTexture_ReadEntry(const TexturePageEntry* entry) {
+    if (entry == nullptr) return nullptr;
+    const int32_t sw = entry->sourceWidth, sh = entry->sourceHeight;
+    const int32_t fw = entry->fullWidth, fh = entry->fullHeight;
+    if (fw <= 0 || fh <= 0) return nullptr;
+    std::vector<uint32_t> read(static_cast<size_t>(sw > 0 ? sw : 0) * static_cast<size_t>(sh > 0 ? sh : 0));
+    if (!read.empty() && !SpriteTexture_ReadPixels(entry->page, entry->sourceX, entry->sourceY, sw, sh, read.data()))
+        return nullptr;
+    std::vector<uint32_t> image(static_cast<size_t>(fw) * static_cast<size_t>(fh), 0u);
+    for (int32_t y = 0; !read.empty() && y < sh; ++y) {
+        const int32_t ty = entry->targetY + y;
+        if (ty < 0 || ty >= fh) continue;
+        for (int32_t x = 0; x < sw; ++x) {
+            const int32_t tx = entry->targetX + x;
+            if (tx >= 0 && tx < fw) image[static_cast<size_t>(ty) * fw + tx] = read[static_cast<size_t>(y) * sw + x];
+        }
+    }
+    return SpriteBitmap_Create(fw, fh, image.data());
 }

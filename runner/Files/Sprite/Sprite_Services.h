@@ -13,6 +13,7 @@ class CBitmap32;         // a 32-bit frame bitmap, pixels 0xAARRGGBB (drawing la
 class TBitmap;           // a platform bitmap (Platform/TBitmap.h)
 struct CSkeletonSprite;  // a skeleton sprite's shared data (skeleton runtime)
 class CSprite;
+struct TexturePageEntry;  // Files/Runner/TexturePage.h
 
 // Bounds of vector shapes in pixels.
 struct SpriteBoundsF {
@@ -86,3 +87,7 @@ int32_t SpriteTexture_Create(CBitmap32* bitmap);
 void SpriteTexture_Preload(int32_t slot);
 void SpriteTexture_Free(int32_t slot);
 bool SpriteTexture_ReadPixels(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out);
+// A new frame bitmap of the entry's full size: its source rectangle read back
+// from its page, placed at its target offset, transparent around it. Null when
+// the entry has no full size or its page cannot be read.
+CBitmap32* SpriteTexture_ReadEntry(const TexturePageEntry* entry);

@@ -51,6 +51,7 @@ protected:
     }
     void TearDown() override {
         InputQuery_SetOpener(nullptr);
+        InputQuery_SetTextEntry(nullptr);
         Async_ResetForTests();
         StepTest::TearDown();
     }
@@ -149,7 +150,7 @@ TEST(DialogAnswerValue, TheLeadingDecimalNumber) {
 }
 
 // Headless no box is shown: a question answers no, a message OK, and the
-// text-entry dialogs (none on this platform yet) cancelled.
+// text-entry dialogs (with no text-entry dialog installed) cancelled.
 TEST_F(DialogTest, HeadlessThePlatformAnswersAsCancelled) {
     const bool headless = g_isHeadless;
     g_isHeadless = true;
@@ -167,6 +168,50 @@ TEST_F(DialogTest, HeadlessThePlatformAnswersAsCancelled) {
     EXPECT_EQ(s_events[2][5], "status=0");
     EXPECT_EQ(s_events[3][3], "username=");
     EXPECT_EQ(s_events[3][5], "status=0");
+}
+
+// What the text-entry dialog was given, and how it answers.
+std::vector<std::string> s_asked;
+bool s_accept = true;
+
+bool FakeTextEntry(const char* caption, const char* prompt, const char* preset, std::string* answer) {
+    s_asked = {caption != nullptr ? caption : "<null>", prompt != nullptr ? prompt : "<null>",
+               preset != nullptr ? preset : "<null>"};
+    if (s_accept) *answer = std::string(preset) + "!";
+    return s_accept;
+}
+
+// This platform's input requests open the text-entry dialog with their
+// texts; its answer completes the request. The preset is cut to 8194 bytes,
+// back to the start of a code point.
+TEST_F(DialogTest, InputRequestsAreAnsweredByTheTextEntryDialog) {
+    InputQuery_SetTextEntry(FakeTextEntry);
+    s_accept = true;
+    const int32_t id = InputQuery_GetStringAsync("Game", "Name?", "Ann");
+    EXPECT_EQ(s_asked, (std::vector<std::string>{"Game", "Name?", "Ann"}));
+    DoAStep();
+    ASSERT_EQ(s_events.size(), 1u);
+    EXPECT_EQ(s_events[0], (std::vector<std::string>{"id=" + std::to_string(id), "result=Ann!", "value=0",
+                                                     "username=<none>", "password=<none>", "status=1"}));
+    s_accept = false;
+    InputQuery_GetStringAsync("Game", "Age?", "12");
+    DoAStep();
+    ASSERT_EQ(s_events.size(), 2u);
+    EXPECT_EQ(s_events[1][1], "result=");
+    EXPECT_EQ(s_events[1][5], "status=0");
+
+    std::string euros;
+    for (int i = 0; i < 3000; ++i) euros += "\xE2\x82\xAC";  // 9000 bytes of three-byte code points
+    std::string answer = "kept";
+    EXPECT_FALSE(InputQuery_GetString("Game", "Sum?", euros.c_str(), &answer));
+    EXPECT_EQ(s_asked[2], euros.substr(0, 8193)) << "2731 whole code points";
+    EXPECT_EQ(answer, "kept") << "a cancelled dialog leaves the answer alone";
+    s_accept = true;
+    EXPECT_TRUE(InputQuery_GetString("Game", "Sum?", nullptr, &answer));
+    EXPECT_EQ(s_asked[2], "");
+    EXPECT_EQ(answer, "!");
+    InputQuery_SetTextEntry(nullptr);
+    EXPECT_FALSE(InputQuery_GetString("Game", "Sum?", "x", &answer)) << "no dialog: cancelled";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Text on the OpenGL back end under a real display: a container font drawn
 // from its texture page and a TrueType font from a Debian font file land on
-// the expected pixels, left, centre and right aligned.
+// the expected pixels, left, centre and right aligned; the text-entry dialog
+// lands where its layout says.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics/Graphics_TextDialog.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Linux/MessageBoxM.h"
@@ -122,6 +124,39 @@ TEST_F(TextDisplay, ATrueTypeFontFromADebianFontFileDrawsItsGlyphWhereItsRecordS
         EXPECT_EQ(Pixel(start + bar->offset + bar->width / 2, row), 0xFFFFFFFFu) << "alignment " << halign;
         EXPECT_TRUE(LitColumns(2).empty());  // above the line's top
     }
+}
+
+// The dialog in a 320 x 240 window: its title bar across the top of its
+// panel, the white field with dark text in it, the panel's own colour around.
+TEST(TextDialogDisplay, ThePanelTitleAndFieldLandWhereTheLayoutSays) {
+    if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
+    constexpr int32_t w = 320, h = 240;
+    DisplayTestTextures session;
+    ASSERT_TRUE(session.Open(w, h));
+    RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
+    RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
+    RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    GR_SetViewProjection(0.0f, 0.0f, w, h, 0.0f);
+    GR_D3D_Clear(kBlack, 1.0f, 0, kGRClearAll);
+    TextDialog dialog;
+    dialog.caption = "Game";
+    dialog.prompt = "Name?";
+    dialog.text = "WWW";
+    TextDialog_Draw(dialog, w, h);
+    const TextDialogLayout l = TextDialog_Layout(w, h);
+    auto at = [](float x, float y) { return DisplayTest_Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)); };
+    EXPECT_EQ(at(l.title.right - 4, l.title.top + 4), 0xFF304870u) << "the title bar, at the top";
+    EXPECT_EQ(at(l.panel.right - 4, l.panel.bottom - 4), 0xFFE0E4E8u) << "the panel";
+    EXPECT_EQ(at(l.field.right - 6, (l.field.top + l.field.bottom) / 2), 0xFFFFFFFFu) << "the field";
+    EXPECT_EQ(at(l.panel.left - 4, l.panel.top + 4), kBlack) << "outside the panel";
+    int32_t dark = 0;  // the text's pixels in its first 18 columns
+    for (int32_t y = static_cast<int32_t>(l.field.top) + 3; y < static_cast<int32_t>(l.field.bottom) - 3; ++y)
+        for (int32_t x = static_cast<int32_t>(l.field.left) + 5; x < static_cast<int32_t>(l.field.left) + 23; ++x)
+            dark += (DisplayTest_Pixel(x, y) & 0xFFu) < 0x80u ? 1 : 0;
+    EXPECT_GT(dark, 10);
+    Text_Shutdown();
+    Font_Init();
+    session.Close();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/SaveAreaFixture.h"
 #include "BuiltinByName.h"
+#include "RecordingSurfaces.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
@@ -31,44 +32,6 @@
 namespace {
 
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
-
-// The graphics layer on a recording device with textures and surfaces at
-// their start, and the Graphic family registered.
-struct RecordingSurfaces {
-    GRDeviceRecording* device = nullptr;
-    GRDeviceHooks hooks{};
-
-    void Open() {
-        RegisterOnce("surface_create", Function_Graphics_Register);
-        hooks = g_GRDeviceHooks;
-        GR_D3D_ResetState();
-        GR_Transform_ResetState();
-        device = new GRDeviceRecording();
-        device->Create(GRPresentParams{});
-        g_pGRDevice = device;
-        RenderStateCache::Reset();
-        GRTexture_ResetState();
-        GR_Batch_ResetState();
-        Surface_ResetState();
-        AppSurface_ResetState();
-        GR_Texture_InstallServices();
-        Surface_InstallServices();
-        g_GRDisplay.sceneDepth = 1;
-        GR_SetViewport(0, 0, 640, 480);
-    }
-    void Close() {
-        g_GRDisplay.sceneDepth = 0;
-        Sprite_Reset();
-        GR_Texture_FreeAll();
-        Surface_ResetState();
-        AppSurface_ResetState();
-        g_GRDeviceHooks = hooks;
-        delete g_pGRDevice;
-        g_pGRDevice = nullptr;
-        RenderStateCache::Reset();
-        GR_Transform_ResetState();
-    }
-};
 
 // Fills the whole surface with one device colour (0xAARRGGBB).
 void Fill(int32_t id, uint32_t colour) {

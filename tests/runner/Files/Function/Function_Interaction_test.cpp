@@ -1,13 +1,18 @@
 // The Interaction family through the registry: keyboard and mouse wrappers
-// over the input state, the dialogs' headless answers, display texts and the
-// not-implemented texts.
+// over the input state, the dialogs' headless answers, display texts, the
+// not-implemented texts, and the high-score table drawn on the recording device.
 
 #include "Files/Function/Function_Interaction.h"
 
+#include <map>
+
 #include "../Code/ErrorCapture.h"
+#include "../Graphics_API/TextureFixture.h"
 #include "../IO/InputFixture.h"
 #include "BuiltinByName.h"
 #include "Files/Extension/Vexa_Dialogs.h"
+#include "Files/Graphics/Draw_Colour.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Networking/Async_Requests.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -132,6 +137,31 @@ TEST_F(InteractionTest, HeadlessDialogsAnswerAsCancelled) {
     EXPECT_EQ(TextByName("get_open_filename", {"*.txt", ""}), "");
     EXPECT_EQ(TextByName("get_save_filename", {"*.txt", ""}), "");
     EXPECT_GE(RealByName("show_message_async", {"hi"}), 0) << "a request id: the answer arrives as an event";
+}
+
+// The text-entry dialog answering with a scripted text (null: cancelled).
+const char* s_typed = nullptr;
+std::string s_entryAsked;
+bool TypedAnswer(const char* caption, const char* prompt, const char* preset, std::string* answer) {
+    s_entryAsked = std::string(caption) + "|" + prompt + "|" + preset;
+    if (s_typed == nullptr) return false;
+    *answer = s_typed;
+    return true;
+}
+
+TEST_F(InteractionTest, InputDialogsTakeTheTypedTextWithTheWindowCaptionAndTheDisplayPreset) {
+    InputQuery_SetTextEntry(TypedAnswer);
+    s_typed = "Bob";
+    EXPECT_EQ(TextByName("get_string", {"Name#?", "An#n"}), "Bob");
+    EXPECT_EQ(s_entryAsked, std::string(GR_Display_GetCaption()) + "|Name#?|An\nn") << "the prompt as given";
+    s_typed = "12abc";
+    EXPECT_EQ(RealByName("get_integer", {"Age?", 3}), 12);
+    s_typed = "abc";
+    EXPECT_EQ(RealByName("get_integer", {"Age?", 3}), 0);
+    s_typed = nullptr;
+    EXPECT_EQ(TextByName("get_string", {"Name?", "Ann"}), "");
+    EXPECT_EQ(CallByName("get_integer", {"Age?", 12}).v.kind, static_cast<uint32_t>(VALUE_UNDEFINED));
+    InputQuery_SetTextEntry(nullptr);
 }
 
 // What the asynchronous dialog opener was given.
@@ -364,6 +394,65 @@ TEST_F(InteractionTest, HighScoreEntriesSitInTheirPlacesAndReachTheTable) {
     HighScore_Free();
     Interaction_FreeHighScoreDisplay();
     g_RunState.score = 0;
+}
+
+// The table drawn with the debug font (glyphs 6 wide, quads widened by half
+// a pixel on each side).
+class HighScoreDrawTest : public TextureRecordingTest {
+protected:
+    static void SetUpTestSuite() { RegisterOnce("keyboard_check", Function_Interaction_Register); }
+    void SetUp() override {
+        TextureRecordingTest::SetUp();
+        HighScore_Free();
+        HighScore_Init();
+        Draw_ResetColour();
+        Text_SetFont(-1);
+    }
+    void TearDown() override {
+        Text_Shutdown();
+        HighScore_Free();
+        TextureRecordingTest::TearDown();
+    }
+    // The glyphs drawn since the last call, by row (the top y): their left x, in drawing order.
+    std::map<float, std::vector<float>> Rows() {
+        GraphicsFlush();
+        std::map<float, std::vector<float>> rows;
+        for (size_t n = seen; n < DrawCalls(); ++n) {
+            const std::vector<BatchVertex24> v = Drawn(n);
+            for (size_t k = 0; k + 6 <= v.size(); k += 6) rows[v[k].y + 0.5f].push_back(v[k].x + 0.5f);
+        }
+        seen = DrawCalls();
+        return rows;
+    }
+    size_t seen = 0;
+};
+
+TEST_F(HighScoreDrawTest, TenRowsWithTheNameAtTheLeftAndTheScoreEndingAtTheRight) {
+    HighScore_Add("ann", 12);
+    HighScore_Add("bo", 7);
+    CallByName("draw_highscore", {0, 0, 200, 105});
+    const std::vector<float> nobody = {0, 6, 12, 18, 24, 30, 36, 42};  // "<nobody>"
+    std::map<float, std::vector<float>> want;
+    want[0] = {0, 6, 12, 188, 194};  // "ann", then "12" ending at 200
+    want[10] = {0, 6, 194};          // "bo", "7"
+    for (int32_t row = 2; row < 10; ++row) {
+        want[static_cast<float>(row * 10)] = nobody;
+        want[static_cast<float>(row * 10)].push_back(194);  // "0"
+    }
+    EXPECT_EQ(Rows(), want);
+
+    // The row step is (y2 - y1) / 10 in whole pixels: 19 / 10 is 1; upwards it is negative.
+    CallByName("draw_highscore", {10, 5, 100, 24});
+    std::map<float, std::vector<float>> rows = Rows();
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(rows.begin()->first, 5.0f);
+    EXPECT_EQ(rows.rbegin()->first, 14.0f);
+    EXPECT_EQ(rows[5.0f].front(), 10.0f);
+    EXPECT_EQ(rows[5.0f].back(), 94.0f);  // "12" ends at 100
+    CallByName("draw_highscore", {0, 100, 50, 0});
+    rows = Rows();
+    EXPECT_EQ(rows.begin()->first, 10.0f);
+    EXPECT_EQ(rows.rbegin()->first, 100.0f);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Sprites and backgrounds from image files through the Resource built-ins:
-// strips of frames, background-colour removal, the save area before the
-// game's folder, PNG saves read back pixel for pixel, merging, alpha from
-// another sprite's grey levels, gradients, and bad files that change nothing.
+// Sprites and backgrounds from image files, the screen and surfaces through
+// the Resource built-ins: strips of frames, background-colour removal, the
+// save area before the game's folder, PNG saves read back pixel for pixel,
+// merging, alpha from another sprite's grey levels, gradients, copies of
+// sprites and backgrounds on texture pages, and bad files that change nothing.
 
 #include <png.h>
 
@@ -12,6 +13,8 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/Graphics_SpriteTextures.h"
+#include "Files/Graphics_API/GR_Capture.h"
 #include "Files/Graphics_API/GR_DeviceRecording.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
@@ -21,6 +24,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "ImageFixtures.h"
+#include "RecordingSurfaces.h"
 
 namespace {
 
@@ -439,6 +443,161 @@ TEST_F(ScreenImportTest, SpritesAndBackgroundsFromTheBackBuffer) {
     const double none = RealByName("background_create_from_screen", {0, 600, 3, 2, 0, 0});
     EXPECT_EQ(none, back + 1);
     EXPECT_EQ(RealByName("background_get_width", {none}), 0);
+}
+
+
+// Surfaces and texture pages on the recording device, which keeps every
+// texture's pixels, with the sprites' texture hooks installed.
+class SurfaceImportTest : public ImageImportTest {
+protected:
+    void SetUp() override {
+        ImageImportTest::SetUp();
+        session_.Open();
+        GR_Texture_InstallSpriteServices();
+    }
+    void TearDown() override {
+        Sprite_DeleteAll();
+        Background_Reset();
+        session_.Close();
+        ImageImportTest::TearDown();
+    }
+    // A texture slot of width x height holding the pixels (0xAARRGGBB).
+    static int32_t Page(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+        const int32_t slot = GR_Texture_CreateBlank(width, height, false);
+        EXPECT_TRUE(GR_Surface_WritePixels(pixels.data(), GR_Texture_GetObject(slot), 0, 0, width, height));
+        return slot;
+    }
+    // What a texture slot holds.
+    static std::vector<uint32_t> SlotPixels(int32_t slot, int32_t width, int32_t height) {
+        std::vector<uint32_t> pixels;
+        GR_Surface_ReadPixels(GR_Texture_GetObject(slot), 0, 0, width, height, &pixels);
+        return pixels;
+    }
+    RecordingSurfaces session_;
+};
+
+TEST_F(SurfaceImportTest, SpritesAndBackgroundsFromASurfacesRectangle) {
+    const std::vector<uint32_t> picture = Distinct(4, 3);
+    const int32_t surface = Surface_Create(4, 3, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(GR_Surface_WritePixels(picture.data(), GR_Texture_GetObject(Surface_GetTexture(surface)), 0, 0, 4, 3));
+
+    // Columns 1 to 3 of rows 1 and 2, alpha kept, with its origin; precise, not preloaded.
+    const double sprite = RealByName("sprite_create_from_surface", {surface, 1, 1, 3, 2, 0, 1, 2, 1});
+    ASSERT_GE(sprite, 0);
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 1);
+    EXPECT_EQ(RealByName("sprite_get_width", {sprite}), 3);
+    EXPECT_EQ(RealByName("sprite_get_height", {sprite}), 2);
+    EXPECT_EQ(RealByName("sprite_get_xoffset", {sprite}), 2);
+    EXPECT_EQ(RealByName("sprite_get_yoffset", {sprite}), 1);
+    EXPECT_EQ(RealByName("sprite_get_precise", {sprite}), 1);
+    EXPECT_EQ(RealByName("sprite_get_preload", {sprite}), 0);
+    EXPECT_EQ(RealByName("sprite_get_smooth", {sprite}), 1);
+    const std::vector<uint32_t> part = {picture[5], picture[6], picture[7], picture[9], picture[10], picture[11]};
+    EXPECT_EQ(FramePixels(sprite, 0), part);
+    const CSprite* made = Sprite_Get(static_cast<int32_t>(sprite));
+    ASSERT_EQ(made->m_TextureCount, 1);
+    EXPECT_EQ(SlotPixels(made->m_pTextures[0], 3, 2), part) << "the frame's texture holds its pixels";
+
+    // Keyed: the bottom-left colour goes, the rest turns opaque.
+    const double keyed = RealByName("sprite_create_from_surface", {surface, 0, 0, 2, 3, 1, 0, 0, 0});
+    const std::vector<uint32_t> keyedPixels = FramePixels(keyed, 0);
+    ASSERT_EQ(keyedPixels.size(), 6u);
+    EXPECT_EQ(keyedPixels[4] >> 24, 0u);
+    EXPECT_EQ(keyedPixels[0], picture[0] | 0xFF000000u);
+
+    // A rectangle reaching past the surface keeps its size, zero beyond; an
+    // unknown surface or an empty rectangle leaves an empty sprite at the index.
+    const double past = RealByName("sprite_create_from_surface", {surface, 3, 2, 2, 1, 0, 0, 0, 0});
+    EXPECT_EQ(FramePixels(past, 0), (std::vector<uint32_t>{picture[11], 0u}));
+    const double unknown = RealByName("sprite_create_from_surface", {surface + 7, 0, 0, 2, 2, 0, 0, 0, 0});
+    EXPECT_EQ(unknown, past + 1);
+    EXPECT_EQ(RealByName("sprite_get_number", {unknown}), 0);
+    EXPECT_EQ(RealByName("sprite_get_number", {RealByName("sprite_create_from_surface", {surface, 0, 0, 0, 2, 0, 0, 0, 0})}), 0);
+
+    // An added frame is resized to the sprite's size; an empty sprite takes the copy's.
+    CallByName("sprite_add_from_surface", {sprite, surface, 0, 0, 4, 3, 0, 0});
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 2);
+    EXPECT_EQ(FramePixels(sprite, 1), (std::vector<uint32_t>{picture[0], picture[1], picture[2], picture[4], picture[5],
+                                                             picture[6]}));
+    CallByName("sprite_add_from_surface", {unknown, surface, 2, 0, 2, 1, 0, 0});
+    EXPECT_EQ(RealByName("sprite_get_width", {unknown}), 2);
+    EXPECT_EQ(FramePixels(unknown, 0), (std::vector<uint32_t>{picture[2], picture[3]}));
+    CallByName("sprite_add_from_surface", {sprite, surface + 7, 0, 0, 2, 2, 0, 0});  // nothing to copy: nothing added
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 2);
+
+    const int32_t vector = Sprite_AppendEmpty();
+    Sprite_Get(vector)->m_Kind = SPRITE_KIND_VECTOR;
+    ErrorCapture errors;
+    CallByName("sprite_add_from_surface", {vector, surface, 0, 0, 2, 2, 0, 0});
+    EXPECT_TRUE(errors.Says("sprite_add_from_surface: not supported with vector sprites")) << errors.Report();
+    Sprite_Get(vector)->m_Kind = SPRITE_KIND_BITMAP;
+    errors.Reset();
+    const int32_t page = ContainerSprite();
+    CallByName("sprite_add_from_surface", {page, surface, 0, 0, 2, 2, 0, 0});
+    EXPECT_TRUE(errors.Says("sprite_add_from_surface() requires the destination sprite to have been duplicated"))
+        << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_number", {page}), 1);
+    errors.Reset();
+
+    // Backgrounds: preloaded, the flags read as booleans (0.75 is true).
+    const double back = RealByName("background_create_from_surface", {surface, 1, 0, 2, 2, 0, 0.75});
+    EXPECT_EQ(RealByName("background_get_width", {back}), 2);
+    EXPECT_EQ(RealByName("background_get_preload", {back}), 1);
+    EXPECT_EQ(RealByName("background_get_smooth", {back}), 1);
+    int32_t w = 0, h = 0;
+    CallByName("background_save", {back, "surface.png"});
+    EXPECT_EQ(ReadSavedPng("surface.png", &w, &h), (std::vector<uint32_t>{picture[1], picture[2], picture[5], picture[6]}));
+    const double none = RealByName("background_create_from_surface", {surface + 7, 0, 0, 2, 2, 0, 0});
+    EXPECT_EQ(none, back + 1);
+    EXPECT_EQ(RealByName("background_get_width", {none}), 0);
+    EXPECT_FALSE(errors.Reported()) << errors.Report();
+}
+
+TEST_F(SurfaceImportTest, CopiesOfPageSpritesAndBackgroundsHoldThePagesPixels) {
+    // A 4 x 3 page; the trimmed 2 x 2 frame at (2, 1) sits at (1, 0) of a 4 x 3 image.
+    const std::vector<uint32_t> sheet = Distinct(4, 3);
+    const int32_t slot = Page(sheet, 4, 3);
+    TexturePageEntry entry{2, 1, 2, 2, 1, 0, 2, 2, 4, 3, static_cast<int16_t>(slot)};
+    const std::vector<uint32_t> image = {0, sheet[6], sheet[7], 0, 0, sheet[10], sheet[11], 0, 0, 0, 0, 0};
+
+    const int32_t sprite = Sprite_AppendEmpty();
+    CSprite* original = Sprite_Get(sprite);
+    original->m_FrameCount = 1;
+    original->m_Width = 4;
+    original->m_Height = 3;
+    original->m_ppEntries = static_cast<TexturePageEntry**>(MEM_ALLOC(sizeof(TexturePageEntry*)));
+    original->m_ppEntries[0] = &entry;
+    original->m_EntryListCount = 1;
+    const double copy = RealByName("sprite_duplicate", {sprite});
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(FramePixels(copy, 0), image);
+    const CSprite* duplicated = Sprite_Get(static_cast<int32_t>(copy));
+    ASSERT_EQ(duplicated->m_TextureCount, 1);
+    EXPECT_EQ(SlotPixels(duplicated->m_pTextures[0], 4, 3), image) << "the copy draws from a texture of its own";
+    int32_t w = 0, h = 0;
+    CallByName("sprite_save", {copy, 0, "sprite.png"});
+    EXPECT_EQ(ReadSavedPng("sprite.png", &w, &h), image);
+    EXPECT_EQ(FramePixels(sprite, 0), std::vector<uint32_t>{}) << "the original still draws from the page";
+
+    const int32_t back = Background_AppendEmpty();
+    Background_Get(back)->LoadFromRecord(false, false, true, &entry);
+    const double backCopy = RealByName("background_duplicate", {back});
+    const CBackground* copied = Background_Get(static_cast<int32_t>(backCopy));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->GetPageEntry(), nullptr);
+    EXPECT_EQ(RealByName("background_get_width", {backCopy}), 4);
+    EXPECT_EQ(SlotPixels(copied->GetTextureId(), 4, 3), image);
+    CallByName("background_save", {backCopy, "back.png"});
+    EXPECT_EQ(ReadSavedPng("back.png", &w, &h), image);
+    // The copy of the copy copies its bitmap; the original keeps its entry and has no bitmap to save.
+    const double again = RealByName("background_duplicate", {backCopy});
+    CallByName("background_save", {again, "again.png"});
+    EXPECT_EQ(ReadSavedPng("again.png", &w, &h), image);
+    EXPECT_EQ(Background_Get(back)->GetPageEntry(), &entry);
+    CallByName("background_save", {back, "original.png"});
+    EXPECT_TRUE(trace.Has("background_save() failed - no bitmap data available"));
+    EXPECT_FALSE(Exists(save + "/original.png"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Instance/Instance_Services.h"
+#include "Files/Run/Run_Step.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Platform/Switches.h"
 
@@ -176,10 +177,18 @@ TEST_F(DebugOverlayTest, TheDeviceSceneBracketsTheOverlayFrame) {
     ASSERT_TRUE(GR_D3D_BeginScene());
     EXPECT_TRUE(g_DebugOverlay.frameOpen);
     EXPECT_EQ(g_DebugOverlay.markerCount, 1);  // "Total"
+    // The step's markers are the overlay's: a step without a room times its input.
+    DoAStep();
+    ASSERT_EQ(g_DebugOverlay.markerCount, 2);
+    EXPECT_STREQ(g_DebugOverlay.markers[1].label, "IO&Vexa");
+    EXPECT_EQ(g_DebugOverlay.markers[1].colour, 0xFF00FF00u);
+    EXPECT_EQ(g_DebugOverlay.depth, 1) << "closed again: only the frame's total is open";
     EXPECT_TRUE(GR_D3D_EndScene());
     EXPECT_FALSE(g_DebugOverlay.frameOpen);
     EXPECT_EQ(g_DebugOverlayFps.frames, 1);
     g_GRDeviceHooks.overlayInit = g_GRDeviceHooks.overlayStartFrame = g_GRDeviceHooks.overlayEndFrame = nullptr;
+    g_StepServices.markerBegin = nullptr;
+    g_StepServices.markerEnd = nullptr;
     VirtualButtonServices_Reset();
 }
 

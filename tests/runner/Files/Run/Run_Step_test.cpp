@@ -2,6 +2,7 @@
 // outside-room events, keyboard and mouse events.
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
@@ -102,6 +103,50 @@ TEST_F(StepPhaseTest, EveryPhaseRunsInItsPlace) {
     EXPECT_EQ(s_trace, (std::vector<std::string>{"animation end", "begin step", "network", "timeline", "alarm",
                                                  "keyboard", "joystick", "mouse", "step (not moved)",
                                                  "boundary (moved)", "async", "collision", "end step"}));
+    OnCodeRun() = nullptr;
+}
+
+// The frame profiler's markers bracket the step's parts: input, the update
+// (pre-pass, phases, particles), drawing and scrolling, each closed before
+// the next opens and on an early end of the step.
+TEST_F(StepPhaseTest, TimingMarkersBracketInputUpdateDrawAndScroll) {
+    static std::vector<std::string> s_trace;
+    AddObject(-1, {{EVENT_STEP, kStepBegin, 1}, {EVENT_STEP, kStepEnd, 2}});
+    LoadRooms({Room({InstanceRec{.id = 100001}}), Room({})});
+    StartGame();
+    Steps(1);
+    g_StepServices.markerBegin = [](uint32_t colour, const char* label) {
+        char text[64];
+        std::snprintf(text, sizeof text, "<%s %08X", label, colour);
+        s_trace.push_back(text);
+    };
+    g_StepServices.markerEnd = [] { s_trace.push_back(">"); };
+    g_StepServices.afterInputUpdate = [] { s_trace.push_back("input cache"); };
+    g_StepServices.particlesUpdate = [] { s_trace.push_back("particles"); };
+    g_StepServices.drawRoom = [] { s_trace.push_back("draw room"); };
+    OnCodeRun() = [](int32_t code, CInstance*, CInstance*) {
+        s_trace.push_back(code == 1 ? "begin step" : "end step");
+        if (code == 1 && g_RunState.score == 1) Command_RoomGoto(1);
+    };
+    const int32_t steps = g_StepCount;
+    s_trace.clear();
+    DoAStep();
+    EXPECT_EQ(s_trace, (std::vector<std::string>{"<IO&Vexa FF00FF00", "input cache", ">", "<Update FF0000FF",
+                                                 "begin step", "end step", "particles", ">", "<Draw FF00FFFF",
+                                                 "draw room", ">", "<Scroll FF008080", ">"}));
+    EXPECT_EQ(g_StepCount, steps + 1);
+
+    // A room change in the begin step ends the step: the update marker is closed all the same.
+    g_RunState.score = 1;
+    s_trace.clear();
+    DoAStep();
+    EXPECT_EQ(s_trace, (std::vector<std::string>{"<IO&Vexa FF00FF00", "input cache", ">", "<Update FF0000FF",
+                                                 "begin step", ">"}));
+    // A game frozen while its window is inactive times its input only.
+    g_StepServices.frozenInactive = [] { return true; };
+    s_trace.clear();
+    DoAStep();
+    EXPECT_EQ(s_trace, (std::vector<std::string>{"<IO&Vexa FF00FF00", "input cache", ">"}));
     OnCodeRun() = nullptr;
 }
 

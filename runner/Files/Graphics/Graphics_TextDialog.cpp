@@ -1,0 +1,268 @@
+#include "Files/Graphics/Graphics_TextDialog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "Files/Graphics/Draw_Colour.h"
+#include "Files/Graphics/Draw_Shapes.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Graphics_API/GR_Texture.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_Transform.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Linux/ProcessMessagesM.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+constexpr int32_t kKeyEnter = 13;
+constexpr int32_t kKeyEscape = 27;
+// About 60 frames a second while the dialog waits; the loop pumps the window once a frame itself.
+constexpr std::chrono::milliseconds kFrameTime{16};
+constexpr int32_t kCaretBlinkFrames = 30;      // the caret is shown, then hidden, this many frames each
+
+// Sizes in window pixels.
+constexpr float kPanelWidth = 480.0f;
+constexpr float kPanelHeight = 124.0f;
+constexpr float kWindowMargin = 8.0f;
+constexpr float kTitleHeight = 22.0f;
+constexpr float kPadding = 10.0f;
+constexpr float kFieldHeight = 24.0f;
+constexpr float kTextInset = 5.0f;
+
+// Colours 0x00BBGGRR: dark text on a light panel, the caption light on dark.
+constexpr uint32_t kBackdrop = 0x302820;
+constexpr uint32_t kPanel = 0xE8E4E0;
+constexpr uint32_t kTitleBar = 0x704830;
+constexpr uint32_t kTitleText = 0xFFFFFF;
+constexpr uint32_t kFrame = 0x404040;
+constexpr uint32_t kField = 0xFFFFFF;
+constexpr uint32_t kText = 0x000000;
+constexpr uint32_t kHintText = 0x505050;
+constexpr const char* kHint = "Enter: OK    Escape: Cancel";
+
+// The text as one drawn line: '#' stays a character, line breaks show as spaces.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '#') out += "\\#";
+        else out += (c == '\r' || c == '\n') ? ' ' : c;
+    }
+    return out;
+}
+
+float LineWidth(const std::string& text) {
+    return static_cast<float>(Text_StringWidth(OneLine(text).c_str(), -1, -1));
+}
+
+// The longest end of the text that fits in `width` pixels, whole code points
+// only (a binary search: the width only grows as the start moves left).
+std::string TailThatFits(const std::string& text, float width) {
+    std::vector<size_t> starts;  // where each code point begins
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<uint8_t>(text[i]) & 0xC0u) != 0x80u) starts.push_back(i);
+    starts.push_back(text.size());
+    size_t low = 0, high = starts.size() - 1;  // the answer lies in [low, high]; starts[high] always fits
+    while (low < high) {
+        const size_t middle = (low + high) / 2;
+        if (LineWidth(text.substr(starts[middle])) <= width) high = middle;
+        else low = middle + 1;
+    }
+    return text.substr(starts[low]);
+}
+
+// A keyboard string past the dialog's limit is cut back to it: one unit is one
+// code point there, so the cut falls between code points.
+void KeepToLimit() {
+    if (g_KeyboardStringLength <= kTextDialogMaxUnits) return;
+    std::string text = IO_GetKeyboardString();
+    size_t at = 0;
+    for (int32_t n = 0; n < kTextDialogMaxUnits && at < text.size(); ++n) {
+        ++at;
+        while (at < text.size() && (static_cast<uint8_t>(text[at]) & 0xC0u) == 0x80u) ++at;
+    }
+    text.resize(at);
+    IO_SetKeyboardString(text.c_str());
+}
+
+void FillRect(const TextDialogRect& r, uint32_t colour) {
+    Draw_SetColour(colour);
+    Draw_Rectangle(r.left, r.top, r.right, r.bottom, false);
+}
+
+void OutlineRect(const TextDialogRect& r, uint32_t colour) {
+    Draw_SetColour(colour);
+    Draw_Rectangle(r.left, r.top, r.right, r.bottom, true);
+}
+
+void DrawText(float x, float y, const std::string& text, uint32_t colour) {
+    Draw_SetColour(colour);
+    Text_Draw(x, y, OneLine(text).c_str(), -1, -1);
+}
+
+// What drawing the dialog changes and puts back: the transforms, the
+// viewport, the depth test, the draw colour and the text settings.
+struct DrawingState {
+    GRTransformState transform;
+    GRMatrix view, projection, world;
+    int32_t zEnable;
+    uint32_t colour;
+    float alpha;
+    int32_t font, halign, valign;
+};
+
+DrawingState SaveDrawingState() {
+    DrawingState s{};
+    s.transform = g_GRTransform;
+    GR_Matrix_Get(kMatrixView, &s.view);
+    GR_Matrix_Get(kMatrixProjection, &s.projection);
+    GR_Matrix_Get(kMatrixWorld, &s.world);
+    s.zEnable = RenderStateCache::GetRenderState(kRS_ZEnable);
+    s.colour = Draw_GetColour();
+    s.alpha = Draw_GetAlpha();
+    s.font = Text_GetFont();
+    s.halign = Text_GetHAlign();
+    s.valign = Text_GetVAlign();
+    return s;
+}
+
+void RestoreDrawingState(const DrawingState& s) {
+    GraphicsFlush();
+    Text_SetFont(s.font);
+    Text_SetHAlign(s.halign);
+    Text_SetVAlign(s.valign);
+    Draw_SetColour(s.colour);
+    Draw_SetAlpha(s.alpha);
+    RenderStateCache::SetRenderState(kRS_ZEnable, s.zEnable);
+    GR_Matrix_Set(kMatrixView, s.view);
+    GR_Matrix_Set(kMatrixProjection, s.projection);
+    GR_Matrix_Set(kMatrixWorld, s.world);
+    const GRViewport& v = s.transform.viewport;
+    GR_SetViewport(v.x, v.y, v.width, v.height);
+    g_GRTransform = s.transform;  // the view bounds, visible area and stack as they were
+}
+
+// One frame of the dialog on the back buffer, presented. With no scene open
+// the frame is the dialog's own; inside a frame being drawn the back buffer
+// is bound for the dialog and the frame's targets come back afterwards.
+void PresentFrame(const TextDialog& dialog) {
+    const bool ownScene = g_GRDisplay.sceneDepth == 0;
+    if (ownScene) {
+        if (!Start_Frame()) return;
+    } else {
+        GraphicsFlush();
+        if (!GR_RenderTarget_Push()) return;  // the target stack is full: the frame's targets could not come back
+        GR_RenderTarget_Set(0, nullptr);
+    }
+    const DrawingState saved = SaveDrawingState();
+    const int32_t width = g_GRDisplay.backBufferWidth, height = g_GRDisplay.backBufferHeight;
+    GR_SetViewport(0, 0, width, height);
+    GR_SetViewProjection(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
+    GR_Matrix_Set(kMatrixWorld, GR_Matrix_Identity());
+    RenderStateCache::SetRenderState(kRS_ZEnable, 0);
+    Draw_Clear(kBackdrop | 0xFF000000u);
+    TextDialog_Draw(dialog, width, height);
+    RestoreDrawingState(saved);
+    if (ownScene) {
+        End_Frame(true);
+    } else {
+        GR_D3D_Present();
+        GR_RenderTarget_Pop();
+    }
+}
+
+}  // namespace
+
+TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight) {
+    const float w = std::max(std::min(kPanelWidth, static_cast<float>(windowWidth) - 2 * kWindowMargin), 120.0f);
+    const float left = std::floor((static_cast<float>(windowWidth) - w) / 2);
+    const float top = std::floor((static_cast<float>(windowHeight) - kPanelHeight) / 2);
+    TextDialogLayout l{};
+    l.panel = {left, top, left + w, top + kPanelHeight};
+    l.title = {left, top, left + w, top + kTitleHeight};
+    l.promptX = left + kPadding;
+    l.promptY = top + kTitleHeight + kPadding;
+    const float fieldTop = l.promptY + 20.0f;
+    l.field = {left + kPadding, fieldTop, left + w - kPadding, fieldTop + kFieldHeight};
+    l.hintX = left + kPadding;
+    l.hintY = l.field.bottom + 10.0f;
+    return l;
+}
+
+void TextDialog_Open(TextDialog* dialog, const char* caption, const char* prompt, const char* preset) {
+    *dialog = TextDialog{};
+    dialog->caption = caption != nullptr ? caption : "";
+    dialog->prompt = prompt != nullptr ? prompt : "";
+    IO_ClearKeys();
+    IO_SetKeyboardString(preset);
+    KeepToLimit();
+    dialog->text = IO_GetKeyboardString();
+}
+
+void TextDialog_Update(TextDialog* dialog) {
+    if (dialog->state != TEXT_DIALOG_OPEN) return;
+    KeepToLimit();
+    dialog->text = IO_GetKeyboardString();
+    if (IO_KeyPressed(kKeyEscape)) dialog->state = TEXT_DIALOG_CANCELLED;
+    else if (IO_KeyPressed(kKeyEnter)) dialog->state = TEXT_DIALOG_ACCEPTED;
+}
+
+void TextDialog_Draw(const TextDialog& dialog, int32_t windowWidth, int32_t windowHeight) {
+    const TextDialogLayout l = TextDialog_Layout(windowWidth, windowHeight);
+    Text_SetFont(-1);  // the debug font: always there, the same in every game
+    Text_SetHAlign(0);
+    Text_SetVAlign(0);
+    Draw_SetAlpha(1.0f);
+    FillRect(l.panel, kPanel);
+    FillRect(l.title, kTitleBar);
+    OutlineRect(l.panel, kFrame);
+    const float titleWidth = l.title.right - l.title.left - 2 * kPadding;
+    DrawText(l.title.left + kPadding, l.title.top + 6.0f, TailThatFits(dialog.caption, titleWidth), kTitleText);
+    DrawText(l.promptX, l.promptY, TailThatFits(dialog.prompt, l.panel.right - l.panel.left - 2 * kPadding), kText);
+
+    FillRect(l.field, kField);
+    OutlineRect(l.field, kFrame);
+    // The end of the text stays in view, with room for the caret after it.
+    const float room = l.field.right - l.field.left - 2 * kTextInset - 4.0f;
+    const std::string shown = TailThatFits(dialog.text, room);
+    const float textX = l.field.left + kTextInset, textY = l.field.top + 7.0f;
+    DrawText(textX, textY, shown, kText);
+    if ((dialog.frames / kCaretBlinkFrames) % 2 == 0) {
+        const float caretX = textX + LineWidth(shown) + 1.0f;
+        Draw_SetColour(kText);
+        Draw_Line(caretX, l.field.top + 4.0f, caretX, l.field.bottom - 4.0f);
+    }
+    DrawText(l.hintX, l.hintY, kHint, kHintText);
+}
+
+bool TextDialog_Run(const char* caption, const char* prompt, const char* preset, std::string* answer) {
+    if (g_isHeadless || g_pGRDevice == nullptr) return false;
+    const std::string kept = IO_GetKeyboardString();
+    TextDialog dialog;
+    TextDialog_Open(&dialog, caption, prompt, preset);
+    const bool running = g_RunStatus != kRunStopped;
+    while (dialog.state == TEXT_DIALOG_OPEN) {
+        ProcessMessages();
+        if (running && g_RunStatus == kRunStopped) {  // the window was closed: the run ends
+            dialog.state = TEXT_DIALOG_CANCELLED;
+            break;
+        }
+        IO_Update();
+        TextDialog_Update(&dialog);
+        if (dialog.state != TEXT_DIALOG_OPEN) break;
+        PresentFrame(dialog);
+        ++dialog.frames;
+        std::this_thread::sleep_for(kFrameTime);
+    }
+    IO_ClearAll();  // the dialog's keys are not the game's
+    IO_SetKeyboardString(kept.c_str());
+    if (dialog.state != TEXT_DIALOG_ACCEPTED) return false;
+    *answer = dialog.text;
+    return true;
+}
