@@ -72,11 +72,11 @@ void BuildWindowContents(CInstance*& self, CInstance*& other, const MainMenuLayo
     }
     // Step 9.
     const Local level = Widget(pfl_Script_lightui_create_label, self, other, L.levelX, L.levelY,
-                               Local(Global(G::TextLevelLabel)) + Local("  ") + CallLinked(pfl_Script_LevelToStr, self, other));
+                               Local(Global(G::TextLevelLabel)) + Local("  ") + Str(self, other, CallLinked(pfl_Script_LevelToStr, self, other)));
     SetFontColor(self, other, level, kWhite);
     // Step 10.
     const Local score = Widget(pfl_Script_lightui_create_label, self, other, L.levelX, L.scoreY,
-                               Local(Global(G::TextScoreLabel)) + Local(" ") + CallLinked(pfl_Script_HighScoreToStr, self, other));
+                               Local(Global(G::TextScoreLabel)) + Local(" ") + Str(self, other, CallLinked(pfl_Script_HighScoreToStr, self, other)));
     SetFontColor(self, other, score, 65535);
     // Step 11.
     double x = 35;
