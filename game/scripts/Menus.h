@@ -94,3 +94,16 @@ inline void KeyboardSwitchDraw(CInstance* self, CInstance* other) {
 __attribute__((weak)) ScriptValue* pfl_Script_LevelToStr(CInstance*, CInstance*, ScriptValue*, int32_t, ScriptValue**);
 __attribute__((weak)) ScriptValue* pfl_Script_HighScoreToStr(CInstance*, CInstance*, ScriptValue*, int32_t,
                                                               ScriptValue**);
+__attribute__((weak)) ScriptValue* pfl_Script_GetGameHighLevel(CInstance*, CInstance*, ScriptValue*, int32_t,
+                                                                ScriptValue**);
+
+namespace Menus {
+
+// The player's highest level reached, 0-based: the board rules' answer, or
+// the stored value itself while the rules are not linked in.
+inline Local HighLevel(CInstance* self, CInstance* other) {
+    if (pfl_Script_GetGameHighLevel == nullptr) return Local(Global(G::CfgHighLevel));
+    return CallScript(pfl_Script_GetGameHighLevel, self, other);
+}
+
+}  // namespace Menus
