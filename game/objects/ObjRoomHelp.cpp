@@ -12,6 +12,8 @@ void pfl_Object_ObjRoomHelp_Create_0(CInstance* self, CInstance* other) {
     LINE(2);
     const Local w = Local(640) - Local(Slot(self, I::_MenuX)) * 2;
     const Local winX = Layout(Local((BuiltinGet(self, V::room_width) - w) / 2), 0);
+    const Local boxH = Local(Slot(self, I::_MenuH)) - 140;
+    const Local okX = w - 44, okY = Slot(self, I::_OkY);
     LINE(3);
     const Local window =
         CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX), Slot(self, I::_MenuY), w,
@@ -19,8 +21,7 @@ void pfl_Object_ObjRoomHelp_Create_0(CInstance* self, CInstance* other) {
     WITH(Int(window)) {
         CallScript(pfl_Script_lightui_set_font_color, self, other, kWhite);
         LINE(4);
-        const Local box = Widget(pfl_Script_lightui_create_scroll_box, self, other, 10, 90, w - 56,
-                                 Local(Slot(self, I::_MenuH)) - 140, 20);
+        const Local box = Widget(pfl_Script_lightui_create_scroll_box, self, other, 10, 90, w - 56, boxH, 20);
         LINE(5);
         WITH(Int(box)) {
             const Local lines = Global(G::TextHelpArr);
@@ -41,8 +42,8 @@ void pfl_Object_ObjRoomHelp_Create_0(CInstance* self, CInstance* other) {
             }
         }
         LINE(6);
-        const Local ok = Widget(pfl_Script_lightui_create_icon_button, self, other, w - 44, Slot(self, I::_OkY), 7,
-                                "ButtonOK", Scr::RoomOptionsButtonCallback);
+        const Local ok = Widget(pfl_Script_lightui_create_icon_button, self, other, okX, okY, 7, "ButtonOK",
+                                Scr::RoomOptionsButtonCallback);
         SetWidget(ok, I::_tooltipText, Global(G::TextTooltipReturn));
     }
 }

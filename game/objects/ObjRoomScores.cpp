@@ -27,6 +27,8 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
     const Local h = Local(Slot(self, I::_MenuH)) + 10;
     const Local sw = w - 56, sh = h - 180;
     const Local winX = Layout(Local((BuiltinGet(self, V::room_width) - w) / 2), 0);
+    const Local okX = w - 44, okY = Slot(self, I::_OkY);
+    CInstance* const controller = self;
     LINE(3);
     const Local window = CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX),
                                     Slot(self, I::_MenuY), w, h, Global(G::TextMenuHighScores), Slot(self, I::_MenuOutline));
@@ -48,8 +50,8 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
             const Local queue = Call(B::ds_priority_create, self, other);
             Local names;
             for (int32_t n = 0; n < kMaxPlayers; ++n) {
-                Slot(self, I::userSection) = PlayerSection(self, other, n);
-                const Local section = Slot(self, I::userSection);
+                Slot(controller, I::userSection) = PlayerSection(self, other, n);
+                const Local section = Slot(controller, I::userSection);
                 if (!Cond(Call(B::ini_section_exists, self, other, section))) continue;
                 const Local name = CallScript(pfl_Script_GetFormatUserName, self, other,
                                               Call(B::ini_read_string, self, other, section, "CfgPlayerName0", ""));
@@ -90,8 +92,8 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
             Call(B::ini_close, self, other);
         }
         LINE(9);
-        const Local ok = Widget(pfl_Script_lightui_create_icon_button, self, other, w - 44, Slot(self, I::_OkY), 7,
-                                "ButtonOK", Scr::RoomOptionsButtonCallback);
+        const Local ok = Widget(pfl_Script_lightui_create_icon_button, self, other, okX, okY, 7, "ButtonOK",
+                                Scr::RoomOptionsButtonCallback);
         SetWidget(ok, I::_tooltipText, Global(G::TextTooltipReturn));
     }
 }

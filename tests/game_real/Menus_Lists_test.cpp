@@ -72,6 +72,9 @@ TEST_F(MenuLists, HelpLinesTakeOneRowEachAndANumberColoursTheNextLineOnly) {
     }
     EXPECT_EQ(Get(Local(First(O::obj_lightui_window)), I::_x), 256);
     EXPECT_EQ(WidgetById("ButtonOK")->x, 532);
+    EXPECT_EQ(WidgetById("ButtonOK")->y, -36);
+    EXPECT_EQ(Get(Local(First(O::obj_lightui_scroll_box)), I::_h), 388);
+    Step(2);
     Key(27);
     EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu);
 }
@@ -98,6 +101,9 @@ TEST_F(MenuLists, HighScoresOrderByScoreThenLevelAndNeverListTheGuest) {
     EXPECT_EQ(rows[12].colour, 16777215);
     EXPECT_EQ(rows[12].y, 4 * 60 + 10);
     EXPECT_EQ(Count(O::obj_lightui_icon_button), 4) << "three medals and the OK icon";
+    EXPECT_EQ(WidgetById("ButtonOK")->y, -36);
+    EXPECT_EQ(Get(Local(First(O::obj_lightui_scroll_box)), I::_h), 358);
+    Step(2);
 }
 
 TEST_F(MenuLists, HighScoresOfThreeEqualPlayersFollowTheQueuesTieRule) {
@@ -147,6 +153,38 @@ TEST_F(MenuLists, TypedNameEntryListsTheStoredNamesAndHandsOnTheTypedNameTrimmed
     Enter(R::RoomMainMenu);
     EXPECT_EQ(TakeRoomChange(), kRoomChangeNone);
     EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Zed");
+}
+
+TEST_F(MenuLists, TheKeyboardSwitchButtonsKeepTheChoiceAndTheFooterLinkDoesNothing) {
+    struct Case {
+        int32_t room;
+        int32_t button;
+        int32_t x, y;  // over the button
+        double keyboard;
+        int32_t next;
+    };
+    const Case cases[] = {{R::RoomUsersKb, O::ObjButtonKbScreen, 500, 560, 0, R::RoomUsersVkb},
+                          {R::RoomUsersVkb, O::ObjButtonKb, 440, 560, 1, R::RoomUsersKb}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        Enter(c.room);
+        ASSERT_NE(First(c.button), -4);
+        Hover(c.x, c.y);
+        ReleaseRight(c.x, c.y);  // a release alone, of either button, counts
+        EXPECT_EQ(Num(Global(G::CfgKeyboard)), c.keyboard);
+        EXPECT_EQ(TakeRoomChange(), c.next);
+        MouseTo(c.x, c.y);
+        // The tooltip flag never rises: the empty Alarm 0 replaces the parent's.
+        Step(100);
+        EXPECT_EQ(Get(Local(First(c.button)), I::_tooltipShow), 0);
+        EXPECT_EQ(Get(Local(First(c.button)), I::_hover), 1);
+    }
+    Enter(R::RoomHelp);
+    ClearDraws();
+    Hover(400, 560);
+    Click(400, 560);
+    EXPECT_EQ(TakeRoomChange(), kRoomChangeNone);
+    for (const Recorded& r : Draws()) EXPECT_NE(r.Num(0), Tessarin::Sprite::SprEmbervale) << r.name;
 }
 
 TEST_F(MenuLists, VisitsToTheNameEntryLeaveNoBoxNorStackBehind) {
