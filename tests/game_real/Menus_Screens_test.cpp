@@ -124,6 +124,39 @@ TEST_F(MenuScreens, TitlePromptsAtStep400AndAnyButtonReleaseLeavesForTheMainMenu
     }
 }
 
+// The title music's group reports 100 only once the test says so.
+bool s_titleGroupLoaded = false;
+void TitleGroupProgress(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    const bool title = argc > 0 && Compiled::Num(args[0]) == 1;
+    *result = ScriptValue_Real(title && !s_titleGroupLoaded ? 40 : 100);
+}
+
+TEST_F(MenuScreens, TheTitleMusicStartsOnceItsGroupReports100) {
+    FreshStart();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_FindId("audio_group_load_progress", &id));
+    const BuiltinFunctionHandler original = g_pBuiltinFunctions[id].handler;
+    Code_Function_ReplaceHandler("audio_group_load_progress", TitleGroupProgress);
+    s_titleGroupLoaded = false;
+    Builtin(B::audio_stop_all);
+    Enter(R::RoomTitle);
+    const auto titlePlays = [] {
+        int32_t n = 0;
+        for (const Recorded& r : DrawsOf("audio_play_sound")) n += r.Num(0) == Tessarin::Sound::MusTitle_Thatched_Villagers;
+        return n;
+    };
+    ClearDraws();
+    Step(30);
+    EXPECT_EQ(titlePlays(), 0) << "still loading";
+    EXPECT_EQ(Get(Local(First(O::ObjRoomTitle)), I::_AudioGroupLoaded), 0);
+    s_titleGroupLoaded = true;
+    Step();
+    EXPECT_GE(titlePlays(), 1) << "in the first step in which the group is loaded";
+    EXPECT_EQ(Get(Local(First(O::ObjRoomTitle)), I::_AudioGroupLoaded), 1);
+    Code_Function_ReplaceHandler("audio_group_load_progress", original);
+    Builtin(B::audio_stop_all);
+}
+
 TEST_F(MenuScreens, APortraitDisplayGivesThePortraitTwins) {
     FreshStart();
     PortraitDisplay portrait;
