@@ -142,7 +142,7 @@ ScriptValue* pfl_Script_RoomUsersButtonCallback(CInstance* self, CInstance* othe
     CODE_FRAME("pfl_Script_RoomUsersButtonCallback");
     Global(G::NewPlayerName) = ARG(0);
     if (Cond(Call(B::instance_exists, self, other, Global(G::InputBoxNameInst))))
-        CallLinked(pfl_Script_inputbox_set_text, self, other, Global(G::InputBoxNameInst), Global(G::NewPlayerName));
+        CallScript(pfl_Script_inputbox_set_text, self, other, Global(G::InputBoxNameInst), Global(G::NewPlayerName));
     return result;
 }
 

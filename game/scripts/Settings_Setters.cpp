@@ -262,7 +262,7 @@ ScriptValue* pfl_Script_MainCfgApply(CInstance* self, CInstance* other, ScriptVa
     CallScript(pfl_Script_MainSetSpeed, self, other, Global(G::CfgGameSpeed), 0);
     LINE(9);
     if (Cond(Call(B::instance_exists, self, other, Global(G::InputBoxNameInst))))
-        CallLinked(pfl_Script_inputbox_set_text, self, other, Global(G::InputBoxNameInst),
+        CallScript(pfl_Script_inputbox_set_text, self, other, Global(G::InputBoxNameInst),
                    Element(Global(G::CfgPlayerName), 0));
     if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, "() End..."));
     return result;

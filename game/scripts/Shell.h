@@ -65,16 +65,5 @@ inline Local BestScore(CInstance* self, CInstance* other, int32_t level) {
 // True outside a browser.
 inline bool OnDesktop(CInstance* self) { return Eq(BuiltinGet(self, V::os_browser), kNotABrowser); }
 
-// A script of another part of the game that may not be linked in yet: its
-// result, or the real 0 while it is missing (the widget library fills them).
-template <typename... A>
-Local CallLinked(ScriptFunction script, CInstance* self, CInstance* other, const A&... a) {
-    if (script == nullptr) return Local(0.0);
-    return CallScript(script, self, other, a...);
-}
-
 }  // namespace Shell
 
-// Defined by the widget library.
-__attribute__((weak)) ScriptValue* pfl_Script_inputbox_set_text(CInstance*, CInstance*, ScriptValue*, int32_t,
-                                                                 ScriptValue**);

@@ -152,6 +152,11 @@ void Install() {
     g_IOServices.windowToRoom = RoomPixels;
     g_StepServices.mouseRoom = nullptr;
     DoAStep();  // input queued before the first step would be dropped
+    // The tests stay in the first room: the splash would move on to the title
+    // (and a click there to the main menu).
+    CInstance* self = Controller();
+    CInstance* other = self;
+    for (CInstance* i : Compiled::With(O::ObjRoomStart, self, other)) Compiled::Call(B::instance_destroy, i, other);
 }
 
 void DestroyAll() {

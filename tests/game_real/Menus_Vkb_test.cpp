@@ -1,0 +1,130 @@
+// Name entry on the on-screen keyboard: the slide-in, keys typed by mouse
+// clicks hit-tested in the Draw, the one-shot and locked shift, the repeating
+// backspace, the length limit, the symbol pages and the "Go" key.
+
+#include <cstdio>
+
+#include "MenuGame.h"
+
+namespace {
+
+using namespace MenuGame;
+using Compiled::Local;
+
+class MenuVkb : public MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        Compiled::SetElement(Global(G::CfgPlayerName), 0, Local("Bo"));
+        Enter(R::RoomUsersVkb);
+        vkb_ = Local(First(O::ObjRoomUsersVkb));
+        Step(26);  // the keyboard is in place
+        kw_ = Num(Global(G::display_w)) / 10;
+        kh_ = Get(vkb_, I::key_h);
+        ry_ = Get(vkb_, I::ry);
+    }
+    std::string Typed() const { return GetText(vkb_, I::_KeyString); }
+    void SetTyped(const char* text) { Set(vkb_, I::_KeyString, Local(text)); }
+    // The middle of a key slot: column (in key widths) and row (0 to 3).
+    int32_t X(double column) const { return static_cast<int32_t>(column * kw_ + kw_ / 2); }
+    int32_t Y(int32_t row) const { return static_cast<int32_t>(ry_ + row * kh_ + kh_ / 2); }
+    void Tap(int32_t x, int32_t y) {
+        Press(x, y);
+        Release(x, y);
+    }
+    int32_t ShiftX() const { return static_cast<int32_t>(kw_ * 0.75); }
+    int32_t BackX() const { return static_cast<int32_t>(Num(Global(G::display_w)) - kw_ * 0.75); }
+
+    Local vkb_;
+    double kw_ = 0, kh_ = 0, ry_ = 0;
+};
+
+TEST_F(MenuVkb, SlidesInWithin26StepsAndStartsWithTheCurrentName) {
+    EXPECT_EQ(Typed(), "Bo");
+    EXPECT_EQ(Get(vkb_, I::to), 0);
+    EXPECT_EQ(Get(vkb_, I::y_offset), Num(Global(G::display_h)));
+    EXPECT_EQ(Num(Global(G::display_w)), 1024);
+    EXPECT_NEAR(ry_, 100.4, 1e-9);
+    Enter(R::RoomUsersVkb);
+    Step(25);
+    EXPECT_EQ(Get(Local(First(O::ObjRoomUsersVkb)), I::to), 1) << "still sliding after 25 steps";
+}
+
+TEST_F(MenuVkb, LettersShiftOneShotAndLockedAndTheLengthLimit) {
+    Tap(X(0), Y(0));  // q
+    EXPECT_EQ(Typed(), "Boq");
+    Tap(ShiftX(), Y(2));
+    EXPECT_EQ(Get(vkb_, I::mayus), 1);
+    Tap(X(1), Y(0));  // w, raised, and the shift ends
+    EXPECT_EQ(Typed(), "BoqW");
+    EXPECT_EQ(Get(vkb_, I::mayus), 0);
+    Tap(ShiftX(), Y(2));
+    Tap(ShiftX(), Y(2));
+    EXPECT_EQ(Get(vkb_, I::mayus), 0) << "a second click turns it off";
+
+    // Held on the shift key past 60 busy steps: locked, and the release leaves it locked.
+    Press(ShiftX(), Y(2));
+    Step(61);
+    EXPECT_EQ(Get(vkb_, I::mayus), 2);
+    Release(ShiftX(), Y(2));
+    EXPECT_EQ(Get(vkb_, I::mayus), 2);
+    Tap(X(2), Y(0));
+    Tap(X(2), Y(0));
+    EXPECT_EQ(Typed(), "BoqWEE");
+    EXPECT_EQ(Get(vkb_, I::mayus), 2);
+
+    SetTyped("abcdefghijklmn");
+    Tap(X(0), Y(0));
+    EXPECT_EQ(Typed(), "abcdefghijklmn") << "never more than 14 characters";
+}
+
+TEST_F(MenuVkb, BackspaceDeletesOnceThenEvery8StepsWhileHeld) {
+    SetTyped("abcdefgh");
+    Press(BackX(), Y(2));
+    Step();
+    EXPECT_EQ(Typed(), "abcdefg");
+    Step(7);
+    EXPECT_EQ(Typed(), "abcdefg");
+    Step();
+    EXPECT_EQ(Typed(), "abcdef");
+    Step(8);
+    EXPECT_EQ(Typed(), "abcde");
+    Release(BackX(), Y(2));
+    Step(20);
+    EXPECT_EQ(Typed(), "abcde") << "the repetition ends with the release";
+    SetTyped("");
+    Tap(BackX(), Y(2));
+    Step(3);
+    EXPECT_EQ(Typed(), "");
+}
+
+TEST_F(MenuVkb, SymbolPagesAndTheHashKey) {
+    SetTyped("");
+    Tap(X(0.25), Y(3));  // "?123"
+    EXPECT_EQ(Get(vkb_, I::shown_keys), 1);
+    Tap(X(1), Y(1));  // the # key
+    EXPECT_EQ(Typed(), "\\#");
+    Tap(ShiftX(), Y(2));  // "=\<"
+    EXPECT_EQ(Get(vkb_, I::shown_keys), 2);
+    Tap(ShiftX(), Y(2));
+    EXPECT_EQ(Get(vkb_, I::shown_keys), 1);
+    Tap(X(0.25), Y(3));  // "ABC"
+    EXPECT_EQ(Get(vkb_, I::shown_keys), 0);
+}
+
+TEST_F(MenuVkb, AQuickClickOnGoStaysAHeldOneLeavesAndTheNameIsStoredTrimmed) {
+    const int32_t goX = BackX(), goY = Y(3);
+    Tap(goX, goY);
+    EXPECT_EQ(TakeRoomChange(), kRoomChangeNone);
+    SetTyped("  Al ");
+    Press(goX, goY);
+    Step();
+    EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu);
+    Release(goX, goY);
+    TakeRoomChange();
+    Global(G::CfgFirstTimer) = 0;
+    Enter(R::RoomMainMenu);
+    EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Al");
+}
+
+}  // namespace
