@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Statics.h"
 #include "Files/Code/Code_LinkRecord.h"
 #include "Files/Code/Compiled.h"
 #include "Files/Instance/Instance_Class.h"
@@ -163,10 +164,32 @@ inline void IdentityMouse(int32_t, int32_t x, int32_t y, int32_t* rx, int32_t* r
     *ry = y;
 }
 
-inline void StartRunnerOnce() {
+inline bool& RunnerStarted() {
     static bool started = false;
-    if (started) return;
-    started = true;
+    return started;
+}
+
+// Shuts the runner down after the program's last test, so that what the game
+// loaded is given back before the leak check looks.
+class RunnerEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!RunnerStarted()) return;
+        RunServices_Call(g_RunServices.endGame);
+        Runner_StopServices();
+        Runner_Shutdown();
+        Statics_Shutdown();
+        GameData_Shutdown();
+        MemoryManager_Free(g_pRunnerCommandLine);
+        g_pRunnerCommandLine = nullptr;
+        RunnerStarted() = false;
+    }
+};
+inline ::testing::Environment* const kRunnerEnvironment = ::testing::AddGlobalTestEnvironment(new RunnerEnvironment);
+
+inline void StartRunnerOnce() {
+    if (RunnerStarted()) return;
+    RunnerStarted() = true;
     // No audio device, and nothing written outside the build tree.
     setenv("ALSOFT_DRIVERS", "null", 1);
     setenv("XDG_DATA_HOME", RULES_TEST_HOME "/data", 1);
