@@ -24,6 +24,10 @@ protected:
         Global(G::GAME_ACTIVE_TOKENS) = kinds;
         Global(G::GAME_WIN_SCORE) = 100;
         Global(G::GameTurn) = 8;
+        Global(G::MOVE_EARLY) = 1;
+        for (int32_t s : {G::MOVE_ENABLE, G::MOVE_LATE, G::MOVE_BEST1, G::MOVE_BEST2, G::MOVE_BLOCK1, G::MOVE_BLOCK2,
+                          G::MOVE_RANDOM, G::MOVE_DELTA, G::MOVE_EARLY_COUNT, G::MOVE_LATE_COUNT})
+            Global(s) = 0;
         for (int32_t p = 0; p < 2; ++p) {
             Fill(p, Blank());
             const Local list = Compiled::Element(Global(G::TokenList), p);
