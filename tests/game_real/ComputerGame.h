@@ -19,7 +19,7 @@ using Cells = std::array<int32_t, 25>;
 class ComputerGame : public RulesGame {
 protected:
     // The play room at a quiet level, then both boards blank, kinds, lists and switches as given.
-    void SetUpBoards(int32_t kinds, std::initializer_list<int32_t> ownKinds0, std::initializer_list<int32_t> ownKinds1) {
+    static void SetUpBoards(int32_t kinds, std::initializer_list<int32_t> ownKinds0, std::initializer_list<int32_t> ownKinds1) {
         EnterPlayRoom(5, 1);
         Global(G::GAME_ACTIVE_TOKENS) = kinds;
         Global(G::GAME_WIN_SCORE) = 100;
