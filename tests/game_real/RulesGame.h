@@ -212,12 +212,17 @@ inline void StartRunnerOnce() {
     standIn(C::pfl_Script_MainSetGameLevel, StandInMainSetGameLevel);
     standIn(C::pfl_Script_MainSetGameScore, StandInMainSetGameScore);
     standIn(C::pfl_Script_DrawSetColorExt, StandInDrawSetColorExt);
-    standIn(C::pfl_Script_PlaySoundLo, StandInRecordFirst<&Record::soundsLo>);
-    standIn(C::pfl_Script_PlaySoundHi, StandInRecordFirst<&Record::soundsHi>);
-    standIn(C::pfl_Script_PlayMusic, StandInRecordFirst<&Record::music>);
-    standIn(C::pfl_Script_RoomGoto, StandInRecordFirst<&Record::roomGotos>);
-    standIn(C::pfl_Script_ELog, StandInELog);
-    standIn(C::pfl_Script_MainCfgWrite, StandInCfgWrite);
+    // What the tests watch (sounds, music, room changes, errors, saved
+    // settings) is recorded whether or not the shell's own script is linked in.
+    auto recordInstead = [](int32_t code, ScriptFunction f) {
+        g_pGameLinkRecord->codeTable[code].function = reinterpret_cast<void (*)()>(f);
+    };
+    recordInstead(C::pfl_Script_PlaySoundLo, StandInRecordFirst<&Record::soundsLo>);
+    recordInstead(C::pfl_Script_PlaySoundHi, StandInRecordFirst<&Record::soundsHi>);
+    recordInstead(C::pfl_Script_PlayMusic, StandInRecordFirst<&Record::music>);
+    recordInstead(C::pfl_Script_RoomGoto, StandInRecordFirst<&Record::roomGotos>);
+    recordInstead(C::pfl_Script_ELog, StandInELog);
+    recordInstead(C::pfl_Script_MainCfgWrite, StandInCfgWrite);
     for (int32_t code : {C::pfl_Script_DLog, C::pfl_Script_FlashDebugMessage, C::pfl_Script_SetDefaultAlignment,
                          C::pfl_Script_MainSetBoardColor, C::pfl_Script_MainSetTokenSprite})
         standIn(code, StandInNothing);
