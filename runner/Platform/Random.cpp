@@ -6,6 +6,9 @@ uint32_t s_state[16];
 uint32_t s_index = 0;
 int32_t s_seed = 0;
 uint32_t s_mask = kRandomMask;
+int64_t s_scripted[kRandomMaxScriptedDraws];
+int32_t s_scriptedCount = 0;
+int32_t s_scriptedNext = 0;
 
 }  // namespace
 
@@ -48,4 +51,21 @@ uint32_t Random_Int(int32_t n) {
     uint32_t bound = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     uint32_t draw = Random_Next();
     return bound == 0 ? 0 : draw % bound;
+}
+
+int32_t Random_ScriptDraws(const int64_t* values, int32_t count) {
+    s_scriptedCount = 0;
+    s_scriptedNext = 0;
+    for (int32_t i = 0; values != nullptr && i < count && i < kRandomMaxScriptedDraws; ++i)
+        s_scripted[s_scriptedCount++] = values[i];
+    return s_scriptedCount;
+}
+
+int32_t Random_ScriptedDrawsLeft() { return s_scriptedCount - s_scriptedNext; }
+
+bool Random_TakeScriptedDraw(int64_t low, int64_t high, int64_t* value) {
+    if (s_scriptedNext >= s_scriptedCount) return false;
+    const int64_t v = s_scripted[s_scriptedNext++];
+    *value = v < low ? low : v > high ? high : v;
+    return true;
 }

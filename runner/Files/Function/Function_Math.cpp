@@ -116,6 +116,13 @@ uint64_t DrawBelow(uint64_t span) {
     return span == 0 ? r : r % span;
 }
 
+// Which of count values choose takes (count > 0): a scripted draw, or the generator's.
+int32_t ChooseIndex(int32_t count) {
+    int64_t scripted = 0;
+    if (Random_TakeScriptedDraw(0, count - 1, &scripted)) return static_cast<int32_t>(scripted);
+    return static_cast<int32_t>(std::min<uint32_t>(Random_Int(count), static_cast<uint32_t>(count - 1)));
+}
+
 MATH_BUILTIN(F_Random) {
     if (argc < 1) return;
     ScriptValue_SetReal(result, Random_Real(1.0) * Arg_GetReal(args, 0));
@@ -134,6 +141,10 @@ MATH_BUILTIN(F_IRandom) {
     if (argc < 1) return;
     int64_t n = Arg_GetInt64(args, 0);
     int64_t value;
+    if (Random_TakeScriptedDraw(std::min<int64_t>(n, 0), std::max<int64_t>(n, 0), &value)) {
+        ScriptValue_SetReal(result, static_cast<double>(value));
+        return;
+    }
     if (n >= 0) {
         value = static_cast<int64_t>(DrawBelow(static_cast<uint64_t>(n) + 1));
     } else {
@@ -147,6 +158,11 @@ MATH_BUILTIN(F_IRandomRange) {
     if (argc < 2) return;
     int64_t a = Arg_GetInt64(args, 0), b = Arg_GetInt64(args, 1);
     int64_t low = std::min(a, b), high = std::max(a, b);
+    int64_t scripted = 0;
+    if (Random_TakeScriptedDraw(low, high, &scripted)) {
+        ScriptValue_SetReal(result, static_cast<double>(scripted));
+        return;
+    }
     uint64_t span = static_cast<uint64_t>(high) - static_cast<uint64_t>(low) + 1;  // 0: the whole range
     auto value = static_cast<int64_t>(static_cast<uint64_t>(low) + DrawBelow(span));
     ScriptValue_SetReal(result, static_cast<double>(value));
@@ -243,8 +259,7 @@ MATH_BUILTIN(F_Choose) {
         ScriptValue_SetReal(result, 0);
         return;
     }
-    int32_t k = static_cast<int32_t>(std::min<uint32_t>(Random_Int(argc), static_cast<uint32_t>(argc - 1)));
-    SetCopy(result, args[k]);
+    SetCopy(result, args[ChooseIndex(argc)]);
 }
 
 MATH_BUILTIN(F_Clamp) {
@@ -387,10 +402,16 @@ int64_t Math_RandomBelow(int64_t n) {
     return n < 0 ? -static_cast<int64_t>(draw) : static_cast<int64_t>(draw);
 }
 
-int64_t Math_IRandom(int32_t n) { return Math_RandomBelow(n >= 0 ? int64_t{n} + 1 : int64_t{n} - 1); }
+int64_t Math_IRandom(int32_t n) {
+    int64_t scripted = 0;
+    if (Random_TakeScriptedDraw(std::min(n, 0), std::max(n, 0), &scripted)) return scripted;
+    return Math_RandomBelow(n >= 0 ? int64_t{n} + 1 : int64_t{n} - 1);
+}
 
 int32_t Math_IRandomRange(int32_t a, int32_t b) {
     int64_t low = std::min(a, b);
+    int64_t scripted = 0;
+    if (Random_TakeScriptedDraw(low, std::max(a, b), &scripted)) return static_cast<int32_t>(scripted);
     int64_t count = std::abs(int64_t{a} - int64_t{b}) + 1;
     return static_cast<int32_t>(low + Math_RandomBelow(count));
 }
@@ -408,8 +429,7 @@ void Math_Choose(ScriptValue* result, int32_t count, const ScriptValue* const* v
         ScriptValue_SetReal(result, 0);
         return;
     }
-    int32_t k = static_cast<int32_t>(std::min<uint32_t>(Random_Int(count), static_cast<uint32_t>(count - 1)));
-    SetCopy(result, *values[k]);
+    SetCopy(result, *values[ChooseIndex(count)]);
 }
 
 int32_t Math_OrdFirst(const char* text) {

@@ -316,6 +316,31 @@ TEST_F(MathBuiltinsTest, RandomIntegersAtTheEdgesOfTheIntegerRange) {
     }
 }
 
+// Scripted draws stand in for the generator, in order and clamped into each
+// draw's range, for irandom, irandom_range and choose alike; the generator
+// does not advance for them and takes over again when the script runs out.
+TEST_F(MathBuiltinsTest, ScriptedDrawsReplaceTheGeneratorInOrderAndInRange) {
+    Random_SetSeed(321);
+    const double plain[3] = {Real("irandom", {99}), Real("irandom_range", {10, 20}), Real("choose", {7, 8, 9})};
+    Random_SetSeed(321);
+    const int64_t script[] = {42, 150, -5, 1, 9};
+    ASSERT_EQ(Random_ScriptDraws(script, 5), 5);
+    EXPECT_EQ(Real("irandom", {99}), 42);
+    EXPECT_EQ(Real("irandom", {99}), 99) << "150 clamped to the top of the range";
+    EXPECT_EQ(Real("irandom_range", {20, 10}), 10) << "-5 clamped to the bottom";
+    EXPECT_EQ(Real("choose", {7, 8, 9}), 8);
+    EXPECT_EQ(Random_ScriptedDrawsLeft(), 1);
+    EXPECT_EQ(Real("irandom", {-3}), 0) << "a negative bound's range is -3 to 0";
+    EXPECT_EQ(Random_ScriptedDrawsLeft(), 0);
+    EXPECT_EQ(Real("irandom", {99}), plain[0]) << "the generator did not advance while scripted";
+    EXPECT_EQ(Real("irandom_range", {10, 20}), plain[1]);
+    EXPECT_EQ(Real("choose", {7, 8, 9}), plain[2]);
+    const int64_t many[kRandomMaxScriptedDraws + 5] = {};
+    EXPECT_EQ(Random_ScriptDraws(many, kRandomMaxScriptedDraws + 5), kRandomMaxScriptedDraws);
+    EXPECT_EQ(Random_ScriptDraws(nullptr, 0), 0);
+    EXPECT_EQ(Random_ScriptedDrawsLeft(), 0) << "an empty list ends the script";
+}
+
 TEST_F(MathBuiltinsTest, RandomRealsSeedsAndRandomize) {
     Random_SetSeed(5);
     for (int i = 0; i < 200; ++i) {
