@@ -3,6 +3,11 @@
 // nodes use, and on one large block. The sizes come from the benchmark
 // arguments, so nothing is known at compile time.
 //
+// Small blocks: the tracker keeps released blocks of up to 256 bytes in a
+// per-thread cache bounded to 256 KiB per size class, so from the second
+// round on a batch of 1,024 is served from it (at 256 bytes about 930 fit,
+// the rest go to the heap); calloc goes through glibc's bins each time.
+//
 // Large blocks: a 1 MiB block lies above glibc's mmap threshold, so each
 // allocation maps and each release unmaps (and the heap top is trimmed when
 // it grows past the trim threshold); both sides pay that equally, and the

@@ -141,9 +141,19 @@ T* InstallTable(std::atomic<T*>* slot, size_t bytes) {
     return expected;
 }
 
-// The map byte of a near address; null when its leaf does not exist and `make` is false
-// (or cannot be made).
-Leaf* ByteOf(uintptr_t address, bool make) {
+constexpr uintptr_t kLeafMask = (uintptr_t{1} << kLeafBits) - 1;
+
+// The leaf a thread used last (leaves are never released, so it stays
+// valid): blocks close together in time are mostly close in memory, and the
+// walk down the three levels is then skipped.
+struct LeafHint {
+    uintptr_t index = ~uintptr_t{0};  // address >> (4 + kLeafBits)
+    Leaf* leaf = nullptr;
+};
+constinit thread_local LeafHint t_leafHint;
+
+// The walk behind ByteOf; remembers the leaf it finds.
+[[gnu::noinline]] Leaf* ByteOfWalk(uintptr_t address, bool make) {
     const uintptr_t granule = address >> 4;
     std::atomic<Middle*>& topSlot = s_top[granule >> (kLeafBits + kMiddleBits)];
     Middle* middle = topSlot.load(std::memory_order_acquire);
@@ -159,7 +169,18 @@ Leaf* ByteOf(uintptr_t address, bool make) {
         leaf = InstallTable(&middleSlot, sizeof(Leaf) << kLeafBits);
         if (leaf == nullptr) return nullptr;
     }
-    return &leaf[granule & ((uintptr_t{1} << kLeafBits) - 1)];
+    t_leafHint = LeafHint{granule >> kLeafBits, leaf};
+    return &leaf[granule & kLeafMask];
+}
+
+// The map byte of a near address; null when its leaf does not exist and `make` is false
+// (or cannot be made).
+inline Leaf* ByteOf(uintptr_t address, bool make) {
+    const uintptr_t granule = address >> 4;
+    const LeafHint& hint = t_leafHint;
+    if (hint.index == granule >> kLeafBits) [[likely]]
+        return &hint.leaf[granule & kLeafMask];
+    return ByteOfWalk(address, make);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "Linux/MessageBoxM.h"
 #include "Platform/MemoryBlockSet.h"
 #include "Platform/Console.h"
@@ -57,9 +61,89 @@ void Unregister(ThreadTotals* totals) {
     totals->state = 2;
 }
 
-// Folds the thread's counters into the retired totals when the thread ends.
+// ---------------------------------------------------------------- small-block cache
+// Released blocks of up to kCachedMost data bytes wait in a per-thread stack
+// for their size class and are handed out again without going to the heap.
+// Class c holds heap blocks of 16c + 8 bytes, the usable size glibc gives any
+// request whose total (data and header) lies in (16c - 8, 16c + 8], so every
+// block of a class can serve every request of it; a block grown in place only
+// has more room. The stacks are bounded by bytes (kCacheBytesPerClass), live
+// outside the blocks (a cached block is never written), and go back to the
+// heap when the thread ends. Under the address sanitizer a cached block is
+// poisoned, so a use after release is still reported.
+constexpr size_t kCachedMost = 256;
+constexpr int kCacheClasses = static_cast<int>((kCachedMost + sizeof(MemoryBlockHeader) + 7) >> 4) + 1;
+constexpr size_t kCacheBytesPerClass = 256 * 1024;
+
+struct BlockStack {
+    void** blocks;  // std::malloc'd on first use
+    int32_t count;
+    int32_t capacity;
+};
+
+thread_local BlockStack t_cache[kCacheClasses];  // trivially destructible: no guard on access
+
+inline int CacheClass(size_t total) { return static_cast<int>((total + 7) >> 4); }
+inline size_t CacheBlockBytes(int c) { return 16 * static_cast<size_t>(c) + 8; }
+
+// Poisons a block of class c as it enters the cache (cached true), or unpoisons it as it leaves.
+inline void MarkCached(void* raw, int c, bool cached) {
+#if defined(__SANITIZE_ADDRESS__)
+    if (cached) ASAN_POISON_MEMORY_REGION(raw, CacheBlockBytes(c));
+    else ASAN_UNPOISON_MEMORY_REGION(raw, CacheBlockBytes(c));
+#else
+    (void)raw;
+    (void)c;
+    (void)cached;
+#endif
+}
+
+// A cached heap block of class c, or null.
+inline void* CachePop(int c) {
+    BlockStack& stack = t_cache[c];
+    if (stack.count == 0) return nullptr;
+    void* raw = stack.blocks[--stack.count];
+    MarkCached(raw, c, false);
+    return raw;
+}
+
+// Keeps a released heap block of class c; false when the thread keeps no cache
+// (not registered yet, or ending) or the class is full.
+inline bool CachePush(void* raw, int c) {
+    if (t_totals.state != 1) return false;
+    BlockStack& stack = t_cache[c];
+    if (stack.count == stack.capacity) {
+        if (stack.blocks != nullptr) return false;
+        const auto capacity = static_cast<int32_t>(kCacheBytesPerClass / CacheBlockBytes(c));
+        stack.blocks = static_cast<void**>(std::malloc(sizeof(void*) * static_cast<size_t>(capacity)));
+        if (stack.blocks == nullptr) return false;
+        stack.capacity = capacity;
+    }
+    MarkCached(raw, c, true);
+    stack.blocks[stack.count++] = raw;
+    return true;
+}
+
+void FlushCache() {
+    for (int c = 0; c < kCacheClasses; ++c) {
+        BlockStack& stack = t_cache[c];
+        while (stack.count > 0) {
+            void* raw = stack.blocks[--stack.count];
+            MarkCached(raw, c, false);
+            std::free(raw);
+        }
+        std::free(stack.blocks);
+        stack = BlockStack{};
+    }
+}
+
+// Folds the thread's counters into the retired totals and returns its cached
+// blocks to the heap when the thread ends.
 struct ThreadExit {
-    ~ThreadExit() { Unregister(&t_totals); }
+    ~ThreadExit() {
+        Unregister(&t_totals);  // no block is cached from here on
+        FlushCache();
+    }
 };
 
 void CountSlow(ThreadTotals* totals, int64_t bytes, int64_t blocks) {
@@ -140,11 +224,19 @@ void* MemoryManager_Alloc(size_t size, const char* /*tag*/, int /*line*/, bool c
     if (size == 0) return nullptr;
     if (size > UINT32_MAX - sizeof(MemoryBlockHeader)) MemoryManager_OutOfMemory(size);
     size_t total = size + sizeof(MemoryBlockHeader);
-    // Small blocks: malloc and clear the data, which beats calloc (glibc's
-    // calloc skips its per-thread cache). Large ones: calloc, whose fresh
-    // mapped pages need no clearing.
+    // Small blocks: from the thread's cache, else malloc of the class size;
+    // then clear the data, which beats calloc (glibc's calloc skips its
+    // per-thread cache). Large ones: calloc, whose fresh mapped pages need no
+    // clearing.
     const bool large = total >= kLargeBlock;
-    void* raw = clear && large ? std::calloc(1, total) : std::malloc(total);
+    void* raw;
+    if (size <= kCachedMost) {
+        const int c = CacheClass(total);
+        raw = CachePop(c);
+        if (raw == nullptr) raw = std::malloc(CacheBlockBytes(c));
+    } else {
+        raw = clear && large ? std::calloc(1, total) : std::malloc(total);
+    }
     if (raw == nullptr) MemoryManager_OutOfMemory(size);
     auto* header = static_cast<MemoryBlockHeader*>(raw);
     *header = MemoryBlockHeader{static_cast<uint32_t>(size), kMemoryGuard1, kMemoryGuard2, 0};
@@ -164,6 +256,9 @@ void MemoryManager_Free(void* p) {
         Count(-static_cast<int64_t>(header->size), -1);
         header->guard1 = header->guard2 = 0;  // a second release must not look like a block start
         MemoryBlockSet_Remove(p);
+        if (header->size <= kCachedMost &&
+            CachePush(header, CacheClass(header->size + sizeof(MemoryBlockHeader))))
+            return;
         std::free(header);
         return;
     }
@@ -193,7 +288,9 @@ void* MemoryManager_Realloc(void* p, size_t newSize, const char* tag, int line) 
         if (malloc_usable_size(header) < total) {
             header->guard1 = header->guard2 = 0;  // the old address must not look like a block start
             MemoryBlockSet_Remove(p);
-            header = static_cast<MemoryBlockHeader*>(std::realloc(header, total));
+            // A small block keeps a whole class size, as the cache expects of it.
+            const size_t bytes = newSize <= kCachedMost ? CacheBlockBytes(CacheClass(total)) : total;
+            header = static_cast<MemoryBlockHeader*>(std::realloc(header, bytes));
             if (header == nullptr) MemoryManager_OutOfMemory(newSize);
             header->guard1 = kMemoryGuard1;
             header->guard2 = kMemoryGuard2;

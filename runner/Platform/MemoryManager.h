@@ -8,6 +8,8 @@
 // The live blocks are also recorded outside their headers (MemoryBlockSet.h),
 // so a block whose guard words were overwritten is reported and ends the
 // process instead of being taken for a pointer the heap handed out directly.
+// Released blocks of up to 256 data bytes wait in a per-thread cache by size
+// class and are handed out again without a trip to the heap (see the source).
 
 #include <cstddef>
 #include <cstdint>

@@ -19,7 +19,25 @@ constexpr int32_t kListMaxIndex = INT32_MAX - 2 * kDsTableGrowth;
 
 }  // namespace
 
+namespace {
+
+// Whether any of the n values is marked or holds a reference: a branch-free
+// pass, so a list of plain numbers is dropped at the cost of one read of it.
+bool DsValues_AnyToRelease(const ScriptValue* values, int32_t n) {
+    uint32_t any = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        any |= (values[i].kind & kDsNestMarks) | static_cast<uint32_t>(DsValue_HoldsReference(&values[i]));
+    }
+    return any != 0;
+}
+
+}  // namespace
+
 CDS_List::~CDS_List() {
+    if (!DsValues_AnyToRelease(m_values, m_capacity)) {
+        MemoryManager_Free(m_values);
+        return;
+    }
     // Clear, then release the stale slots past the count, without writing
     // slots that are about to be freed.
     DsNest_BeginClear(this);

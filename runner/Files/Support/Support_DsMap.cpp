@@ -1,5 +1,6 @@
 #include "Files/Support/Support_DsMap.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -29,19 +30,21 @@ bool ExactKeyMatch(const ScriptValue* entryKey, const ScriptValue* key) {
     }
 }
 
-// A bucket node and its entry in one block.
+// A bucket node and its entry together.
 struct MapRecord {
     MapNode node;
     DsMapEntry entry;
 };
 
-MapRecord* RecordOf(MapNode* node) { return reinterpret_cast<MapRecord*>(node); }
-
-void FreeRecord(MapNode* node) {
+void ReleaseRecord(MapNode* node) {
     DsValue_Release(&node->value->key);
     DsValue_Release(&node->value->value);
-    MemoryManager_Free(RecordOf(node));
 }
+
+// Chunk sizes in records: the first holds 8, each next one twice the last, up
+// to 1,024 (64 KiB, below the heap's mapping threshold).
+constexpr int32_t kChunkFirstRecords = 8;
+constexpr int32_t kChunkMostRecords = 1024;
 
 constexpr int32_t kIndexFirstBits = 4;
 
@@ -104,6 +107,57 @@ void CDS_Map::IndexErase(const Node* node) {
     m_index[hole] = nullptr;
 }
 
+// A chunk's header; `capacity` records follow it in the same block.
+struct CDS_Map::Chunk {
+    Chunk* next;
+    int32_t capacity;
+    int32_t used;
+
+    MapRecord* Records() { return reinterpret_cast<MapRecord*>(this + 1); }
+    const MapRecord* Records() const { return reinterpret_cast<const MapRecord*>(this + 1); }
+    static size_t BytesFor(int32_t capacity) { return sizeof(Chunk) + sizeof(MapRecord) * static_cast<size_t>(capacity); }
+};
+
+CDS_Map::Node* CDS_Map::NewNode() {
+    static_assert(sizeof(Chunk) % alignof(MapRecord) == 0, "records follow the header aligned");
+    MapRecord* record;
+    if (m_freeNodes != nullptr) {
+        record = reinterpret_cast<MapRecord*>(m_freeNodes);
+        m_freeNodes = m_freeNodes->next;
+    } else {
+        if (m_chunks == nullptr || m_chunks->used == m_chunks->capacity) {
+            const int32_t capacity =
+                m_chunks == nullptr ? kChunkFirstRecords : std::min(2 * m_chunks->capacity, kChunkMostRecords);
+            auto* chunk = static_cast<Chunk*>(MemoryManager_Alloc(Chunk::BytesFor(capacity), __FILE__, __LINE__, false));
+            chunk->next = m_chunks;
+            chunk->capacity = capacity;
+            chunk->used = 0;
+            m_chunks = chunk;
+        }
+        record = &m_chunks->Records()[m_chunks->used++];
+    }
+    std::memset(static_cast<void*>(record), 0, sizeof(MapRecord));
+    record->node.value = &record->entry;
+    return &record->node;
+}
+
+void CDS_Map::MakeBuckets() const {
+    if (m_table.buckets != nullptr) return;
+    m_table.buckets = static_cast<PointerHashBucket<DsMapEntry>*>(
+        MEM_ALLOC(sizeof(PointerHashBucket<DsMapEntry>) * (static_cast<size_t>(m_table.mask) + 1)));
+    // The waiting chain is in the order entries were added: appending each to
+    // its bucket in turn gives every bucket the order of its own additions.
+    Node* node = m_waitingFirst;
+    m_waitingFirst = m_waitingLast = nullptr;
+    m_table.count = 0;
+    while (node != nullptr) {
+        Node* next = node->next;
+        node->prev = node->next = nullptr;
+        PointerHash_Link(&m_table, node);
+        node = next;
+    }
+}
+
 uint32_t DsMap_KeyHash(const ScriptValue* key) {
     if (key->kind == VALUE_STRING) return CRC32_String(TextOrEmpty(key));
     return CRC32_Bytes(&key->v64, 8);
@@ -113,7 +167,7 @@ CDS_Map::CDS_Map() : CDS_Map(kDsMapBuckets) {}
 
 CDS_Map::CDS_Map(int32_t bucketCount) {
     if (bucketCount < 1) bucketCount = 1;
-    PointerHash_Init(&m_table, bucketCount);
+    m_table.mask = bucketCount - 1;  // the buckets themselves wait for MakeBuckets
 }
 
 CDS_Map::~CDS_Map() {
@@ -128,13 +182,19 @@ DsMapEntry* CDS_Map::Find(const ScriptValue* key) const {
 }
 
 void CDS_Map::AppendHashed(const ScriptValue* key, const ScriptValue* value, int32_t hash) {
-    auto* record = static_cast<MapRecord*>(MEM_ALLOC(sizeof(MapRecord)));
-    DsValue_Store(&record->entry.key, key);
-    DsValue_Store(&record->entry.value, value);
-    record->node.key = hash;
-    record->node.value = &record->entry;
-    IndexInsert(&record->node);
-    PointerHash_Link(&m_table, &record->node);
+    Node* node = NewNode();
+    DsValue_Store(&node->value->key, key);
+    DsValue_Store(&node->value->value, value);
+    node->key = hash;
+    IndexInsert(node);
+    if (m_table.buckets != nullptr) {
+        PointerHash_Link(&m_table, node);
+        return;
+    }
+    node->prev = m_waitingLast;
+    (m_waitingLast != nullptr ? m_waitingLast->next : m_waitingFirst) = node;
+    m_waitingLast = node;
+    ++m_table.count;
 }
 
 void CDS_Map::AppendEntry(const ScriptValue* key, const ScriptValue* value) {
@@ -184,23 +244,40 @@ bool CDS_Map::Delete(const ScriptValue* key) {
     Node* node = FindNode(key, static_cast<int32_t>(DsMap_KeyHash(key)));
     if (node == nullptr) return false;
     IndexErase(node);
-    PointerHash_Detach(&m_table, node);
-    FreeRecord(node);
+    if (m_table.buckets != nullptr) {
+        PointerHash_Detach(&m_table, node);
+    } else {
+        (node->prev != nullptr ? node->prev->next : m_waitingFirst) = node->next;
+        (node->next != nullptr ? node->next->prev : m_waitingLast) = node->prev;
+        --m_table.count;
+    }
+    ReleaseRecord(node);
+    node->value = nullptr;  // marks the record free for RemoveAll's walk
+    node->next = m_freeNodes;
+    m_freeNodes = node;
     return true;
 }
 
 void CDS_Map::RemoveAll() {
-    // Every entry is in the index: releasing through it touches the entries
-    // and their buckets only, not all the (mostly empty) buckets.
-    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
-    for (size_t i = 0; i < slots; ++i) {
-        MapNode* node = m_index[i];
-        if (node == nullptr) continue;
-        PointerHashBucket<DsMapEntry>& bucket = m_table.buckets[node->key & m_table.mask];
-        bucket.first = bucket.last = nullptr;
-        FreeRecord(node);
-        --m_table.count;
+    // Walking the chunks touches the entries in memory order and, when the
+    // buckets exist, only the buckets in use, not all the (mostly empty) others.
+    while (m_chunks != nullptr) {
+        Chunk* chunk = m_chunks;
+        for (int32_t i = 0; i < chunk->used; ++i) {
+            MapNode* node = &chunk->Records()[i].node;
+            if (node->value == nullptr) continue;  // deleted earlier
+            if (m_table.buckets != nullptr) {
+                PointerHashBucket<DsMapEntry>& bucket = m_table.buckets[node->key & m_table.mask];
+                bucket.first = bucket.last = nullptr;
+            }
+            ReleaseRecord(node);
+        }
+        m_chunks = chunk->next;
+        MemoryManager_Free(chunk);
     }
+    m_freeNodes = nullptr;
+    m_waitingFirst = m_waitingLast = nullptr;
+    m_table.count = 0;
     MemoryManager_Free(m_index);
     m_index = nullptr;
     m_indexBits = 0;
@@ -209,11 +286,13 @@ void CDS_Map::RemoveAll() {
 void CDS_Map::Clear() {
     DsNest_BeginClear(this);
     // Nested structures go in iteration order; most maps mark none, which the
-    // index shows without walking the buckets.
+    // chunks show without building or walking the buckets.
     bool marked = false;
-    const size_t slots = m_index != nullptr ? size_t{1} << m_indexBits : 0;
-    for (size_t i = 0; i < slots && !marked; ++i)
-        marked = m_index[i] != nullptr && (m_index[i]->value->value.kind & kDsNestMarks) != 0;
+    for (const Chunk* chunk = m_chunks; chunk != nullptr && !marked; chunk = chunk->next)
+        for (int32_t i = 0; i < chunk->used && !marked; ++i) {
+            const MapNode& node = chunk->Records()[i].node;
+            marked = node.value != nullptr && (node.value->value.kind & kDsNestMarks) != 0;
+        }
     if (marked) {
         auto it = Begin();
         for (DsMapEntry* entry = Next(&it); entry != nullptr; entry = Next(&it)) DsNest_DestroyMarked(&entry->value);
@@ -232,7 +311,10 @@ void CDS_Map::Copy(const CDS_Map* source) {
         AppendHashed(&entry->key, &entry->value, it.current->key);
 }
 
-PointerHashIterator<DsMapEntry> CDS_Map::Begin() const { return PointerHash_Begin(&m_table); }
+PointerHashIterator<DsMapEntry> CDS_Map::Begin() const {
+    MakeBuckets();
+    return PointerHash_Begin(&m_table);
+}
 
 DsMapEntry* CDS_Map::Next(PointerHashIterator<DsMapEntry>* it) {
     if (it->bucket < 0) return nullptr;
@@ -246,6 +328,7 @@ DsMapEntry* CDS_Map::FindFirst() const {
 }
 
 DsMapEntry* CDS_Map::FindLast() const {
+    MakeBuckets();
     for (int32_t b = m_table.mask; b >= 0; --b)
         if (MapNode* node = m_table.buckets[b].last) return node->value;
     return nullptr;

@@ -9,8 +9,11 @@
 // ScriptValue_Equal, so the real 1 and the integer 1 are different keys.
 // Beside the buckets, which fix the iteration order, an open-addressed index
 // keyed by the whole hash grows with the map, so lookups stay constant-time
-// however many entries share the fixed buckets. Each entry is one block
-// (bucket node and entry together).
+// however many entries share the fixed buckets. The bucket array is built
+// only when something walks the map in order: until then the entries wait in
+// one chain in the order they were added, which is each bucket's order too.
+// Entries (bucket node and entry together) come from the map's own chunks,
+// which grow geometrically and go back to the heap when the map is emptied.
 // Values may be reals marked with kDsNestMap / kDsNestList; clearing or
 // destroying the map destroys the structures they name.
 
@@ -76,18 +79,28 @@ public:
     // Releases and frees every entry; nothing nested is destroyed.
     void RemoveAll();
 
+    // The buckets stay null until MakeBuckets; mask and count are always kept.
     mutable PointerHash<DsMapEntry> m_table;
 
 private:
     using Node = PointerHashNode<DsMapEntry>;
+    struct Chunk;
     Node* FindNode(const ScriptValue* key, int32_t hash) const;
     void AppendHashed(const ScriptValue* key, const ScriptValue* value, int32_t hash);
     void IndexInsert(Node* node);
     void IndexErase(const Node* node);
     void IndexGrow();
+    Node* NewNode();
+    // Builds the bucket array from the waiting chain (nothing when built).
+    void MakeBuckets() const;
 
     Node** m_index = nullptr;  // power-of-two slots, at most half full; null until the first entry
     int32_t m_indexBits = 0;
+    Chunk* m_chunks = nullptr;  // newest first
+    Node* m_freeNodes = nullptr;  // deleted entries' nodes (value null), chained through next
+    // Before the buckets exist: every entry, oldest first, chained through prev/next.
+    mutable Node* m_waitingFirst = nullptr;
+    mutable Node* m_waitingLast = nullptr;
 };
 
 // The hash a map files a key under.

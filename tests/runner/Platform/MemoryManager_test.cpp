@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "Platform/MemoryBlockSet.h"
@@ -102,6 +103,32 @@ TEST(MemoryManager, ReallocInPlaceClearsTheGrownPart) {
         EXPECT_EQ(t.BlocksDelta(), 0);
         MemoryManager_Free(q);
     }
+}
+
+// Released small blocks come back from a per-thread cache by size class
+// (requests whose data and header total 105..120 bytes share one): a reused
+// block reads cleared when asked, and a block that a resize moved still has
+// room for the largest request of its class (the sanitizer reports any byte
+// past the heap block).
+TEST(MemoryManager, CachedBlocksComeBackClearedAndWhole) {
+    for (size_t size : {1u, 16u, 100u, 250u, 256u}) {
+        auto* p = static_cast<unsigned char*>(MemoryManager_Alloc(size, __FILE__, __LINE__, false));
+        std::memset(p, 0xAB, size);
+        MemoryManager_Free(p);
+        auto* q = static_cast<unsigned char*>(MemoryManager_Alloc(size, __FILE__, __LINE__, true));
+        for (size_t i = 0; i < size; ++i) ASSERT_EQ(q[i], 0) << size << " " << i;
+        MemoryManager_Free(q);
+    }
+    void* small = MemoryManager_Alloc(1, __FILE__, __LINE__, true);
+    void* moved = MemoryManager_Realloc(small, 89, __FILE__, __LINE__);  // the smallest of the class
+    EXPECT_GE(malloc_usable_size(static_cast<char*>(moved) - sizeof(MemoryBlockHeader)), 120u);
+    MemoryManager_Free(moved);
+    Totals t;
+    auto* largest = static_cast<unsigned char*>(MemoryManager_Alloc(104, __FILE__, __LINE__, true));
+    std::memset(largest, 0x5A, 104);
+    EXPECT_EQ(t.BytesDelta(), 104);
+    MemoryManager_Free(largest);
+    EXPECT_EQ(t.BlocksDelta(), 0);
 }
 
 // The totals are the sum over threads, whichever thread releases a block and
@@ -227,6 +254,20 @@ TEST(MemoryManagerDeathTest, MovedBlockWithBothGuardsDamagedIsReported) {
         },
         "Heap corruption");
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A released block waiting in the cache is poisoned: writing to it is reported.
+TEST(MemoryManagerDeathTest, WritingAReleasedCachedBlockIsReported) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile char*>(MemoryManager_Alloc(40, __FILE__, __LINE__, true));
+            MemoryManager_Free(const_cast<char*>(p));
+            p[0] = 1;
+        },
+        "use-after-poison");
+}
+#endif
 
 TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -208,6 +208,25 @@ TEST_F(ListTest, CopyCarriesMarksAndReleasesWhatFallsOutside) {
     EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
 }
 
+// Destroying a list looks at every element once and acts only on what needs
+// it: a single mark or text among numbers, anywhere in the list, is still
+// destroyed or released (the leak check sees a missed text).
+TEST_F(ListTest, DestroyingFindsTheOneMarkOrTextAmongNumbers) {
+    for (int at : {0, 37, 99}) {
+        SCOPED_TRACE(at);
+        const int32_t nested = DsTable_New(&g_DsMaps);
+        const int32_t marked = DsTable_New(&g_DsLists);
+        const int32_t texts = DsTable_New(&g_DsLists);
+        for (int i = 0; i < 100; ++i) {
+            DsList_Get(marked)->Add(i == at ? Val::Marked(nested, kDsNestMap).p() : Val(i).p());
+            DsList_Get(texts)->Add(i == at ? Val("text").p() : Val(i).p());
+        }
+        DsTable_Destroy(&g_DsLists, texts);
+        DsTable_Destroy(&g_DsLists, marked);
+        EXPECT_EQ(DsMap_Get(nested), nullptr);
+    }
+}
+
 // ---------------------------------------------------------------- stack
 
 using StackTest = DsTest;

@@ -125,6 +125,29 @@ TEST_F(MapTest, ClearDestroysMarkedStructuresCopyDoesNot) {
     copy.RemoveAll();  // its mark is stale now
 }
 
+// The indices of the present keys (addedAt[i] >= 0, the time key i was last
+// added) in the order a map of 4,096 buckets walks them: by bucket, then by
+// the time added. An independent model of the order the map keeps.
+std::vector<size_t> BucketSort(const std::vector<Val>& keys, const std::vector<int>& addedAt) {
+    std::vector<size_t> order;
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (addedAt[i] >= 0) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const uint32_t ba = DsMap_KeyHash(keys[a].p()) & 4095, bb = DsMap_KeyHash(keys[b].p()) & 4095;
+        return ba != bb ? ba < bb : addedAt[a] < addedAt[b];
+    });
+    return order;
+}
+
+// The values of a map whose values are key indices, in iteration order.
+std::vector<size_t> ValueOrder(const CDS_Map& map) {
+    std::vector<size_t> order;
+    auto it = map.Begin();
+    for (DsMapEntry* e = CDS_Map::Next(&it); e != nullptr; e = CDS_Map::Next(&it))
+        order.push_back(static_cast<size_t>(e->value.real));
+    return order;
+}
+
 // Many more entries than buckets, with deletions in the middle of probe runs
 // and keys added again: every lookup stays right, and the iteration order is
 // still bucket by bucket, each bucket in the order its keys were (last) added.
@@ -158,18 +181,47 @@ TEST_F(MapTest, LargeMapsKeepLookupsAndBucketOrderThroughDeletes) {
     }
     EXPECT_EQ(map.GetCount(), static_cast<int32_t>(present));
 
-    std::vector<size_t> expected;
-    for (size_t i = 0; i < keys.size(); ++i)
-        if (addedAt[i] >= 0) expected.push_back(i);
-    std::sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-        const uint32_t ba = DsMap_KeyHash(keys[a].p()) & 4095, bb = DsMap_KeyHash(keys[b].p()) & 4095;
-        return ba != bb ? ba < bb : addedAt[a] < addedAt[b];
-    });
-    std::vector<size_t> seen;
-    auto it = map.Begin();
-    for (DsMapEntry* e = CDS_Map::Next(&it); e != nullptr; e = CDS_Map::Next(&it))
-        seen.push_back(static_cast<size_t>(e->value.real));
-    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(ValueOrder(map), BucketSort(keys, addedAt));
+}
+
+// The bucket array is built when something first walks the map. Whether that
+// happens before any change (map `early`) or only at the end (map `late`), a
+// seeded run of adds, deletes, re-adds and whole clears gives the order an
+// independent bucket sort gives, with freed entries reused on the way.
+TEST_F(MapTest, BucketOrderIsTheSameWhenTheBucketsAreBuiltEarlyOrLate) {
+    std::vector<Val> keys;
+    for (int i = 0; i < 300; ++i) keys.emplace_back(i * 0.25);
+    for (int i = 0; i < 200; ++i) keys.emplace_back(("t" + std::to_string(i)).c_str());
+    CDS_Map early, late;
+    EXPECT_EQ(early.FindFirst(), nullptr);  // builds its (empty) buckets now
+    std::vector<int> addedAt(keys.size(), -1);
+    int clock = 0;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const size_t k = next(static_cast<uint32_t>(keys.size()));
+        const Val value(static_cast<int>(k));
+        if (step == 3000) {  // a clear in the middle: both maps start again from nothing
+            early.Clear();
+            late.Clear();
+            std::fill(addedAt.begin(), addedAt.end(), -1);
+        } else if (next(3) == 0) {
+            EXPECT_EQ(early.Delete(keys[k].p()), addedAt[k] >= 0);
+            EXPECT_EQ(late.Delete(keys[k].p()), addedAt[k] >= 0);
+            addedAt[k] = -1;
+        } else {
+            EXPECT_EQ(early.Add(keys[k].p(), value.p()), addedAt[k] < 0);
+            EXPECT_EQ(late.Add(keys[k].p(), value.p()), addedAt[k] < 0);
+            if (addedAt[k] < 0) addedAt[k] = clock++;
+        }
+        if (step % 1000 == 999) ASSERT_EQ(ValueOrder(early), BucketSort(keys, addedAt)) << step;
+    }
+    EXPECT_EQ(late.GetCount(), early.GetCount());
+    EXPECT_EQ(ValueOrder(late), BucketSort(keys, addedAt));
+    EXPECT_EQ(Show(&late.FindLast()->key), Show(&early.FindLast()->key));
 }
 
 // A real and a 64-bit integer with the same payload bytes hash alike but are
