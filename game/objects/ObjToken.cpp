@@ -2,6 +2,7 @@
 // fade-out; the alarms count for the state scripts; Alarm 5 restarts the play
 // room in self-play.
 
+#include <cmath>
 #include <unordered_set>
 
 #include "../scripts/Rules_Common.h"
@@ -96,4 +97,43 @@ void pfl_Object_ObjToken_Step_0(CInstance* self, CInstance* other) {
 void pfl_Object_ObjToken_Other_3(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjToken_Other_3");
     Call(B::instance_destroy, self, other);
+}
+
+// Draw: the token, mirrored for player 1, with a floor shadow once placed and a
+// red blink while it is the highlighted token (on during even seconds).
+void pfl_Object_ObjToken_Draw_0(CInstance* self, CInstance* other) {
+    CODE_FRAME("pfl_Object_ObjToken_Draw_0");
+    if (!Cond(BuiltinGet(self, V::visible))) return;
+    LINE(1);
+    double xscale = Num(BuiltinGet(self, V::image_xscale));
+    double drawX = Num(BuiltinGet(self, V::x));
+    const double drawY = Num(BuiltinGet(self, V::y)) - (Num(BuiltinGet(self, V::sprite_height)) - 88);
+    LINE(2);
+    const bool quality = Eq(Global(G::CfgGameQuality), 1);
+    const bool paused = Eq(Global(G::GState), 5);
+    const bool blink = quality && Eq(Global(G::HighlighedTokInst), BuiltinGet(self, V::id)) && !paused &&
+                       !Eq(Global(G::GState), 6) &&
+                       Mod(Div(Global(G::GameRoomHeartBeat), BuiltinGet(self, V::room_speed)), 2) == 0 &&
+                       Eq(Slot(self, I::_PresetIndex), kNone);
+    LINE(3);
+    if (quality && !paused && (Eq(Slot(self, I::_State), 3) || Eq(Slot(self, I::_State), 6))) {
+        Call(B::draw_set_colour, self, other, blink ? 255 : 0);
+        Call(B::draw_set_alpha, self, other, 0.4);
+        const double w = Num(BuiltinGet(self, V::sprite_width)), h = Num(BuiltinGet(self, V::sprite_height));
+        Call(B::draw_ellipse, self, other, drawX + 6, drawY + h - 20, drawX + w - 12, drawY + h + 2, 0);
+        Call(B::draw_set_alpha, self, other, 1);
+    }
+    LINE(4);
+    if (Eq(Slot(self, I::_Player), 1)) {
+        xscale = -xscale;
+        drawX += std::abs(xscale) * Num(BuiltinGet(self, V::sprite_width));
+    }
+    LINE(5);
+    auto drawToken = [&](double colour, const Local& alpha) {
+        Call(B::draw_sprite_ext, self, other, BuiltinGet(self, V::sprite_index), BuiltinGet(self, V::image_index), drawX,
+             drawY, xscale, BuiltinGet(self, V::image_yscale), BuiltinGet(self, V::image_angle), colour, alpha);
+    };
+    drawToken(16777215, BuiltinGet(self, V::image_alpha));
+    LINE(6);
+    if (blink) drawToken(255, Local(0.5));
 }
