@@ -118,7 +118,9 @@ TEST_P(Pause, AComputerTokenRatesOneCellPerStepThroughItsPause) {
     ASSERT_GE(selected, 0);
     ASSERT_GE(moving, 0);
     EXPECT_EQ(alarm, c.pause);
-    EXPECT_EQ(moving - selected, c.pause) << "the token moves when the pause has run out";
+    // The state runs with alarm 0 not -1 in the step that starts the pause and in
+    // the N steps after it (the alarm reads 0 in the last); it moves in the next.
+    EXPECT_EQ(moving - selected, c.pause + 1) << "the token moves once the pause has run out";
     const std::vector<EvaluationCall>& calls = Seen2().evaluations;
     ASSERT_EQ(calls.size(), 26u);
     for (size_t i = 0; i < calls.size(); ++i) {

@@ -87,15 +87,16 @@ TEST_F(MenuScreens, SplashFadesInHoldsAndFadesOutWhateverIsClicked) {
     EXPECT_NEAR(firstAlpha, 0.215, 1e-9);
     EXPECT_EQ(held, 54) << "alpha 1 is reached in the 54th step";
     // The hold lasts until the alarm of 160 steps (four seconds at the room's own
-    // speed) reads -1; here the alarm reads -1 in the step it runs out.
-    EXPECT_EQ(fadingOut, held + 160);
+    // speed) reads -1, one step after it ran out: 269 steps in all.
+    EXPECT_EQ(fadingOut, held + 161);
+    EXPECT_EQ(steps, 269);
     EXPECT_EQ(steps, fadingOut + 54) << "the 54th step of the fade-out leaves";
     EXPECT_NEAR(lastAlpha, 0.205, 1e-9) << "the last frame drawn";
     EXPECT_NEAR(Get(splash, I::_Alpha), 0.19, 1e-9);
     EXPECT_EQ(TakeRoomChange(), R::RoomTitle);
 }
 
-TEST_F(MenuScreens, TitlePromptsAtStep400AndAnyButtonReleaseLeavesForTheMainMenu) {
+TEST_F(MenuScreens, TitlePromptsOnceItsAlarmOf400HasRunOutAndAnyButtonReleaseLeavesForTheMainMenu) {
     Enter(R::RoomTitle);
     const double title = First(O::ObjRoomTitle);
     EXPECT_EQ(GetBuiltin(Local(title), V::sprite_index), S::SprTitle);
@@ -105,7 +106,7 @@ TEST_F(MenuScreens, TitlePromptsAtStep400AndAnyButtonReleaseLeavesForTheMainMenu
         Step();
         if (GetText(Local(title), I::_Msg) == "Click to Continue") prompted = step;
     }
-    EXPECT_EQ(prompted, 400);
+    EXPECT_EQ(prompted, 401) << "the alarm runs out in the 400th step and reads -1 from the next";
     EXPECT_EQ(TakeRoomChange(), kRoomChangeNone) << "the title waits for a click";
     bool drawn = false;
     for (const Recorded& r : DrawsOf("draw_text"))

@@ -199,11 +199,10 @@ void HandleAlarm() {
     const uint64_t serial = Step_TakeSerial();
     for (int32_t a = 0; a < kInstanceAlarmCount; ++a) {
         VisitList(EVENT_ALARM, a, serial, [&](CInstance* inst) {
+            // The alarm reads 0 through its own event and -1 in the next phase;
+            // one set to 0 by a script therefore stops without firing.
             if (inst->alarm[a] < 0) return;
-            // An alarm at 0 (set so by a script) is due now, like one that counts down to 0.
-            if (inst->alarm[a] > 0) --inst->alarm[a];
-            if (inst->alarm[a] != 0) return;
-            inst->alarm[a] = -1;  // the event may set it again
+            if (--inst->alarm[a] != 0) return;
             Event_Perform(inst, inst, EVENT_ALARM, a);
         });
     }

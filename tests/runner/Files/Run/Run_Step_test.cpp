@@ -162,23 +162,32 @@ TEST_F(StepPhaseTest, AnInstanceCreatedInBeginStepGetsTheNormalStepOnly) {
     EXPECT_EQ(Codes(), (std::vector<int32_t>{1, 5, 5}));
 }
 
-TEST_F(StepPhaseTest, AlarmsCountDownOnlyWithAnEventAndAnAlarmSetToZeroFiresNextStep) {
+TEST_F(StepPhaseTest, AlarmsCountDownOnlyWithAnEventAndAnAlarmSetToZeroStopsWithoutFiring) {
     AddObject(-1, {{EVENT_ALARM, 3, 3}, {EVENT_ALARM, 0, 1}});
     AddObject();
     LoadRooms({Room({InstanceRec{.object = 0, .id = 100001}, InstanceRec{.object = 1, .id = 100002}})});
     StartGame();
     CInstance* a = Instance_FindById(100001);
     CInstance* b = Instance_FindById(100002);
+    static int32_t s_alarmInEvent;
+    s_alarmInEvent = 99;
+    OnCodeRun() = [](int32_t code, CInstance* self, CInstance*) {
+        if (code == 3) s_alarmInEvent = self->alarm[3];
+    };
     a->alarm[3] = 2;
     a->alarm[0] = 0;
     b->alarm[3] = 2;
     DoAStep();
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{1})) << "alarm 0 set to 0 fires; alarm 3 not yet";
+    EXPECT_TRUE(Codes().empty()) << "alarm 0 set to 0 stops without firing; alarm 3 not yet";
     EXPECT_EQ(a->alarm[0], -1);
+    EXPECT_EQ(a->alarm[3], 1);
     DoAStep();
-    EXPECT_EQ(Codes(), (std::vector<int32_t>{1, 3})) << "alarm 3 set to 2 fires in the second step";
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{3})) << "alarm 3 set to 2 fires in the second step";
+    EXPECT_EQ(s_alarmInEvent, 0) << "the alarm reads 0 through its own event";
+    EXPECT_EQ(a->alarm[3], 0);
     DoAStep();
     EXPECT_EQ(Count(3), 1) << "once";
+    EXPECT_EQ(a->alarm[3], -1) << "and -1 from the next phase on";
     EXPECT_EQ(b->alarm[3], 2) << "an object without the alarm event never counts";
 }
 
