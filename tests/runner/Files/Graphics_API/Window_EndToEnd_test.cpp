@@ -50,7 +50,7 @@ Child Start(const char* display) {
             else setenv("DISPLAY", display, 1);
         }
         DisplayTest_UseSoftpipe();
-        execl(TESSARIN_EXECUTABLE, TESSARIN_EXECUTABLE, static_cast<char*>(nullptr));
+        execl(TESTGAME_EXECUTABLE, TESTGAME_EXECUTABLE, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fd);
