@@ -1,11 +1,13 @@
 #include "Files/Function/Function_Game.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Shape.h"
+#include "Files/Instance/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Commands.h"
 #include "Files/Run/Run_GameState.h"
@@ -22,6 +24,17 @@ GAME_BUILTIN(F_MoveTowardsPoint) {
     if (self == nullptr) return;
     Command_MoveTowardsPoint(self, static_cast<float>(Arg_GetReal(args, 0)), static_cast<float>(Arg_GetReal(args, 1)),
                              static_cast<float>(Arg_GetReal(args, 2)));
+}
+
+// The distance from (x, y) to self's bounding box: 0 inside it, else to its nearest edge.
+GAME_BUILTIN(F_DistanceToPoint) {
+    GAME_NEED_ARGS(2);
+    if (self == nullptr) return;
+    Instance_UpdateBoundingBox(self);
+    const double x = Arg_GetReal(args, 0), y = Arg_GetReal(args, 1);
+    const auto gap = [](double v, double low, double high) { return v < low ? v - low : v > high ? v - high : 0.0; };
+    ScriptValue_SetReal(result, std::hypot(gap(x, self->bbox_left, self->bbox_right),
+                                           gap(y, self->bbox_top, self->bbox_bottom)));
 }
 
 GAME_BUILTIN(F_RoomGoto) {
@@ -73,9 +86,10 @@ void Function_Game_Register() {
     Code_Function_Add("move_towards_point", F_MoveTowardsPoint, 3, false);  // (x, y, speed)
     // Not built yet, in this order next: move_contact 1, move_contact_solid 2, move_contact_all 2,
     // move_outside_solid 2, move_outside_all 2, move_bounce 1, move_bounce_solid 1,
-    // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2, distance_to_point 2,
-    // distance_to_object 1, path_start 4, path_end 0, the mp_linear_*, mp_potential_*
-    // and mp_grid_* entries (21).
+    // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2.
+    Code_Function_Add("distance_to_point", F_DistanceToPoint, 2, false);  // (x, y) -> distance to self's box
+    // Not built yet, in this order next: distance_to_object 1, path_start 4, path_end 0,
+    // the mp_linear_*, mp_potential_* and mp_grid_* entries (21).
     Function_GameInstance_Register();
     Code_Function_Add("room_goto", F_RoomGoto, 1, false);                           // (room)
     Code_Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, false);          // ()

@@ -211,9 +211,24 @@ TEST_F(GameBuiltinTest, MoveTowardsPointAimsSelfAtThePointWithTheSpeed) {
     EXPECT_FLOAT_EQ(self->speed, 3.0f);
 }
 
+// The box of a 16 x 16 sprite at (40, 30) spans 40-55 and 30-45; each axis
+// counts its gap to the nearer edge, inside the box both are 0.
+TEST_F(GameBuiltinTest, DistanceToPointMeasuresFromTheNearestEdgeOfTheBox) {
+    Build({InstanceRec{.x = 40, .y = 30, .object = 0, .id = 100001}});
+    CInstance* self = Id(100001);
+    struct Case {
+        double x, y, distance;
+    } cases[] = {{45, 35, 0}, {40, 45, 0}, {55, 30, 0}, {37, 35, 3}, {58, 35, 3}, {45, 25, 5},
+                 {45, 52, 7}, {37, 26, 5}, {61, 53, 10}, {28, 21, 15}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(RealByName("distance_to_point", {c.x, c.y}, self), c.distance) << c.x << ", " << c.y;
+    self->SetPosition(140, 30);
+    EXPECT_DOUBLE_EQ(RealByName("distance_to_point", {45, 35}, self), 95) << "the box follows the instance";
+}
+
 TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     const std::vector<std::pair<const char*, int32_t>> order = {
-        {"move_towards_point", 3}, {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
+        {"move_towards_point", 3}, {"distance_to_point", 2}, {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
         {"collision_line", 7}, {"instance_find", 2}, {"instance_exists", 1}, {"instance_number", 1},
         {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3}, {"instance_place", 3},
         {"instance_create", 3}, {"instance_copy", 1}, {"instance_change", 2}, {"instance_destroy", 0},
