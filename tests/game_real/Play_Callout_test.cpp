@@ -109,8 +109,8 @@ TEST_F(HintCallout, PressInItsFirstFrameClosesItUndrawn) {
     for (const DrawCall& s : Draws(kDrawSprite)) EXPECT_NE(s.numbers.at(0), Tessarin::Sprite::spr_char);
 }
 
-// Seven seconds at 50 steps a second: drawn through the 349th step after its
-// first, gone in the 350th; a press closes it at once.
+// Seven seconds at 50 steps a second: drawn 349 steps after its first step,
+// gone 350 steps after it; a press closes it at once.
 TEST_F(HintCallout, TimeOutClosesItAfter350StepsAndAPressAtOnce) {
     Global(G::TextTrain4Count) = 4;
     EnterPlayRoom(kHintLevel, 7);
@@ -121,10 +121,10 @@ TEST_F(HintCallout, TimeOutClosesItAfter350StepsAndAPressAtOnce) {
     Step(348);
     Seen().draws.clear();
     Step();
-    EXPECT_EQ(Boxes(), 3u) << "still drawn in the 349th step";
+    EXPECT_EQ(Boxes(), 3u) << "still drawn 349 steps after its first";
     Seen().draws.clear();
     Step();
-    EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0) << "gone in the 350th";
+    EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0) << "gone 350 steps after its first";
     EXPECT_EQ(Boxes(), 0u);
 
     Global(G::TextTrain4Count) = 4;
@@ -136,6 +136,27 @@ TEST_F(HintCallout, TimeOutClosesItAfter350StepsAndAPressAtOnce) {
     Step();
     EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0) << "closed by the press";
     EXPECT_EQ(Boxes(), 0u);
+}
+
+// A callout made without a hint or a time-out of its creator's: the box and
+// the picture without words, closed 250 steps (its own five seconds)
+// after its first step.
+TEST_F(HintCallout, WithoutTextShowsBoxAndPictureAndClosesAfterFiveSeconds) {
+    EnterPlayRoom(200, 9);  // no hint at this level
+    ASSERT_EQ(Command_InstanceNumber(O::ObjCBT), 0);
+    CallByName("instance_create", {92, 500, O::ObjCBT});
+    Seen().draws.clear();
+    Step();
+    EXPECT_EQ(Boxes(), 3u);
+    size_t pictures = 0;
+    for (const DrawCall& d : Draws(kDrawSprite)) pictures += d.numbers.at(0) == Tessarin::Sprite::spr_char;
+    EXPECT_EQ(pictures, 1u);
+    for (const DrawCall& t : Draws(kDrawText))
+        EXPECT_FALSE(t.numbers.size() == 2 && t.numbers[1] >= 500 && t.numbers[1] < 598) << "no words: " << t.text;
+    Step(249);
+    EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 1) << "249 steps after its first";
+    Step();
+    EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0) << "gone 250 steps after its first";
 }
 
 }  // namespace
