@@ -96,9 +96,13 @@ TEST_F(FrameRate, RedBelowTheRoomSpeedGreenAtIt) {
     }
 }
 
-// The one placed at start-up lives on through the rooms; its Destroy lets go of the ring.
+// The one placed at start-up lives on through the rooms with the ring it was
+// made with; Destroy lets go of the ring.
 TEST_F(FrameRate, PersistsAndReleasesItsRing) {
-    EXPECT_EQ(Instances(O::ObjFps).size(), 2u) << "the start-up one, kept, and the test's";
+    const std::vector<double> all = Instances(O::ObjFps);
+    ASSERT_EQ(all.size(), 2u) << "the start-up one, kept, and the test's";
+    const double startUp = all[0] == fps_ ? all[1] : all[0];
+    EXPECT_EQ(Slot(startUp, I::_FpsArrSize), 40) << "its ring is the first room's speed, whatever the room runs at";
     pfl_Object_ObjFps_Destroy_0(InstanceOf(fps_), InstanceOf(fps_));
     EXPECT_NE(Compiled::TargetSlot(static_cast<int32_t>(fps_), I::_FpsArr).m_Value.Kind(), VALUE_ARRAY);
 }
