@@ -381,17 +381,23 @@ TEST_F(TokenStep, PausedOnlyTheMovingTokenRunsAndAPressIsNoMove) {
     for (int32_t s = 0; s < 20 && Slot(active, I::_State) != 2; ++s) Step();
     ASSERT_EQ(Slot(active, I::_State), 2);
     // A press on the pause button is no move either: not even a click beside the boards, which would
-    // send the token home with the rejection sound.
+    // send the token home with the rejection sound. It pauses the game (with the button's click alone);
+    // Escape resumes.
     ASSERT_TRUE(Num(CallByName("position_meeting", {20, 530, double(O::ObjButtonPause)})) > 0.5);
     Seen().soundsLo.clear();
     IO_QueueMouseMove(20, 530);
     IO_QueueMouseDown(1, 20, 530);
     Step();
-    EXPECT_TRUE(Seen().soundsLo.empty());
+    EXPECT_EQ(Seen().soundsLo, std::vector<int32_t>{Tessarin::Sound::SndButtonClick});
+    EXPECT_EQ(Num(Global(G::GState)), 5);
     EXPECT_EQ(Slot(active, I::_State), 2);
     EXPECT_EQ(InstanceOf(active)->x, InstanceOf(active)->xstart) << "the token did not move";
     IO_QueueMouseUp(1, 20, 530);
     Step();
+    IO_QueueKeyDown(27, false);
+    Step();
+    IO_QueueKeyUp(27);
+    ASSERT_EQ(Num(Global(G::GState)), 0);
     // Round again after that release; then a click places it.
     for (int32_t s = 0; s < 20 && Slot(active, I::_State) != 2; ++s) Step();
     ASSERT_EQ(Slot(active, I::_State), 2);
