@@ -4,6 +4,8 @@
 // waiting and a run is the same whatever the machine's speed.
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "ShellGame.h"
 
@@ -28,6 +30,23 @@ inline void Frame() {
 // The index of the room the game is in.
 inline int32_t RoomIndex() {
     return Compiled::Int(Compiled::BuiltinGet(ShellGame::Controller(), Tessarin::Variable::room));
+}
+
+// Frames until the game is in the room, at most `limit`; false when it never got there.
+inline bool FramesUntilRoom(int32_t room, int32_t limit) {
+    for (int32_t n = 0; n < limit; ++n) {
+        if (RoomIndex() == room && g_RoomChangeCode == kRoomChangeNone) return true;
+        Frame();
+    }
+    return RoomIndex() == room;
+}
+
+// A key pressed for one frame, released in the next.
+inline void Key(int32_t key) {
+    IO_QueueKeyDown(key, false);
+    Frame();
+    IO_QueueKeyUp(key);
+    Frame();
 }
 
 }  // namespace HeadlessFrames
