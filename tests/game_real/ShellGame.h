@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -99,10 +100,19 @@ inline int32_t GameLevel() { return BoardRulesLinked() ? Compiled::Int(Script(pf
 class Environment : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/tessarin_shell_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        DataHome() = pattern;
-        setenv("XDG_DATA_HOME", pattern, 1);
+        // A folder named by TESSARIN_TEST_DATA_HOME is used and kept: runs in
+        // several processes then share one save area.
+        const char* given = std::getenv("TESSARIN_TEST_DATA_HOME");
+        m_keep = given != nullptr && *given != '\0';
+        if (m_keep) {
+            DataHome() = given;
+            std::filesystem::create_directories(DataHome());
+        } else {
+            char pattern[] = "/tmp/tessarin_shell_XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            DataHome() = pattern;
+        }
+        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
         setenv("XDG_CONFIG_HOME", (DataHome() + "/config").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         unsetenv("DISPLAY");  // no dialog may open
@@ -129,11 +139,12 @@ public:
     void TearDown() override {
         RealGame_Shutdown();
         OutputConsole = m_previousOutput;
-        Support_DeleteFolderTree(DataHome().c_str());
+        if (!m_keep) Support_DeleteFolderTree(DataHome().c_str());
     }
 
 private:
     tagIConsole* m_previousOutput = nullptr;
+    bool m_keep = false;
 };
 
 }  // namespace ShellGame
