@@ -1,5 +1,6 @@
 // The play room's pieces as drawn (the drawing built-ins recorded): a token
-// mirrored for player 1, the decks' pulse and dimming.
+// mirrored for player 1, the decks' pulse and dimming, the score panels' star
+// and colours, the name panels' label.
 
 #include "RulesGame.h"
 
@@ -86,6 +87,102 @@ TEST_F(PlayDrawing, DeckPulseTurnsAtItsBoundsAndTheOtherDeckIsDimmed) {
     Global(G::ActiveTokInst) = -4;
     DrawDeck(0);
     EXPECT_TRUE(Seen().draws.empty()) << "before a token is in play no deck is drawn";
+}
+
+// A text drawn with its drop shadow: the shadow one pixel right first, then the text.
+struct ShadowText {
+    std::string text;
+    double x, y, colour, shadowColour;
+};
+std::vector<ShadowText> ShadowTexts() {
+    std::vector<ShadowText> out;
+    double colour = -1, shadowColour = -1;
+    const std::vector<DrawCall>& d = Seen().draws;
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i].name == kDrawSetColour) colour = d[i].numbers[0];
+        if (d[i].name != kDrawTextExt) continue;
+        if (shadowColour < 0) {
+            shadowColour = colour;
+            continue;
+        }
+        out.push_back({d[i].text, d[i].numbers[0], d[i].numbers[1], colour, shadowColour});
+        shadowColour = -1;
+    }
+    return out;
+}
+
+void DrawPanel(double panel, void (*draw)(CInstance*, CInstance*)) {
+    Seen().draws.clear();
+    draw(InstanceOf(panel), InstanceOf(panel));
+}
+
+// Only the leader's panel shows the star, red text on a yellow shadow; the other is black on white.
+TEST_F(PlayDrawing, OnlyTheLeadersPanelShowsTheTurningStar) {
+    const double panels[2] = {Elem(G::ScoreInstArr, 0), Elem(G::ScoreInstArr, 1)};
+    const double xs[2] = {234, 672};
+    // 50 steps a second: the star's frame moves every 50 div 6 = 8 steps, over its 6 frames.
+    const struct {
+        double s0, s1, heartBeat;
+        int32_t leader;
+        double frame;
+    } cases[] = {{100, 50, 23, 0, 2}, {150, 400, 55, 1, 0}, {70, 70, 23, -1, 0}, {0, 0.5, 8 * 6 * 3 + 9, 1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.s0) + " to " + std::to_string(c.s1));
+        SetSlot(panels[0], I::_MyScore, c.s0);
+        SetSlot(panels[1], I::_MyScore, c.s1);
+        Global(G::GameRoomHeartBeat) = c.heartBeat;
+        for (int32_t p = 0; p < 2; ++p) {
+            DrawPanel(panels[p], pfl_Object_ObjPlayerScore_Draw_0);
+            const bool leads = p == c.leader;
+            std::vector<DrawCall> stars;
+            for (const DrawCall& d : Seen().draws)
+                if (d.name == kDrawSprite) stars.push_back(d);
+            ASSERT_EQ(stars.size(), leads ? 1u : 0u) << "panel " << p;
+            if (leads)
+                EXPECT_EQ(stars[0].numbers,
+                          (std::vector<double>{Tessarin::Sprite::SprPlayerScoreStar, c.frame, xs[p] + 4, 2 + 4}));
+            const std::vector<ShadowText> texts = ShadowTexts();
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0].text, Num(Compiled::TargetSlot(int32_t(panels[p]), I::_MyScore)) == 0.5 ? "0.50"
+                                                                                                        : std::to_string(int(p == 0 ? c.s0 : c.s1)));
+            EXPECT_EQ(texts[0].x, xs[p] + 32);
+            EXPECT_EQ(texts[0].y, 2 - 2);
+            EXPECT_EQ(texts[0].colour, leads ? 255 : 0) << "panel " << p;
+            EXPECT_EQ(texts[0].shadowColour, leads ? 65535 : 16777215) << "panel " << p;
+            EXPECT_EQ(Seen().draws.front().name, kDrawSelf);
+        }
+    }
+}
+
+// The name panel shows the token set's name until the second turn or until the state leaves 0,
+// then the player's name cut to 14 characters.
+TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
+    Compiled::SetElement(Global(G::TextCharacterArr), 0, "Knights");
+    Compiled::SetElement(Global(G::TextCharacterArr), 1, "Goblins");
+    Compiled::SetElement(Global(G::CfgTokenSprIndex), 0, 1);
+    Compiled::SetElement(Global(G::CfgPlayerName), 0, "Bartholomew Smithers");
+    double panel = -4;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjPlayerName, self, other))
+        if (Num(Compiled::Slot(i, I::_Player)) == 0) panel = i->id;
+    ASSERT_NE(panel, -4);
+    const struct {
+        double turn, state;
+        const char* label;
+    } cases[] = {{0, 0, "Goblins"}, {1, 0, "Goblins"}, {2, 0, "Bartholomew S."}, {1, 3, "Bartholomew S."}};
+    for (const auto& c : cases) {
+        Global(G::GameTurn) = c.turn;
+        Global(G::GState) = c.state;
+        DrawPanel(panel, pfl_Object_ObjPlayerName_Draw_0);
+        const std::vector<ShadowText> texts = ShadowTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.label) << "turn " << c.turn << " state " << c.state;
+        EXPECT_EQ(texts[0].x, 2 + 3);
+        EXPECT_EQ(texts[0].y, 2 - 4);
+        EXPECT_EQ(texts[0].colour, 0);
+        EXPECT_EQ(texts[0].shadowColour, 16777215);
+    }
 }
 
 }  // namespace
