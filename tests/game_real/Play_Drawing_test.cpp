@@ -1,6 +1,6 @@
 // The play room's pieces as drawn (the drawing built-ins recorded): a token
 // mirrored for player 1, the decks' pulse and dimming, the score panels' star
-// and colours, the name panels' label.
+// and colours, the name panels' label, the controller's Draw End.
 
 #include "RulesGame.h"
 
@@ -183,6 +183,73 @@ TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
         EXPECT_EQ(texts[0].colour, 0);
         EXPECT_EQ(texts[0].shadowColour, 16777215);
     }
+}
+
+CInstance* ControllerInstance() {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjMain, self, other)) return i;
+    return nullptr;
+}
+
+std::vector<DrawCall> DrawEnd() {
+    CInstance* main = ControllerInstance();
+    EXPECT_NE(main, nullptr);
+    Seen().draws.clear();
+    if (main != nullptr) pfl_Object_ObjMain_Draw_73(main, main);
+    std::vector<DrawCall> texts;
+    for (const DrawCall& d : Seen().draws)
+        if (d.name == kDrawText) texts.push_back(d);
+    return texts;
+}
+
+// Draw End marks each board's newly matched runs once, with the board's own player.
+TEST_F(PlayDrawing, DrawEndMarksTheBoardsNewRunsOnce) {
+    Global(G::TestMsg) = "";
+    Global(G::DebugShowMouse) = 0;
+    for (int32_t c : {10, 11, 12}) SetGridCell(1, c, 0);
+    EXPECT_TRUE(DrawEnd().empty());
+    ASSERT_EQ(Command_InstanceNumber(O::ObjMatchLine), 1);
+    EXPECT_EQ(Num(Compiled::TargetSlot(O::ObjMatchLine, I::_X0)), 538 + 4) << "over player 1's board";
+    DrawEnd();
+    EXPECT_EQ(Command_InstanceNumber(O::ObjMatchLine), 1) << "a run is marked once";
+}
+
+// The test message in yellow unless it is the empty text (a number is drawn); the pointer's
+// position in white, moved 60 left and 18 up in the right and lower halves of the room.
+TEST_F(PlayDrawing, DrawEndOverlaysTheTestMessageAndThePointerPosition) {
+    Global(G::DebugShowMouse) = 0;
+    Global(G::TestMsg) = "";
+    EXPECT_TRUE(DrawEnd().empty());
+    Global(G::TestMsg) = "checking";
+    std::vector<DrawCall> texts = DrawEnd();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, "checking");
+    EXPECT_EQ(texts[0].numbers, (std::vector<double>{100, 300}));
+    EXPECT_EQ(Seen().draws[Seen().draws.size() - 2].numbers, (std::vector<double>{65535}));
+    Global(G::TestMsg) = 7;
+    texts = DrawEnd();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].numbers, (std::vector<double>{100, 300, 7}));
+
+    Global(G::TestMsg) = "";
+    Global(G::DebugShowMouse) = 1;
+    const struct {
+        int32_t x, y;
+        double labelX, labelY;
+        const char* label;
+    } cases[] = {{100, 100, 100, 100, "100,100"}, {900, 500, 840, 482, "900,500"}, {511, 300, 511, 282, "511,300"},
+                 {512, 299, 452, 299, "512,299"}};
+    for (const auto& c : cases) {
+        IO_QueueMouseMove(c.x, c.y);
+        IO_Update();
+        texts = DrawEnd();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.label);
+        EXPECT_EQ(texts[0].numbers, (std::vector<double>{c.labelX, c.labelY})) << c.label;
+        EXPECT_EQ(Seen().draws[Seen().draws.size() - 2].numbers, (std::vector<double>{16777215}));
+    }
+    Global(G::DebugShowMouse) = 0;
 }
 
 }  // namespace
