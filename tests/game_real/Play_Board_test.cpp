@@ -1,9 +1,15 @@
 // The board as drawn (the drawing built-ins recorded): the checkerboard, the
 // yellow frame on the blank cell under the token in play, the star and the
-// outer frame, the debug numbers; and the board's end: its grid, tables,
-// tokens and callouts go with it, at game end and at every room change.
+// outer frame, the debug numbers; the board's end: its grid, tables, tokens
+// and callouts go with it, at game end and at every room change; and a fault
+// deep in its drawing reported with every code name and line on the way.
 
+#include <algorithm>
+#include <cstdio>
+
+#include "Files/Code/Code_Error.h"
 #include "Files/Support/Support_DsTables.h"
+#include "Platform/Console.h"
 #include "RulesGame.h"
 
 namespace RulesTest {
@@ -190,6 +196,101 @@ TEST_F(Board, ARoomChangeReleasesTheBoardsGrids) {
     int32_t live = 0;
     for (int32_t g = 0; g < 64; ++g) live += DsGrid_Get(g) != nullptr;
     EXPECT_EQ(live, 0) << "no grid of a board outlives its room";
+}
+
+// The error report, written where the death test reads it.
+class StderrConsole : public tagIConsole {
+public:
+    void OutputV(const char* format, va_list args) override { std::vfprintf(stderr, format, args); }
+};
+
+void FaultyColourRead(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) { VM_RuntimeError("colour read fault"); }
+
+// The board's Draw (line 7) draws the counts of tokens left (line 5), which darken the board's colour
+// (line 2); a fault there ends the game, and the report names each of the three with its line, innermost first.
+TEST_F(Board, AnErrorThreeCallsDeepReportsEachCodeNameWithItsLine) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static StderrConsole console;
+            OutputConsole = &console;
+            Global(G::CfgGameQuality) = 0;
+            Code_Function_ReplaceHandler("color_get_red", FaultyColourRead);
+            DrawBoard(0);
+        },
+        ::testing::ExitedWithCode(kExitRuntimeError),
+        "ERROR!!! :: .*colour read fault.*"
+        "called from - pfl_Script_DrawSetColorExt \\(line 2\\)\n"
+        "called from - pfl_Script_BoardDrawRemainingTokens \\(line 5\\)\n"
+        "called from - pfl_Object_ObjBoard_Draw_0 \\(line 7\\)\n");
+}
+
+// From the first room into the play room: the per-player arrays hold the placed instances, player 0's
+// first, and a restart replaces them; the cells are laid out once, in the first Begin Step.
+TEST_F(Board, ThePlayRoomRegistersItsPlacedInstancesAndLaysTheCellsOutOnce) {
+    Run_GotoRoom(Tessarin::Room::RoomStart);
+    struct Placed {
+        int32_t slot, object;
+        double x0, y0, x1, y1;
+    };
+    const struct {
+        int32_t room;
+        std::vector<Placed> placed;
+        double name0Y, name1Y;
+    } rooms[] = {
+        {Tessarin::Room::RoomGame,
+         {{G::BoardInstArr, O::ObjBoard, 18, 46, 538, 46}, {G::DeckInstArr, O::ObjDeck, 400, 512, 534, 512},
+          {G::ScoreInstArr, O::ObjPlayerScore, 234, 2, 672, 2}},
+         2, 2},
+        {Tessarin::Room::RoomGameP,
+         {{G::BoardInstArr, O::ObjBoard, 32, 520, 32, 35}, {G::DeckInstArr, O::ObjDeck, 517, 546, 520, 61},
+          {G::ScoreInstArr, O::ObjPlayerScore, 505, 637, 507, 151}},
+         479, 0},
+    };
+    for (const auto& r : rooms) {
+        SCOPED_TRACE("room " + std::to_string(r.room));
+        for (int32_t restart = 0; restart < 2; ++restart) {
+            EnterPlayRoom(3, 80 + restart, r.room);
+            for (const Placed& pl : r.placed)
+                for (int32_t p = 0; p < 2; ++p) {
+                    CInstance* i = InstanceOf(Elem(pl.slot, p));
+                    ASSERT_NE(i, nullptr);
+                    EXPECT_EQ(i->object_index, pl.object);
+                    EXPECT_EQ(Slot(i->id, I::_Player), p) << "restart " << restart;
+                    EXPECT_EQ(i->x, p == 0 ? pl.x0 : pl.x1);
+                    EXPECT_EQ(i->y, p == 0 ? pl.y0 : pl.y1);
+                    // Marked, so that the restart must bring fresh instances.
+                    Compiled::Slot(i, I::_Player) = 7;
+                    i->SetPosition(-1, -1);
+                }
+            // The name panels in the room's order (ids ascend with it): the portrait room lists player 1's first.
+            std::vector<std::pair<double, double>> names;
+            CInstance* self = nullptr;
+            CInstance* other = nullptr;
+            std::vector<CInstance*> panels;
+            for (CInstance* i : Compiled::With(O::ObjPlayerName, self, other)) panels.push_back(i);
+            std::sort(panels.begin(), panels.end(), [](CInstance* a, CInstance* b) { return a->id < b->id; });
+            for (CInstance* i : panels) names.emplace_back(Num(Compiled::Slot(i, I::_Player)), i->y);
+            if (r.room == Tessarin::Room::RoomGameP)
+                EXPECT_EQ(names, (std::vector<std::pair<double, double>>{{1, r.name1Y}, {0, r.name0Y}}));
+            else
+                EXPECT_EQ(names, (std::vector<std::pair<double, double>>{{0, r.name0Y}, {1, r.name1Y}}));
+        }
+    }
+    // Player 0's last cell in the landscape room, after the first Begin Step.
+    EnterPlayRoom(3, 90);
+    const std::vector<double> last = {Cell(0, I::_GridX1, 24), Cell(0, I::_GridY1, 24), Cell(0, I::_GridX2, 24),
+                                      Cell(0, I::_GridY2, 24)};
+    EXPECT_EQ(last, (std::vector<double>{386, 406, 478, 496}));
+    // A second Begin Step changes nothing, even with another cell width; the level is set up once.
+    const int32_t tokens = Command_InstanceNumber(O::ObjToken);
+    CInstance* board = InstanceOf(RulesGame::Board(0));
+    Compiled::Slot(board, I::_CelWidth) = 50;
+    SetGridCell(0, 3, 4);
+    pfl_Object_ObjBoard_Step_1(board, board);
+    EXPECT_EQ(Cell(0, I::_GridX2, 24), 478);
+    EXPECT_EQ(GridCell(0, 3), 4);
+    EXPECT_EQ(Command_InstanceNumber(O::ObjToken), tokens);
 }
 
 }  // namespace
