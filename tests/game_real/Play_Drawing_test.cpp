@@ -154,6 +154,54 @@ TEST_F(PlayDrawing, OnlyTheLeadersPanelShowsTheTurningStar) {
     }
 }
 
+// In debug mode a panel shows the flashed message, or else the computer's last move for its player;
+// only player 1's panel, and only after the game, shows the results so far.
+TEST_F(PlayDrawing, DebugLinesOfTheScorePanels) {
+    const double panels[2] = {Elem(G::ScoreInstArr, 0), Elem(G::ScoreInstArr, 1)};
+    Global(G::Debug) = 1;
+    Compiled::SetElement(Global(G::CfgPlayerType), 0, 1);
+    Compiled::SetElement(Global(G::CfgPlayerType), 1, 0);
+    Compiled::SetElement(Global(G::MoveMsg), 0, "best 12");
+    Compiled::SetElement(Global(G::MoveMsg), 1, "never shown");
+    Global(G::DebugGamesWon) = 3;
+    Global(G::DebugGamesDrawn) = 1;
+    Global(G::DebugGamesLost) = 2;
+    auto texts = [](double panel) {
+        DrawPanel(panel, pfl_Object_ObjPlayerScore_Draw_0);
+        std::vector<DrawCall> out;
+        for (const DrawCall& d : Seen().draws)
+            if (d.name == kDrawText) out.push_back(d);
+        return out;
+    };
+    const struct {
+        const char* debugMsg;
+        double state;
+        int32_t panel;
+        std::vector<std::pair<std::string, std::vector<double>>> lines;
+    } cases[] = {
+        {"", 0, 0, {{"best 12", {80, 560}}}},
+        {"", 0, 1, {}},
+        {"flash", 0, 0, {{"flash", {20, 24}}}},
+        {"", 6, 1, {{"Stats W/D/L = 3 , 1 , 2 Total = 6", {512 - 180, 550}}}},
+        {"flash", 6, 1, {{"flash", {20, 24}}, {"Stats W/D/L = 3 , 1 , 2 Total = 6", {512 - 180, 550}}}},
+        {"", 6, 0, {{"best 12", {80, 560}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.debugMsg) + " state " + std::to_string(c.state) + " panel " + std::to_string(c.panel));
+        Global(G::DebugMsg) = c.debugMsg;
+        Global(G::GState) = c.state;
+        const std::vector<DrawCall> drawn = texts(panels[c.panel]);
+        ASSERT_EQ(drawn.size(), c.lines.size());
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            EXPECT_EQ(drawn[i].text, c.lines[i].first);
+            EXPECT_EQ(drawn[i].numbers, c.lines[i].second);
+        }
+    }
+    Global(G::Debug) = 0;
+    Global(G::DebugMsg) = "";
+    Global(G::GState) = 0;
+}
+
 // The name panel shows the token set's name until the second turn or until the state leaves 0,
 // then the player's name cut to 14 characters.
 TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
