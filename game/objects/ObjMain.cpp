@@ -1,7 +1,7 @@
 // ObjMain, the game's controller: one persistent instance from the first room
 // to the end of the game, handing the game's life cycle to the shell's
-// scripts. Its Draw End (the match lines and the debug overlays) lives with
-// the play room's drawing.
+// scripts; at Draw End it marks the boards' newly matched lines and draws the
+// debug overlays.
 
 #include "../scripts/Shell.h"
 
@@ -50,4 +50,30 @@ void pfl_Object_ObjMain_Other_4(CInstance* self, CInstance* other) {
 void pfl_Object_ObjMain_Other_3(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjMain_Other_3");
     CallScript(pfl_Script_MainDestroy, self, other);
+}
+
+// Draw End: the boards' newly matched lines, the test message, and in debug
+// mode the pointer's position beside it (moved left and up near the right
+// and bottom edges so that the label stays in the room).
+void pfl_Object_ObjMain_Draw_73(CInstance* self, CInstance* other) {
+    CODE_FRAME("pfl_Object_ObjMain_Draw_73");
+    static Scratch scratch_;
+    LINE(1);
+    WITH(O::ObjBoard) { CallScript(pfl_Script_BoardDrawMatchLines, self, other, Slot(self, I::_Player)); }
+    LINE(2);
+    if (Ne(Global(G::TestMsg), "")) {
+        Call(scratch_, B::draw_set_colour, self, other, 65535);
+        Call(scratch_, B::draw_text, self, other, 100, Div(BuiltinGet(self, V::room_height), 2), Global(G::TestMsg));
+    }
+    LINE(3);
+    if (Cond(Global(G::DebugShowMouse))) {
+        const Local mx = BuiltinGet(self, V::mouse_x), my = BuiltinGet(self, V::mouse_y);
+        const Local dx = CallScript(pfl_Script_Iff, self, other, Lt(mx, Div(BuiltinGet(self, V::room_width), 2)) ? 1 : 0,
+                                    0, -60);
+        const Local dy = CallScript(pfl_Script_Iff, self, other,
+                                    Lt(my, Div(BuiltinGet(self, V::room_height), 2)) ? 1 : 0, 0, -18);
+        Call(scratch_, B::draw_set_colour, self, other, 16777215);
+        Call(scratch_, B::draw_text, self, other, mx + dx, my + dy,
+             Str(self, other, Call(B::round, self, other, mx)) + "," + Str(self, other, Call(B::round, self, other, my)));
+    }
 }

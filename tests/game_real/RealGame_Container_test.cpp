@@ -76,7 +76,7 @@ TEST_F(RealGameContainer, AssetCountsAndFixedIndices) {
     EXPECT_EQ(Tessarin::Room::RoomGame, 7);
     EXPECT_EQ(Tessarin::Room::RoomGameP, 8);
     EXPECT_EQ(Tessarin::Room::RoomConfirm, 19);
-    EXPECT_EQ(Tessarin::Script::kCount, 212);  // the code table keeps entry 212 free for the one still unnamed
+    EXPECT_EQ(Tessarin::Script::kCount, 212);  // the code table holds entry 212 free: no script is named for it
 
     // Audio groups: title music alone, the result music, the effects, one group per play track.
     const std::vector<std::pair<int32_t, std::vector<int32_t>>> groups = {
@@ -113,13 +113,20 @@ TEST_F(RealGameContainer, CodeTableHasItsThreeRuns) {
         const std::string name = CodeName(code);
         if (name.rfind("pfl_Reserved_", 0) == 0) {
             ++heldFree;
-            EXPECT_EQ(record->codeTable[code].function, nullptr);
+            // Its function only returns.
+            ASSERT_NE(record->codeTable[code].function, nullptr) << name;
+            CodeTable_CodeFunction(&record->codeTable[code])(nullptr, nullptr);
         } else {
             EXPECT_EQ(name.rfind("pfl_Object_", 0), 0u) << name;
         }
     }
     // 239 handler entries: the event lists name all but the ones still held free.
     EXPECT_EQ(events + heldFree, kHandlers);
+    // Entry 212, held free in the scripts' run, is a script that hands back its result untouched.
+    ASSERT_EQ(CodeName(212), "pfl_Reserved_212");
+    ScriptValue result = ScriptValue_Real(7);
+    EXPECT_EQ(CodeTable_ScriptFunction(&record->codeTable[212])(nullptr, nullptr, &result, 0, nullptr), &result);
+    EXPECT_EQ(result.Kind(), VALUE_REAL);
     int32_t creationCodes = 0;
     for (const ManifestRoom& room : manifest.rooms)
         for (const ManifestInstance& inst : room.instances)
@@ -128,6 +135,23 @@ TEST_F(RealGameContainer, CodeTableHasItsThreeRuns) {
                 EXPECT_EQ(CodeName(code), "pfl_RoomCC_" + room.name + "_" + std::to_string(code) + "_Create");
             }
     EXPECT_EQ(creationCodes, kCreationCodes);
+}
+
+// Every code entry has its function, but for the play room's effects, buttons
+// and displays that are still being written.
+TEST_F(RealGameContainer, EveryCodeEntryHasItsFunction) {
+    Load();
+    const std::vector<std::string> stillWritten = {
+        "pfl_Object_ObjBonus_",        "pfl_Object_ObjButtonPause_", "pfl_Object_ObjButtonPlay_",
+        "pfl_Object_ObjCBT_",          "pfl_Object_ObjDisplayStatus_", "pfl_Object_ObjFps_",
+        "pfl_Object_ObjLabelTitle_",   "pfl_Object_ObjMatchLine_Draw_0", "pfl_Object_ObjPixelDust_",
+        "pfl_Object_ObjSlider_"};
+    for (int32_t code = 0; code < record->codeEntryCount; ++code) {
+        const std::string name = CodeName(code);
+        bool waits = false;
+        for (const std::string& prefix : stillWritten) waits = waits || name.rfind(prefix, 0) == 0;
+        if (!waits) EXPECT_NE(record->codeTable[code].function, nullptr) << code << " " << name;
+    }
 }
 
 TEST_F(RealGameContainer, SpritesMatchTheManifest) {

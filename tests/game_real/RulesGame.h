@@ -115,7 +115,9 @@ inline void MakeColourRgb(ScriptValue* result, CInstance*, CInstance*, int32_t a
 inline constexpr char kDrawSetAlpha[] = "draw_set_alpha", kDrawSetHalign[] = "draw_set_halign",
                       kDrawSetValign[] = "draw_set_valign", kDrawSetColour[] = "draw_set_colour",
                       kDrawRoundrect[] = "draw_roundrect", kDrawText[] = "draw_text",
-                      kDrawSpriteExt[] = "draw_sprite_ext";
+                      kDrawSpriteExt[] = "draw_sprite_ext", kDrawSprite[] = "draw_sprite", kDrawSelf[] = "draw_self",
+                      kDrawRectangleColour[] = "draw_rectangle_colour", kDrawTextExt[] = "draw_text_ext",
+                      kDrawSetFont[] = "draw_set_font";
 
 // --- the runner, started once per program ---
 
@@ -170,6 +172,11 @@ inline void StartRunnerOnce() {
     recorder(B::draw_roundrect, kDrawRoundrect, RecordDraw<kDrawRoundrect>, 5);
     recorder(B::draw_text, kDrawText, RecordDraw<kDrawText>, 3);
     recorder(B::draw_sprite_ext, kDrawSpriteExt, RecordDraw<kDrawSpriteExt>, 9);
+    recorder(B::draw_sprite, kDrawSprite, RecordDraw<kDrawSprite>, 4);
+    recorder(B::draw_self, kDrawSelf, RecordDraw<kDrawSelf>, 0);
+    recorder(B::draw_rectangle_colour, kDrawRectangleColour, RecordDraw<kDrawRectangleColour>, 9);
+    recorder(B::draw_text_ext, kDrawTextExt, RecordDraw<kDrawTextExt>, 5);
+    recorder(B::draw_set_font, kDrawSetFont, RecordDraw<kDrawSetFont>, 1);
     if (B::make_colour_rgb.id < 0) recorder(B::make_colour_rgb, "make_colour_rgb", MakeColourRgb, 3);
 }
 

@@ -1,9 +1,13 @@
-// Whole games played headless with both sides human: the driver clicks and
-// drags tokens onto cells (refused drops too, and presses during the
-// selection pause), every game must end within a step limit, and the panels'
-// scores must equal the grader's recount of the final boards. Also staged
-// cases of a game that could wait for ever, and the token step's gates.
+// Whole games played headless with both sides human, and a human against the
+// computer: the driver clicks and drags tokens onto cells (refused drops too,
+// and presses during the selection pause), every game must end within a step
+// limit, and the panels' scores must equal the grader's recount of the final
+// boards; the human's game against the computer ends with its result, its
+// level change and the player's settings saved. Also staged cases of a game
+// that could wait for ever, and the token step's gates.
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "RulesGame.h"
@@ -105,7 +109,9 @@ protected:
     }
 
     void Drive() {
-        const double active = Num(Global(G::ActiveTokInst));
+        double active = Num(Global(G::ActiveTokInst));
+        // The computer plays its own tokens.
+        if (active != -4 && Elem(G::CfgPlayerType, static_cast<int32_t>(Slot(active, I::_Player))) == 1) active = -4;
         const int32_t state = active == -4 ? -1 : static_cast<int32_t>(Slot(active, I::_State));
         if (active != planFor_ || state != planState_) {
             plan_.clear();
@@ -249,6 +255,53 @@ TEST_F(Play, PresetTokensPlaceThemselvesForTheComputerToo) {
             EXPECT_EQ(InstanceOf(t)->y, at.y - 45 + 4);
         }
     for (int32_t c : {6, 7, 8, 11, 12, 13, 16, 17, 18}) EXPECT_EQ(GridCell(0, c), -1) << "the inner cells stay blank";
+}
+
+// The human (player 0) against the computer, as the game is played: glides take their time, and at the
+// end the result is shown, the level moves and player 0's settings are written to "tessarin.ini".
+TEST_F(Play, AHumanAgainstTheComputerEndsWithTheResultTheLevelChangeAndTheSettingsSaved) {
+    const std::string ini = RULES_TEST_HOME "/data/Tessarin/tessarin.ini";
+    struct RealSettingsWrite {
+        RealSettingsWrite() { Swap(reinterpret_cast<void (*)()>(pfl_Script_MainCfgWrite)); }
+        ~RealSettingsWrite() { Swap(saved); }
+        void Swap(void (*f)()) {
+            void (*&entry)() = g_pGameLinkRecord->codeTable[C::pfl_Script_MainCfgWrite].function;
+            if (saved == nullptr) saved = entry;
+            entry = f;
+        }
+        void (*saved)() = nullptr;
+    } realWrite;
+    for (int32_t seed : {5, 6}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::remove(ini.c_str());
+        SetShellGlobals();
+        Compiled::SetElement(Global(G::CfgPlayerType), 1, 1);
+        const double level = 3;  // no presets: the boards fill
+        const Outcome o = PlayGame(static_cast<int32_t>(level), seed, [] {
+            Global(G::Test) = 0;
+            Global(G::CfgFileIO) = 1;
+        });
+        ExpectEndedWithRecountedScores(o, "against the computer");
+        EXPECT_EQ(o.blanks, 0) << "full boards";
+        EXPECT_GT(clicks_ + drags_, 5) << "the human placed tokens";
+        const double s0 = GraderBoard(Grid(0), static_cast<int32_t>(Num(Global(G::GAME_ACTIVE_TOKENS))), false, 100);
+        const double s1 = GraderBoard(Grid(1), static_cast<int32_t>(Num(Global(G::GAME_ACTIVE_TOKENS))), false, 100);
+        // Victory moves the level up; one defeat or a tie keeps it (shown as the level + 1).
+        const double next = s0 > s1 ? level + 1 : level;
+        const std::string shown = std::to_string(static_cast<int32_t>(next) + 1);
+        const std::string text = s0 > s1   ? "Victorious! Advancing To Level  " + shown + "#NEW Total Score  "
+                                 : s1 > s0 ? "Defeated! Staying At Level  " + shown + "#Total Score  "
+                                           : "The Game Is a Tie At Level " + shown + "#Total Score  ";
+        EXPECT_EQ(Num(Global(G::CfgLevel)), next);
+        const Local shownText = Compiled::TargetSlot(O::ObjDisplayStatus, I::_text);
+        ASSERT_NE(ScriptValue_GetText(shownText.Ptr()), nullptr);
+        EXPECT_EQ(std::string(ScriptValue_GetText(shownText.Ptr())), text);
+        std::ifstream file(ini);
+        ASSERT_TRUE(file.good()) << "tessarin.ini written";
+        const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string levelLine = "CfgLevel=\"" + std::to_string(static_cast<int32_t>(next)) + "\"";
+        EXPECT_NE(written.find(levelLine), std::string::npos) << written;
+    }
 }
 
 // --- staged cases of a game that could wait for ever ---

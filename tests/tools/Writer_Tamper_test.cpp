@@ -263,8 +263,18 @@ TEST(WriterCode, HeldFreeEntriesKeepTheIndicesAfterThem) {
     EXPECT_NE(s.assetsHeader.find("namespace GlobalSlot {\nconstexpr int32_t Score = 0;\nconstexpr int32_t default_ = 1;\n}"),
               std::string::npos);
     EXPECT_NE(s.assetsHeader.find("namespace InstanceSlot {\nconstexpr int32_t _Player = 0;\n}"), std::string::npos);
-    EXPECT_NE(s.linkSource.find("CodeTable_Code(\"pfl_Reserved_1\", nullptr)"), std::string::npos);
-    EXPECT_EQ(s.linkSource.find("pfl_Reserved_1("), std::string::npos);
+    // A held-free entry has a function that only returns, of the kind of the run it continues:
+    // entries 1 and 2 follow a script, entry 17 a room creation code.
+    EXPECT_TRUE(out.code[1].script && out.code[2].script);
+    EXPECT_FALSE(out.code[17].script);
+    EXPECT_NE(s.linkSource.find("CodeTable_Script(\"pfl_Reserved_1\", pfl_Reserved_1)"), std::string::npos);
+    EXPECT_NE(s.linkSource.find("ScriptValue* pfl_Reserved_2(CInstance*, CInstance*, ScriptValue* result, int32_t, "
+                                "ScriptValue**) { return result; }"),
+              std::string::npos);
+    EXPECT_NE(s.linkSource.find("void pfl_Reserved_17(CInstance*, CInstance*) {}"), std::string::npos);
+    EXPECT_NE(s.linkSource.find("CodeTable_Code(\"pfl_Reserved_17\", pfl_Reserved_17)"), std::string::npos);
+    EXPECT_EQ(s.linkSource.find("nullptr)"), std::string::npos) << "no null entry";
+    EXPECT_EQ(s.linkSource.find("weak)) void pfl_Reserved"), std::string::npos);
     EXPECT_EQ(s.assetsHeader.find("pfl_Reserved_1("), std::string::npos);
     EXPECT_NE(s.linkSource.find("__attribute__((weak)) ScriptValue* pfl_Script_ScrReset(CInstance* self"),
               std::string::npos);

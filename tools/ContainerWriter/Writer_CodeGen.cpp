@@ -29,7 +29,8 @@ std::string Escaped(const std::string& text) {
     return out;
 }
 
-// One declaration per compiled function (held-free entries have none).
+// One declaration per compiled function of the game's code (held-free entries
+// are defined by the link source itself).
 std::string Declarations(const WriterOutput& o, const char* prefix) {
     std::string text;
     for (const WriterCodeEntry& entry : o.code) {
@@ -101,13 +102,21 @@ std::string LinkSource(const WriterOutput& o, const std::string& name, bool weak
     s << "    nullptr};\n\nNameRef* s_builtinRefs[] = {\n";
     for (const std::string& b : o.builtinNames) s << "    &" << name << "::Builtin::" << CppName(b) << ",\n";
     s << "    nullptr};\n\n";
+    // A held-free entry still has its function, one that only returns, so that
+    // the table has no null entry and a call through it does nothing.
+    for (const WriterCodeEntry& entry : o.code)
+        if (entry.reserved)
+            s << (entry.script ? "ScriptValue* " + entry.name +
+                                     "(CInstance*, CInstance*, ScriptValue* result, int32_t, ScriptValue**) "
+                                     "{ return result; }\n"
+                               : "void " + entry.name + "(CInstance*, CInstance*) {}\n");
     if (o.code.empty()) {
         s << "CodeTableEntry* const s_codeTable = nullptr;\n\n";
     } else {
         s << "CodeTableEntry s_codeTable[] = {\n";
         for (const WriterCodeEntry& entry : o.code)
             s << "    " << (entry.script ? "CodeTable_Script" : "CodeTable_Code") << "(\"" << entry.name << "\", "
-              << (entry.reserved ? "nullptr" : entry.name) << "),\n";
+              << entry.name << "),\n";
         s << "};\n\n";
     }
     s << "}  // namespace\n\n"

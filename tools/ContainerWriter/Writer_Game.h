@@ -17,7 +17,7 @@
 struct WriterCodeEntry {
     std::string name;  // also the compiled function's name
     bool script = false;
-    bool reserved = false;  // held free: no function, always null in the code table
+    bool reserved = false;  // held free: the link source gives it a function that only returns
 };
 
 struct WriterOutput {

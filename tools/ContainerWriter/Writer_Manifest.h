@@ -227,8 +227,9 @@ struct Manifest {
     // Slot numbers of the compiled code's variables, by name (slot = position);
     // slots past the named ones are not named yet.
     std::vector<std::string> globalSlotNames, instanceSlotNames;
-    // Code entries held free at fixed places (at, count): null entries that
-    // keep the indices after them where the game's code expects them.
+    // Code entries held free at fixed places (at, count): entries whose
+    // function only returns, keeping the indices after them where the game's
+    // code expects them.
     std::vector<std::pair<int32_t, int32_t>> codeReserved;
     std::vector<std::string> audioGroups;  // index 0 is the default group
     std::vector<ManifestSprite> sprites;

@@ -56,12 +56,15 @@ int32_t PlaceOwnCode(int32_t ordinal, const std::vector<std::pair<int32_t, int32
     return index;
 }
 
-// Reserved runs that start where the table now ends are filled with null entries.
+// Reserved runs that start where the table now ends are filled with held-free
+// entries, of the kind of the run they continue (scripts at the table's start).
 void FillReserved(const std::vector<std::pair<int32_t, int32_t>>& reserved, WriterGame* game) {
     for (const auto& [at, count] : reserved)
-        if (at == static_cast<int32_t>(game->code.size()))
+        if (at == static_cast<int32_t>(game->code.size())) {
+            const bool script = game->code.empty() || game->code.back().script;
             for (int32_t k = 0; k < count; ++k)
-                game->code.push_back(WriterCodeEntry{"pfl_Reserved_" + std::to_string(at + k), false, true});
+                game->code.push_back(WriterCodeEntry{"pfl_Reserved_" + std::to_string(at + k), script, true});
+        }
 }
 
 // Own code gets the next entry; names are resolved once every entry exists;

@@ -1,0 +1,40 @@
+// ObjPlayerName, one player's name panel: the name of the chosen token set
+// until the game is under way, then the player's name.
+
+#include "../scripts/Rules_Common.h"
+
+using namespace Compiled;
+using namespace Rules;
+
+void pfl_Object_ObjPlayerName_Create_0(CInstance* self, CInstance*) {
+    CODE_FRAME("pfl_Object_ObjPlayerName_Create_0");
+    Slot(self, I::_Player) = -1;
+    BuiltinSet(self, V::image_speed, 0);
+    BuiltinSet(self, V::depth, 5000);
+}
+
+void pfl_Object_ObjPlayerName_Other_3(CInstance* self, CInstance* other) {
+    CODE_FRAME("pfl_Object_ObjPlayerName_Other_3");
+    static Scratch scratch_;
+    Call(scratch_, B::instance_destroy, self, other);
+}
+
+void pfl_Object_ObjPlayerName_Draw_0(CInstance* self, CInstance* other) {
+    CODE_FRAME("pfl_Object_ObjPlayerName_Draw_0");
+    static Scratch scratch_;
+    LINE(1);
+    Call(scratch_, B::draw_self, self, other);
+    LINE(2);
+    const Local player = Slot(self, I::_Player);
+    Local label;
+    if (Lt(Global(G::GameTurn), 2) && Eq(Global(G::GState), 0))
+        label = Element(Global(G::TextCharacterArr), Element(Global(G::CfgTokenSprIndex), player));
+    else
+        label = CallScript(pfl_Script_StrLimit, self, other, Element(Global(G::CfgPlayerName), player), 14, ".");
+    LINE(3);
+    Call(scratch_, B::draw_set_halign, self, other, 0);
+    Call(scratch_, B::draw_set_valign, self, other, 0);
+    LINE(4);
+    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 3, BuiltinGet(self, V::y) - 4, label,
+               0, 1, 16777215, 1, 1, 0);
+}
