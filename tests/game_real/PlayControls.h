@@ -16,8 +16,7 @@ using namespace RulesTest;
 namespace V = Tessarin::Variable;
 namespace S = Tessarin::Sound;
 
-inline constexpr char kDrawRectangle[] = "draw_rectangle", kDrawTextExt[] = "draw_text_ext",
-                      kDrawSetFont[] = "draw_set_font";
+inline constexpr char kDrawRectangle[] = "draw_rectangle";
 constexpr int32_t kEscape = 27;
 
 // The pause button of the landscape play room: its corner and a point on it.
@@ -38,17 +37,7 @@ protected:
     static void SetUpTestSuite() {
         RulesGame::SetUpTestSuite();
         namespace B = Tessarin::Builtin;
-        Record(B::draw_rectangle, kDrawRectangle, RecordDraw<kDrawRectangle>, 5);
-        Record(B::draw_text_ext, kDrawTextExt, RecordDraw<kDrawTextExt>, 5);
-        Record(B::draw_set_font, kDrawSetFont, RecordDraw<kDrawSetFont>, 1);
-    }
-
-    // Points a built-in reference of the game at a recorder (once per program).
-    static void Record(NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
-        const std::string recordName = std::string("play_test_") + name;
-        int32_t id = -1;
-        if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), handler, count, false) - 1;
-        ref.id = id;
+        RecordBuiltin(B::draw_rectangle, kDrawRectangle, RecordDraw<kDrawRectangle>, 5);
     }
 
 public:

@@ -14,7 +14,7 @@ namespace V = Tessarin::Variable;
 namespace B = Tessarin::Builtin;
 
 inline constexpr char kDrawEllipse[] = "draw_ellipse", kDrawTextTransformedColour[] = "draw_text_transformed_colour",
-                      kDrawLine[] = "draw_line", kDrawPointColour[] = "draw_point_colour", kDrawSelf[] = "draw_self";
+                      kDrawLine[] = "draw_line", kDrawPointColour[] = "draw_point_colour";
 
 // The drawing built-ins the effects call beyond those the rules' harness records.
 void RecordEffectDrawing() {
@@ -26,14 +26,8 @@ void RecordEffectDrawing() {
     } redirects[] = {{B::draw_ellipse, kDrawEllipse, RecordDraw<kDrawEllipse>, 5},
                      {B::draw_text_transformed_colour, kDrawTextTransformedColour, RecordDraw<kDrawTextTransformedColour>, 11},
                      {B::draw_line, kDrawLine, RecordDraw<kDrawLine>, 4},
-                     {B::draw_point_colour, kDrawPointColour, RecordDraw<kDrawPointColour>, 3},
-                     {B::draw_self, kDrawSelf, RecordDraw<kDrawSelf>, 0}};
-    for (Redirect& r : redirects) {
-        const std::string recordName = std::string("effects_test_") + r.name;
-        int32_t id = -1;
-        if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), r.handler, r.count, false) - 1;
-        r.ref.id = id;
-    }
+                     {B::draw_point_colour, kDrawPointColour, RecordDraw<kDrawPointColour>, 3}};
+    for (Redirect& r : redirects) RecordBuiltin(r.ref, r.name, r.handler, r.count);
 }
 
 // Errors raised while a check runs are held back and noted instead of ending the program.

@@ -117,7 +117,15 @@ inline constexpr char kDrawSetAlpha[] = "draw_set_alpha", kDrawSetHalign[] = "dr
                       kDrawRoundrect[] = "draw_roundrect", kDrawText[] = "draw_text",
                       kDrawSpriteExt[] = "draw_sprite_ext", kDrawSprite[] = "draw_sprite", kDrawSelf[] = "draw_self",
                       kDrawRectangleColour[] = "draw_rectangle_colour", kDrawTextExt[] = "draw_text_ext",
-                      kDrawSetFont[] = "draw_set_font";
+                      kDrawSetFont[] = "draw_set_font", kDrawSpritePos[] = "draw_sprite_pos";
+
+// Points a built-in reference of the game at a recorder (registered once per program).
+inline void RecordBuiltin(NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
+    const std::string recordName = std::string("rules_test_") + name;
+    int32_t id = -1;
+    if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), handler, count, false) - 1;
+    ref.id = id;
+}
 
 // --- the runner, started once per program ---
 
@@ -158,12 +166,7 @@ inline void StartRunnerOnce() {
     testDouble(C::pfl_Script_ELog, StandInELog);
     testDouble(C::pfl_Script_MainCfgWrite, StandInCfgWrite);
 
-    auto recorder = [](NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
-        const std::string recordName = std::string("rules_test_") + name;
-        int32_t id = -1;
-        if (!Code_Function_FindId(recordName.c_str(), &id)) id = Code_Function_Add(recordName.c_str(), handler, count, false) - 1;
-        ref.id = id;
-    };
+    auto recorder = RecordBuiltin;
     namespace B = Tessarin::Builtin;
     recorder(B::draw_set_alpha, kDrawSetAlpha, RecordDraw<kDrawSetAlpha>, 1);
     recorder(B::draw_set_halign, kDrawSetHalign, RecordDraw<kDrawSetHalign>, 1);
@@ -177,6 +180,7 @@ inline void StartRunnerOnce() {
     recorder(B::draw_rectangle_colour, kDrawRectangleColour, RecordDraw<kDrawRectangleColour>, 9);
     recorder(B::draw_text_ext, kDrawTextExt, RecordDraw<kDrawTextExt>, 5);
     recorder(B::draw_set_font, kDrawSetFont, RecordDraw<kDrawSetFont>, 1);
+    recorder(B::draw_sprite_pos, kDrawSpritePos, RecordDraw<kDrawSpritePos>, 11);
     if (B::make_colour_rgb.id < 0) recorder(B::make_colour_rgb, "make_colour_rgb", MakeColourRgb, 3);
 }
 
