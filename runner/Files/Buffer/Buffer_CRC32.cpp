@@ -62,6 +62,14 @@ uint32_t UpdateTables(uint32_t crc, const unsigned char* p, size_t n) {
         p += 8;
         n -= 8;
     }
+    if (n >= 4) {  // short texts (map keys, names) are mostly this step and a few bytes
+        uint32_t w;
+        std::memcpy(&w, p, 4);
+        w ^= crc;
+        crc = t[3][w & 0xFF] ^ t[2][(w >> 8) & 0xFF] ^ t[1][(w >> 16) & 0xFF] ^ t[0][w >> 24];
+        p += 4;
+        n -= 4;
+    }
     while (n-- > 0) crc = (crc >> 8) ^ t[0][(crc ^ *p++) & 0xFF];
     return crc;
 }
