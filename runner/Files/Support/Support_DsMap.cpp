@@ -55,13 +55,6 @@ size_t IndexSlot(int32_t hash, int32_t bits) {
                                (64 - bits));
 }
 
-// Two texts sharing one record (a key looked up with the value it was stored
-// from) are equal without reading the text; ScriptValue_Equal decides the rest.
-bool SameKey(const ScriptValue* entryKey, const ScriptValue* key) {
-    if (entryKey->Kind() == VALUE_STRING && key->Kind() == VALUE_STRING && entryKey->str == key->str) return true;
-    return ScriptValue_Equal(entryKey, key);
-}
-
 }  // namespace
 
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
@@ -70,7 +63,7 @@ CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
     for (size_t i = IndexSlot(hash, m_indexBits);; i = (i + 1) & mask) {
         Node* node = m_index[i];
         if (node == nullptr) return nullptr;
-        if (node->key == hash && SameKey(&node->value->key, key)) return node;
+        if (node->key == hash && ScriptValue_Equal(&node->value->key, key)) return node;
     }
 }
 
