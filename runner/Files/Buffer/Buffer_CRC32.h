@@ -11,6 +11,12 @@
 // checksums are correct even before start-up runs this; calling it again is harmless.
 void CRC32_InitTable();
 
+// Long inputs go through carry-less multiplication when the processor has it
+// (chosen at start-up). Asks for that path (true) or the table loop alone
+// (false); returns whether the faster path is now in use. Both give the same
+// checksums.
+bool CRC32_UseFolding(bool wanted);
+
 // Checksum of the bytes of a NUL-terminated text (the terminator excluded).
 // A null text gives 0xFFFFFFFF, as the empty text does.
 uint32_t CRC32_String(const char* text);

@@ -34,12 +34,11 @@ bool DsValues_AnyToRelease(const ScriptValue* values, int32_t n) {
 }  // namespace
 
 CDS_List::~CDS_List() {
-    if (!DsValues_AnyToRelease(m_values, m_capacity)) {
+    if (!DsValues_AnyToRelease(m_values, m_count)) {
         MemoryManager_Free(m_values);
         return;
     }
-    // Clear, then release the stale slots past the count, without writing
-    // slots that are about to be freed.
+    // Clear without writing slots that are about to be freed.
     DsNest_BeginClear(this);
     for (int32_t i = 0; i < m_count; ++i) {
         ScriptValue* v = &m_values[i];
@@ -48,8 +47,6 @@ CDS_List::~CDS_List() {
         if (DsValue_HoldsReference(v)) ScriptValue_Free(v);
     }
     DsNest_EndClear(this);
-    for (int32_t i = m_count; i < m_capacity; ++i)
-        if (DsValue_HoldsReference(&m_values[i])) ScriptValue_Free(&m_values[i]);
     MemoryManager_Free(m_values);
 }
 

@@ -21,9 +21,9 @@ public:
 
     // Appends a copy; the capacity grows by max(16, capacity / 8) slots.
     void Add(const ScriptValue* value) {
-        // A number into a free slot holding nothing is a 16-byte copy: no
-        // growth can move the array under it.
-        if (m_count < m_capacity && DsValue_IsPlain(value) && !DsValue_HoldsReference(&m_values[m_count])) {
+        // A number into a free slot is a 16-byte copy: no growth can move the
+        // array under it, and the slot holds nothing to release (see m_slots).
+        if (m_count < m_capacity && DsValue_IsPlain(value)) {
             m_values[m_count++] = *value;
             return;
         }
@@ -38,8 +38,12 @@ public:
     void Replace(int32_t index, const ScriptValue* value);
     // Removes index, closing the gap; the vacated last slot becomes the real 0.
     void Delete(int32_t index);
-    // The slot at index, or null outside 0 .. count - 1.
-    ScriptValue* GetItem(int32_t index) const { return index < 0 || index >= m_count ? nullptr : &m_values[index]; }
+    // The slot at index, or null outside 0 .. count - 1. (The block is read
+    // before the check, so a loop of gets keeps it in a register.)
+    ScriptValue* GetItem(int32_t index) const {
+        ScriptValue* values = m_values;
+        return static_cast<uint32_t>(index) < static_cast<uint32_t>(m_count) ? values + index : nullptr;
+    }
     int32_t GetCount() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     // The first index comparing equal (within g_DsPrecision), else -1.
@@ -68,8 +72,10 @@ public:
     ScriptValue* m_values = nullptr;
     // Slots in the block, at least the capacity. The capacity follows the
     // list's own growth rule; the block under it doubles, so appends copy each
-    // element a bounded number of times. Slots past the capacity are zero
-    // (the real 0) or released, never holding references.
+    // element a bounded number of times. Slots at or past the count never
+    // hold references or marks: the block grows zeroed (the real 0), and
+    // whatever lowers the count releases (clear, read) or zeroes (delete) the
+    // slots it leaves. Appends copy over them; destruction looks no further.
     int32_t m_slots = 0;
 
 private:

@@ -70,6 +70,34 @@ TEST(Crc32, BulkLoopMatchesReferenceAtAllLengthsAndAlignments) {
               ReferenceCrc(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
+// The carry-less multiplication path and the table loop must both match the
+// byte definition around every block boundary of the folding (64-byte
+// groups, 16-byte blocks, the tail) and at every starting alignment.
+TEST(Crc32, FoldingAndTablePathsMatchReference) {
+    std::vector<unsigned char> data(5000);
+    uint32_t x = 99991;
+    for (auto& b : data) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    std::vector<size_t> lengths;
+    for (size_t n = 100; n <= 400; ++n) lengths.push_back(n);
+    for (size_t n : {1023u, 1024u, 1025u, 4095u, 4096u, 4097u, 4984u}) lengths.push_back(n);
+    const bool folding = CRC32_UseFolding(true);
+    for (bool wanted : {true, false}) {
+        EXPECT_EQ(CRC32_UseFolding(wanted), wanted && folding);
+        for (size_t offset = 0; offset < 16; offset += 3)
+            for (size_t n : lengths)
+                ASSERT_EQ(CRC32_Bytes(data.data() + offset, static_cast<int32_t>(n)),
+                          ReferenceCrc(data.data() + offset, n))
+                    << "offset " << offset << " length " << n << (wanted ? " folding" : " tables");
+    }
+    CRC32_UseFolding(true);
+    EXPECT_EQ(CRC32_Bytes(data.data(), 4096), ReferenceCrc(data.data(), 4096));
+}
+
 TEST(Crc32, FilePositionKeepsLow32Bits) {
     struct Case {
         int64_t position;

@@ -227,6 +227,43 @@ TEST_F(ListTest, DestroyingFindsTheOneMarkOrTextAmongNumbers) {
     }
 }
 
+// Appends copy a number over the slot at the count without releasing it, and
+// destruction looks only below the count, so whatever lowers the count must
+// leave no reference or mark behind it (a text left there would leak, or be
+// released twice after a delete's move).
+TEST_F(ListTest, SlotsPastTheCountHoldNothingToRelease) {
+    struct Case {
+        const char* name;
+        void (*lower)(CDS_List* list, const CDS_List* other);
+    } cases[] = {
+        {"delete first", [](CDS_List* l, const CDS_List*) { l->Delete(0); }},
+        {"delete last", [](CDS_List* l, const CDS_List*) { l->Delete(l->GetCount() - 1); }},
+        {"clear", [](CDS_List* l, const CDS_List*) { l->Clear(); }},
+        {"copy of a shorter list", [](CDS_List* l, const CDS_List* other) { l->Copy(other); }},
+        {"read", [](CDS_List* l, const CDS_List* other) {
+             char* text = nullptr;
+             other->Write(&text);
+             l->Read(text, false);
+             MemoryManager_Free(text);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDS_List shorter;
+        Fill(&shorter, {"s", 1});
+        shorter.Delete(1);  // a stale slot in the source too
+        CDS_List list;
+        for (int i = 0; i < 20; ++i) list.Add(i % 2 == 0 ? Val("text").p() : Val::Marked(i, kDsNestMap).p());
+        c.lower(&list, &shorter);
+        for (int32_t i = list.GetCount(); i < list.m_slots; ++i) {
+            ASSERT_FALSE(DsValue_HoldsReference(&list.m_values[i])) << i;
+            ASSERT_EQ(list.m_values[i].kind & kDsNestMarks, 0u) << i;
+        }
+        for (int i = list.GetCount(); i < 20; ++i) list.Add(Val(i).p());  // over the freed slots
+        for (int32_t i = 0; i < list.GetCount(); ++i) list.m_values[i].kind &= 0x0000FFFFu;  // no maps to destroy
+    }
+}
+
 // ---------------------------------------------------------------- stack
 
 using StackTest = DsTest;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,24 @@ TEST_F(MapTest, KeysMatchByKindAndExactHash) {
     EXPECT_EQ(map.Find(Val(1.0 + 1e-12).p()), nullptr);
     EXPECT_EQ(Show(&map.Find(Val(1).p())->value), "real");
     EXPECT_EQ(Show(&map.Find(Val(ScriptValue_Int64(1)).p())->value), "int");
+}
+
+// A key is found by the value it was stored from (one shared text record)
+// and by an equal text of its own; a NaN key, equal to nothing, is found by
+// no value, not even the one it was stored from.
+TEST_F(MapTest, KeysMatchSharedAndSeparateTextsButNeverNaN) {
+    CDS_Map map;
+    const Val text("shared");
+    const Val nan(std::numeric_limits<double>::quiet_NaN());
+    map.Add(text.p(), Val(1).p());
+    map.Add(nan.p(), Val(2).p());
+    ASSERT_NE(map.Find(text.p()), nullptr);
+    EXPECT_EQ(map.Find(text.p())->key.str, text.v.str);
+    EXPECT_EQ(Show(&map.Find(Val("shared").p())->value), "1");
+    EXPECT_EQ(map.Find(Val("Shared").p()), nullptr);
+    EXPECT_EQ(map.Find(nan.p()), nullptr);
+    EXPECT_TRUE(map.Add(nan.p(), Val(3).p()));  // a second entry: the first is never matched
+    EXPECT_EQ(map.GetCount(), 3);
 }
 
 TEST_F(MapTest, FindNextAndPrevious) {
