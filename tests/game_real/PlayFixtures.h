@@ -10,10 +10,11 @@ namespace RulesTest {
 
 class PlayFixtures : public RulesGame {
 protected:
-    static std::vector<DrawCall> Draws(const char* name) {
+    // The calls of one built-in, by every instance or by one object's instances.
+    static std::vector<DrawCall> Draws(const char* name, int32_t object = -1) {
         std::vector<DrawCall> out;
         for (const DrawCall& d : Seen().draws)
-            if (d.name == name) out.push_back(d);
+            if (d.name == name && (object < 0 || d.object == object)) out.push_back(d);
         return out;
     }
     static void MouseDown(int32_t x, int32_t y) {

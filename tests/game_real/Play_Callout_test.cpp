@@ -20,7 +20,7 @@ protected:
     }
     static double Callout() { return InstanceOfObject(O::ObjCBT); }
     // The box's filled rounded rectangles this step (the callout is the only rounded box of the play room).
-    static size_t Boxes() { return Draws(kDrawRoundrect).size(); }
+    static size_t Boxes() { return Draws(kDrawRoundrect, O::ObjCBT).size(); }
 };
 
 TEST_F(HintCallout, BoxPictureAndTextSpanTheRoomInBothLayouts) {
@@ -41,7 +41,7 @@ TEST_F(HintCallout, BoxPictureAndTextSpanTheRoomInBothLayouts) {
         std::vector<DrawCall> box;
         size_t first = d.size();
         for (size_t i = 0; i < d.size(); ++i)
-            if (d[i].name == kDrawRoundrect) {
+            if (d[i].name == kDrawRoundrect && d[i].object == O::ObjCBT) {
                 if (box.empty()) first = i;
                 box.push_back(d[i]);
             }
@@ -66,14 +66,14 @@ TEST_F(HintCallout, BoxPictureAndTextSpanTheRoomInBothLayouts) {
         EXPECT_EQ(d[first - 2].numbers, std::vector<double>{0.6});
         // The character picture inside the box's corner.
         std::vector<DrawCall> picture;
-        for (const DrawCall& s : Draws(kDrawSprite))
+        for (const DrawCall& s : Draws(kDrawSprite, O::ObjCBT))
             if (s.numbers.at(0) == Tessarin::Sprite::spr_char) picture.push_back(s);
         ASSERT_EQ(picture.size(), 1u);
         EXPECT_EQ(picture[0].numbers, (std::vector<double>{Tessarin::Sprite::spr_char, 0, c.left + 2, c.top + 2}));
         // The hint's words, from 4 pixels right of the picture, the first line 2 below the top,
         // lines 40 apart.
         std::vector<DrawCall> words;
-        for (const DrawCall& t : Draws(kDrawText))
+        for (const DrawCall& t : Draws(kDrawText, O::ObjCBT))
             if (t.numbers.size() == 2 && t.numbers[1] >= c.top && t.numbers[1] < c.bottom) words.push_back(t);
         ASSERT_FALSE(words.empty());
         EXPECT_EQ(words[0].numbers, (std::vector<double>{c.textLeft, c.top + 2}));
@@ -106,7 +106,7 @@ TEST_F(HintCallout, PressInItsFirstFrameClosesItUndrawn) {
     EXPECT_EQ(Num(Global(G::TextTrain4Count)), 2) << "the level set up its hint";
     EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0);
     EXPECT_EQ(Boxes(), 0u);
-    for (const DrawCall& s : Draws(kDrawSprite)) EXPECT_NE(s.numbers.at(0), Tessarin::Sprite::spr_char);
+    for (const DrawCall& s : Draws(kDrawSprite, O::ObjCBT)) EXPECT_NE(s.numbers.at(0), Tessarin::Sprite::spr_char);
 }
 
 // Seven seconds at 50 steps a second: drawn 349 steps after its first step,
@@ -149,9 +149,9 @@ TEST_F(HintCallout, WithoutTextShowsBoxAndPictureAndClosesAfterFiveSeconds) {
     Step();
     EXPECT_EQ(Boxes(), 3u);
     size_t pictures = 0;
-    for (const DrawCall& d : Draws(kDrawSprite)) pictures += d.numbers.at(0) == Tessarin::Sprite::spr_char;
+    for (const DrawCall& d : Draws(kDrawSprite, O::ObjCBT)) pictures += d.numbers.at(0) == Tessarin::Sprite::spr_char;
     EXPECT_EQ(pictures, 1u);
-    for (const DrawCall& t : Draws(kDrawText))
+    for (const DrawCall& t : Draws(kDrawText, O::ObjCBT))
         EXPECT_FALSE(t.numbers.size() == 2 && t.numbers[1] >= 500 && t.numbers[1] < 598) << "no words: " << t.text;
     Step(249);
     EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 1) << "249 steps after its first";

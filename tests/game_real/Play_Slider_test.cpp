@@ -180,8 +180,7 @@ TEST_F(LevelSlider, DrawsTrackFillAndHandleInThatOrder) {
         const double y = IdleY(level);
         std::vector<DrawCall> mine;
         for (const DrawCall& d : Seen().draws)
-            if ((d.name == kDrawSprite && !d.numbers.empty() && d.numbers[0] == Tessarin::Sprite::SprSliderV) ||
-                d.name == kDrawSpritePos || d.name == kDrawSelf)
+            if (d.object == O::ObjSlider && (d.name == kDrawSprite || d.name == kDrawSpritePos || d.name == kDrawSelf))
                 mine.push_back(d);
         ASSERT_EQ(mine.size(), 3u) << "level " << level;
         EXPECT_EQ(mine[0].name, kDrawSprite);

@@ -22,6 +22,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_LinkRecord.h"
 #include "Files/Code/Compiled.h"
+#include "Files/Function/Function_Graphics_Sprite.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/IO/IO_Main.h"
@@ -58,6 +59,7 @@ struct DrawCall {
     std::string name;
     std::vector<double> numbers;
     std::string text;
+    int32_t object = -1;  // the object of the instance that drew
 };
 
 struct Record {
@@ -97,8 +99,8 @@ inline ScriptValue* StandInCfgWrite(CInstance*, CInstance*, ScriptValue* result,
 // --- recorders for the drawing built-ins the rules call ---
 
 template <const char* kName>
-void RecordDraw(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    DrawCall call{kName, {}, {}};
+void RecordDraw(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    DrawCall call{kName, {}, {}, self != nullptr ? self->object_index : -1};
     for (int32_t i = 0; i < argc; ++i) {
         if (args[i].Kind() == VALUE_STRING) call.text = args[i].str != nullptr ? args[i].str->text : "";
         else call.numbers.push_back(Num(args[i]));
@@ -118,6 +120,12 @@ inline constexpr char kDrawSetAlpha[] = "draw_set_alpha", kDrawSetHalign[] = "dr
                       kDrawSpriteExt[] = "draw_sprite_ext", kDrawSprite[] = "draw_sprite", kDrawSelf[] = "draw_self",
                       kDrawRectangleColour[] = "draw_rectangle_colour", kDrawTextExt[] = "draw_text_ext",
                       kDrawSetFont[] = "draw_set_font", kDrawSpritePos[] = "draw_sprite_pos";
+
+// The font is recorded and also set, so that text is measured as the game measures it.
+inline void RecordSetFont(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    RecordDraw<kDrawSetFont>(result, self, other, argc, args);
+    if (argc >= 1) Graphics_SetFont(static_cast<int32_t>(Num(args[0])));
+}
 
 // Points a built-in reference of the game at a recorder (registered once per program).
 inline void RecordBuiltin(NameRef& ref, const char* name, BuiltinFunctionHandler handler, int32_t count) {
@@ -179,7 +187,7 @@ inline void StartRunnerOnce() {
     recorder(B::draw_self, kDrawSelf, RecordDraw<kDrawSelf>, 0);
     recorder(B::draw_rectangle_colour, kDrawRectangleColour, RecordDraw<kDrawRectangleColour>, 9);
     recorder(B::draw_text_ext, kDrawTextExt, RecordDraw<kDrawTextExt>, 5);
-    recorder(B::draw_set_font, kDrawSetFont, RecordDraw<kDrawSetFont>, 1);
+    recorder(B::draw_set_font, kDrawSetFont, RecordSetFont, 1);
     recorder(B::draw_sprite_pos, kDrawSpritePos, RecordDraw<kDrawSpritePos>, 11);
     if (B::make_colour_rgb.id < 0) recorder(B::make_colour_rgb, "make_colour_rgb", MakeColourRgb, 3);
 }
