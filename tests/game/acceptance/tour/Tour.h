@@ -23,7 +23,8 @@ struct Record {
     int32_t roomFrames = 0;    // frames since the current room was entered
     bool roomShot = false;     // the current room's screenshot is taken
     std::vector<SoundPlay> sounds;
-    std::map<std::string, Point> keyFaces;  // one-character labels drawn in the last frame, at their centres
+    std::map<std::string, Point> keyFaces;    // labels drawn in colour in the last whole frame, at their centres
+    std::map<std::string, Point> drawnFaces;  // ... so far in this frame
     std::vector<std::string> failures;
     std::vector<std::string> skipped;  // stages that wait for code not yet in the game
     std::string saveFolder;            // the save area of this run

@@ -74,9 +74,12 @@ std::deque<std::function<void()>> s_actions;
 
 Compiled::Local Get(const Compiled::Var& v) { return Compiled::Local(v); }
 
+// A text as it is; a number (a level button's id) as its whole decimal.
 std::string TextOf(const ScriptValue& v) {
     const char* t = ScriptValue_GetText(&v);
-    return t != nullptr ? t : "";
+    if (t != nullptr) return t;
+    const double n = Compiled::Num(v);
+    return n == std::floor(n) ? std::to_string(static_cast<long long>(n)) : std::to_string(n);
 }
 
 // Every object of the widget kit: a widget's command name is its `_id`.
@@ -177,12 +180,13 @@ double InstanceNum(double instance, int32_t slot) {
     return Compiled::Num(Compiled::TargetSlot(static_cast<int32_t>(instance), slot));
 }
 
-std::optional<Point> Widget(const std::string& id) {
+std::optional<Point> Widget(const std::string& id, int32_t only) {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     std::optional<Point> hidden;
     for (int32_t object : kKitObjects)
         for (CInstance* i : Compiled::With(object, self, other)) {
+            if (only >= 0 && object != only) continue;
             if (TextOf(Compiled::Slot(i, I::_id)) != id) continue;
             const Point p{static_cast<int32_t>(Compiled::Num(Compiled::Slot(i, I::button_x)) +
                                                Compiled::Num(Compiled::Slot(i, I::_w)) / 2),

@@ -44,7 +44,8 @@ double GlobalAt(int32_t slot, int32_t index);
 std::string GlobalText(int32_t slot, int32_t index = -1);
 double InstanceNum(double instance, int32_t slot);
 // The centre of a kit widget whose command name is `id` (a visible one first).
-std::optional<Point> Widget(const std::string& id);
+// `object` narrows the search to one kind of widget (-1: any).
+std::optional<Point> Widget(const std::string& id, int32_t object = -1);
 // The centre of the bounding box of the object's first instance.
 std::optional<Point> InstanceCentre(int32_t object);
 int32_t InstanceCount(int32_t object);

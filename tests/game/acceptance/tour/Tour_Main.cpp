@@ -86,8 +86,8 @@ void RecordPlaySound(ScriptValue* result, CInstance* self, CInstance* other, int
 void RecordKeyFace(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
     if (argc >= 3) {
         const char* text = ScriptValue_GetText(&args[2]);
-        if (text != nullptr && std::strlen(text) > 0 && Seen().keyFaces.count(text) == 0)
-            Seen().keyFaces[text] = {static_cast<int32_t>(Compiled::Num(args[0])),
+        if (text != nullptr && std::strlen(text) > 0 && Seen().drawnFaces.count(text) == 0)
+            Seen().drawnFaces[text] = {static_cast<int32_t>(Compiled::Num(args[0])),
                                      static_cast<int32_t>(Compiled::Num(args[1]))};
     }
     s_drawTextColour(result, self, other, argc, args);
@@ -165,7 +165,8 @@ void OnFrame() {
         }
     }
     ++r.roomFrames;
-    r.keyFaces.clear();
+    r.keyFaces = std::move(r.drawnFaces);
+    r.drawnFaces.clear();
     if (s_done) return;
     if (r.frame > kFrameLimit) {
         Fail("the tour did not end within its frame limit");

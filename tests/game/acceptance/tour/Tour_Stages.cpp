@@ -57,16 +57,15 @@ struct Stage {
 };
 
 // A widget by its command name, failing the stage when it is not on the screen.
-bool PressWidget(const std::string& id, bool clickSound = true) {
-    const std::optional<Point> at = Widget(id);
+bool PressWidget(const std::string& id, int32_t object = -1) {
+    const std::optional<Point> at = Widget(id, object);
     if (!at) {
         Fail("the screen " + std::string(RoomName(Room())) + " has no widget \"" + id + "\"");
         return false;
     }
     const int64_t from = Seen().frame;
     Click(*at);
-    if (clickSound)
-        Then([id, from] {
+    Then([id, from] {
             const int32_t clicks = PlaysSince(S::SndButtonClick, from);
             if (clicks != 1) Fail("pressing \"" + id + "\" played the click " + std::to_string(clicks) + " times");
         });
@@ -241,8 +240,9 @@ std::vector<Stage> MakeStages() {
                                   p.phase = 1;
                                   return false;
                               case 1:
-                                  if (!Arrived(R::RoomLevels)) return false;
-                                  PressWidget("0");  // the first level's button carries its index
+                                  // The level panels slide in before their buttons take a press.
+                                  if (!Arrived(R::RoomLevels) || Seen().roomFrames < 100) return false;
+                                  PressWidget("0", O::obj_lightui_level_button);  // the first level's button carries its index
                                   p.phase = 2;
                                   return false;
                               default: return In(R::RoomMainMenu);
@@ -442,6 +442,8 @@ std::vector<Stage> s_stages;
 size_t s_at = 0;
 Progress s_progress;
 bool s_finished = false;
+int32_t s_idleFrames = 0;
+constexpr int32_t kSettleFrames = 3;
 
 }  // namespace
 
@@ -462,7 +464,13 @@ bool Stages_Frame() {
              RoomName(Room()) + ", phase " + std::to_string(s_progress.phase) + ")");
         return false;
     }
-    if (!HandIdle()) return false;
+    // The hand's last events reach the game in the step of the frame that pushed them: a stage
+    // reads the outcome only after that step (and the room change it asked for) has run.
+    if (!HandIdle()) {
+        s_idleFrames = 0;
+        return false;
+    }
+    if (++s_idleFrames < kSettleFrames) return false;
     if (stage.run(s_progress)) {
         std::printf("tour: stage \"%s\" done at frame %lld\n", stage.name, static_cast<long long>(Seen().frame));
         ++s_at;
