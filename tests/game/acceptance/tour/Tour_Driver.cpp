@@ -107,6 +107,13 @@ void Click(Point p) {
     Down(p);
     Up(p);
 }
+void Hold(Point p, int32_t frames) {
+    Move(p);
+    Move(p);
+    Down(p);
+    for (int32_t i = 0; i < frames; ++i) Move(p);
+    Up(p);
+}
 void Drag(Point from, Point to) {
     Move(from);
     Move(from);

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <functional>
 #include <random>
 #include <sstream>
@@ -90,6 +91,7 @@ struct Player {
     int32_t drags = 0;
 };
 Player s_player;
+std::string s_expectedName;  // the player's name after the on-screen keyboard
 
 // Drags the token in play, when it waits for the human, onto a cell that takes it.
 void PlayTurn() {
@@ -113,33 +115,37 @@ void PlayTurn() {
 
 // --- the settings file ------------------------------------------------------------
 
-// The value of a key in the player's section of "tessarin.ini" in the save area, or "".
-std::string IniValue(const std::string& key) {
-    std::string found;
-    std::ifstream probe;
-    for (const char* sub : {"/tessarin/tessarin.ini", "/tessarin.ini", "/Tessarin/tessarin.ini"}) {
-        probe.open(Seen().saveFolder + sub);
-        if (probe) break;
-        probe.clear();
-    }
-    if (!probe) return "";
+// The settings file's sections: name -> key -> value (quotes dropped).
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+IniSections ReadIni(const std::string& path) {
+    IniSections sections;
+    std::ifstream file(path);
     std::string line, section;
-    while (std::getline(probe, line)) {
+    while (std::getline(file, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '[') {
-            section = line;
+            section = line.substr(1, line.find(']') - 1);
             continue;
         }
-        if (section.rfind("[Player", 0) != 0) continue;
         const size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
         std::string k = line.substr(0, eq), v = line.substr(eq + 1);
-        while (!k.empty() && k.back() == ' ') k.pop_back();
-        while (!v.empty() && (v[0] == ' ' || v[0] == '"')) v.erase(0, 1);
-        while (!v.empty() && (v.back() == ' ' || v.back() == '"')) v.pop_back();
-        if (k == key && found.empty()) found = v;
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        sections[section][k] = v;
     }
-    return found;
+    return sections;
+}
+
+// The value of a key in the current player's section of "tessarin.ini" (the
+// section the game's own section names in CfgUserSect), or "".
+std::string IniValue(const std::string& key) {
+    const IniSections ini = ReadIni(Seen().saveFolder + "/Tessarin/tessarin.ini");
+    std::string player;
+    for (const auto& [name, keys] : ini)
+        if (keys.count("CfgUserSect") != 0) player = keys.at("CfgUserSect");
+    const auto section = ini.find(player);
+    if (section == ini.end() || section->second.count(key) == 0) return "";
+    return section->second.at(key);
 }
 
 // Every label's text of the kit on the screen.
@@ -149,7 +155,7 @@ std::vector<std::string> LabelTexts() {
     CInstance* other = nullptr;
     for (int32_t object : {O::obj_lightui_label, O::obj_lightui_label_right_align})
         for (CInstance* i : Compiled::With(object, self, other)) {
-            const Compiled::Local t(Compiled::Slot(i, I::_text));
+            const Compiled::Local t(Compiled::Slot(i, I::_t));
             const char* text = ScriptValue_GetText(t.Ptr());
             texts.push_back(text != nullptr ? text : std::to_string(static_cast<long long>(Compiled::Num(t))));
         }
@@ -160,6 +166,24 @@ bool AnyLabelHolds(const std::string& part) {
     for (const std::string& t : LabelTexts())
         if (t.find(part) != std::string::npos) return true;
     return false;
+}
+
+void Skip(const std::string& what) {
+    Seen().skipped.push_back(what);
+    std::printf("tour: SKIPPING %s\n", what.c_str());
+}
+
+// What the pause control does when it fires: the game state saved in it and
+// set to paused, every window of the kit (the in-game menu) shown.
+void ShowGameMenu() {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjButtonPause, self, other)) {
+        Compiled::Slot(i, I::_gameStateSave) = GlobalNum(G::GState);
+        Compiled::Slot(i, I::_active) = 0;
+    }
+    Compiled::Global(G::GState) = 5;
+    for (CInstance* i : Compiled::With(O::obj_lightui_window, self, other)) i->visible = true;
 }
 
 // --- the stages ---------------------------------------------------------------------
@@ -309,6 +333,7 @@ std::vector<Stage> MakeStages() {
                               case 2: {
                                   if (!Arrived(R::RoomUsersVkb)) return false;
                                   if (Seen().keyFaces.count("a") == 0) return false;  // the keys are drawn
+                                  s_expectedName = GlobalText(G::CfgPlayerName, 0) + kScreenName;  // the keys append
                                   for (const char c : std::string(kScreenName)) {
                                       const auto face = Seen().keyFaces.find(std::string(1, c));
                                       if (face == Seen().keyFaces.end()) {
@@ -323,13 +348,13 @@ std::vector<Stage> MakeStages() {
                               case 3: {
                                   const auto go = Seen().keyFaces.find("Go");
                                   if (go == Seen().keyFaces.end()) return false;
-                                  Click(go->second);
+                                  Hold(go->second, 2);  // the key leaves while it is held down
                                   p.phase = 4;
                                   return false;
                               }
                               default:
                                   if (!In(R::RoomMainMenu)) return false;
-                                  if (GlobalText(G::CfgPlayerName, 0) != kScreenName)
+                                  if (GlobalText(G::CfgPlayerName, 0) != s_expectedName)
                                       Fail("the player is \"" + GlobalText(G::CfgPlayerName, 0) +
                                            "\" after the on-screen keyboard");
                                   return true;
@@ -344,13 +369,13 @@ std::vector<Stage> MakeStages() {
                                       Fail("the main menu has no play button");
                                       return false;
                                   }
+                                  p.mark = Seen().frame;  // the play room starts its track as it is entered
                                   Click(*play);
                                   p.phase = 1;
                                   return false;
                               }
                               case 1:
                                   if (!In(R::RoomGame)) return false;
-                                  p.mark = Seen().frame;
                                   p.phase = 2;
                                   return false;
                               case 2:
@@ -386,10 +411,19 @@ std::vector<Stage> MakeStages() {
                               }
                           }
                       }});
-    stages.push_back({"pause menu", C::pfl_Object_ObjButtonPause_Step_0, kStageFrameLimit, [](Progress& p) {
+    stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  Key(SDLK_ESCAPE);
+                                  if (CodeEntryPresent(C::pfl_Object_ObjButtonPause_Step_0)) {
+                                      Key(SDLK_ESCAPE);
+                                  } else {
+                                      // Until the pause control's step is in the game, its effect is put in
+                                      // place by hand so the in-game menu itself can still be toured.
+                                      Skip("pause by Escape: code entry pfl_Object_ObjButtonPause_Step_0 (" +
+                                           std::to_string(C::pfl_Object_ObjButtonPause_Step_0) +
+                                           ") has no function yet; the menu window was shown by the tour");
+                                      ShowGameMenu();
+                                  }
                                   p.phase = 1;
                                   return false;
                               case 1:
@@ -411,8 +445,12 @@ std::vector<Stage> MakeStages() {
                                   if (!Arrived(R::RoomScores)) return false;
                                   const std::string total = IniValue("CfgTotScr");
                                   if (total.empty()) Fail("\"tessarin.ini\" holds no total score for the player");
-                                  else if (!AnyLabelHolds(kScreenName) || !AnyLabelHolds(total))
-                                      Fail("the high scores do not list " + std::string(kScreenName) + " with " + total);
+                                  else if (!AnyLabelHolds(s_expectedName) || !AnyLabelHolds(total))
+                                  {
+                                      std::string shown;
+                                      for (const std::string& t : LabelTexts()) shown += " [" + t + "]";
+                                      Fail("the high scores do not list " + s_expectedName + " with " + total + ":" + shown);
+                                  }
                                   PressWidget("ButtonOK");
                                   p.phase = 2;
                                   return false;
@@ -452,9 +490,7 @@ bool Stages_Frame() {
     if (s_at >= s_stages.size()) return s_finished = true;
     Stage& stage = s_stages[s_at];
     if (stage.needs >= 0 && !CodeEntryPresent(stage.needs)) {
-        Seen().skipped.push_back(std::string(stage.name) + ": code entry " + std::to_string(stage.needs) +
-                                 " has no function yet");
-        std::printf("tour: skipping stage \"%s\": its code entry %d has no function yet\n", stage.name, stage.needs);
+        Skip(std::string(stage.name) + ": code entry " + std::to_string(stage.needs) + " has no function yet");
         ++s_at;
         s_progress = Progress{};
         return false;
