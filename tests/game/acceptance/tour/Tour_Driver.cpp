@@ -187,6 +187,24 @@ double InstanceNum(double instance, int32_t slot) {
     return Compiled::Num(Compiled::TargetSlot(static_cast<int32_t>(instance), slot));
 }
 
+namespace {
+Point WidgetCentre(CInstance* i) {
+    // A scroll box keeps its own rectangle in its `_x`, `_y`; the other widgets their corner in `button_x`, `button_y`.
+    const bool box = i->object_index == O::obj_lightui_scroll_box;
+    const double x = Compiled::Num(Compiled::Slot(i, box ? I::_x : I::button_x));
+    const double y = Compiled::Num(Compiled::Slot(i, box ? I::_y : I::button_y));
+    return {static_cast<int32_t>(x + Compiled::Num(Compiled::Slot(i, I::_w)) / 2),
+            static_cast<int32_t>(y + Compiled::Num(Compiled::Slot(i, I::_h)) / 2)};
+}
+}  // namespace
+
+std::optional<Point> WidgetOf(int32_t object) {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(object, self, other)) return WidgetCentre(i);
+    return std::nullopt;
+}
+
 std::optional<Point> Widget(const std::string& id, int32_t only) {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
@@ -195,10 +213,7 @@ std::optional<Point> Widget(const std::string& id, int32_t only) {
         for (CInstance* i : Compiled::With(object, self, other)) {
             if (only >= 0 && object != only) continue;
             if (TextOf(Compiled::Slot(i, I::_id)) != id) continue;
-            const Point p{static_cast<int32_t>(Compiled::Num(Compiled::Slot(i, I::button_x)) +
-                                               Compiled::Num(Compiled::Slot(i, I::_w)) / 2),
-                          static_cast<int32_t>(Compiled::Num(Compiled::Slot(i, I::button_y)) +
-                                               Compiled::Num(Compiled::Slot(i, I::_h)) / 2)};
+            const Point p = WidgetCentre(i);
             if (i->visible) return p;
             if (!hidden) hidden = p;
         }

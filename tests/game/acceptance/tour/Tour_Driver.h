@@ -47,6 +47,8 @@ double InstanceNum(double instance, int32_t slot);
 // The centre of a kit widget whose command name is `id` (a visible one first).
 // `object` narrows the search to one kind of widget (-1: any).
 std::optional<Point> Widget(const std::string& id, int32_t object = -1);
+// The centre of the first widget of a kind of the kit, where it is shown.
+std::optional<Point> WidgetOf(int32_t object);
 // The centre of the bounding box of the object's first instance.
 std::optional<Point> InstanceCentre(int32_t object);
 int32_t InstanceCount(int32_t object);

@@ -148,23 +148,40 @@ std::string IniValue(const std::string& key) {
     return section->second.at(key);
 }
 
-// Every label's text of the kit on the screen.
-std::vector<std::string> LabelTexts() {
-    std::vector<std::string> texts;
+// Every label of the kit on the screen: its text and its row (its corner's y).
+struct LabelRow {
+    std::string text;
+    double y;
+};
+std::vector<LabelRow> LabelRows() {
+    std::vector<LabelRow> rows;
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (int32_t object : {O::obj_lightui_label, O::obj_lightui_label_right_align})
         for (CInstance* i : Compiled::With(object, self, other)) {
             const Compiled::Local t(Compiled::Slot(i, I::_t));
             const char* text = ScriptValue_GetText(t.Ptr());
-            texts.push_back(text != nullptr ? text : std::to_string(static_cast<long long>(Compiled::Num(t))));
+            rows.push_back({text != nullptr ? text : std::to_string(static_cast<long long>(Compiled::Num(t))),
+                            Compiled::Num(Compiled::Slot(i, I::button_y))});
         }
-    return texts;
+    return rows;
 }
 
-bool AnyLabelHolds(const std::string& part) {
-    for (const std::string& t : LabelTexts())
-        if (t.find(part) != std::string::npos) return true;
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A row of the table holds the name (after its rank), and the score as a label of its own.
+bool RowLists(const std::string& name, const std::string& score) {
+    for (const LabelRow& n : LabelRows()) {
+        const std::string text = Trimmed(n.text);
+        if (text.size() < name.size() || text.compare(text.size() - name.size(), name.size(), name) != 0 ||
+            text.find(". ") == std::string::npos)
+            continue;
+        for (const LabelRow& s : LabelRows())
+            if (s.y == n.y && Trimmed(s.text) == score) return true;
+    }
     return false;
 }
 
@@ -281,7 +298,7 @@ std::vector<Stage> MakeStages() {
                                   return false;
                               case 1: {
                                   if (!Arrived(R::RoomHelp)) return false;
-                                  const std::optional<Point> box = InstanceCentre(O::obj_lightui_scroll_box);
+                                  const std::optional<Point> box = WidgetOf(O::obj_lightui_scroll_box);
                                   if (!box) {
                                       Fail("the help has no scroll box");
                                       return false;
@@ -290,10 +307,16 @@ std::vector<Stage> MakeStages() {
                                   p.phase = 2;
                                   return false;
                               }
-                              case 2:
+                              case 2: {
+                                  CInstance* self = nullptr;
+                                  CInstance* other = nullptr;
+                                  for (CInstance* i : Compiled::With(O::obj_lightui_scroll_box, self, other))
+                                      if (Compiled::Num(Compiled::Slot(i, I::_scroll_step_current)) <= 0)
+                                          Fail("the wheel did not scroll the help text");
                                   PressWidget("ButtonOK");
                                   p.phase = 3;
                                   return false;
+                              }
                               default: return In(R::RoomMainMenu);
                           }
                       }});
@@ -445,10 +468,10 @@ std::vector<Stage> MakeStages() {
                                   if (!Arrived(R::RoomScores)) return false;
                                   const std::string total = IniValue("CfgTotScr");
                                   if (total.empty()) Fail("\"tessarin.ini\" holds no total score for the player");
-                                  else if (!AnyLabelHolds(s_expectedName) || !AnyLabelHolds(total))
+                                  else if (!RowLists(s_expectedName, total))
                                   {
                                       std::string shown;
-                                      for (const std::string& t : LabelTexts()) shown += " [" + t + "]";
+                                      for (const LabelRow& row : LabelRows()) shown += " [" + row.text + "]";
                                       Fail("the high scores do not list " + s_expectedName + " with " + total + ":" + shown);
                                   }
                                   PressWidget("ButtonOK");
