@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 
+#include "PlayGeometry.h"
 #include "RulesGame.h"
 #include "RulesGrader.h"
 
@@ -18,16 +19,10 @@ namespace {
 
 constexpr int32_t kStepLimit = 20000;  // the watchdog of one game
 
-struct Point {
-    int32_t x, y;
-};
+using PlayGeometry::Point;
 
 // The centre of a cell of a board, in room pixels.
-Point CellCentre(int32_t board, int32_t cell) {
-    const int32_t b = static_cast<int32_t>(RulesGame::Board(board));
-    return {static_cast<int32_t>(Num(Compiled::TargetSlot(b, I::_GridX1, cell))) + 46,
-            static_cast<int32_t>(Num(Compiled::TargetSlot(b, I::_GridY1, cell))) + 45};
-}
+Point CellCentre(int32_t board, int32_t cell) { return PlayGeometry::CellCentre(RulesGame::Board(board), cell); }
 
 // One mouse action per step.
 struct Action {
@@ -47,10 +42,7 @@ protected:
 
     int32_t Roll(int32_t n) { return static_cast<int32_t>(rng_() % static_cast<uint32_t>(n)); }
 
-    static Point TokenCentre(double token) {
-        const CInstance* t = InstanceOf(token);
-        return {static_cast<int32_t>(t->x) + 44, static_cast<int32_t>(t->y) + 64};
-    }
+    static Point TokenCentre(double token) { return PlayGeometry::TokenCentre(token); }
     // A cell of either board that takes the token (taking) or refuses it; false when there is none.
     bool PickCell(double token, bool taking, Point* out) {
         const bool fire = Slot(token, I::_TokIx) == 8;

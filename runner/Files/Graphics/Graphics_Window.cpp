@@ -69,8 +69,9 @@ void UserSized(int32_t width, int32_t height) {
     g_PendingDisplayReset = kDisplayResetWindowed;
 }
 
+// What the window really covers (a full-screen request may not have been carried out).
 void ClientSize(int32_t* width, int32_t* height) {
-    if (s_window != nullptr) SDL_GetWindowSize(s_window, width, height);
+    if (s_window != nullptr) GR_DeviceGL_DrawableSize(s_window, width, height);
 }
 
 // --- the device layer's window hooks ---

@@ -40,6 +40,22 @@ void ClientSize(int32_t* width, int32_t* height) {
         g_GRDeviceHooks.windowClientSize(width, height);
 }
 
+// The size a full-screen back buffer takes: the window's own once the request
+// has been made, which stays smaller than the screen where nothing (no window
+// manager) carried the request out. Otherwise the picture would be drawn for
+// the screen and shown cut, an enlarged corner of it.
+void FullScreenSize(int32_t* width, int32_t* height) {
+    int32_t w = 0, h = 0;
+    if (g_GRDeviceHooks.windowExists == nullptr || !g_GRDeviceHooks.windowExists() ||
+        g_GRDeviceHooks.windowClientSize == nullptr)
+        return;
+    g_GRDeviceHooks.windowClientSize(&w, &h);
+    if (w > 0 && h > 0) {
+        *width = w;
+        *height = h;
+    }
+}
+
 bool WindowExists() { return g_GRDeviceHooks.windowExists != nullptr && g_GRDeviceHooks.windowExists(); }
 
 int32_t PresentInterval() {
@@ -184,6 +200,11 @@ bool GR_D3D_CreateDevice(int32_t width, int32_t height, uint32_t flags) {
         DeviceCreationFailed();
         return false;
     }
+    if (d.fullscreen) {
+        FullScreenSize(&width, &height);
+        p.width = width;
+        p.height = height;
+    }
     d.present = p;
 
     TraceConsole->Output("Creating screen render target\n");
@@ -302,6 +323,7 @@ bool GR_D3D_Reset() {
         height = d.backBufferHeight = GR_Display_GetScreenHeight();
     }
     if (g_GRDeviceHooks.windowApplyMode != nullptr) g_GRDeviceHooks.windowApplyMode(p.windowed, width, height, false);
+    if (!p.windowed) FullScreenSize(&width, &height);
     d.backBufferWidth = p.width = width;
     d.backBufferHeight = p.height = height;
     p.backBufferCount = d.alternateSync ? 2 : 1;

@@ -20,6 +20,7 @@ int32_t g_PendingDisplayReset = 0;
 bool g_SleepEnabled = true;
 FramePacing g_FramePacing = {};
 FrameTimer g_FrameTimer = {};
+FrameHooks g_FrameHooks = {};
 
 namespace {
 
@@ -158,6 +159,7 @@ void Run_EnterMainLoop() {
 
 int32_t Run_Frame() {
     RunServices_Call(g_RunServices.profilerBeginFrame);
+    RunServices_Call(g_FrameHooks.beginFrame);
     const int64_t now = Run_Now();
     if (g_FramePacing.lastFrameTime > now) g_FramePacing.lastFrameTime = now;  // the clock went back
 

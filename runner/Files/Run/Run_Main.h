@@ -47,6 +47,13 @@ struct FrameTimer {
 };
 extern FrameTimer g_FrameTimer;
 
+// A hook at the start of every frame, before its wait (null: none): a driver
+// that feeds the window's event queue from the game's state, frame by frame.
+struct FrameHooks {
+    void (*beginFrame)();
+};
+extern FrameHooks g_FrameHooks;
+
 // The defaults of every run-wide value (module initialisation). A sleep margin
 // given on the command line is kept.
 void Run_InitGlobals();

@@ -830,7 +830,7 @@ private:
     int32_t TargetHeight() const {
         if (m_TargetFlipped) return m_TargetHeight;
         int width = 0, height = 0;
-        if (s_window != nullptr) SDL_GL_GetDrawableSize(s_window, &width, &height);
+        GR_DeviceGL_DrawableSize(s_window, &width, &height);
         return height;
     }
 

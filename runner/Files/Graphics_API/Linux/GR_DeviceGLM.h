@@ -16,3 +16,8 @@ void GR_DeviceGL_PrepareWindowAttributes();
 // The window the device draws into (null once it is gone).
 void GR_DeviceGL_SetWindow(SDL_Window* window);
 IGraphicsDevice* GR_DeviceGL_Make();
+// The window's drawable size in pixels as the display server has it. SDL
+// reports the size it asked for: after a full-screen request that no window
+// manager carried out (a bare X server) it claims the screen's size while the
+// window keeps its own, so on X11 the server's answer wins.
+void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height);

@@ -26,6 +26,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Linux/MessageBoxM.h"
 #include "Platform/Switches.h"
+#include "XWindowSize.h"
 
 namespace {
 
@@ -130,6 +131,42 @@ TEST_F(FrameDisplayTest, ARoomThroughAViewShowsItsColourAndSpritesInDepthOrder) 
     EXPECT_EQ(Pixel(42, 32), 0xFF0000FFu) << "cursor";
     EXPECT_EQ(Pixel(45, 35), 0xFF002040u) << "past the cursor";
     EXPECT_EQ(Pixel(14, 14), 0xFF00FF00u) << "the room under it as before";
+}
+
+// Full screen asked for where nothing carries the request out (a bare X
+// server: no window manager): the window keeps its size, so the back buffer
+// and the room's mapping must take that size and not the screen's, or the
+// picture is drawn for the screen and shown cut, an enlarged corner of it.
+TEST_F(FrameDisplayTest, AFullScreenRequestTheWindowDoesNotFollowDrawsTheRoomIntoTheRealWindow) {
+    GraphicsFlush();
+    End_Frame(false);
+    GR_Window_SetFullscreen(true);
+    ASSERT_TRUE(GR_D3D_Reset());
+    int width = 0, height = 0;
+    if (!DisplayTest_XWindowSize(GR_Window_Handle(), &width, &height)) GTEST_SKIP() << "not an X11 window";
+    EXPECT_EQ(g_GRDisplay.backBufferWidth, width);
+    EXPECT_EQ(g_GRDisplay.backBufferHeight, height);
+
+    // The room fills the window: its colour in the far corner, a sprite at its
+    // top-left quarter's centre scaled with it.
+    CRoom* room = NewRoom();
+    room->m_Width = kWidth;
+    room->m_Height = kHeight;
+    room->m_BackgroundColour = 0x402000;
+    room->m_ShowColour = 1;
+    CInstance* red = Place(room, SolidSprite(255, 0, 0), 14, 10, 0);
+    red->image_xscale = 4.0f;  // 16 x 16 room pixels from (14, 10)
+    red->image_yscale = 4.0f;
+    g_pRunRoom = room;
+    ASSERT_TRUE(Start_Frame());
+    DrawRoom();
+    const auto at = [&](double roomX, double roomY) {
+        return Pixel(static_cast<int32_t>(roomX * width / kWidth), static_cast<int32_t>(roomY * height / kHeight));
+    };
+    EXPECT_EQ(at(22, 18), 0xFFFF0000u) << "the sprite, room (22, 18)";
+    EXPECT_EQ(at(60, 44), 0xFF002040u) << "the room's colour near its far corner";
+    EXPECT_EQ(at(4, 40), 0xFF002040u) << "the room's colour below the sprite";
+    GR_Window_SetFullscreen(false);
 }
 
 }  // namespace

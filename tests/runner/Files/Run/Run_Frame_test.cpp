@@ -1,6 +1,8 @@
 // One frame: the wait that paces frames to the room speed, the frames-per-
 // second count, the scene around the step and the pending room change.
 
+#include <algorithm>
+
 #include "RunFixture.h"
 
 namespace {
@@ -160,6 +162,23 @@ TEST_F(FrameTest, SceneRunsAroundTheStepInOrder) {
     Run_Frame();
     EXPECT_EQ(Journal(), (std::vector<std::string>{"sound", "start", "step", "buttons", "end+present", "debug"}));
     EXPECT_EQ(g_RunStatus, kRunRunning);
+}
+
+// A driver's frame hook runs once, first in the frame: the events it queues
+// are pumped by the frame's own wait and so reach the frame's step.
+TEST_F(FrameTest, TheFrameHookRunsOnceBeforeTheWaitPumpsAndTheStep) {
+    g_FrameHooks.beginFrame = [] { Note("hook"); };
+    ProcessMessages_SetHandler([] {
+        Note("pump");
+        FakeClock::Pump();
+    });
+    Run_Frame();
+    g_FrameHooks = FrameHooks{};
+    const std::vector<std::string>& calls = Journal();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "hook"), 1);
+    EXPECT_EQ(JournalAt("hook"), 0);
+    ASSERT_NE(JournalAt("pump"), -1);
+    EXPECT_LT(JournalAt("pump"), JournalAt("step"));
 }
 
 TEST_F(FrameTest, RoomChangeCodes) {

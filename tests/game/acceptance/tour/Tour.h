@@ -1,0 +1,45 @@
+#pragma once
+// What the tour's program and its stages share: the run's record (sounds
+// played through the audio built-ins, the key faces drawn, failures) and the
+// stage machine's entry points.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Tour_Driver.h"
+
+namespace Tour {
+
+struct SoundPlay {
+    int32_t sound;
+    int32_t room;
+    int64_t frame;
+};
+
+struct Record {
+    int64_t frame = 0;         // frames run so far
+    int32_t roomFrames = 0;    // frames since the current room was entered
+    bool roomShot = false;     // the current room's screenshot is taken
+    std::vector<SoundPlay> sounds;
+    std::map<std::string, Point> keyFaces;    // labels drawn in colour in the last whole frame, at their centres
+    std::map<std::string, Point> drawnFaces;  // ... so far in this frame
+    std::vector<std::string> failures;
+    std::vector<std::string> skipped;  // stages that wait for code not yet in the game
+    std::string saveFolder;            // the save area of this run
+};
+Record& Seen();
+
+void Fail(const std::string& what);
+// How many times the sound was played since the frame.
+int32_t PlaysSince(int32_t sound, int64_t frame);
+
+// The stage machine: one call per frame; true once every stage has run.
+bool Stages_Frame();
+// Every stage has run.
+bool Stages_Finished();
+// The stage the tour is in, for failure messages.
+const char* Stages_Current();
+
+}  // namespace Tour

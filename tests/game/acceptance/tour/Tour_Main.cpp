@@ -1,0 +1,234 @@
+// The windowed tour's program: `tessarin`'s own start-up with the real game,
+// a frame hook that drives it through the stages, a frame clock that never
+// waits, a screenshot of every room entered, and the checks on the log.
+//   tessarin_tour <landscape|portrait> <screenshot folder> <work folder>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <SDL.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Compiled.h"
+#include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Support/Linux/Support_FileM.h"
+#include "Linux/GameLinkM.h"
+#include "Linux/PlayforgeM.h"
+#include "TessarinAssets.h"
+#include "Tour.h"
+
+namespace Tour {
+
+Record& Seen() {
+    static Record r;
+    return r;
+}
+
+void Fail(const std::string& what) {
+    const std::string line = std::string("[") + Stages_Current() + "] " + what;
+    std::fprintf(stderr, "TOUR FAILURE %s\n", line.c_str());
+    Seen().failures.push_back(line);
+}
+
+int32_t PlaysSince(int32_t sound, int64_t frame) {
+    int32_t n = 0;
+    for (const SoundPlay& p : Seen().sounds)
+        if (p.sound == sound && p.frame >= frame) ++n;
+    return n;
+}
+
+}  // namespace Tour
+
+namespace {
+
+using namespace Tour;
+
+constexpr int32_t kShotFrame = 12;        // a room is shot in its 12th shown frame (fades have begun)
+constexpr int64_t kFrameLimit = 120000;   // the watchdog of the whole tour
+constexpr int64_t kFrameMicroseconds = 1000;  // the injected clock's tick per reading
+
+std::string s_layout, s_shotFolder;
+int32_t s_room = -2;
+int32_t s_visits = 0;
+bool s_installed = false;
+bool s_done = false;
+
+// --- the frame clock: time moves only when read or slept ---------------------------
+
+int64_t s_now = 0;
+int64_t FakeNow() { return s_now += kFrameMicroseconds; }
+void FakeSleep(int64_t milliseconds) { s_now += milliseconds * 1000; }
+
+// --- recorders on the built-ins ---------------------------------------------------
+
+BuiltinFunctionHandler s_playSound = nullptr, s_drawTextColour = nullptr;
+
+BuiltinFunctionHandler Handler(const char* name) {
+    int32_t id = -1;
+    if (!Code_Function_FindId(name, &id) || id < 0 || id >= g_BuiltinFunctionCount) return nullptr;
+    return g_pBuiltinFunctions[id].handler;
+}
+
+void RecordPlaySound(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (argc > 0) Seen().sounds.push_back({static_cast<int32_t>(Compiled::Num(args[0])), Room(), Seen().frame});
+    s_playSound(result, self, other, argc, args);
+}
+
+void RecordKeyFace(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (argc >= 3) {
+        const char* text = ScriptValue_GetText(&args[2]);
+        if (text != nullptr && std::strlen(text) > 0 && Seen().drawnFaces.count(text) == 0)
+            Seen().drawnFaces[text] = {static_cast<int32_t>(Compiled::Num(args[0])),
+                                     static_cast<int32_t>(Compiled::Num(args[1]))};
+    }
+    s_drawTextColour(result, self, other, argc, args);
+}
+
+// --- screenshots ------------------------------------------------------------------
+
+void (*s_endFrame)(bool present) = nullptr;
+
+// The back buffer as drawn, before it is shown: saved, and checked to be a picture.
+void ShootRoom() {
+    int32_t width = g_GRDisplay.backBufferWidth, height = g_GRDisplay.backBufferHeight;
+    std::vector<uint32_t> pixels;
+    char name[256];
+    std::snprintf(name, sizeof name, "%s/%s_%02d_%s.png", s_shotFolder.c_str(), s_layout.c_str(), s_visits,
+                  RoomName(s_room));
+    if (!GR_Screen_ReadPixels(width, height, 0, 0, &width, &height, &pixels) || pixels.empty()) {
+        Fail(std::string("no pixels could be read for ") + name);
+        return;
+    }
+    const std::vector<uint8_t> bytes = GR_Pixels_ToRGBA(pixels.data(), pixels.size());
+    // Outside the save area, where the game's own saves may not go: encoded, then written here.
+    std::vector<uint8_t> encoded;
+    if (!Png_Encode(bytes.data(), width, height, &encoded) ||
+        !std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(encoded.data()),
+                                                     static_cast<std::streamsize>(encoded.size())))
+        Fail(std::string("could not write ") + name);
+    // Neither blank nor one flat colour: at least one pixel in two hundred differs from the corner's colour.
+    size_t differing = 0;
+    for (uint32_t p : pixels)
+        if ((p & 0xFFFFFFu) != (pixels[0] & 0xFFFFFFu)) ++differing;
+    if (differing * 200 < pixels.size()) Fail(std::string(name) + " is (nearly) one flat colour");
+    std::printf("tour: shot %s (%dx%d)\n", name, width, height);
+}
+
+void EndFrame(bool present) {
+    if (present && !Seen().roomShot && Seen().roomFrames >= kShotFrame && s_room >= 0) {
+        ShootRoom();
+        Seen().roomShot = true;
+    }
+    s_endFrame(present);
+}
+
+void Install() {
+    s_installed = true;
+    s_endFrame = g_RunServices.endFrame;
+    g_RunServices.endFrame = EndFrame;
+    s_playSound = Handler("audio_play_sound");
+    s_drawTextColour = Handler("draw_text_color");
+    if (s_playSound != nullptr) Code_Function_ReplaceHandler("audio_play_sound", RecordPlaySound);
+    else Fail("the audio built-in audio_play_sound is not registered");
+    if (s_drawTextColour != nullptr) Code_Function_ReplaceHandler("draw_text_color", RecordKeyFace);
+}
+
+void PostQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+// --- the frame hook ---------------------------------------------------------------
+
+void OnFrame() {
+    if (!s_installed) Install();
+    Record& r = Seen();
+    ++r.frame;
+    const int32_t room = Room();
+    if (room != s_room) {
+        s_room = room;
+        r.roomFrames = 0;
+        r.roomShot = false;
+        if (room >= 0) {
+            ++s_visits;
+            std::printf("tour: frame %lld enters %s\n", static_cast<long long>(r.frame), RoomName(room));
+        }
+    }
+    ++r.roomFrames;
+    r.keyFaces = std::move(r.drawnFaces);
+    r.drawnFaces.clear();
+    if (s_done) return;
+    if (r.frame > kFrameLimit) {
+        Fail("the tour did not end within its frame limit");
+        s_done = true;
+        PostQuit();
+        return;
+    }
+    HandFrame();
+    if (!r.failures.empty()) {  // the first failure ends the tour: the rest would only follow from it
+        s_done = true;
+        HandClear();
+        PostQuit();
+        return;
+    }
+    if (Stages_Frame()) s_done = true;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <landscape|portrait> <screenshot folder> <work folder>\n", argv[0]);
+        return 2;
+    }
+    s_layout = argv[1];
+    s_shotFolder = argv[2];
+    const std::string work = argv[3];
+    // A fresh save area: the tour is a first start.
+    Support_DeleteFolderTree(work.c_str());
+    mkdir(s_shotFolder.c_str(), 0755);
+    mkdir(work.c_str(), 0755);
+    Seen().saveFolder = work + "/save";
+    mkdir(Seen().saveFolder.c_str(), 0755);
+    setenv("XDG_DATA_HOME", Seen().saveFolder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
+    const std::string log = work + "/tour.log";
+
+    g_FrameHooks.beginFrame = OnFrame;
+    g_FrameTimer.now = FakeNow;
+    g_FrameTimer.sleepMilliseconds = FakeSleep;
+    GameData_SetLinkRecordProvider(Game_GetLinkRecordProvider());
+    char arg0[] = "tessarin", arg1[] = "-debugoutput";
+    std::string logArg = log;
+    char* args[] = {arg0, arg1, logArg.data(), nullptr};
+    const int code = Playforge_Main(3, args);
+
+    if (code != 0) Fail("the game ended with exit status " + std::to_string(code));
+    if (!Stages_Finished()) Fail("the tour stopped before its last stage");
+    const std::string text = ReadAll(log);
+    if (text.empty()) Fail("the log " + log + " is empty");
+    for (size_t at = text.find("ERROR!!! ::"); at != std::string::npos; at = text.find("ERROR!!! ::", at + 1))
+        Fail("the log has an error line: " + text.substr(at, text.find('\n', at) - at));
+    for (const std::string& s : Seen().skipped) std::printf("tour: SKIPPED %s\n", s.c_str());
+    std::printf("%zu passed, %zu failed\n", Seen().failures.empty() ? size_t{1} : size_t{0},
+                Seen().failures.empty() ? size_t{0} : size_t{1});
+    for (const std::string& f : Seen().failures) std::printf("tour: FAILED %s\n", f.c_str());
+    return Seen().failures.empty() ? 0 : 1;
+}

@@ -1,0 +1,545 @@
+// The tour's stages, in a player's order: each waits on rooms and on the
+// game's state (never on time), then queues what the hand does and checks
+// what the game made of it. A stage that needs code the game does not hold
+// yet is skipped with a message naming the code entry.
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "Files/Code/Compiled.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
+#include "PlayGeometry.h"
+#include "TessarinAssets.h"
+#include "Tour.h"
+
+namespace Tour {
+
+namespace {
+
+namespace G = Tessarin::GlobalSlot;
+namespace I = Tessarin::InstanceSlot;
+namespace O = Tessarin::Object;
+namespace R = Tessarin::Room;
+namespace S = Tessarin::Sound;
+namespace C = Tessarin::Code;
+
+constexpr char kTypedName[] = "Ada";
+constexpr char kScreenName[] = "bob";   // typed on the on-screen keyboard
+constexpr int32_t kStageFrameLimit = 4000;
+constexpr int32_t kGameFrameLimit = 60000;
+
+bool Landscape() { return GlobalNum(G::IsLandscape) == 1; }
+// The layout's twin of a landscape room (the confirmation room has none).
+int32_t Twin(int32_t room) { return room == R::RoomConfirm || Landscape() ? room : room + 1; }
+bool In(int32_t room) { return Room() == Twin(room); }
+
+// The stage's own progress.
+struct Progress {
+    int32_t phase = 0;
+    int32_t frames = 0;
+    int64_t mark = 0;  // a frame the stage counts sounds from
+};
+
+using StageRun = std::function<bool(Progress&)>;  // true when the stage is done
+
+struct Stage {
+    const char* name;
+    int32_t needs;  // a code entry the stage cannot run without, or -1
+    int32_t frameLimit;
+    StageRun run;
+};
+
+// A widget by its command name, failing the stage when it is not on the screen.
+bool PressWidget(const std::string& id, int32_t object = -1) {
+    const std::optional<Point> at = Widget(id, object);
+    if (!at) {
+        Fail("the screen " + std::string(RoomName(Room())) + " has no widget \"" + id + "\"");
+        return false;
+    }
+    const int64_t from = Seen().frame;
+    Click(*at);
+    Then([id, from] {
+            const int32_t clicks = PlaysSince(S::SndButtonClick, from);
+            if (clicks != 1) Fail("pressing \"" + id + "\" played the click " + std::to_string(clicks) + " times");
+        });
+    return true;
+}
+
+// Waits until the room is the layout's twin of `room` and its screenshot is taken.
+bool Arrived(int32_t room) { return In(room) && Seen().roomShot; }
+
+// --- the play room: the computer's opponent is the hand on the mouse --------------------
+
+double GridCell(int32_t p, int32_t cell) {
+    CInstance* self = Instance_FindById(static_cast<int32_t>(GlobalAt(G::BoardInstArr, p)));
+    const Compiled::Local grid = Compiled::Slot(self, I::_Grid);
+    return Compiled::Num(
+        Compiled::Call(Tessarin::Builtin::ds_grid_get, self, self, grid, double(cell % 5), double(cell / 5)));
+}
+
+struct Player {
+    std::mt19937 rng{7};
+    double planned = -4;
+    int32_t drags = 0;
+};
+Player s_player;
+std::string s_expectedName;  // the player's name after the on-screen keyboard
+
+// Drags the token in play, when it waits for the human, onto a cell that takes it.
+void PlayTurn() {
+    const double token = GlobalNum(G::ActiveTokInst);
+    if (token == -4 || token == s_player.planned) return;
+    if (Instance_FindById(static_cast<int32_t>(token)) == nullptr) return;
+    if (InstanceNum(token, I::_State) != 2) return;  // 2: waiting for the hand
+    const bool fire = InstanceNum(token, I::_TokIx) == 8;
+    std::vector<PlayGeometry::Point> cells;
+    for (int32_t b = 0; b < 2; ++b)
+        for (int32_t c = 0; c < 25; ++c)
+            if (fire ? GridCell(b, c) != -1 : GridCell(b, c) == -1)
+                cells.push_back(PlayGeometry::CellCentre(GlobalAt(G::BoardInstArr, b), c));
+    if (cells.empty()) return;
+    s_player.planned = token;
+    const PlayGeometry::Point from = PlayGeometry::TokenCentre(token);
+    const PlayGeometry::Point to = cells[s_player.rng() % cells.size()];
+    Drag({from.x, from.y}, {to.x, to.y});
+    ++s_player.drags;
+}
+
+// --- the settings file ------------------------------------------------------------
+
+// The settings file's sections: name -> key -> value (quotes dropped).
+using IniSections = std::map<std::string, std::map<std::string, std::string>>;
+IniSections ReadIni(const std::string& path) {
+    IniSections sections;
+    std::ifstream file(path);
+    std::string line, section;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            section = line.substr(1, line.find(']') - 1);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        sections[section][k] = v;
+    }
+    return sections;
+}
+
+// The value of a key in the current player's section of "tessarin.ini" (the
+// section the game's own section names in CfgUserSect), or "".
+std::string IniValue(const std::string& key) {
+    const IniSections ini = ReadIni(Seen().saveFolder + "/Tessarin/tessarin.ini");
+    std::string player;
+    for (const auto& [name, keys] : ini)
+        if (keys.count("CfgUserSect") != 0) player = keys.at("CfgUserSect");
+    const auto section = ini.find(player);
+    if (section == ini.end() || section->second.count(key) == 0) return "";
+    return section->second.at(key);
+}
+
+// Every label of the kit on the screen: its text and its row (its corner's y).
+struct LabelRow {
+    std::string text;
+    double y;
+};
+std::vector<LabelRow> LabelRows() {
+    std::vector<LabelRow> rows;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (int32_t object : {O::obj_lightui_label, O::obj_lightui_label_right_align})
+        for (CInstance* i : Compiled::With(object, self, other)) {
+            const Compiled::Local t(Compiled::Slot(i, I::_t));
+            const char* text = ScriptValue_GetText(t.Ptr());
+            rows.push_back({text != nullptr ? text : std::to_string(static_cast<long long>(Compiled::Num(t))),
+                            Compiled::Num(Compiled::Slot(i, I::button_y))});
+        }
+    return rows;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A row of the table holds the name (after its rank), and the score as a label of its own.
+bool RowLists(const std::string& name, const std::string& score) {
+    for (const LabelRow& n : LabelRows()) {
+        const std::string text = Trimmed(n.text);
+        if (text.size() < name.size() || text.compare(text.size() - name.size(), name.size(), name) != 0 ||
+            text.find(". ") == std::string::npos)
+            continue;
+        for (const LabelRow& s : LabelRows())
+            if (s.y == n.y && Trimmed(s.text) == score) return true;
+    }
+    return false;
+}
+
+void Skip(const std::string& what) {
+    Seen().skipped.push_back(what);
+    std::printf("tour: SKIPPING %s\n", what.c_str());
+}
+
+// What the pause control does when it fires: the game state saved in it and
+// set to paused, every window of the kit (the in-game menu) shown.
+void ShowGameMenu() {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjButtonPause, self, other)) {
+        Compiled::Slot(i, I::_gameStateSave) = GlobalNum(G::GState);
+        Compiled::Slot(i, I::_active) = 0;
+    }
+    Compiled::Global(G::GState) = 5;
+    for (CInstance* i : Compiled::With(O::obj_lightui_window, self, other)) i->visible = true;
+}
+
+// --- the stages ---------------------------------------------------------------------
+
+std::vector<Stage> MakeStages() {
+    std::vector<Stage> stages;
+    stages.push_back({"splash", -1, kStageFrameLimit, [](Progress&) { return In(R::RoomTitle); }});
+    stages.push_back({"title", -1, kStageFrameLimit, [](Progress& p) {
+                          if (p.phase == 0) {
+                              if (!Arrived(R::RoomTitle)) return false;
+                              p.phase = 1;
+                          }
+                          if (p.phase == 1) {  // the music starts once its audio group has loaded
+                              if (PlaysSince(S::MusTitle_Thatched_Villagers, 0) == 0) return false;
+                              Click({200, 200});
+                              p.phase = 2;
+                              return false;
+                          }
+                          return !In(R::RoomTitle);
+                      }});
+    stages.push_back({"first-start name entry (typed)", -1, kStageFrameLimit, [](Progress& p) {
+                          if (p.phase == 0) {
+                              if (!Arrived(R::RoomUsersKb)) return false;
+                              for (int32_t i = 0; i < 12; ++i) Key(SDLK_BACKSPACE);  // the guest's name goes
+                              Type(kTypedName);
+                              p.phase = 1;
+                              return false;
+                          }
+                          if (p.phase == 1) {
+                              PressWidget("ButtonOK");
+                              p.phase = 2;
+                              return false;
+                          }
+                          return In(R::RoomMainMenu);
+                      }});
+    stages.push_back({"main menu", -1, kStageFrameLimit, [](Progress&) {
+                          if (!Arrived(R::RoomMainMenu)) return false;
+                          if (GlobalText(G::CfgPlayerName, 0) != kTypedName)
+                              Fail("the player is \"" + GlobalText(G::CfgPlayerName, 0) + "\", not the typed name");
+                          return true;
+                      }});
+    stages.push_back({"options", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  PressWidget("ButtonSelect");
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Arrived(R::RoomOptions)) return false;
+                                  PressWidget("Board2");
+                                  const std::optional<Point> slider = Widget("MusicSlider");
+                                  if (!slider) {
+                                      Fail("the options have no music slider");
+                                      return false;
+                                  }
+                                  p.mark = static_cast<int64_t>(GlobalNum(G::CfgMusic) * 1000);
+                                  Drag(*slider, {slider->x - 100, slider->y});  // a slider plays no click
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2:
+                                  if (GlobalAt(G::CfgPlayerBoardIx, 0) != 2)
+                                      Fail("board colour 2 was picked, the player's is " +
+                                           std::to_string(GlobalAt(G::CfgPlayerBoardIx, 0)));
+                                  if (static_cast<int64_t>(GlobalNum(G::CfgMusic) * 1000) == p.mark)
+                                      Fail("dragging the music slider left the music volume as it was");
+                                  PressWidget("ButtonOK");
+                                  p.phase = 3;
+                                  return false;
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"levels (pick level 1)", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonLevels");
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  // The level panels slide in before their buttons take a press.
+                                  if (!Arrived(R::RoomLevels) || Seen().roomFrames < 100) return false;
+                                  PressWidget("0", O::obj_lightui_level_button);  // the first level's button carries its index
+                                  p.phase = 2;
+                                  return false;
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"help (scroll)", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonHelp");
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Arrived(R::RoomHelp)) return false;
+                                  const std::optional<Point> box = WidgetOf(O::obj_lightui_scroll_box);
+                                  if (!box) {
+                                      Fail("the help has no scroll box");
+                                      return false;
+                                  }
+                                  Wheel(-6, *box);
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2: {
+                                  CInstance* self = nullptr;
+                                  CInstance* other = nullptr;
+                                  for (CInstance* i : Compiled::With(O::obj_lightui_scroll_box, self, other))
+                                      if (Compiled::Num(Compiled::Slot(i, I::_scroll_step_current)) <= 0)
+                                          Fail("the wheel did not scroll the help text");
+                                  PressWidget("ButtonOK");
+                                  p.phase = 3;
+                                  return false;
+                              }
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"high scores", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonScores");
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  if (!Arrived(R::RoomScores)) return false;
+                                  PressWidget("ButtonOK");
+                                  p.phase = 2;
+                                  return false;
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"on-screen keyboard name entry", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonNameChange");
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Arrived(R::RoomUsersKb)) return false;
+                                  const std::optional<Point> toScreen = InstanceCentre(O::ObjButtonKbScreen);
+                                  if (!toScreen) {
+                                      Fail("the typed name entry offers no on-screen keyboard");
+                                      return false;
+                                  }
+                                  Click(*toScreen);
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2: {
+                                  if (!Arrived(R::RoomUsersVkb)) return false;
+                                  if (Seen().keyFaces.count("a") == 0) return false;  // the keys are drawn
+                                  s_expectedName = GlobalText(G::CfgPlayerName, 0) + kScreenName;  // the keys append
+                                  for (const char c : std::string(kScreenName)) {
+                                      const auto face = Seen().keyFaces.find(std::string(1, c));
+                                      if (face == Seen().keyFaces.end()) {
+                                          Fail(std::string("the on-screen keyboard shows no key ") + c);
+                                          return false;
+                                      }
+                                      Click(face->second);
+                                  }
+                                  p.phase = 3;
+                                  return false;
+                              }
+                              case 3: {
+                                  const auto go = Seen().keyFaces.find("Go");
+                                  if (go == Seen().keyFaces.end()) return false;
+                                  Hold(go->second, 2);  // the key leaves while it is held down
+                                  p.phase = 4;
+                                  return false;
+                              }
+                              default:
+                                  if (!In(R::RoomMainMenu)) return false;
+                                  if (GlobalText(G::CfgPlayerName, 0) != s_expectedName)
+                                      Fail("the player is \"" + GlobalText(G::CfgPlayerName, 0) +
+                                           "\" after the on-screen keyboard");
+                                  return true;
+                          }
+                      }});
+    stages.push_back({"play a whole game", -1, kGameFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0: {
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  const std::optional<Point> play = InstanceCentre(O::ObjBButton);
+                                  if (!play) {
+                                      Fail("the main menu has no play button");
+                                      return false;
+                                  }
+                                  p.mark = Seen().frame;  // the play room starts its track as it is entered
+                                  Click(*play);
+                                  p.phase = 1;
+                                  return false;
+                              }
+                              case 1:
+                                  if (!In(R::RoomGame)) return false;
+                                  p.phase = 2;
+                                  return false;
+                              case 2:
+                                  if (GlobalNum(G::GState) != 6) {
+                                      PlayTurn();
+                                      return false;
+                                  }
+                                  p.phase = 3;
+                                  return false;
+                              default: {
+                                  bool track = false;
+                                  for (int32_t s = S::MusPlay0_The_Path_of_the_Goblin_King;
+                                       s <= S::MusPlay3_Teller_of_the_Tales; ++s)
+                                      track = track || PlaysSince(s, p.mark) > 0;
+                                  if (!track) Fail("no play track started in the play room");
+                                  if (s_player.drags == 0) Fail("the game ended without a single drag");
+                                  // The result box: victory, defeat or a tie, then the total score.
+                                  std::string text;
+                                  CInstance* self = nullptr;
+                                  CInstance* other = nullptr;
+                                  for (CInstance* i : Compiled::With(O::ObjDisplayStatus, self, other)) {
+                                      const Compiled::Local t(Compiled::Slot(i, I::_text));
+                                      const char* c = ScriptValue_GetText(t.Ptr());
+                                      if (c != nullptr) text = c;
+                                  }
+                                  bool result = false;
+                                  for (int32_t slot : {G::TextVictorious, G::TextDefeated, G::TextLevelTie})
+                                      result = result || text.rfind(GlobalText(slot), 0) == 0;
+                                  if (!result) Fail("the finished game shows \"" + text + "\", not its result");
+                                  std::printf("tour: the game ended after %d drags: %s\n", s_player.drags,
+                                              text.c_str());
+                                  return true;
+                              }
+                          }
+                      }});
+    stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (CodeEntryPresent(C::pfl_Object_ObjButtonPause_Step_0)) {
+                                      Key(SDLK_ESCAPE);
+                                  } else {
+                                      // Until the pause control's step is in the game, its effect is put in
+                                      // place by hand so the in-game menu itself can still be toured.
+                                      Skip("pause by Escape: code entry pfl_Object_ObjButtonPause_Step_0 (" +
+                                           std::to_string(C::pfl_Object_ObjButtonPause_Step_0) +
+                                           ") has no function yet; the menu window was shown by the tour");
+                                      ShowGameMenu();
+                                  }
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  if (GlobalNum(G::GState) != 5) return false;
+                                  PressWidget("ButtonAbandon");
+                                  p.phase = 2;
+                                  return false;
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"high scores after the game", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonScores");
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Arrived(R::RoomScores)) return false;
+                                  const std::string total = IniValue("CfgTotScr");
+                                  if (total.empty()) Fail("\"tessarin.ini\" holds no total score for the player");
+                                  else if (!RowLists(s_expectedName, total))
+                                  {
+                                      std::string shown;
+                                      for (const LabelRow& row : LabelRows()) shown += " [" + row.text + "]";
+                                      Fail("the high scores do not list " + s_expectedName + " with " + total + ":" + shown);
+                                  }
+                                  PressWidget("ButtonOK");
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  PressWidget("ButtonQuit");
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  if (!Arrived(R::RoomConfirm)) return false;
+                                  Key(SDLK_y);
+                                  p.phase = 2;
+                                  return false;
+                              default: return false;  // the run ends by itself
+                          }
+                      }});
+    return stages;
+}
+
+std::vector<Stage> s_stages;
+size_t s_at = 0;
+Progress s_progress;
+bool s_finished = false;
+int32_t s_idleFrames = 0;
+constexpr int32_t kSettleFrames = 3;
+
+}  // namespace
+
+bool Stages_Frame() {
+    if (s_stages.empty() && !s_finished) s_stages = MakeStages();
+    if (s_at >= s_stages.size()) return s_finished = true;
+    Stage& stage = s_stages[s_at];
+    if (stage.needs >= 0 && !CodeEntryPresent(stage.needs)) {
+        Skip(std::string(stage.name) + ": code entry " + std::to_string(stage.needs) + " has no function yet");
+        ++s_at;
+        s_progress = Progress{};
+        return false;
+    }
+    if (++s_progress.frames > stage.frameLimit) {
+        Fail("the stage did not finish within " + std::to_string(stage.frameLimit) + " frames (room " +
+             RoomName(Room()) + ", phase " + std::to_string(s_progress.phase) + ")");
+        return false;
+    }
+    // The hand's last events reach the game in the step of the frame that pushed them: a stage
+    // reads the outcome only after that step (and the room change it asked for) has run.
+    if (!HandIdle()) {
+        s_idleFrames = 0;
+        return false;
+    }
+    if (++s_idleFrames < kSettleFrames) return false;
+    if (stage.run(s_progress)) {
+        std::printf("tour: stage \"%s\" done at frame %lld\n", stage.name, static_cast<long long>(Seen().frame));
+        ++s_at;
+        s_progress = Progress{};
+    }
+    return false;
+}
+
+bool Stages_Finished() { return s_at >= s_stages.size() - 1 && !s_stages.empty(); }
+
+const char* Stages_Current() { return s_at < s_stages.size() ? s_stages[s_at].name : "end"; }
+
+}  // namespace Tour

@@ -1,0 +1,7 @@
+#pragma once
+// The size of a window as the X server has it (not as SDL reports it), for
+// display tests; false where the window is not an X11 one.
+
+struct SDL_Window;
+
+bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height);
