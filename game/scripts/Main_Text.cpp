@@ -48,49 +48,42 @@ constexpr CharacterSet kCharacterSets[kTokenSets] = {
     {"Vikings", {"Ulf", "Bjorn", "Leif", "Freydis", "Harald", "Sigurd", "Ivar", "Lagertha", "Ragnar", "Erik the Red"}},
 };
 
-constexpr const char* kCredits[] = {"  Design and programming: the Tessarin team",
-                                    "  Music: tunes of old, arranged for the game"};
+// Each line fits the help box in both layouts (about 36 characters of the small font).
+constexpr const char* kCredits[] = {"  Design and code: Tessarin team", "  Music: tunes of old, rearranged"};
 constexpr const char* kObjective[] = {
-    "  Each player has a board of 5 x 5 cells and a deck of pieces.",
-    "  Place your pieces on your own board to make matches",
-    "  and place blocks on your opponent's board to spoil theirs.",
-    "  Your score depends only on the matches on your own side:",
-    "  what your opponent builds never scores for you.",
-    "  The game ends when every piece has been placed.",
+    "  Each player has a 5 x 5 board",   "  and a deck of pieces. Make rows",
+    "  of equal pieces on your board",   "  and block your opponent's rows.",
+    "  Only rows on your board score:", "  your opponent's rows never do.",
 };
 constexpr const char* kScoring[] = {"  3 in a row: You get 100 points.", "  4 in a row: You get 150 points.",
                                     "  5 in a row: You get 250 points."};
 constexpr double kScoringPercent[] = {-20, 0, 20};
 constexpr const char* kWinning[] = {
-    "  When every move has been made",
-    "  the player with the higher score wins.",
-    "  A won game advances you one level.",
-    "  A lost game keeps you at your level,",
-    "  but three losses in a row",
-    "  move you back one level.",
-    "  Tessarin has 500 levels:",
-    "  the higher the level, the stronger",
-    "  and craftier your opponent.",
+    "  When every move has been made,", "  the higher score wins.",
+    "  A win takes you one level up.",  "  A loss keeps you at your level,",
+    "  but three losses in a row",      "  take you one level down.",
+    "  Tessarin has 500 levels:",       "  the higher the level, the more",
+    "  cunning your opponent.",
 };
 // Three paragraphs of four, eight and three lines.
 constexpr const char* kRules1[] = {
-    "  Make 3, 4 or 5 in a row on your own board:",
-    "  across, down or along a diagonal.",
-    "  Block your opponent's rows before",
-    "  they grow long.",
+    "  Make 3, 4 or 5 in a row on your",
+    "  board: across, down or diagonal.",
+    "  Block your opponent's rows",
+    "  before they grow long.",
 };
 constexpr const char* kRules2[] = {
-    "  Blocking pieces go on your opponent's board.",
-    "  A block fills a cell that your opponent",
-    "  can then no longer use for a match.",
-    "  Blocks placed early hurt the most,",
-    "  blocks placed late can break a long row.",
-    "  Your opponent places blocks on your board",
-    "  too: keep more than one row open",
-    "  so that one block cannot stop you.",
+    "  Blocks go on your opponent's",
+    "  board, filling a cell that your",
+    "  opponent can no longer use.",
+    "  Early blocks hurt the most,",
+    "  late ones can break a long row.",
+    "  Your opponent blocks you too:",
+    "  keep more than one row open so",
+    "  that one block cannot stop you.",
 };
 constexpr const char* kRules3[] = {
-    "  The Fire piece destroys one of your",
+    "  The Fire piece burns one of your",
     "  opponent's matches, or a block",
     "  on your own board.",
 };
@@ -139,7 +132,7 @@ ScriptValue* pfl_Script_MainCreateTextEnglish(CInstance* self, CInstance* other,
     Global(G::TextLevelLabel) = " Level ";
     Global(G::TextScoreLabel) = " Score ";
     Global(G::TextClickToContinue) = "Click to Continue";
-    Global(G::TextHelpFootnote1) = "Tessarin (c) its makers.";
+    Global(G::TextHelpFootnote1) = "(c) Tessarin.";
     Global(G::TextHelpFootnote2) = "All rights reserved.";
     Global(G::TextMenuGameSelection) = Join(Global(G::TextGameLabel), " Main Menu");
     Global(G::TextMenuGamePlayerWelcome1) = "Welcome back ";

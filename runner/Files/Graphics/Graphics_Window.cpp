@@ -87,6 +87,7 @@ void HookApplyMode(bool windowed, int32_t width, int32_t height, bool centre) {
     if (s_window == nullptr) return;
     if (!windowed) {
         SDL_SetWindowFullscreen(s_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        GR_DeviceGL_CoverDisplayWithoutWindowManager(s_window);
         return;
     }
     SDL_SetWindowFullscreen(s_window, 0);

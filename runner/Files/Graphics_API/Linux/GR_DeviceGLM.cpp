@@ -325,7 +325,16 @@ public:
 
     bool Reset(const GRPresentParams& params) override {
         if (m_Context == nullptr) return false;
-        // The window already has its new size; OpenGL's default framebuffer follows it.
+        // The window already has its new size, but some drivers (Mesa's software
+        // ones) look at it only when a frame is presented: one black frame now
+        // gives the default framebuffer that size before the next frame is drawn.
+        SDL_GL_MakeCurrent(s_window, m_Context);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                    (m_ColourWrite & 8) != 0);
+        SDL_GL_SwapWindow(s_window);
         m_Params = params;
         ApplySwapInterval();
         return true;

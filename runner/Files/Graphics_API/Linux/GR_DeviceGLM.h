@@ -21,3 +21,6 @@ IGraphicsDevice* GR_DeviceGL_Make();
 // manager carried out (a bare X server) it claims the screen's size while the
 // window keeps its own, so on X11 the server's answer wins.
 void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height);
+// Without a window manager nothing carries out a full-screen request: the
+// window is then moved over its whole display here (with one, nothing happens).
+void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window);

@@ -1,8 +1,12 @@
-// The window's real drawable size (apart from the device: the X11 headers'
-// macros stay out of the GL code).
+// The window's real drawable size, and full screen on an X server without a
+// window manager (apart from the device: the X11 headers' macros stay out of
+// the GL code).
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
 
@@ -20,5 +24,33 @@ void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height) {
             *height = attributes.height;
         }
     }
+#endif
+}
+
+void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
+    if (window == nullptr) return;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    Display* display = info.info.x11.display;
+    // A window manager announces itself on the root window; it carries out
+    // the full-screen request on its own.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != None) {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &count, &after, &data);
+        if (data != nullptr) XFree(data);
+        if (status == Success && count == 1) return;
+    }
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
+    XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                      static_cast<unsigned>(bounds.h));
+    XSync(display, False);
 #endif
 }

@@ -17,6 +17,8 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Compiled.h"
 #include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Services.h"
@@ -120,6 +122,10 @@ void ShootRoom() {
     for (uint32_t p : pixels)
         if ((p & 0xFFFFFFu) != (pixels[0] & 0xFFFFFFu)) ++differing;
     if (differing * 200 < pixels.size()) Fail(std::string(name) + " is (nearly) one flat colour");
+    // The room is drawn in its own shape: the application surface has the layout's size.
+    const int32_t surface = g_RunState.applicationSurface;
+    if (Surface_GetWidth(surface) != GlobalNum(Tessarin::GlobalSlot::RoomWidth) || Surface_GetHeight(surface) != GlobalNum(Tessarin::GlobalSlot::RoomHeight))
+        Fail(std::string(name) + ": the application surface is not the layout's size");
     std::printf("tour: shot %s (%dx%d)\n", name, width, height);
 }
 

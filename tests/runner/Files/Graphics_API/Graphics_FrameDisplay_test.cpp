@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstring>
 #include <vector>
 
@@ -133,11 +135,12 @@ TEST_F(FrameDisplayTest, ARoomThroughAViewShowsItsColourAndSpritesInDepthOrder) 
     EXPECT_EQ(Pixel(14, 14), 0xFF00FF00u) << "the room under it as before";
 }
 
-// Full screen asked for where nothing carries the request out (a bare X
-// server: no window manager): the window keeps its size, so the back buffer
-// and the room's mapping must take that size and not the screen's, or the
-// picture is drawn for the screen and shown cut, an enlarged corner of it.
-TEST_F(FrameDisplayTest, AFullScreenRequestTheWindowDoesNotFollowDrawsTheRoomIntoTheRealWindow) {
+// Full screen: the back buffer and the room's mapping take the size the
+// window really has (not the one SDL reports, which may not have been carried
+// out), or the picture is drawn for the screen and shown cut, an enlarged
+// corner of it. On a bare X server (no window manager) the runner moves the
+// window over the display itself.
+TEST_F(FrameDisplayTest, AFullScreenRequestDrawsTheRoomIntoTheSizeTheWindowReallyHas) {
     GraphicsFlush();
     End_Frame(false);
     GR_Window_SetFullscreen(true);
@@ -146,6 +149,13 @@ TEST_F(FrameDisplayTest, AFullScreenRequestTheWindowDoesNotFollowDrawsTheRoomInt
     if (!DisplayTest_XWindowSize(GR_Window_Handle(), &width, &height)) GTEST_SKIP() << "not an X11 window";
     EXPECT_EQ(g_GRDisplay.backBufferWidth, width);
     EXPECT_EQ(g_GRDisplay.backBufferHeight, height);
+    if (!DisplayTest_XHasWindowManager(GR_Window_Handle())) {
+        // Nothing else carries the request out, so the runner covers the display itself.
+        SDL_Rect bounds;
+        ASSERT_EQ(SDL_GetDisplayBounds(0, &bounds), 0);
+        EXPECT_EQ(width, bounds.w);
+        EXPECT_EQ(height, bounds.h);
+    }
 
     // The room fills the window: its colour in the far corner, a sprite at its
     // top-left quarter's centre scaled with it.
@@ -167,6 +177,10 @@ TEST_F(FrameDisplayTest, AFullScreenRequestTheWindowDoesNotFollowDrawsTheRoomInt
     EXPECT_EQ(at(60, 44), 0xFF002040u) << "the room's colour near its far corner";
     EXPECT_EQ(at(4, 40), 0xFF002040u) << "the room's colour below the sprite";
     GR_Window_SetFullscreen(false);
+    ASSERT_TRUE(GR_D3D_Reset());
+    ASSERT_TRUE(DisplayTest_XWindowSize(GR_Window_Handle(), &width, &height));
+    EXPECT_EQ(g_GRDisplay.backBufferWidth, width) << "back in a window";
+    EXPECT_EQ(g_GRDisplay.backBufferHeight, height);
 }
 
 }  // namespace

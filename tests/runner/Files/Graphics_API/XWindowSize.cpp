@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height) {
     SDL_SysWMinfo info;
@@ -16,4 +17,22 @@ bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height) {
     *width = attributes.width;
     *height = attributes.height;
     return true;
+}
+
+bool DisplayTest_XHasWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return true;  // not ours to tell: take the cautious answer
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                       &after, &data);
+    if (data != nullptr) XFree(data);
+    return count == 1;
 }

@@ -5,3 +5,6 @@
 struct SDL_Window;
 
 bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height);
+// Whether a window manager runs on the window's X server (true where the
+// window is not an X11 one).
+bool DisplayTest_XHasWindowManager(SDL_Window* window);
