@@ -76,6 +76,14 @@ bool PressWidget(const std::string& id, int32_t object = -1) {
 // Waits until the room is the layout's twin of `room` and its screenshot is taken.
 bool Arrived(int32_t room) { return In(room) && Seen().roomShot; }
 
+// A stage's step: once in `room`, presses the widget and goes on to the stage's next phase.
+bool PressOnArrival(Progress& p, int32_t room, const std::string& widget) {
+    if (!Arrived(room)) return false;
+    PressWidget(widget);
+    ++p.phase;
+    return false;
+}
+
 // --- the play room: the computer's opponent is the hand on the mouse --------------------
 
 double GridCell(int32_t p, int32_t cell) {
@@ -276,10 +284,7 @@ std::vector<Stage> MakeStages() {
     stages.push_back({"levels (pick level 1)", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonLevels");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonLevels");
                               case 1:
                                   // The level panels slide in before their buttons take a press.
                                   if (!Arrived(R::RoomLevels) || Seen().roomFrames < 100) return false;
@@ -292,10 +297,7 @@ std::vector<Stage> MakeStages() {
     stages.push_back({"help (scroll)", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonHelp");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonHelp");
                               case 1: {
                                   if (!Arrived(R::RoomHelp)) return false;
                                   const std::optional<Point> box = WidgetOf(O::obj_lightui_scroll_box);
@@ -323,25 +325,16 @@ std::vector<Stage> MakeStages() {
     stages.push_back({"high scores", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonScores");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonScores");
                               case 1:
-                                  if (!Arrived(R::RoomScores)) return false;
-                                  PressWidget("ButtonOK");
-                                  p.phase = 2;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomScores, "ButtonOK");
                               default: return In(R::RoomMainMenu);
                           }
                       }});
     stages.push_back({"on-screen keyboard name entry", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonNameChange");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonNameChange");
                               case 1: {
                                   if (!Arrived(R::RoomUsersKb)) return false;
                                   const std::optional<Point> toScreen = InstanceCentre(O::ObjButtonKbScreen);
@@ -460,10 +453,7 @@ std::vector<Stage> MakeStages() {
     stages.push_back({"high scores after the game", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonScores");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonScores");
                               case 1: {
                                   if (!Arrived(R::RoomScores)) return false;
                                   const std::string total = IniValue("CfgTotScr");
@@ -484,10 +474,7 @@ std::vector<Stage> MakeStages() {
     stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  PressWidget("ButtonQuit");
-                                  p.phase = 1;
-                                  return false;
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonQuit");
                               case 1:
                                   if (!Arrived(R::RoomConfirm)) return false;
                                   Key(SDLK_y);
