@@ -14,6 +14,8 @@
 #include <string>
 
 #include "Files/Code/Compiled.h"
+#include "Files/Function/Function_Graphics_Sprite.h"
+#include "Files/Graphics/Graphics_Text.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "PlayGeometry.h"
@@ -349,6 +351,16 @@ std::vector<Stage> MakeStages() {
                               case 2: {
                                   if (!Arrived(R::RoomUsersVkb)) return false;
                                   if (Seen().keyFaces.count("a") == 0) return false;  // the keys are drawn
+                                  {
+                                      // The prompt, drawn at x 32 in the large font, ends before the name box at 314.
+                                      const int32_t font = Text_GetFont();
+                                      Graphics_SetFont(Tessarin::Font::FontLarge);
+                                      const int32_t width =
+                                          Text_StringWidth(GlobalText(G::TextMenuUsersEnterYourName, -1).c_str(), -1, -1);
+                                      Graphics_SetFont(font);
+                                      if (32 + width > 314)
+                                          Fail("the prompt runs into the name box (" + std::to_string(width) + " pixels)");
+                                  }
                                   s_expectedName = GlobalText(G::CfgPlayerName, 0) + kScreenName;  // the keys append
                                   for (const char c : std::string(kScreenName)) {
                                       const auto face = Seen().keyFaces.find(std::string(1, c));
