@@ -57,8 +57,9 @@ constexpr int32_t kCirclePrecision = 24;
 
 // -noerrors was given in this pass: the option defaults of the full pass must not undo it.
 bool s_noErrorsRequested = false;
-// No game was loaded in this pass (none found, or the container refused): the process ends with kExitNoGame.
-bool s_gameNotLoaded = false;
+// The game did not start in this pass (none found, the container refused, or a
+// preparation step failed): the process ends with kExitNoGame.
+bool s_gameNotStarted = false;
 
 // --- built-in families -------------------------------------------------------------------
 
@@ -309,13 +310,13 @@ bool Runner_InitModules() {
 void Runner_StartUp() {
     LogBanner();
     if (!RunnerLoadGame()) {
-        s_gameNotLoaded = true;
+        s_gameNotStarted = true;
         return;
     }
 
     LogStep("Get Resolution");
     if (!GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize)) {
-        s_gameNotLoaded = true;  // the loader logged why, and "Failed to load the game"
+        s_gameNotStarted = true;  // the loader logged why, and "Failed to load the game"
         return;
     }
 
@@ -357,14 +358,17 @@ void Runner_StartUp() {
 bool PrepareGame() {
     std::srand(kStartupRandomSeed);
     if (!LoadGameData()) {  // it logs the failure itself
-        s_gameNotLoaded = true;
+        s_gameNotStarted = true;
         return false;
     }
     // The full pass put the options' defaults in place: -noerrors holds all the same.
     if (s_noErrorsRequested) g_ShowErrorDialogs = false;
     Variable_InitGlobalFlags();
     TraceConsole->Output("PrepareGame()\n");
-    if (!Runner_PrepareModules()) return false;
+    if (!Runner_PrepareModules()) {
+        s_gameNotStarted = true;  // the failed step's message box said why
+        return false;
+    }
     TraceConsole->Output("Run_Start\n");
     Run_Start();
     return true;
@@ -400,7 +404,7 @@ bool InitGraphicsAndTextures() {
 int Runner_RunPasses() {
     do {
         g_RunnerRestart = false;
-        s_gameNotLoaded = false;
+        s_gameNotStarted = false;
         Runner_ParseCommandLine(g_pRunnerCommandLine);
         if (!Runner_InitModules()) break;
         Runner_StartUp();
@@ -419,7 +423,7 @@ int Runner_RunPasses() {
         Run_ResetGlobals();
         g_RunnerFirstRun = false;
     } while (g_RunnerRestart);
-    return s_gameNotLoaded ? kExitNoGame : 0;
+    return s_gameNotStarted ? kExitNoGame : 0;
 }
 
 int Playforge_Main(int argc, char** argv) {

@@ -32,6 +32,8 @@ int32_t TextureFormat_BytesPerPixel(int32_t format);
 // The page side for a face: from 512, doubled while side x side / ((line
 // height + 4) x (max advance + 4)) is below 20.
 int32_t GlyphPage_SideFor(int32_t lineHeight, int32_t maxAdvance);
+// Whether one cell of that size fits the largest page.
+bool GlyphPage_Fits(int32_t cellHeight, int32_t cellWidth);
 
 class GlyphPage {
 public:
@@ -42,7 +44,7 @@ public:
 
     // Creates the page texture (clear white) and its cells for the face; the
     // face becomes the page's. Cell size from the face's size metrics, or
-    // the given one when cellWidth and cellHeight are above 0 (tests).
+    // the given one when cellWidth and cellHeight are above 0.
     bool Init(int32_t width, int32_t height, FT_Face face, int32_t cellWidth = 0, int32_t cellHeight = 0);
     // The least recently used cell, now most recently used, holding the glyph.
     GlyphPageCell* RenderGlyph(GlyphInfo* glyph, uint32_t frame);

@@ -402,10 +402,10 @@ void GRDeviceRecording::SetProgramUniformI(int32_t location, int32_t columns, in
     if (recordStates) journal.push_back(line);  // may be longer than a Note line
 }
 
-void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) {
+void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) {
     std::string line = "SetProgramUniformMatrix " + std::to_string(program) + " " + std::to_string(location) + " " +
-                       std::to_string(count);
-    for (int32_t i = 0; i < 16 * count; ++i) {
+                       std::to_string(size) + "x" + std::to_string(count);
+    for (int32_t i = 0; i < size * size * count; ++i) {
         char value[32];
         std::snprintf(value, sizeof value, " %g", static_cast<double>(values[i]));
         line += value;

@@ -80,7 +80,7 @@ public:
     std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) override;
     void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) override;
     void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) override;
-    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override;
+    void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) override;
 
     void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override;
     bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override;

@@ -322,6 +322,19 @@ FullPass ReadEveryChunk(const ByteView& container) {
     }
 }
 
+// Every entry of the room order must name a room of the table: the game would
+// otherwise start, or go on, into a room it does not have.
+bool RoomOrderNamesRooms() {
+    if (g_GameDataServices.roomExists == nullptr) return true;
+    for (int32_t i = 0; i < g_RoomOrderCount; ++i) {
+        if (g_GameDataServices.roomExists(g_pRoomOrder[i])) continue;
+        TraceConsole->Output("Bad game data: the room order names room %d, which the game does not have\n",
+                             g_pRoomOrder[i]);
+        return false;
+    }
+    return true;
+}
+
 void CreateGlobalObject() {
     if (g_pGlobalObject != nullptr) return;
     if (s_pLinkRecord != nullptr) {
@@ -476,7 +489,7 @@ bool GameData_ProcessChunks(uint8_t* data, uint32_t size) {
     GameData_OpenBudget(container.size);
     const FullPass walk = ReadEveryChunk(container);
     GameData_CloseBudget();
-    if (walk == FullPass::Refused) return false;
+    if (walk == FullPass::Refused || !RoomOrderNamesRooms()) return false;
 
     if (g_ObjectModelEnabled && g_GameDataServices.createResourceObject != nullptr)
         g_GameDataServices.createResourceObject();

@@ -57,6 +57,9 @@ struct GameDataServices {
     // Shutdown of the path and timeline tables (UnloadGameData).
     void (*pathFreeAll)();
     void (*timelineFree)();
+    // Whether the room table holds room `index` (the room order is checked
+    // against it after the full pass). Default: the order is not checked.
+    bool (*roomExists)(int32_t index);
 };
 
 extern GameDataServices g_GameDataServices;

@@ -279,6 +279,10 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
 class GRDeviceGL : public IGraphicsDevice {
 public:
     const char* Name() const override { return "OpenGL 3.3 core"; }
+    std::string AdapterDescription() const override {
+        const auto* renderer = m_Context != nullptr ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+        return renderer != nullptr ? renderer : "";
+    }
 
     bool Create(const GRPresentParams& params) override {
         if (s_window == nullptr) return false;
@@ -329,6 +333,7 @@ public:
         // ones) look at it only when a frame is presented: one black frame now
         // gives the default framebuffer that size before the next frame is drawn.
         SDL_GL_MakeCurrent(s_window, m_Context);
+        MakeMultisampleTarget(0);  // made again below at the new size and sample count
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -337,6 +342,7 @@ public:
         SDL_GL_SwapWindow(s_window);
         m_Params = params;
         ApplySwapInterval();
+        MakeMultisampleTarget(params.multisample);
         return true;
     }
 
@@ -355,6 +361,7 @@ public:
             if (fixed != 0) glDeleteProgram(fixed);
             fixed = 0;
         }
+        MakeMultisampleTarget(0);
         if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(kGRSamplerStages, m_Samplers);
         m_VertexArray = 0;
@@ -369,8 +376,14 @@ public:
         return caps;
     }
 
-    // The window's visual fixes multisampling when it is made; the device offers none.
-    bool CheckMultiSample(int32_t) override { return false; }
+    // A multisampled back buffer is a framebuffer of the device's own that
+    // Present resolves into the window: as many samples as its renderbuffers take.
+    bool CheckMultiSample(int32_t samples) override {
+        if (m_Context == nullptr || samples < 2) return false;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        return samples <= most;
+    }
     bool InVerticalBlank() override { return true; }
 
     bool BeginScene() override { return m_Context != nullptr; }
@@ -378,7 +391,9 @@ public:
 
     bool Present() override {
         if (m_Context == nullptr || s_window == nullptr) return false;
+        ResolveMultisample();
         SDL_GL_SwapWindow(s_window);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
         return true;
     }
 
@@ -509,7 +524,7 @@ public:
                 glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
                             (m_ColourWrite & 8) != 0);
             }
-            glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
             if (!complete) {
                 DeleteTexture(t);
                 return 0;
@@ -572,7 +587,7 @@ public:
             m_TargetHeight = found->second.height;
         }
         for (bool& extra : m_ExtraTargets) extra = false;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
         if (m_BoundFramebuffer != 0) ApplyDrawBuffers();
         ApplyCulling();
         SetViewport(m_Viewport);
@@ -766,10 +781,15 @@ public:
 
     // Row-major matrices go in as they are: a program reading them as column
     // vectors' matrices (M * v) gets the runner's row-vector transform (v x M).
-    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override {
+    void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) override {
         if (m_Context == nullptr || values == nullptr || count <= 0) return;
         glUseProgram(CurrentProgram());
-        glUniformMatrix4fv(location, count, GL_FALSE, values);
+        switch (size) {
+            case 2: glUniformMatrix2fv(location, count, GL_FALSE, values); break;
+            case 3: glUniformMatrix3fv(location, count, GL_FALSE, values); break;
+            case 4: glUniformMatrix4fv(location, count, GL_FALSE, values); break;
+            default: break;
+        }
     }
 
     void SetProgram(GRHandle program) override { m_Program = m_Programs.count(program) != 0 ? program : 0; }
@@ -817,6 +837,7 @@ public:
         if (m_Context == nullptr || out == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0) return false;
         const int32_t targetHeight = TargetHeight();
         if (y + height > targetHeight) return false;
+        if (m_BoundFramebuffer == 0) ResolveMultisample();  // the window's pixels are read resolved
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
         if (m_BoundFramebuffer == 0) glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -832,10 +853,71 @@ public:
                 std::memcpy(b, row.data(), row.size() * 4);
             }
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
         return glGetError() == GL_NO_ERROR;
     }
 
 private:
+    // --- the multisampled back buffer ---
+    // While the window is the target, drawing goes into it; Present and the
+    // window's read-back resolve it into the window's own back buffer.
+    struct MultisampleTarget {
+        GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+        int32_t width = 0, height = 0;
+    };
+
+    // The framebuffer that drawing binds: a surface's, or for the window the
+    // multisampled one when there is one.
+    GLuint BoundName() const { return m_BoundFramebuffer != 0 ? m_BoundFramebuffer : m_Multisample.framebuffer; }
+
+    // Samples 0 (or a count the driver refuses) leaves the window's own back buffer.
+    void MakeMultisampleTarget(int32_t samples) {
+        MultisampleTarget& m = m_Multisample;
+        if (m.framebuffer != 0) glDeleteFramebuffers(1, &m.framebuffer);
+        if (m.colour != 0) glDeleteRenderbuffers(1, &m.colour);
+        if (m.depthStencil != 0) glDeleteRenderbuffers(1, &m.depthStencil);
+        m = MultisampleTarget{};
+        int width = 0, height = 0;
+        if (samples >= 2 && CheckMultiSample(samples)) GR_DeviceGL_DrawableSize(s_window, &width, &height);
+        if (width > 0 && height > 0) {
+            glGenRenderbuffers(1, &m.colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, m.colour);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+            glGenRenderbuffers(1, &m.depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, m.depthStencil);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+            glGenFramebuffers(1, &m.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.colour);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m.depthStencil);
+            m.width = width;
+            m.height = height;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                TraceConsole->Output("OpenGL: no multisampled back buffer of %d samples\n", samples);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                MakeMultisampleTarget(0);
+                return;
+            }
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                        (m_ColourWrite & 8) != 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
+    // The multisampled pixels into the window's back buffer (scissor off: all of it).
+    void ResolveMultisample() {
+        const MultisampleTarget& m = m_Multisample;
+        if (m.framebuffer == 0) return;
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
     int32_t TargetHeight() const {
         if (m_TargetFlipped) return m_TargetHeight;
         int width = 0, height = 0;
@@ -984,7 +1066,7 @@ private:
     }
 
     void EndReading(GLuint temporary) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, BoundName());
         if (temporary != 0) glDeleteFramebuffers(1, &temporary);
     }
 
@@ -1010,7 +1092,8 @@ private:
     GRHandle m_StageTextures[kGRSamplerStages] = {};
     GRHandle m_Declaration = 0, m_StreamBuffer = 0, m_Program = 0;
     uint32_t m_StreamOffset = 0, m_StreamStride = 0;
-    GLuint m_BoundFramebuffer = 0;
+    GLuint m_BoundFramebuffer = 0;  // 0: the window
+    MultisampleTarget m_Multisample;
     bool m_TargetFlipped = false;
     int32_t m_TargetHeight = 0;
     bool m_ExtraTargets[4] = {};

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../Graphics_API/TextureFixture.h"
+#include "ConsoleLines.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_GlyphPage.h"
 #include "Files/Font/Font_Main.h"
@@ -20,6 +21,7 @@
 #include "Files/Function/Function_Utf8.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -117,6 +119,21 @@ TEST_F(TrueTypeFont, GlyphsAreMeasuredAtLoadAndRenderedIntoThePageOnFirstDraw) {
     ASSERT_EQ(v.size(), 6u);
     EXPECT_FLOAT_EQ(v[0].u, a->x / 512.0f);
     EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(a->offset));
+}
+
+// A size whose glyphs could not fit even the largest page is refused before
+// any page is made: no texture, no glyphs, one line saying why.
+TEST_F(TrueTypeFont, ASizeTooLargeForAnyPageMakesNoPage) {
+    ScopedConsoleLines trace(&TraceConsole);
+    device->ClearJournal();
+    const int32_t index = Font_AddFile(kFontFile, 20000, false, false, 32, 127);
+    CFontPF* font = Font_Get(index);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphPage(), nullptr);
+    EXPECT_EQ(font->GetGlyphCount(), 0);
+    for (const std::string& line : device->Lines("CreateTexture"))
+        EXPECT_EQ(line.find("8192"), std::string::npos) << line;
+    EXPECT_EQ(trace.Starting("FreeType :: font size 20000 is too large for a glyph page").size(), 1u);
 }
 
 TEST_F(TrueTypeFont, EveryCharacterUpToUFFFFHasOneRecordAndNoneBeyondStandsInForAnother) {

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
 
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
@@ -12,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
 #include "DisplayTestEnvironment.h"
@@ -132,6 +139,90 @@ TEST_F(OpenGLDeviceTest, RenderTargetsHoldTheirRowsTopDown) {
     EXPECT_EQ(Pixel(28, 30), 0xFFFF0000u);
     ASSERT_TRUE(g_pGRDevice->SetRenderTarget(0, 0));
     g_pGRDevice->ReleaseTexture(target);
+}
+
+// A square matrix uniform set from row-major values: the program reads the
+// first four (mat2) or nine (mat3) values as its first column, and shows them.
+TEST_F(OpenGLDeviceTest, SquareMatrixUniformsOfEverySizeReachTheProgram) {
+    struct Case {
+        const char* type;
+        const char* expression;  // the colour the fragment stage shows
+        int32_t size;
+        std::vector<float> values;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {"mat2", "vec4(u_m * vec2(1.0, 0.0), 0.0, 1.0)", 2, {1, 0, 9, 9}, 0xFFFF0000u},
+        {"mat3", "vec4(u_m * vec3(1.0, 0.0, 0.0), 1.0)", 3, {0, 1, 0, 9, 9, 9, 9, 9, 9}, 0xFF00FF00u},
+        {"mat4", "u_m * vec4(1.0, 0.0, 0.0, 0.0)", 4, {0, 0, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, 0xFF0000FFu},
+    };
+    const char* const attributes[] = {"in_Position", "in_Colour"};
+    const std::string vertex = "#version 330 core\nin vec3 in_Position;\nin vec4 in_Colour;\n"
+                               "void main() { gl_Position = vec4(in_Position.x / 32.0 - 1.0, 1.0 - in_Position.y / "
+                               "24.0, 0.0, 1.0); }\n";
+    for (const Case& c : cases) {
+        const std::string fragment = std::string("#version 330 core\nuniform ") + c.type +
+                                     " u_m;\nout vec4 colour;\nvoid main() { colour = " + c.expression + "; }\n";
+        std::string error;
+        int32_t stage = -1;
+        const GRHandle program =
+            g_pGRDevice->CreateShaderProgram(vertex.c_str(), fragment.c_str(), attributes, 2, &error, &stage);
+        ASSERT_NE(program, 0u) << c.type << ": " << error;
+        int32_t location = -1;
+        for (const GRProgramUniform& u : g_pGRDevice->ProgramUniforms(program))
+            if (u.name == "u_m") location = u.location;
+        ASSERT_GE(location, 0) << c.type;
+        g_pGRDevice->SetProgram(program);
+        g_pGRDevice->SetProgramUniformMatrix(location, c.size, 1, c.values.data());
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        DrawCornerTriangle(40.0f, 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(4, 4), c.pixel) << c.type;
+        g_pGRDevice->SetProgram(0);
+        g_pGRDevice->ReleaseProgram(program);
+    }
+}
+
+// The sample counts the device offers are those the driver's renderbuffers
+// take, and display_aa says the same; a reset with one of them draws edges
+// with coverage between the two colours, and without it edges stay hard.
+TEST_F(OpenGLDeviceTest, AResetWithSamplesDrawsSmoothEdgesWhereTheDriverOffersThem) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    int32_t expected = 0;
+    for (int32_t n = 2; n <= 16; n *= 2)
+        if (n <= most) expected |= n;
+    EXPECT_EQ(static_cast<int32_t>(g_GRDisplay.supportedMultisample), expected);
+    EXPECT_EQ(g_RunState.displayAA, expected);
+
+    // A slanted edge through the view: pixels along it are partly covered.
+    const auto edgePixels = [this] {
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        DrawCornerTriangle(37.0f, 0xFFFFFFFFu);
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+        EXPECT_TRUE(g_pGRDevice->ReadPixels(0, 0, kWidth, kHeight, pixels.data()));
+        int32_t between = 0;
+        for (const uint32_t pixel : pixels) {
+            const uint32_t red = (pixel >> 16) & 0xFF;
+            if (red != 0 && red != 0xFF) ++between;
+        }
+        return between;
+    };
+    EXPECT_EQ(edgePixels(), 0);
+    const int32_t samples = (expected & 4) != 0 ? 4 : (expected & 2) != 0 ? 2 : 0;
+    End_Frame(false);
+    GR_Display_SetAntialias(samples);
+    ASSERT_TRUE(GR_D3D_ResetDisplay());
+    ASSERT_TRUE(Start_Frame());
+    EXPECT_EQ(g_GRDisplay.multisample, samples);
+    if (samples != 0) {
+        EXPECT_GT(edgePixels(), 0) << samples << " samples";
+    } else {
+        EXPECT_EQ(edgePixels(), 0);
+    }
+    // What was drawn reaches the window when the frame is shown.
+    GraphicsFlush();
+    EXPECT_TRUE(g_pGRDevice->Present());
 }
 
 }  // namespace
