@@ -400,6 +400,7 @@ TEST_F(GameDataPasses, ObjectModelHooksRunAroundTheFullPass) {
 
 TEST_F(GameDataPasses, InstalledReadersFillTheScriptTable) {
     GameData_InstallReaders();
+    g_GameDataServices.roomExists = nullptr;  // these containers hold no rooms: leave the room order unchecked
     ContainerBuilder b;
     AddHeader(b, HeaderFields{});
     b.Begin("SCPT").U32(2).Ref("script0").U32(0);
