@@ -57,6 +57,9 @@ struct GameDataServices {
     // Shutdown of the path and timeline tables (UnloadGameData).
     void (*pathFreeAll)();
     void (*timelineFree)();
+    // After the full pass: links the bytecode and checks it (false refuses the
+    // container). Default: nothing to link.
+    bool (*linkCode)();
 };
 
 extern GameDataServices g_GameDataServices;
