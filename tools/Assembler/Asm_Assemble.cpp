@@ -376,7 +376,8 @@ private:
         }
         for (const auto& [key, value] : keys) {
             (void)value;
-            if (key != "arg" && key != "argc" && key != "kind" && key != "target") return void(Fail("unknown key " + key));
+            if (key != "arg" && key != "argc" && key != "kind" && key != "target")
+                return void(Fail("unknown key " + key));
         }
         uint32_t argument = 0;
         if (keys.count("arg")) argument = static_cast<uint32_t>(keys["arg"]) & 0xFFFF;
@@ -386,8 +387,9 @@ private:
         const size_t at = Block()->words.size();
         uint32_t word = VM_MakeWord(m.opcode, m.types[0], m.types[1], argument);
         std::vector<uint32_t> operand;
-        const bool variable = VM_TakesVariable(word) || ((m.opcode == eVMOp_PushLocal || m.opcode == eVMOp_PushGlobal ||
-                                                          m.opcode == eVMOp_PushBuiltin) && m.types[0] == eVMType_Variable);
+        const bool variablePush =
+            m.opcode == eVMOp_PushLocal || m.opcode == eVMOp_PushGlobal || m.opcode == eVMOp_PushBuiltin;
+        const bool variable = VM_TakesVariable(word) || (variablePush && m.types[0] == eVMType_Variable);
         if (variable) {
             if (!VariableOperand(words, keys, &word, &operand)) return;
         } else if (VM_HasOperand(m.opcode)) {

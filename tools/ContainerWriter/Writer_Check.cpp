@@ -623,10 +623,11 @@ bool CheckBytecode(Checker& c, Facts* f) {
     for (uint64_t at = vari.offset + variHeader; at < vari.offset + vari.length && c.Ok(); at += variSize) {
         const std::string what = "VARI variable " + c.Text(c.U32(at, "VARI"), "VARI");
         const uint64_t chain = at + variSize - 8;
-        CheckChain(c, code, c.U32(chain + 4, what), c.U32(chain, what), current ? VMChain::Variable : VMChain::VariableOld,
-                   what);
+        const VMChain kind = current ? VMChain::Variable : VMChain::VariableOld;
+        CheckChain(c, code, c.U32(chain + 4, what), c.U32(chain, what), kind, what);
     }
-    const uint32_t functions = current ? c.U32(func.offset, "FUNC") : static_cast<uint32_t>(func.length / kVMFuncRecordSize);
+    const uint32_t functions =
+        current ? c.U32(func.offset, "FUNC") : static_cast<uint32_t>(func.length / kVMFuncRecordSize);
     const uint64_t records = func.offset + (current ? 4 : 0);
     if (records + static_cast<uint64_t>(functions) * kVMFuncRecordSize > func.offset + func.length)
         return c.Fail("FUNC: its records run past the chunk");
@@ -685,7 +686,8 @@ bool Writer_CheckDebugFile(const std::vector<uint8_t>& debugFile, int32_t codeEn
             c.Fail(std::string("debug file ") + tag + ": not one record per code entry");
         for (uint32_t r : records) {
             if (r == 0 || !c.Ok()) continue;
-            if (tag[0] == 'D' && !c.Fits(r + 4ull, 4ull * c.U32(r, "debug file DBGI"))) c.Fail("debug file DBGI: a line table runs past the end");
+            if (tag[0] == 'D' && !c.Fits(r + 4ull, 4ull * c.U32(r, "debug file DBGI")))
+                c.Fail("debug file DBGI: a line table runs past the end");
             if (tag[0] == 'S') c.Text(c.U32(r, "debug file SCPT"), "debug file SCPT");
         }
     }

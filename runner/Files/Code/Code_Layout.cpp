@@ -55,7 +55,8 @@ bool PlaceBlocks(CodeLayout* layout) {
     std::sort(order, order + used, [layout](int32_t a, int32_t b) {
         return layout->entries[a].record.block < layout->entries[b].record.block;
     });
-    layout->blocks = static_cast<CodeLayoutBlock*>(MEM_ALLOC(sizeof(CodeLayoutBlock) * static_cast<size_t>(std::max(used, 1))));
+    layout->blocks =
+        static_cast<CodeLayoutBlock*>(MEM_ALLOC(sizeof(CodeLayoutBlock) * static_cast<size_t>(std::max(used, 1))));
     bool ok = true;
     for (int32_t k = 0; k < used && ok; ++k) {
         CodeLayoutEntry& e = layout->entries[order[k]];

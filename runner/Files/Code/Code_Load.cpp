@@ -53,7 +53,8 @@ struct RecordList {
 };
 
 bool RefuseRecord(const ChainRecord& r, const char* why, long long at = -1) {
-    TraceConsole->Output("Bad game data: %s record %u (%s) ", r.chunk, r.index, r.name != nullptr ? r.name : "<unnamed>");
+    TraceConsole->Output("Bad game data: %s record %u (%s) ", r.chunk, r.index,
+                         r.name != nullptr ? r.name : "<unnamed>");
     TraceConsole->Output(why, at);
     TraceConsole->Output("\n");
     return false;
@@ -140,7 +141,8 @@ bool PatchChain(const CodeLayout& layout, const ChainRecord& r, int32_t id, Chai
     int64_t at = r.first;
     for (uint32_t k = 0; k < r.count; ++k) {
         const CodeLayoutBlock* block = CodeLayout_FindBlock(layout, at, 8);
-        if (block == nullptr || (at - block->base) % 4 != 0) return RefuseRecord(r, "has a chain that leaves the code at 0x%08llx", at);
+        if (block == nullptr || (at - block->base) % 4 != 0)
+            return RefuseRecord(r, "has a chain that leaves the code at 0x%08llx", at);
         const int64_t word = (at - block->base) / 4;
         uint8_t* const instruction = g_CodeChunk.container + at;
         const uint32_t code = VM_ReadWord(instruction);

@@ -111,7 +111,8 @@ bool CheckInstruction(const Checker& c, int64_t offset, const SlotLimits& limits
     if (opcode == eVMOp_Push && VM_FirstType(word) == eVMType_String) {
         const uint32_t index = VM_ReadWord(at + 4);
         if (index >= g_CodeChunk.stringCount) return c.Refuse(offset, "the string index", index);
-        const int64_t text = static_cast<int64_t>(VM_ReadWord(g_CodeChunk.strings + 4 * static_cast<int64_t>(index))) + 4;
+        const uint8_t* entry = g_CodeChunk.strings + 4 * static_cast<int64_t>(index);
+        const int64_t text = static_cast<int64_t>(VM_ReadWord(entry)) + 4;  // past the entry's length word
         if (!CodeLayout_TextOutsideCode(c.layout, text))
             return c.Refuse(offset, "a string whose text lies inside code, index", index);
     }

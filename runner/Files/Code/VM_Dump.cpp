@@ -77,7 +77,8 @@ const char* OperandText(const char* codeName, uint32_t word, const uint8_t* oper
         case eVMType_Int32: {
             const int32_t value = static_cast<int32_t>(VM_ReadWord(operand));
             BuiltinFunctionEntry* entry = nullptr;
-            if (opcode == eVMOp_Call && value < kFunctionIdScriptBase) Code_Function_Get(value, &entry, nullptr, nullptr, nullptr);
+            if (opcode == eVMOp_Call && value < kFunctionIdScriptBase)
+                Code_Function_Get(value, &entry, nullptr, nullptr, nullptr);
             if (entry != nullptr) return entry->name;
             std::snprintf(scratch, size, "%d", value);
             return scratch;
