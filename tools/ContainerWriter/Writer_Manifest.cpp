@@ -604,7 +604,7 @@ void ReadExtensions(const JObj& o, Manifest* m) {
 void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     root.Keys({"game", "options", "room_order", "variables", "builtins", "audio_groups", "sprites", "backgrounds",
                "paths", "fonts", "sounds", "scripts", "shaders", "timelines", "objects", "rooms", "extensions",
-               "texture_page_size", "code_reserved"});
+               "texture_page_size", "code_reserved", "bytecode"});
     m->baseDir = baseDir;
     JsonIn* in = root.In();
     JObj game = root.Object("game");
@@ -613,6 +613,7 @@ void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     ReadOptions(root.Object("options"), m);
     m->roomOrder = root.Strings("room_order");
     m->texturePageSize = static_cast<int32_t>(root.Int("texture_page_size", 1024, 64, 8192));
+    if (root.Has("bytecode")) m->bytecode = AssetPath(baseDir, root.Str("bytecode"));
 
     JObj variables = root.Object("variables");
     variables.Keys({"globals", "instances", "names", "global_slots", "instance_slots"});

@@ -244,6 +244,10 @@ struct Manifest {
     std::vector<ManifestRoom> rooms;
     std::vector<ManifestExtension> extensions;
     int32_t texturePageSize = 1024;
+    // A bytecode game: the assembler text of its code (a file; empty: the
+    // game is compiled). Each code entry the writer names takes the assembled
+    // entry of that name; entries no owner names follow in the code table.
+    std::string bytecode;
 };
 
 // Reads a manifest file. False with a message naming the file and the place

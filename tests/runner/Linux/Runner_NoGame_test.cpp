@@ -3,29 +3,10 @@
 // the game named is missing, and when the container is refused, against a
 // container it runs (exit 0).
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
-
 #include "../Files/Runner/ContainerBuilder.h"
+#include "RunnerExecutable.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A container the runner runs: one room, no code; or with a room order and
 // constants (name, value) of its own.
@@ -48,37 +29,6 @@ std::vector<uint8_t> PlayableContainer(const std::vector<int32_t>& roomOrder = {
     b.I32(-1).U32(0).U32(0).U32(0).U32(0).U32(0).Zeros(32);  // no code, no lists, no physics
     return b.End().Finish();
 }
-
-class RunnerExecutable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/tessarin_runner_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-        // A copy of its own: no data.win lies beside it.
-        fs::copy_file(RUNNER_EXECUTABLE, folder_ / "runner");
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    void Write(const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(folder_ / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // Runs it in its folder without a display; its exit status (-1: it did not exit).
-    int Run(const std::string& arguments) {
-        const std::string command = "cd '" + folder_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY ./runner " +
-                                    arguments + " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        out_ = ReadFile(folder_ / "out.txt");
-        err_ = ReadFile(folder_ / "err.txt");
-        log_ = ReadFile(folder_ / "log.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    fs::path folder_;
-    std::string out_, err_, log_;
-};
 
 TEST_F(RunnerExecutable, WithoutAnyGameItSaysHowToNameOneAndExitsWithOne) {
     const std::string expected = "Unable to find game!!: " + (folder_ / "data.win").string() +
