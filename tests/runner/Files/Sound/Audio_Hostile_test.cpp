@@ -84,17 +84,17 @@ protected:
     }
 
     // The engine with groups 0..3 and the title music (sound 0, a looping
-    // streamed tone of group 0) playing.
-    void StartWithMusic() {
+    // streamed tone of group 0) playing; false when it does not start.
+    bool StartWithMusic() {
         folder_ = std::make_unique<GroupFolder>("hostileaudio");
         Sound_OpenDevice();
-        ASSERT_TRUE(Audio_IsOn());
+        if (!Audio_IsOn()) return false;
         MakeGroups(4);
         title_ = AddSound(OggPages::Tone());
         g_Audio.assets[static_cast<size_t>(title_)]->compressed = true;
         Audio_PrepareAssets();
         AudioGroup_BuildLists();
-        ASSERT_GE(Audio_PlaySound(title_, kTitlePriority, true), kAudioVoiceBase);
+        return Audio_PlaySound(title_, kTitlePriority, true) >= kAudioVoiceBase;
     }
 
     // A sound of group 0 made from these bytes, prepared: its id.
@@ -312,9 +312,8 @@ TEST_F(HostileAudioTest, EachCaseLeavesTheTitleMusicPlayingWithinItsMemory) {
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.what);
-        StartWithMusic();
-        ASSERT_FALSE(HasFatalFailure());
-        ASSERT_GT(TitleLevel(), kAudibleDbfs) << "before";
+        ASSERT_TRUE(StartWithMusic());
+        EXPECT_GT(TitleLevel(), kAudibleDbfs) << "before";
         trace.text.clear();
         const int64_t grew = PeakGrowthKb(c.act);
         EXPECT_LT(grew, kMemoryLimitKb);
