@@ -15,9 +15,6 @@ constexpr int32_t kSpiralY[25] = {2, 2, 2, 3, 1, 1, 1, 3, 3, 3, 2, 1, 0, 0, 0, 0
 constexpr int32_t kSpiralVX[9] = {0, 1, -1, 0, 0, 1, -1, -1, 1};
 constexpr int32_t kSpiralVY[9] = {0, 0, 0, 1, -1, -1, -1, 1, 1};
 constexpr int32_t kZigZag[5] = {0, 1, -1, 2, -2};
-// The play music, played in turn.
-constexpr int32_t kPlayMusic[4] = {S::MusPlay0_The_Path_of_the_Goblin_King, S::MusPlay1_Sardana,
-                                   S::MusPlay2_Suonatore_di_Liuto, S::MusPlay3_Teller_of_the_Tales};
 constexpr int32_t kDeckSize = 29;
 constexpr int32_t kRow = 32000;  // the flat index of element [r][c] is r * 32000 + c
 
