@@ -42,6 +42,8 @@ struct Case {
     const char* line;  // the probe's log line that tells why (null: none)
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 const char* const kLost = "The connection to the display was lost: the game ends";
 const char* const kTerm = "Quit signal 15 (SIGTERM) received: the game ends";
 const char* const kInt = "Quit signal 2 (SIGINT) received: the game ends";
@@ -173,7 +175,9 @@ protected:
             setenv("ALSOFT_DRIVERS", "null", 1);
             setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
             setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
-            setenv("LSAN_OPTIONS", "suppressions=" LSAN_DISPLAY_SUPPRESSIONS ":fast_unwind_on_malloc=0", 1);
+            // Memory errors still stop the probe; its leaks are not these tests' concern
+            // (the runner's own are checked by the other tests, Mesa's are not ours).
+            setenv("ASAN_OPTIONS", "detect_leaks=0:halt_on_error=1", 1);
             if (dialog) setenv("PROBE_DIALOG", "1", 1);
             DisplayTest_UseSoftpipe();
             execl(PROBE_EXECUTABLE, PROBE_EXECUTABLE, "-debugoutput", log.c_str(), static_cast<char*>(nullptr));

@@ -489,8 +489,10 @@ bool LoadSave_BundleFileExists(const char* path) {
 
 bool LoadSave_WriteFile(const char* path, const void* data, size_t size) {
     if (data == nullptr && size > 0) return false;
+    char resolved[kLoadSavePathCapacity];
+    if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
     std::string leaf;
-    const int folder = OpenSaveParent(path, true, &leaf);
+    const int folder = OpenParent(resolved, true, &leaf);
     if (folder < 0) return false;
     const bool written = Support_WriteFileAtomicAt(folder, leaf.c_str(), data != nullptr ? data : "", size);
     close(folder);
@@ -515,8 +517,10 @@ bool LoadSave_CanWriteFile(const char* path) {
 }
 
 bool LoadSave_DeleteFile(const char* path) {
+    char resolved[kLoadSavePathCapacity];
+    if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
     std::string leaf;
-    const int folder = OpenSaveParent(path, false, &leaf);
+    const int folder = OpenParent(resolved, false, &leaf);
     if (folder < 0) return false;
     struct stat info;
     const bool deleted = fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode) &&
