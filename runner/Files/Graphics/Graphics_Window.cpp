@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
+#include "Files/Graphics_API/Linux/GR_DisplayConnectionM.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Option/Option.h"
 #include "Files/Room/Room_Class.h"
@@ -99,6 +100,13 @@ void HookResizeClient(int32_t width, int32_t height) {
     if (s_window != nullptr) SDL_SetWindowSize(s_window, width, height);
 }
 
+// The display connection is gone: the window cannot be destroyed any more
+// (SDL would wait for ever for the server's answer), only forgotten.
+void ForgetWindow() {
+    s_window = nullptr;
+    GR_DeviceGL_SetWindow(nullptr);
+}
+
 void FreeCursors() {
     for (SDL_Cursor*& cursor : s_cursors) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
@@ -181,6 +189,7 @@ bool GR_Window_Create(int32_t width, int32_t height) {
         return false;
     }
     w.created = true;
+    GR_DisplayConnection_Watch(s_window, ForgetWindow);
     GR_DeviceGL_SetWindow(s_window);
     GR_Window_SetCaption(g_RunState.displayName);
     const bool showCursor = (g_HeaderFlags & kHeaderFlagShowCursor) != 0 && w.showCursorOption;

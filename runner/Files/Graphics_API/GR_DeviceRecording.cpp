@@ -17,6 +17,14 @@ const char* TransformName(GRTransform kind) {
     }
 }
 
+// The pictures the device keeps pixels for. A larger size (no device could
+// make it) leaves them unmodelled, as textures made before states were
+// recorded are, instead of an allocation that would throw.
+constexpr int32_t kModelledMaxSide = 16384;
+bool Modelled(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kModelledMaxSide && height <= kModelledMaxSide;
+}
+
 }  // namespace
 
 void GRDeviceRecording::Note(const char* format, ...) {
@@ -49,8 +57,8 @@ bool GRDeviceRecording::Create(const GRPresentParams& p) {
 
 void GRDeviceRecording::TakeParams(const GRPresentParams& p) {
     params = p;
-    m_Colour.assign(static_cast<size_t>(p.width > 0 ? p.width : 0) * static_cast<size_t>(p.height > 0 ? p.height : 0),
-                    0u);
+    if (Modelled(p.width, p.height)) m_Colour.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0u);
+    else std::vector<uint32_t>().swap(m_Colour);
 }
 
 bool GRDeviceRecording::Reset(const GRPresentParams& p) {
@@ -123,7 +131,7 @@ GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool re
     Texture& t = m_Textures[handle];
     t.width = width;
     t.height = height;
-    if (recordStates && width > 0 && height > 0)
+    if (recordStates && Modelled(width, height))
         t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     return handle;
 }
@@ -434,7 +442,8 @@ bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t 
         CopyOut(*t, x, y, width, height, out, width);
         return true;
     }
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > params.width || y + height > params.height)
+    if (m_Colour.empty() || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
+        y > params.height - height)
         return false;
     for (int32_t row = 0; row < height; ++row)
         for (int32_t col = 0; col < width; ++col)

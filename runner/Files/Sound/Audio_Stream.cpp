@@ -363,7 +363,7 @@ bool WorkerPass(StreamWorker* w) {
 
 uint32_t WorkerMain(WorkerThread* thread) {
     auto* w = static_cast<StreamWorker*>(thread->m_data);
-    for (;;) {
+    while (!thread->StopRequested()) {  // also when the worker's owner goes without Stream_Shutdown
         const int64_t begin = Timing_Time();
         if (!WorkerPass(w)) break;
         const int64_t elapsedMs = static_cast<int64_t>(static_cast<double>(Timing_Time() - begin) * 0.001);

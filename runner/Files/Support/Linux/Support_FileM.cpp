@@ -51,7 +51,9 @@ char* Support_GetCurrentFolder() {
 bool Support_FileExists(const char* path) {
     struct stat info;
     if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return false;
-    return !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode);
+    // Folders and devices are not files; nor are FIFOs and sockets, which
+    // would hold whoever opens them to read.
+    return S_ISREG(info.st_mode);
 }
 
 bool Support_DirectoryExists(const char* path) {

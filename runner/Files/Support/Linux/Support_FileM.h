@@ -20,7 +20,7 @@
 
 // New text: the current directory without a trailing separator ("" on failure).
 char* Support_GetCurrentFolder();
-// True when the path exists and is neither a folder nor a device.
+// True when the path names a regular file (not a folder, a device, a FIFO or a socket).
 bool Support_FileExists(const char* path);
 // True when the path exists and is a folder.
 bool Support_DirectoryExists(const char* path);

@@ -215,6 +215,34 @@ TEST_F(SaveAreaTest, WholeFiles) {
     EXPECT_FALSE(LoadSave_DeleteFile("a/b"));  // a folder
 }
 
+// Opening a FIFO to read waits for a writer, for ever when none comes; a
+// device may act when it is opened. Only regular files are files here: the
+// rest is refused at once, in the save area and in the bundle alike.
+TEST_F(SaveAreaTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
+    ASSERT_EQ(mkfifo((save + "/pipe.ini").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((game + "/pipe.win").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/dev/zero", (game + "/zero.win").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool inSave;
+        std::string path;
+    };
+    for (const Case& c : {Case{"pipe.ini", true, save + "/pipe.ini"}, Case{"pipe.win", false, game + "/pipe.win"},
+                          Case{"zero.win", false, game + "/zero.win"}}) {
+        EXPECT_FALSE(c.inSave ? LoadSave_SaveFileExists(c.name) : LoadSave_BundleFileExists(c.name)) << c.name;
+        size_t size = 99;
+        uint8_t* bytes = c.inSave ? LoadSave_ReadSaveFile(c.name, &size) : LoadSave_ReadBundleFile(c.name, &size);
+        EXPECT_EQ(bytes, nullptr) << c.name;
+        MemoryManager_Free(bytes);
+        EXPECT_EQ(size, 0u) << c.name;
+        EXPECT_FALSE(LoadSave_FileExists(c.path.c_str())) << c.name;
+        EXPECT_FALSE(Support_FileExists(c.path.c_str())) << c.name;
+    }
+    EXPECT_TRUE(Support_FileExists((save + "/keep.txt").c_str()));
+    EXPECT_TRUE(LoadSave_SaveFileExists("keep.txt"));
+}
+
 TEST_F(SaveAreaTest, RenameNeverReplaces) {
     ASSERT_TRUE(LoadSave_WriteFile("one.txt", "1", 1));
     ASSERT_TRUE(LoadSave_WriteFile("two.txt", "2", 1));
