@@ -57,9 +57,10 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
                 const Local name = CallScript(pfl_Script_GetFormatUserName, self, other,
                                               Call(B::ini_read_string, self, other, section, "CfgPlayerName0", ""));
                 if (Eq(name, Global(G::CfgGuestName)) || Eq(name, "")) continue;
-                // Checked as read (another player's section is not repaired here): a level
-                // beyond the last one reads as the first, never past 499.
-                const Local level = CfgReadNumber(self, other, section, "CfgHighLevel", Local(0), kCfgLevel, 0, false);
+                // Checked as read (another player's section is not repaired here): a number
+                // that is none, or negative, reads as 0; a level of 500 or more leaves the row out.
+                const Local level = CfgReadNumber(self, other, section, "CfgHighLevel", Local(0), kCfgAnyLevel, 0, false);
+                if (Ge(level, kLevelCount)) continue;
                 const Local score = CfgReadNumber(self, other, section, "CfgTotScr", Local(0), kCfgTotal, 0, false);
                 SetElement(names, n, name);
                 Call(B::ds_priority_add, self, other, queue, n, Call(B::round, self, other, score) + level / 1000);

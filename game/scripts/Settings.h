@@ -29,6 +29,7 @@ constexpr CfgRange kCfgVolume{0, 100, true};     // sound, music, speed
 constexpr CfgRange kCfgBoardSet{0, 5, true};
 constexpr CfgRange kCfgTokenSet{0, 15, true};
 constexpr CfgRange kCfgLevel{0, kLevelCount - 1, true};
+constexpr CfgRange kCfgAnyLevel{0, 1e9, true};  // a level the high scores leave out from 500 on
 // A level's best score: -1 (none) or at most 20 lines each graded 500, plus
 // the margin grade's fraction.
 constexpr double kCfgBestScore = 20 * 500 + 0.3;
