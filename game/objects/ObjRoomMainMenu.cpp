@@ -4,6 +4,7 @@
 // settings when the room is left.
 
 #include "../scripts/Menus.h"
+#include "../scripts/Settings.h"
 
 using namespace Menus;
 
@@ -162,16 +163,7 @@ void pfl_Object_ObjRoomMainMenu_Other_4(CInstance* self, CInstance* other) {
 void pfl_Object_ObjRoomMainMenu_Other_5(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjRoomMainMenu_Other_5");
     LINE(1);
-    if (Eq(Global(G::CfgFileIO), 1)) {
-        if (Cond(Global(G::CfgUpdateHdr))) {
-            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
-            Global(G::CfgUpdateHdr) = 0;
-        }
-        if (Cond(Global(G::CfgUpdate))) {
-            CallScript(pfl_Script_MainCfgWrite, self, other, Element(Global(G::CfgPlayerName), 0), 0);
-            Global(G::CfgUpdate) = 0;
-        }
-    }
+    CfgWriteChanged(self, other);
     LINE(2);
     if (Cond(Global(G::Debug))) SetElement(Global(G::CfgPlayerType), 0, Cond(Global(G::Test)) ? 1 : 0);
 }

@@ -206,7 +206,8 @@ void pfl_Object_ObjRoomUsersVkb_Draw_0(CInstance* self, CInstance* other) {
     LINE(9);
     CallScript(pfl_Script_SetDefaultAlignment, self, other);
     LINE(10);
-    if (Eq(Slot(self, I::_KeyEnterPressed), 0)) CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
+    if (Eq(Slot(self, I::_KeyEnterPressed), 0) && !UsersAskBeforeReplacing(self, other, Slot(self, I::_KeyString)))
+        CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
 }
 
 // Backspace: one character now, one more every 8 steps while the key is held.

@@ -96,3 +96,12 @@ namespace Menus {
 inline Local HighLevel(CInstance* self, CInstance* other) { return CallScript(pfl_Script_GetGameHighLevel, self, other); }
 
 }  // namespace Menus
+
+namespace Menus {
+
+// Before a name-entry screen hands on the typed name: true when that name
+// would take over the last stored player (all places taken), in which case
+// the screen now shows the question (or already did) and must not leave yet.
+bool UsersAskBeforeReplacing(CInstance* self, CInstance* other, const ScriptValue& typed);
+
+}  // namespace Menus

@@ -96,8 +96,9 @@ void LoadSave_Reset();
 
 // ---- Opening resolved paths ---------------------------------------------------
 // Opens a path that a resolver produced (open(2) flags, mode 0666 & umask).
-// Inside the save area no symbolic link below the save folder is followed, and
-// with createFolders the missing folders are made on the way. -1 on failure.
+// Inside the save area no folder below the save folder may be a symbolic link;
+// a file name that is a link (the player's own) is followed to its file. With
+// createFolders the missing folders are made on the way. -1 on failure.
 int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolders);
 // Creates the folder that a resolver produced with its missing parents
 // (symlink-safe inside the save area). True when it exists afterwards.
