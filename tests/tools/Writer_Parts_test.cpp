@@ -121,14 +121,6 @@ TEST(WriterPack, ImagesDoNotOverlapAndPagesHoldThem) {
     EXPECT_NE(error.find("sprite Huge frame 0"), std::string::npos);
 }
 
-// The sum of a glyph cell's coverage.
-int32_t Ink(const RenderedFont& f, const RenderedGlyph& g) {
-    int32_t sum = 0;
-    for (int32_t y = g.y; y < g.y + g.height; ++y)
-        for (int32_t x = g.x; x < g.x + g.width; ++x) sum += f.sheet.Alpha(x, y);
-    return sum;
-}
-
 TEST(WriterFont, GlyphsFromThePrimaryAndTheFallbackFile) {
     ManifestFont font;
     font.name = "F";
@@ -146,9 +138,15 @@ TEST(WriterFont, GlyphsFromThePrimaryAndTheFallbackFile) {
     EXPECT_EQ(out.lineHeight, out.glyphs[1].height);
     EXPECT_EQ(Writer_FontPixelSize(12), 16);
     // '!' has ink in its cell, the space none.
-    EXPECT_EQ(Ink(out, out.glyphs[0]), 0);
-    EXPECT_GT(Ink(out, out.glyphs[1]), 0);
-    EXPECT_GT(Ink(out, out.glyphs[4]), 0);
+    const auto ink = [&](const RenderedGlyph& g) {
+        int32_t sum = 0;
+        for (int32_t y = g.y; y < g.y + g.height; ++y)
+            for (int32_t x = g.x; x < g.x + g.width; ++x) sum += out.sheet.Alpha(x, y);
+        return sum;
+    };
+    EXPECT_EQ(ink(out.glyphs[0]), 0);
+    EXPECT_GT(ink(out.glyphs[1]), 0);
+    EXPECT_GT(ink(out.glyphs[4]), 0);
 
     font.fallback.clear();
     EXPECT_FALSE(Writer_RenderFont(font, &out, &error));
@@ -156,34 +154,6 @@ TEST(WriterFont, GlyphsFromThePrimaryAndTheFallbackFile) {
     font.file = "/nonexistent.ttf";
     EXPECT_FALSE(Writer_RenderFont(font, &out, &error));
     EXPECT_NE(error.find("cannot open the font file /nonexistent.ttf"), std::string::npos);
-}
-
-// The first row of a glyph's cell that holds ink.
-int32_t FirstInkRow(const RenderedFont& f, const RenderedGlyph& g) {
-    for (int32_t y = 0; y < g.height; ++y)
-        for (int32_t x = g.x; x < g.x + g.width; ++x)
-            if (f.sheet.Alpha(x, g.y + y) > 0) return y;
-    return -1;
-}
-
-TEST(WriterFont, SpaceAboveLowersTheLettersInTheirCells) {
-    ManifestFont font;
-    font.name = "F";
-    font.file = "/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf";
-    font.size = 22;
-    font.ranges = {{'H', 'H'}, {'g', 'g'}};
-    RenderedFont plain, spaced;
-    std::string error;
-    ASSERT_TRUE(Writer_RenderFont(font, &plain, &error)) << error;
-    font.spaceAbove = 6;
-    ASSERT_TRUE(Writer_RenderFont(font, &spaced, &error)) << error;
-    EXPECT_EQ(spaced.lineHeight, plain.lineHeight + 6);
-    for (size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(spaced.glyphs[i].height, spaced.lineHeight);
-        EXPECT_EQ(FirstInkRow(spaced, spaced.glyphs[i]), FirstInkRow(plain, plain.glyphs[i]) + 6) << i;
-        EXPECT_EQ(spaced.glyphs[i].advance, plain.glyphs[i].advance) << "widths stay as they were";
-        EXPECT_EQ(Ink(spaced, spaced.glyphs[i]), Ink(plain, plain.glyphs[i])) << "nothing is cut off, the g's tail included";
-    }
 }
 
 TEST(WriterCodeGen, GeneratedSourcesNameEveryIndex) {

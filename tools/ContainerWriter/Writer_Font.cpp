@@ -67,8 +67,7 @@ bool Writer_RenderFont(const ManifestFont& font, RenderedFont* out, std::string*
 
     const long ascender = std::lround(ft.primary->size->metrics.ascender / 64.0);
     const long descender = std::lround(ft.primary->size->metrics.descender / 64.0);
-    const long baseline = font.spaceAbove + ascender;  // from the cell's top
-    out->lineHeight = static_cast<int32_t>(std::max<long>(1, baseline - descender));
+    out->lineHeight = static_cast<int32_t>(std::max<long>(1, ascender - descender));
 
     const FT_Int32 loadFlags =
         FT_LOAD_RENDER | (font.antialias > 0 ? FT_LOAD_TARGET_NORMAL : (FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME));
@@ -107,7 +106,7 @@ bool Writer_RenderFont(const ManifestFont& font, RenderedFont* out, std::string*
         cell.glyph.width = Clamp16(bitmap.width);
         cell.glyph.height = static_cast<int16_t>(out->lineHeight);
         cell.image = WriterImage_Make(std::max<int32_t>(1, bitmap.width), out->lineHeight);
-        const long top = baseline - slot->bitmap_top;  // the bitmap's first row inside the cell
+        const long top = ascender - slot->bitmap_top;  // the bitmap's first row inside the cell
         for (unsigned row = 0; row < bitmap.rows; ++row) {
             const long y = top + static_cast<long>(row);
             if (y < 0 || y >= out->lineHeight) continue;

@@ -1,9 +1,7 @@
 #pragma once
 // Renders a font's glyphs with FreeType into one glyph sheet: white pixels
 // whose alpha is the coverage. Every glyph's cell is one line tall with the
-// glyph on the baseline, so text drawing places cells at the pen's top; a
-// font's space above lowers the baseline in the cell (and makes the line taller
-// by as much), for layouts whose text offsets expect that room above the letters.
+// glyph on the baseline, so text drawing places cells at the pen's top.
 // Characters the font file lacks come from the fallback file.
 
 #include <cstdint>

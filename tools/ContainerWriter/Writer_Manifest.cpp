@@ -544,8 +544,7 @@ void ReadObject(const JObj& o, ManifestObject* obj) {
 }
 
 void ReadFont(const JObj& o, const std::string& baseDir, ManifestFont* f) {
-    o.Keys({"name", "family", "file", "fallback", "size", "bold", "italic", "charset", "antialias", "ranges", "scale",
-            "space_above"});
+    o.Keys({"name", "family", "file", "fallback", "size", "bold", "italic", "charset", "antialias", "ranges", "scale"});
     f->name = o.Str("name", "", true);
     f->file = AssetPath(baseDir, o.Str("file", "", true));
     f->fallback = o.Has("fallback") ? AssetPath(baseDir, o.Str("fallback")) : "";
@@ -555,7 +554,6 @@ void ReadFont(const JObj& o, const std::string& baseDir, ManifestFont* f) {
     f->italic = o.Bool("italic", false);
     f->charset = static_cast<int32_t>(o.Int("charset", 0, 0, 255));
     f->antialias = static_cast<int32_t>(o.Int("antialias", 1, 0, 254));
-    f->spaceAbove = static_cast<int32_t>(o.Int("space_above", 0, 0, 256));
     if (o.Has("ranges")) {
         f->ranges.clear();
         const std::vector<json_object*> ranges = o.Array("ranges");

@@ -84,7 +84,6 @@ struct ManifestFont {
     int32_t charset = 0, antialias = 1;
     std::vector<std::pair<uint32_t, uint32_t>> ranges{{32, 127}};
     float scaleX = 1.0f, scaleY = 1.0f;
-    int32_t spaceAbove = 0;  // blank rows above the ascender in every glyph cell
 };
 
 struct ManifestSound {
