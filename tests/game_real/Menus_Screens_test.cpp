@@ -2,8 +2,12 @@
 // their timing, each screen's widgets in both layouts, the play button, the
 // in-game menu's commands and the quit question's keys and clicks.
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
+#include "ContainerWriter/Writer_Manifest.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "MenuGame.h"
@@ -263,10 +267,25 @@ std::vector<Box> Boxes() {
     return boxes;
 }
 
-TEST_F(MenuScreens, EveryWidgetOfEveryScreenLiesInsideItsRoomInBothLayouts) {
+// The icon frames the art leaves undrawn, as the manifest lists them.
+std::vector<int32_t> UnusedIconFrames() {
+    std::ifstream file(REALGAME_MANIFEST);
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Manifest m;
+    std::string error;
+    EXPECT_TRUE(Writer_ParseManifest(json, "", &m, &error)) << error;
+    for (const ManifestSprite& s : m.sprites)
+        if (s.name == "spr_lightui_icon_button") return s.unusedFrames;
+    ADD_FAILURE() << "the manifest has no icon sprite";
+    return {};
+}
+
+TEST_F(MenuScreens, EveryWidgetOfEveryScreenLiesInsideItsRoomAndShowsDrawnArtInBothLayouts) {
     FreshStart();
+    const std::vector<int32_t> unused = UnusedIconFrames();
+    EXPECT_FALSE(unused.empty()) << "the placeholder frames are listed";
     const int32_t rooms[] = {R::RoomMainMenu, R::RoomOptions, R::RoomLevels, R::RoomHelp, R::RoomScores,
-                             R::RoomUsersKb, R::RoomConfirm};
+                             R::RoomUsersKb, R::RoomGame, R::RoomConfirm};
     for (bool upright : {false, true}) {
         std::optional<PortraitDisplay> display;
         if (upright) display.emplace();
@@ -283,6 +302,13 @@ TEST_F(MenuScreens, EveryWidgetOfEveryScreenLiesInsideItsRoomInBothLayouts) {
                 EXPECT_GE(b.top, 0) << b.id;
                 EXPECT_LE(b.right, width) << b.id << " (object " << b.object << ")";
                 EXPECT_LE(b.bottom, height) << b.id;
+            }
+            // Icons (the hidden in-game menu's included) show frames that have art.
+            for (const WidgetRow& row : Widgets()) {
+                if (row.object != O::obj_lightui_icon_button) continue;
+                const int32_t frame = static_cast<int32_t>(Get(Local(row.instance), I::_index));
+                EXPECT_EQ(std::count(unused.begin(), unused.end(), frame), 0)
+                    << row.id << " shows the placeholder frame " << frame;
             }
             TakeRoomChange();
         }
