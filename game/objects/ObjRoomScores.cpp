@@ -28,7 +28,7 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
     const Local h = Local(Slot(self, I::_MenuH)) + 10;
     const Local sw = w - 56, sh = h - 180;
     const Local winX = Layout(Local((BuiltinGet(self, V::room_width) - w) / 2), 0);
-    const Local okX = w - 44, okY = Slot(self, I::_OkY);
+    const Local okX = w - kOkInset, okY = Slot(self, I::_OkY);
     CInstance* const controller = self;
     LINE(3);
     const Local window = CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX),

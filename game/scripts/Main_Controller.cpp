@@ -69,6 +69,11 @@ ScriptValue* pfl_Script_MainRoomStart(CInstance* self, CInstance* other, ScriptV
     }
     LINE(6);
     if (Cond(Global(G::Debug))) Call(B::show_debug_overlay, self, other, 1);
+    // The room is drawn in its own shape, whatever the layout: a wide room met
+    // in the tall layout (the splash, the quit question) is letterboxed in the
+    // window, not stretched to the layout's shape.
+    Call(B::surface_resize, self, other, BuiltinGet(self, V::application_surface), BuiltinGet(self, V::room_width),
+         BuiltinGet(self, V::room_height));
     return result;
 }
 

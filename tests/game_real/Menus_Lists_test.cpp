@@ -71,7 +71,7 @@ TEST_F(MenuLists, HelpLinesTakeOneRowEachAndANumberColoursTheNextLineOnly) {
         EXPECT_EQ(labels[i].colour, expected[i].colour) << i;
     }
     EXPECT_EQ(Get(Local(First(O::obj_lightui_window)), I::_x), 256);
-    EXPECT_EQ(WidgetById("ButtonOK")->x, 532);
+    EXPECT_EQ(WidgetById("ButtonOK")->x, 524);
     EXPECT_EQ(WidgetById("ButtonOK")->y, -36);
     EXPECT_EQ(Get(Local(First(O::obj_lightui_scroll_box)), I::_h), 388);
     Step(2);
