@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files/Graphics_API/GR_Device.h"
+#include "Files/Graphics_API/Graphics_Image.h"  // the "RAW " header
 
 // Format codes: 6 is 32-bit A8R8G8B8, 11 the 16-bit A4R4G4B4 of "RAW " kind 1
 // (widened to 32 bits on upload: the device holds A8R8G8B8 only).
@@ -22,8 +23,6 @@ constexpr int32_t kGRFormatARGB4444 = 11;
 constexpr int32_t kGRMaxTextureSize = 8192;
 constexpr int32_t kRenderTargetStackSize = 8;
 constexpr int32_t kRenderTargetCount = 4;
-constexpr uint32_t kRawTag = 0x20574152u;  // "RAW "
-constexpr size_t kRawHeaderSize = 16;
 
 struct GRTexture {
     int32_t format = kGRFormatARGB;
