@@ -80,6 +80,7 @@ void GRDeviceRecording::EndScene() { Note("EndScene"); }
 
 bool GRDeviceRecording::Present() {
     Note("Present");
+    m_TargetsReleasedThisFrame.clear();
     return true;
 }
 
@@ -123,6 +124,12 @@ GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool re
     Texture& t = m_Textures[handle];
     t.width = width;
     t.height = height;
+    t.renderTarget = renderTarget;
+    if (renderTarget) {
+        const auto& released = m_TargetsReleasedThisFrame;
+        if (std::find(released.begin(), released.end(), std::make_pair(width, height)) != released.end())
+            ++sameSizeTargetRebuilds;
+    }
     if (recordStates && width > 0 && height > 0)
         t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
     return handle;
@@ -151,6 +158,9 @@ bool GRDeviceRecording::UpdateTexture(GRHandle texture, int32_t x, int32_t y, in
 
 void GRDeviceRecording::ReleaseTexture(GRHandle texture) {
     Note("ReleaseTexture %u", texture);
+    const auto found = m_Textures.find(texture);
+    if (found != m_Textures.end() && found->second.renderTarget)
+        m_TargetsReleasedThisFrame.emplace_back(found->second.width, found->second.height);
     m_Textures.erase(texture);
     if (m_Target == texture) m_Target = 0;
 }
