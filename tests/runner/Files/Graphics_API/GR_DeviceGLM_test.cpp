@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
@@ -176,6 +179,37 @@ TEST_F(OpenGLDeviceTest, TheBackBufferHoldsThePresentedFrameAfterTheSwap) {
     presentRedThenScribble();
     GR_D3D_Clear(0xFF00FFFFu, 1.0f, 0, kGRClearAll);  // yellow
     EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFFFF00u);
+}
+
+// Frames without a window event ask the display server nothing about the
+// window's size (each question is a round trip that the frame waits for); an
+// event that may change the size has it asked again, once.
+TEST_F(OpenGLDeviceTest, FramesWithoutWindowEventsAskTheServerNothingAboutTheSize) {
+    const auto frame = [this] {
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        GR_SetViewport(0, 0, kWidth / 2, kHeight / 2);
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        DrawCornerTriangle(8.0f, 0xFFFFFFFFu);
+        GR_SetViewport(0, 0, kWidth, kHeight);
+        Pixel(1, 1);
+        ASSERT_TRUE(End_Frame(true));
+        ASSERT_TRUE(Start_Frame());
+        (void)GR_Window_GetWidth();
+    };
+    frame();  // the first may ask
+    const int64_t asked = GR_DeviceGL_DrawableSizeQueries();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = kWidth;
+    resized.window.data2 = kHeight;
+    GR_Window_HandleSdlEvent(resized);
+    frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked + 1);
+    frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked + 1);
 }
 
 TEST_F(OpenGLDeviceTest, RenderTargetsHoldTheirRowsTopDown) {
