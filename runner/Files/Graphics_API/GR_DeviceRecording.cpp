@@ -118,7 +118,7 @@ void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
     if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
 }
 
-GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels) {
     Note("CreateTexture %dx%d%s", width, height, renderTarget ? " target" : "");
     const GRHandle handle = m_NextHandle++;
     Texture& t = m_Textures[handle];
@@ -130,8 +130,11 @@ GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool re
         if (std::find(released.begin(), released.end(), std::make_pair(width, height)) != released.end())
             ++sameSizeTargetRebuilds;
     }
-    if (recordStates && width > 0 && height > 0)
-        t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    if (recordStates && width > 0 && height > 0) {
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (pixels != nullptr) t.pixels.assign(pixels, pixels + count);
+        else t.pixels.assign(count, 0u);
+    }
     return handle;
 }
 

@@ -51,7 +51,7 @@ public:
     void SetTextureStageOps(bool modulate) override;
     void SetTransform(GRTransform kind, const GRMatrix& matrix) override;
 
-    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override;
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels = nullptr) override;
     bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels,
                        int32_t pitch) override;
     void ReleaseTexture(GRHandle texture) override;

@@ -134,7 +134,8 @@ int32_t GRTexture_RoundUp(int32_t size) {
     return p;
 }
 
-GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format) {
+GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format,
+                            const uint32_t* pixels) {
     if (width <= 0 || height <= 0) return nullptr;
     const auto capped = [](int32_t size) { return size < kGRMaxTextureSize ? size : kGRMaxTextureSize; };
     const bool exact = renderTarget || s_textures.onDemand;
@@ -144,7 +145,11 @@ GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, in
     texture->height = exact ? capped(height) : GRTexture_RoundUp(height);
     texture->renderTarget = renderTarget;
     if (!s_textures.onDemand) {
-        texture->device = g_pGRDevice != nullptr ? g_pGRDevice->CreateTexture(texture->width, texture->height, renderTarget) : 0;
+        // Pixels that fill the texture go in as it is made; others are uploaded by the caller.
+        const bool fills = pixels != nullptr && texture->width == width && texture->height == height;
+        texture->device = g_pGRDevice != nullptr ? g_pGRDevice->CreateTexture(texture->width, texture->height,
+                                                                              renderTarget, fills ? pixels : nullptr)
+                                                 : 0;
         if (texture->device == 0) {
             TraceConsole->Output("CreateTexture failed - %08x\n", 0u);  // the device interface gives no error code
             delete texture;
@@ -195,8 +200,10 @@ GRTexture* GRTexture_CreateFromData(uint8_t* data, size_t size, TextureImageInfo
     GRTexture* texture = nullptr;
     WithSourcePixels(data, size, [&texture, info](int32_t width, int32_t height, const uint32_t* pixels) {
         if (info != nullptr) *info = TextureImageInfo{width, height, 32, kGRFormatARGB};
-        texture = GRTexture_Create(width, height, false, kGRFormatARGB);
-        if (texture != nullptr) GRTexture_Upload(texture, width, height, pixels);
+        texture = GRTexture_Create(width, height, false, kGRFormatARGB, pixels);
+        // A picture smaller than its (power-of-two) texture goes in afterwards.
+        if (texture != nullptr && (texture->width != width || texture->height != height))
+            GRTexture_Upload(texture, width, height, pixels);
     });
     return texture;
 }

@@ -54,7 +54,10 @@ int32_t GRTexture_RoundUp(int32_t size);
 
 // A render target keeps width x height; any other texture is rounded up to
 // powers of two. None when the device cannot make it ("CreateTexture failed - %08x").
-GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format);
+// Pixels (width x height, made at once only) that fill the texture are its
+// contents from the start; otherwise they are ignored and the caller uploads.
+GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format,
+                            const uint32_t* pixels = nullptr);
 // Pixels (0xAARRGGBB, rows top-down) into a new rounded-up texture.
 GRTexture* GRTexture_FromPixels(const uint32_t* pixels, int32_t width, int32_t height, TextureImageInfo* info);
 // "RAW " or PNG data; none for data that is neither or cannot be read.

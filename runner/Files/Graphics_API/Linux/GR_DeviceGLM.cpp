@@ -520,14 +520,15 @@ public:
         if (kind >= GRT_VIEW && kind <= GRT_WORLD) m_Transforms[kind] = matrix;
     }
 
-    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels) override {
         if (m_Context == nullptr || width <= 0 || height <= 0) return 0;
         Texture t;
         t.width = width;
         t.height = height;
         glGenTextures(1, &t.name);
         glBindTexture(GL_TEXTURE_2D, t.name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
         if (renderTarget) {
             glGenFramebuffers(1, &t.framebuffer);
             glGenRenderbuffers(1, &t.depthStencil);

@@ -95,7 +95,20 @@ TEST_F(TextureRecordingTest, PngPagesOfEveryLayoutDecodeToDevicePixels) {
     const int32_t slot = GR_Texture_CreateFromData(greyPng.data(), greyPng.size(), false);
     ASSERT_NE(GR_Texture_GetSlot(slot), nullptr);
     EXPECT_EQ(GR_Texture_GetSlot(slot)->width, 2);
-    EXPECT_EQ(device->Lines("UpdateTexture").back(), "UpdateTexture " + std::to_string(GR_Texture_GetObject(slot)->device) + " 0 0 2 1");
+    // The picture fills its texture: it is made with the pixels, not cleared and then written.
+    EXPECT_TRUE(device->Lines("UpdateTexture").empty());
+    uint32_t made[2] = {};
+    ASSERT_TRUE(device->ReadTexture(GR_Texture_GetObject(slot)->device, 0, 0, 2, 1, made, 2));
+    EXPECT_EQ(made[0], 0xFF404040u);
+    EXPECT_EQ(made[1], 0xFFC0C0C0u);
+    // One smaller than its power-of-two texture is written into it afterwards.
+    image.width = 3;
+    const uint8_t grey3[3] = {0x40, 0xC0, 0x80};
+    std::vector<uint8_t> narrow = WritePng(image, grey3);
+    const int32_t padded = GR_Texture_CreateFromData(narrow.data(), narrow.size(), false);
+    ASSERT_NE(GR_Texture_GetObject(padded), nullptr);
+    EXPECT_EQ(device->Lines("UpdateTexture").back(),
+              "UpdateTexture " + std::to_string(GR_Texture_GetObject(padded)->device) + " 0 0 3 1");
     for (size_t cut : {size_t{8}, size_t{30}, greyPng.size() - 14}) {
         EXPECT_FALSE(Image_Decode(greyPng.data(), cut, &pixels, &w, &h)) << cut;
         EXPECT_EQ(w, -1);
