@@ -1,8 +1,9 @@
 // Start to first frame: the time from starting a program to the first
 // picture in its window. The program is started as a child; its window is the
 // viewable top-level one whose _NET_WM_PID names the child, and the first
-// frame is there when a pixel of a sparse grid over it is not black. Then the
-// child is ended. Repeats alternate between the programs given, so a burst of
+// frame is there when a pixel of it is not black (every pixel is looked at: a
+// line of small text is enough). Then the child is ended.
+// Repeats alternate between the programs given, so a burst of
 // load hits each alike; each program's median and spread (lowest to highest)
 // are printed, and each figure's ratio to the first program's.
 //
@@ -29,7 +30,6 @@ namespace {
 
 constexpr int kPollMicroseconds = 2000;
 constexpr double kGiveUpMs = 30000.0;  // a bound on each wait
-constexpr int kGridStep = 16;
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -40,8 +40,8 @@ bool Drawn(Display* display, Window window) {
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
     bool drawn = false;
-    for (int y = kGridStep / 2; y < attributes.height && !drawn; y += kGridStep)
-        for (int x = kGridStep / 2; x < attributes.width && !drawn; x += kGridStep)
+    for (int y = 0; y < attributes.height && !drawn; ++y)
+        for (int x = 0; x < attributes.width && !drawn; ++x)
             drawn = (XGetPixel(image, x, y) & 0xFFFFFFul) != 0;
     XDestroyImage(image);
     return drawn;
