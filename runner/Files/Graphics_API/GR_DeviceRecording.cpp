@@ -88,6 +88,7 @@ void GRDeviceRecording::EndScene() { Note("EndScene"); }
 
 bool GRDeviceRecording::Present() {
     Note("Present");
+    m_TargetsReleasedThisFrame.clear();
     return true;
 }
 
@@ -125,14 +126,23 @@ void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
     if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
 }
 
-GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels) {
     Note("CreateTexture %dx%d%s", width, height, renderTarget ? " target" : "");
     const GRHandle handle = m_NextHandle++;
     Texture& t = m_Textures[handle];
     t.width = width;
     t.height = height;
-    if (recordStates && Modelled(width, height))
-        t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    t.renderTarget = renderTarget;
+    if (renderTarget) {
+        const auto& released = m_TargetsReleasedThisFrame;
+        if (std::find(released.begin(), released.end(), std::make_pair(width, height)) != released.end())
+            ++sameSizeTargetRebuilds;
+    }
+    if (recordStates && Modelled(width, height)) {
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (pixels != nullptr) t.pixels.assign(pixels, pixels + count);
+        else t.pixels.assign(count, 0u);
+    }
     return handle;
 }
 
@@ -159,6 +169,9 @@ bool GRDeviceRecording::UpdateTexture(GRHandle texture, int32_t x, int32_t y, in
 
 void GRDeviceRecording::ReleaseTexture(GRHandle texture) {
     Note("ReleaseTexture %u", texture);
+    const auto found = m_Textures.find(texture);
+    if (found != m_Textures.end() && found->second.renderTarget)
+        m_TargetsReleasedThisFrame.emplace_back(found->second.width, found->second.height);
     m_Textures.erase(texture);
     if (m_Target == texture) m_Target = 0;
 }
