@@ -170,7 +170,6 @@ TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
         NULL_HOOK(GameDataServices, exePath, "null is right: the default reads /proc/self/exe"),
         NULL_HOOK(GameDataServices, chooseGameFile, "null is right: no open-file dialog on this platform"),
         NULL_HOOK(GameDataServices, showMessage, "null is right: the default is Platform_MessageBox"),
-        NULL_HOOK(GameDataServices, exitProcess, "null is right: the default is exit"),
         NULL_HOOK(GameDataServices, readVirtualButtonsIni, "[virtual-buttons] options.ini sections"),
         NULL_HOOK(GameDataServices, lockOrientation, "null is right: the orientation lock does nothing on this platform"),
         NULL_HOOK(GameDataServices, initStandardObjects, "[object-runtime] standard objects (header flag bit 15)"),
