@@ -16,7 +16,9 @@ rm -f "$out"/*.json
 status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
-  [ "$name" = bench_sprite_batch ] && continue  # a windowed program of its own, below
+  # windowed programs of their own, below
+  [ "$name" = bench_sprite_batch ] && continue
+  [ "$name" = bench_particle_frames ] && continue
   # The game's own output goes to the log; the figures go to the JSON file.
   taskset -c 0,1 "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
@@ -32,5 +34,12 @@ echo "Sprites per frame at 60 fps (1024x600, 32x32, rotated, alpha-blended), run
 for _ in 1 2 3; do
   with_display taskset -c 0,1 "$root/build-bench/bin/bench_sprite_batch" || status=1
   with_display taskset -c 0,1 love "$root/bench/love_sprites" || status=1
+done
+
+# Particles updated and drawn at 60 fps, ours beside LOVE's particle system, in turn.
+echo "Particles per frame at 60 fps, updated and drawn (1024x600, 8-16 px discs), runner then LOVE:"
+for _ in 1 2 3; do
+  with_display taskset -c 0,1 "$root/build-bench/bin/bench_particle_frames" || status=1
+  with_display taskset -c 0,1 love "$root/bench/love_particles" || status=1
 done
 exit $status
