@@ -152,13 +152,26 @@ void Age(ParticleSystem* s, int32_t id) {
     }
     // The survivors close up, oldest first.
     int32_t kept = 0;
-    for (int32_t i = 0; i < s->count; ++i)
+    while (kept < s->count && s->particles[kept].alive) ++kept;
+    for (int32_t i = kept; i < s->count; ++i)
         if (s->particles[i].alive) s->particles[kept++] = s->particles[i];
     s->count = kept;
 }
 
+// A type as the motion reads it, with its gravity as a vector.
+struct Mover {
+    const ParticleType* t;
+    float gx, gy;
+};
+
+Mover MoverOf(const ParticleType* t) {
+    const float g = t->gravityAmount, gd = t->gravityDirection * kDegToRad;
+    return Mover{t, g * std::cos(gd), -g * std::sin(gd)};
+}
+
 // Motion and appearance of one particle whose type exists.
-void MoveAndAppear(Particle* p, const ParticleType* t) {
+void MoveAndAppear(Particle* p, const Mover& m) {
+    const ParticleType* t = m.t;
     p->previousX = p->x;
     p->previousY = p->y;
     p->speed += t->speedIncrement;
@@ -166,9 +179,9 @@ void MoveAndAppear(Particle* p, const ParticleType* t) {
     p->direction += t->directionIncrement;
     p->orientation += t->orientationIncrement;
     if (t->gravityAmount != 0.0f) {
-        const float g = t->gravityAmount, gd = t->gravityDirection * kDegToRad, d = p->direction * kDegToRad;
-        const float vx = g * std::cos(gd) + p->speed * std::cos(d);
-        const float vy = -g * std::sin(gd) - p->speed * std::sin(d);
+        const float d = p->direction * kDegToRad;
+        const float vx = m.gx + p->speed * std::cos(d);
+        const float vy = m.gy - p->speed * std::sin(d);
         Particle_VectorToDirection(vx, vy, &p->direction, &p->speed);
     }
     const int64_t age = p->age, seed = p->seed;
@@ -254,9 +267,17 @@ void Particle_SystemUpdate(int32_t id) {
     ParticleSystem* s = Particle_SystemGet(id);
     if (s == nullptr) return;
     Age(s, id);
+    // Runs of one type are common: its record and gravity are looked up once a run.
+    int32_t typeId = -1;
+    Mover mover{nullptr, 0.0f, 0.0f};
     for (int32_t i = 0; i < s->count; ++i) {
         Particle* p = &s->particles[i];
-        if (const ParticleType* t = Particle_TypeGet(p->type)) MoveAndAppear(p, t);
+        if (p->type != typeId || mover.t == nullptr) {
+            typeId = p->type;
+            const ParticleType* t = Particle_TypeGet(typeId);
+            mover = t != nullptr ? MoverOf(t) : Mover{nullptr, 0.0f, 0.0f};
+        }
+        if (mover.t != nullptr) MoveAndAppear(p, mover);
     }
     for (int32_t e = 0; e < s->emitters.length; ++e) {
         const ParticleEmitter& em = s->emitters[e];

@@ -105,7 +105,8 @@ void Particle_CreateColour(int32_t system, float x, float y, int32_t type, int32
 // A new particle's fields, with its random draws in their fixed order.
 void Particle_Init(float x, float y, int32_t typeId, const ParticleType* type, Particle* particle);
 // (vx, vy) on the y-down screen as a direction in [0, 360) and a length. The
-// zero vector has no direction: `direction` is left as it is.
+// zero vector has no direction: the particle keeps `direction` (reduced into
+// [0, 360) like every result).
 void Particle_VectorToDirection(float vx, float vy, float* direction, float* length);
 
 // --- emitters ---
