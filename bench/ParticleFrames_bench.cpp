@@ -9,32 +9,22 @@
 // Needs a display (under Xvfb Mesa draws in software). For comparable figures
 // pin it to two cores: taskset -c 0,1 bench_particle_frames [frames per try]
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
-#include "Files/Graphics/Graphics_Texture.h"
-#include "Files/Graphics/Graphics_Window.h"
-#include "Files/Graphics_API/GR_Batch.h"
-#include "Files/Graphics_API/Graphics_D3D.h"
+#include "FrameBench.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
-#include "Files/Graphics_API/Graphics_Transform.h"
-#include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Particle/Particle_Main.h"
 #include "Files/Particle/Particle_Draw.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Particle/Particle_Type.h"
-#include "Files/Runner/GameHeader.h"
-#include "Linux/MessageBoxM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
-#include "Platform/Switches.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1024, kHeight = 600;
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr int32_t kLongLife = 1 << 30;  // nothing dies while a try runs
 
 // A system of n particles spread over the window.
@@ -68,8 +58,7 @@ double FrameTime(int32_t n, int32_t frames) {
         Particle_SystemDraw(s);
         End_Frame(true);
     }
-    uint32_t pixel = 0;
-    g_pGRDevice->ReadPixels(0, 0, 1, 1, &pixel);  // waits for the GPU to finish
+    FrameBench_Finish();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / frames;
 }
@@ -78,45 +67,17 @@ double FrameTime(int32_t n, int32_t frames) {
 
 int main(int argc, char** argv) {
     const int32_t frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
-    if (!Platform_HasDisplay()) {
-        std::printf("bench_particle_frames: no display\n");
-        return 0;
-    }
     MemoryManager_StaticInit();
-    g_isHeadless = false;
-    g_HeaderFlags = 0;  // no vertical sync
-    GR_D3D_ResetState();
-    GR_Window_ResetState();
-    GR_Transform_ResetState();
-    GR_Window_InstallDeviceHooks();
-    GR_Texture_InstallServices();
-    if (!GR_Window_Create(kWidth, kHeight) || !GR_D3D_Init(kWidth, kHeight, 0)) {
-        std::printf("bench_particle_frames: no OpenGL device\n");
-        return 1;
-    }
+    int status = 0;
+    if (!FrameBench_Open("bench_particle_frames", kWidth, kHeight, &status)) return status;
     Start_Frame();
     Particle_CreateTextures();
     End_Frame(false);
-    RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
-    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
-
-    FrameTime(100, 5);  // warm up
-    int32_t low = 0, high = 256;
     // A system holds at most kParticleSystemMaxParticles.
-    while (low < kParticleSystemMaxParticles && FrameTime(high, frames) <= kFrameBudgetMs) {
-        low = high;
-        high = std::min(high * 2, kParticleSystemMaxParticles);
-    }
-    while (high - low > std::max(16, low / 50)) {
-        const int32_t mid = low + (high - low) / 2;
-        if (FrameTime(mid, frames) <= kFrameBudgetMs) low = mid;
-        else high = mid;
-    }
+    const int32_t n = FrameBench_LargestAt60(FrameTime, frames, kParticleSystemMaxParticles);
     std::printf("particles at 60 fps, updated and drawn (1024x600, 8-16 px discs, turning, fading): %d  (%.2f ms a frame)\n",
-                low, low > 0 ? FrameTime(low, frames) : 0.0);
+                n, n > 0 ? FrameTime(n, frames) : 0.0);
     Particle_Shutdown();
-    GR_Texture_FreeAll();
-    GR_D3D_Shutdown();
-    GR_Window_Destroy();
+    FrameBench_Close();
     return 0;
 }

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../Graphics_API/DisplayTestEnvironment.h"
-#include "../Object/WorldFixture.h"
+#include "../Graphics_API/WorldDisplayFixture.h"
 #include "Files/Graphics/Draw_Shapes.h"
 #include "Files/Graphics/Graphics_DepthSystems.h"
 #include "Files/Graphics/Graphics_Frame.h"
-#include "Files/Graphics/Graphics_Views.h"
 #include "Files/Particle/Particle_Effect.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Particle/Particle_System.h"
@@ -17,7 +15,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
-#include "Linux/MessageBoxM.h"
 
 namespace {
 
@@ -25,14 +22,12 @@ constexpr int32_t kWidth = 64;
 constexpr int32_t kHeight = 48;
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;  // as read back, 0xAARRGGBB
 
-class ParticleDisplayTest : public WorldTest {
+class ParticleDisplayTest : public WorldDisplayTest {
 protected:
+    ParticleDisplayTest() : WorldDisplayTest(kWidth, kHeight) {}
     void SetUp() override {
-        WorldTest::SetUp();
-        if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
-        shown_ = true;
-        GR_Frame_ResetState();
-        ASSERT_TRUE(session_.Open(kWidth, kHeight));
+        WorldDisplayTest::SetUp();
+        if (!shown_) return;
         Particle_FreeAll();
         Particle_InstallServices();
         Particle_CreateTextures();
@@ -50,10 +45,8 @@ protected:
             StepServices_Reset();
             RoomRunServices_Reset();
             g_GRDepthSystemHooks = GRDepthSystemHooks{};
-            session_.Close();
-            GR_Frame_ResetState();
         }
-        WorldTest::TearDown();
+        WorldDisplayTest::TearDown();
     }
     // An instance whose Draw event fills 16 x 16 pixels around (32, 24) with green.
     void GreenInstance() {
@@ -66,8 +59,6 @@ protected:
     }
     static uint32_t Centre() { return DisplayTest_Pixel(32, 24); }
 
-    bool shown_ = false;
-    DisplayTestTextures session_;
     CRoom* room_ = nullptr;
 };
 
