@@ -316,6 +316,19 @@ TEST_F(SystemTest, BurstsOfNegativeOrNoParticles) {
     EXPECT_EQ(Particle_Count(s), before) << "emitters not in use make nothing";
 }
 
+TEST_F(SystemTest, ABurstOfATypeThatDoesNotExistSaysSoOnceAndDrawsNothing) {
+    ScopedConsoleLines trace(&TraceConsole);
+    const int32_t s = Particle_SystemCreate(), e = Particle_EmitterCreate(s);
+    Particle_EmitterRegion(s, e, 0, 100, 0, 100, kEmitterEllipse, kParticleDistrGaussian);
+    Random_SetSeed(kSeed);
+    const uint32_t next = Random_Next();
+    Random_SetSeed(kSeed);
+    Particle_EmitterBurst(s, e, 5, 100000);
+    EXPECT_EQ(trace.text, "part_particles_create :: particle type does not exist!");
+    EXPECT_EQ(Random_Next(), next) << "no positions were drawn";
+    EXPECT_EQ(Particle_Count(s), 0);
+}
+
 TEST_F(SystemTest, StreamsEmitAfterMotionEveryUpdate) {
     const int32_t s = Particle_SystemCreate(), e = Particle_EmitterCreate(s), t = TypeLiving(100);
     Particle_TypeSpeed(t, 1, 1, 0, 0);
