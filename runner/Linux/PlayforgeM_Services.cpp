@@ -27,6 +27,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Services.h"
@@ -156,6 +157,10 @@ void Runner_InstallModuleServices() {
 
     // physics: room worlds, instance bodies, the phy_ variables, the step's world update
     Physics_InstallServices();
+
+    // particles: their tables, shape textures, the step's particle phase,
+    // effects cleared at room starts, systems in the room render's depth merge
+    Particle_InstallServices();
 
     // audio: the SOND and AUDO readers, the device at Sound_Prepare, the frame tick, shutdown
     Sound_Install();
