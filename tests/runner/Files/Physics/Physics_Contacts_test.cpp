@@ -34,6 +34,34 @@ TEST_F(PhysicsContactsTest, ObjectsWithoutCollisionEventsFallThroughEachOther) {
     EXPECT_EQ(World()->categories[0].object, -1) << "no category taken";
 }
 
+// A chain's segments collide on both sides: a box falling onto it from above
+// and one rising into it from below (gravity turned up) both stop at it.
+TEST_F(PhysicsContactsTest, AChainStopsBodiesFromEitherSide) {
+    struct Case {
+        const char* side;
+        int32_t startY;
+        float gravityY;
+    };
+    const Case cases[] = {{"from above", -40, 10.0f}, {"from below", 40, -10.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        BoxObject(0.5f, {{EVENT_COLLISION, 1, 1}}, "objBox");
+        AddObject();
+        StartPhysicsRoom({InstanceRec{.x = -8, .y = c.startY - 8, .object = 0, .id = 100001}});
+        PhysicsWorld_SetGravity(World(), 0.0f, c.gravityY);
+        CInstance* ground = Command_CreateInstance(1, 0.0f, 0.0f);
+        PhysicsFixture* chain = PhysicsFixture_Create();
+        PhysicsFixture_SetChainShape(chain, false);
+        for (float x : {-5.0f, 0.0f, 5.0f}) PhysicsFixture_AddPoint(chain, x, 0.0f);
+        ASSERT_EQ(PhysicsWorld_BindFixture(World(), chain, ground, 0, 0), 0);
+        Steps(60);
+        const float centreY = Inst(100001)->y + 8.0f;
+        EXPECT_NEAR(centreY, c.startY > 0 ? 8.0f : -8.0f, 1.0f) << "resting against the chain on its own side";
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(PhysicsContactsTest, APairTouchingOverTenSubStepsKeepsEightManifoldsAndWarnsTwice) {
     BoxObject(0.5f, {{EVENT_COLLISION, 1, 1}}, "objA");
     BoxObject(0.0f, {}, "objB");
