@@ -33,8 +33,15 @@ std::string Manifest() {
 constexpr float kRestingY = 232.0f;
 constexpr int kSteps = 180;  // 3 seconds: the fall takes about 1.2
 
-// Create sets the counts to 0 and says it ran; each collision event with the floor counts one; the
-// step numbered kSteps writes the box's y and the count and ends the game.
+// Writes `label` followed by the text of the variable.
+std::string PrintVariable(const std::string& label, const std::string& variable) {
+    return "    push.s \"" + label + "\"\n    push.v $" + variable +
+           "$\n    call.i string argc=1\n    add.v.s\n    call.i show_debug_message argc=1\n    popz.v\n";
+}
+
+// Create sets the counts to 0 and says it ran; each collision event with the
+// floor counts one; the step numbered kSteps writes the box's y and the count
+// and ends the game.
 std::string Code() {
     return R"(
 .global steps 0
@@ -63,19 +70,8 @@ std::string Code() {
     push.e )" + std::to_string(kSteps) + R"(
     set.i.v kind=3
     bf done
-    push.s "box y "
-    push.v $y$
-    call.i string argc=1
-    add.v.s
-    call.i show_debug_message argc=1
-    popz.v
-    push.s "collision events "
-    push.v $hits$
-    call.i string argc=1
-    add.v.s
-    call.i show_debug_message argc=1
-    popz.v
-    call.i game_end argc=0
+)" + PrintVariable("box y ", "y") +
+           PrintVariable("collision events ", "hits") + R"(    call.i game_end argc=0
     popz.v
 done:
     exit.i
