@@ -91,7 +91,7 @@ GAME_BUILTIN(F_PhysicsWorldCreate) {
     CRoom* room = g_pRunRoom;
     if (room == nullptr) return Report(kNoRoom);
     const float scale = F(0);
-    if (!Physics_Check(std::isfinite(scale) && scale > 0.0f, "scale > 0.0f")) return;
+    if (!Physics_CheckScale(scale)) return;
     if (room->m_pPhysicsWorld != nullptr) {
         room->m_pPhysicsWorld->scale = scale;
         room->m_pPhysicsWorld->updateSpeed = room->m_Speed;

@@ -141,6 +141,10 @@ bool Physics_CheckChain(const b2Vec2* points, int32_t count, bool loop) {
     return true;
 }
 
+bool Physics_CheckScale(float scale) {
+    return Physics_Check(Physics_IsFinite(scale) && scale > 0.0f && Physics_IsFinite(1.0f / scale), "scale > 0.0f");
+}
+
 bool Physics_CheckDensity(float density) {
     return Physics_Check(Physics_IsFinite(density) && density >= 0.0f, "b2IsValid(density) && density >= 0.0f");
 }

@@ -36,6 +36,10 @@ bool Physics_CheckPolygon(const b2Vec2* points, int32_t count);
 // At least 2 points (3 for a loop), neighbours not too close.
 bool Physics_CheckChain(const b2Vec2* points, int32_t count, bool loop);
 
+// A world's scale (metres per pixel): positive, with a finite reciprocal
+// (the write-back multiplies by it).
+bool Physics_CheckScale(float scale);
+
 // Material and body settings.
 bool Physics_CheckDensity(float density);
 bool Physics_CheckFriction(float friction);

@@ -1,7 +1,5 @@
 #include "Files/Physics/Physics_Services.h"
 
-#include <cmath>
-
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Physics/Physics_Body.h"
 #include "Files/Physics/Physics_Check.h"
@@ -19,8 +17,7 @@ namespace {
 
 // A room record's scale reaches the world only when it can be inverted.
 PhysicsWorld* CreateRoomWorld(float scale, int32_t roomSpeed) {
-    if (!Physics_Check(std::isfinite(scale) && scale > 0.0f && std::isfinite(1.0f / scale), "scale > 0.0f"))
-        return nullptr;
+    if (!Physics_CheckScale(scale)) return nullptr;
     return PhysicsWorld_Create(scale, roomSpeed);
 }
 

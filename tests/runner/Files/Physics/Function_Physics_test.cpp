@@ -141,7 +141,6 @@ TEST_F(PhysicsFamilyTest, BindingThroughTheFamilyUsesPixelsAndTargets) {
     EXPECT_NE(Inst(100002)->m_pPhysicsBody, nullptr);
     std::string error;
     EXPECT_EQ(Call("physics_fixture_bind", {fixture, 123456}, nullptr, &error).real, -1);
-    EXPECT_EQ(error.find("  is not valid."), error.find("  is not valid.")) << error;
     EXPECT_NE(error.find("  is not valid."), std::string::npos) << error;
     EXPECT_NEAR(Call("physics_get_density", {0}, Inst(100001)).real, 1.0, 1e-6);
     EXPECT_EQ(Call("physics_test_overlap", {300, 50, 0, 0}, Inst(100001)).real, 1.0);
@@ -154,6 +153,27 @@ TEST_F(PhysicsFamilyTest, BindingThroughTheFamilyUsesPixelsAndTargets) {
     Call("physics_world_update_speed", {1e9}, nullptr, &error);
     EXPECT_NE(output.text.find("updateSpeed <= 10000 "), std::string::npos);
     EXPECT_EQ(World()->updateSpeed, 30) << "refused";
+}
+
+// A scale the world could not turn back into pixels (0, negative, too small
+// for its reciprocal to be finite, infinite) neither makes a world nor
+// changes the scale of the one there is.
+TEST_F(PhysicsFamilyTest, AWorldTakesNoScaleItCannotInvert) {
+    AddObject();
+    LoadRooms({Room({InstanceRec{.object = 0, .id = 100001}})});
+    StartGame();  // a room without a world
+    for (double scale : {0.0, -0.1, 1e-45, 1e39}) {
+        output.text.clear();
+        Call("physics_world_create", {scale});
+        EXPECT_EQ(World(), nullptr) << scale;
+        EXPECT_NE(output.text.find("scale > 0.0f "), std::string::npos) << scale;
+    }
+    Call("physics_world_create", {0.1});
+    ASSERT_NE(World(), nullptr);
+    for (double scale : {0.0, 1e-45}) {
+        Call("physics_world_create", {scale});
+        EXPECT_EQ(World()->scale, 0.1f) << scale;
+    }
 }
 
 }  // namespace

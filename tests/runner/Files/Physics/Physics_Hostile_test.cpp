@@ -146,7 +146,7 @@ TEST_F(PhysicsHostileTest, BodyChangesDuringAStepAreRefused) {
     Steps(2);
 }
 
-TEST_F(PhysicsHostileTest, RoomsAndScriptsCannotGiveAWorldAScaleItCannotInvert) {
+TEST_F(PhysicsHostileTest, ARoomCannotGiveItsWorldAScaleItCannotInvert) {
     BoxObject(0.5f);
     RoomDesc d = Room({InstanceRec{.x = 100, .y = 50, .object = 0, .id = 100001}});
     d.physics = true;
