@@ -25,5 +25,7 @@ bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t target);
 // Registers the family in its fixed order (motion and planning built-ins
 // included once they exist).
 void Function_Game_Register();
+// The motion-planning part (Function_Game_Motion.cpp).
+void Function_GameMotion_Register();
 // The instance and collision part of the order (Function_Game_Instance.cpp).
 void Function_GameInstance_Register();
