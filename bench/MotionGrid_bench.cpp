@@ -1,5 +1,5 @@
 // Grid path finding on a 256 x 256 grid against a plain std::deque flood of
-// the same cells: a wall every 8 columns with one gap that alternates between
+// the same cells: a wall every 8 columns (from column 3, so the corners stay free) with one gap that alternates between
 // the top and the bottom, so the way from the top-left corner to the
 // bottom-right one snakes through the whole grid. Both sides search the same
 // grid from the same start to the same goal, straight moves only, and walk
@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kCell = 4;
 
 bool Wall(int32_t cx, int32_t cy, int32_t n) {
-    if (cx % 8 != 7) return false;
+    if (cx % 8 != 3) return false;
     const bool gapAtBottom = (cx / 8) % 2 == 0;
     return gapAtBottom ? cy != n - 1 : cy != 0;
 }
@@ -38,7 +38,7 @@ void BM_MotionGrid_Search(benchmark::State& state) {
     const int32_t id = MakeGrid(n);
     CPath path;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(MotionGrid_Path(id, &path, 1, 1, n * kCell - 2, n * kCell - 2, false));
+        if (!MotionGrid_Path(id, &path, 1, 1, n * kCell - 2, n * kCell - 2, false)) state.SkipWithError("no path");
         benchmark::DoNotOptimize(path.GetCount());
     }
     MotionGrid_FreeAll();
@@ -86,6 +86,7 @@ void BM_DequeFlood_Search(benchmark::State& state) {
             }
             points.push_back(PathPoint{static_cast<float>(cell / n * kCell + 2), static_cast<float>(cell % n * kCell + 2), 100});
         }
+        if (!found) state.SkipWithError("no path");
         benchmark::DoNotOptimize(points.data());
         benchmark::DoNotOptimize(points.size());
     }
