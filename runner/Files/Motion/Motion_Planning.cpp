@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Files/Code/Code_Numbers.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Run/Run_Commands.h"
@@ -15,13 +16,18 @@ constexpr double kFullTurn = 360.0;
 
 MotionPotentialSettings s_Settings;
 
+// A spot beyond the range of a position (single precision) is never free.
 bool SpotFree(CInstance* instance, double x, double y, int32_t obj, bool checkAll) {
-    return Command_IsPlaceFree(instance, static_cast<float>(x), static_cast<float>(y), obj, checkAll);
+    const float fx = Number_ToSingle(x), fy = Number_ToSingle(y);
+    return std::isfinite(fx) && std::isfinite(fy) && Command_IsPlaceFree(instance, fx, fy, obj, checkAll);
 }
 
 bool AtGoal(const CInstance* instance, double x, double y) { return instance->x == x && instance->y == y; }
 
-bool Finite(double a, double b, double c) { return std::isfinite(a) && std::isfinite(b) && std::isfinite(c); }
+// A goal a position can hold and a speed that is a number.
+bool Usable(double x, double y, double speed) {
+    return std::isfinite(Number_ToSingle(x)) && std::isfinite(Number_ToSingle(y)) && std::isfinite(speed);
+}
 
 // Into [0, 360).
 double Wrap360(double d) {
@@ -79,7 +85,7 @@ float Motion_PointDirection(double x1, double y1, double x2, double y2) {
 // --- linear ---
 
 bool Motion_LinearStep(CInstance* instance, double x, double y, double speed, int32_t obj, bool checkAll) {
-    if (instance == nullptr || !Finite(x, y, speed)) return false;
+    if (instance == nullptr || !Usable(x, y, speed)) return false;
     if (AtGoal(instance, x, y)) return true;
     const double ix = instance->x, iy = instance->y;
     const double d = std::hypot(x - ix, y - iy);
@@ -95,7 +101,7 @@ bool Motion_LinearStep(CInstance* instance, double x, double y, double speed, in
 
 bool Motion_LinearPath(CInstance* instance, CPath* path, double x, double y, double speed, int32_t obj,
                        bool checkAll) {
-    if (instance == nullptr || path == nullptr || !(speed > 0.0) || !Finite(x, y, speed)) return false;
+    if (instance == nullptr || path == nullptr || !(speed > 0.0) || !Usable(x, y, speed)) return false;
     PlannedPath planned(instance);
     for (int32_t step = 0; step < kMotionPathMaxSteps; ++step) {
         planned.AddInstance();
@@ -112,7 +118,7 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, double x, double y, dou
 // --- potential ---
 
 void Motion_PotentialSettings(double maxRotation, double rotationStep, double ahead, bool onTheSpot) {
-    const auto atLeastOne = [](double v) { return v >= 1.0 ? static_cast<float>(v) : 1.0f; };
+    const auto atLeastOne = [](double v) { return v >= 1.0 ? Number_ToSingle(v) : 1.0f; };
     s_Settings.maxRotation = atLeastOne(maxRotation);
     s_Settings.rotationStep = atLeastOne(rotationStep);
     s_Settings.ahead = atLeastOne(ahead);
@@ -139,7 +145,7 @@ bool Motion_PotentialTryDirection(double d, CInstance* instance, double speed, i
 }
 
 bool Motion_PotentialStep(CInstance* instance, double x, double y, double speed, int32_t obj, bool checkAll) {
-    if (instance == nullptr || !Finite(x, y, speed)) return false;
+    if (instance == nullptr || !Usable(x, y, speed)) return false;
     if (AtGoal(instance, x, y)) return true;
     if (speed >= std::hypot(x - instance->x, y - instance->y)) {
         if (SpotFree(instance, x, y, obj, checkAll)) {
@@ -159,7 +165,7 @@ bool Motion_PotentialStep(CInstance* instance, double x, double y, double speed,
 
 bool Motion_PotentialPath(CInstance* instance, CPath* path, double x, double y, double speed, double factor,
                           int32_t obj, bool checkAll) {
-    if (instance == nullptr || path == nullptr || !(factor >= 1.0) || !(speed > 0.0) || !Finite(x, y, speed) ||
+    if (instance == nullptr || path == nullptr || !(factor >= 1.0) || !(speed > 0.0) || !Usable(x, y, speed) ||
         !std::isfinite(factor))
         return false;
     PlannedPath planned(instance);

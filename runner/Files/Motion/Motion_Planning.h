@@ -8,7 +8,8 @@
 // check-all flag: obj kTargetAll (-3) tests against every instance (check all)
 // or the solid ones; any other obj tests for not meeting obj. Positions and
 // directions change only through CInstance::SetPosition and SetDirection.
-// A goal or a speed that is not a finite number never moves anything.
+// A goal or a speed that is not a finite number (or a goal beyond what a
+// position can hold) never moves anything; a spot beyond it is never free.
 // Main thread only.
 
 #include <cstdint>

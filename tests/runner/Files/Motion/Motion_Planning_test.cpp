@@ -136,12 +136,18 @@ TEST_F(Planning, PotentialStepTurnsAtMostTheMaximumRotationPerStep) {
 
 TEST_F(Planning, WithEveryDirectionBlockedTheStepTurnsOnTheSpotOnlyWhenAsked) {
     struct Case {
+        bool walledIn;
+        double ahead;
         bool onTheSpot;
         float direction;
-    } cases[] = {{true, 30}, {false, 0}};
+    } cases[] = {
+        {true, 3, true, 30},
+        {true, 3, false, 0},
+        {false, 1e300, true, 30},  // a look-ahead beyond any position is never free
+    };
     for (const Case& c : cases) {
-        CInstance* m = Build(100, 100, RingAround(100, 100));
-        Motion_PotentialSettings(30, 10, 3, c.onTheSpot);
+        CInstance* m = Build(100, 100, c.walledIn ? RingAround(100, 100) : std::vector<InstanceRec>{});
+        Motion_PotentialSettings(30, 10, c.ahead, c.onTheSpot);
         EXPECT_FALSE(Motion_PotentialStep(m, 300, 100, 4, kTargetAll, false));
         EXPECT_FLOAT_EQ(m->direction, c.direction);
         EXPECT_FLOAT_EQ(m->x, 100.0f);
@@ -217,11 +223,11 @@ TEST_F(Planning, PlannedPathsStopAtTheirStepBound) {
     EXPECT_FLOAT_EQ(m->y, 100.0f);
 }
 
-TEST_F(Planning, GoalsAndSpeedsThatAreNoNumbersMoveNothing) {
+TEST_F(Planning, GoalsAndSpeedsThatAreNoNumbersOrBeyondAnyPositionMoveNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
         double x, y, speed, factor;
-    } cases[] = {{nan, 0, 4, 2}, {0, inf, 4, 2}, {50, 0, nan, 2}, {50, 0, inf, 2}, {50, 0, 4, nan}, {50, 0, 4, inf}};
+    } cases[] = {{nan, 0, 4, 2}, {0, inf, 4, 2}, {1e300, 0, 4, 2}, {0, -1e39, 4, 2}, {50, 0, nan, 2}, {50, 0, inf, 2}, {50, 0, 4, nan}, {50, 0, 4, inf}};
     CInstance* m = Build(10, 10);
     for (const Case& c : cases) {
         CPath path;
