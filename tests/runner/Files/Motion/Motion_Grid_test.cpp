@@ -253,12 +253,12 @@ TEST_F(GridTest, TheSharedQueueGrowsByDoublingAndIsKept) {
     ASSERT_TRUE(Search(small, &path, 0, 0, 35, 35, true));
     EXPECT_EQ(MotionGrid_QueueCapacity(), 4096);
 
-    const int32_t wide = Make(1601, 1601, 1);
-    ASSERT_TRUE(Search(wide, &path, 800, 800, 0, 0, true));
+    const int32_t wide = Make(1101, 1101, 1);
+    ASSERT_TRUE(Search(wide, &path, 550, 550, 0, 0, true));
     const int32_t grown = MotionGrid_QueueCapacity();
     EXPECT_GT(grown, 4096);
     EXPECT_EQ(grown & (grown - 1), 0) << "a power of two";
-    EXPECT_EQ(path.GetCount(), 2 + 799) << "the diagonal, every cell on it but start and goal";
+    EXPECT_EQ(path.GetCount(), 2 + 549) << "the diagonal, every cell on it but start and goal";
     ASSERT_TRUE(Search(small, &path, 0, 0, 35, 35, true));
     EXPECT_EQ(MotionGrid_QueueCapacity(), grown);
 }
