@@ -4,6 +4,7 @@
 // behind a block of three solid 16 x 16 walls. The game writes what it finds
 // to the output file, one value a line after a heading line.
 
+#include <cstdlib>
 #include <sstream>
 
 #include "../../Linux/RunnerExecutable.h"
@@ -83,13 +84,19 @@ protected:
         ASSERT_TRUE(BuildBytecodeGame(manifest, Assembly(), &out, &error)) << error;
         Write("game.win", out.container);
     }
-    // The values on the lines after a heading line of the output file.
+    // The numbers on the lines after a heading line of the output file, up to
+    // `count` of them or the first line that is no number.
     std::vector<double> After(const std::string& heading, size_t count) {
         std::istringstream text(ReadFile(folder_ / "game_out.txt"));
         std::vector<double> values;
         bool found = false;
         for (std::string line; std::getline(text, line) && values.size() < count;) {
-            if (found) values.push_back(std::stod(line));
+            if (found) {
+                char* end = nullptr;
+                const double v = std::strtod(line.c_str(), &end);
+                if (line.empty() || *end != '\0') break;
+                values.push_back(v);
+            }
             found = found || line == heading;
         }
         EXPECT_EQ(values.size(), count) << heading;
