@@ -24,6 +24,7 @@
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
+#include "Files/Motion/Motion_GridTable.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
@@ -174,6 +175,8 @@ void Runner_InstallModuleServices() {
     g_RunServices.highscoreDefaults = HighScore_Init;
     g_RunServices.highscoreWrite = HighScore_Save;
     g_RunServices.moduleStringsFree = Interaction_FreeHighScoreDisplay;  // the display's kept texts
+    // motion planning: the grid table and the search queue freed at shutdown
+    Motion_InstallServices();
 
     InstallPlatformServices();
 }

@@ -88,8 +88,8 @@ void Function_Game_Register() {
     // move_outside_solid 2, move_outside_all 2, move_bounce 1, move_bounce_solid 1,
     // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2.
     Code_Function_Add("distance_to_point", F_DistanceToPoint, 2, false);  // (x, y) -> distance to self's box
-    // Not built yet, in this order next: distance_to_object 1, path_start 4, path_end 0,
-    // the mp_linear_*, mp_potential_* and mp_grid_* entries (21).
+    // Not built yet, in this order next: distance_to_object 1, path_start 4, path_end 0.
+    Function_GameMotion_Register();  // the 21 mp_ entries
     Function_GameInstance_Register();
     Code_Function_Add("room_goto", F_RoomGoto, 1, false);                           // (room)
     Code_Function_Add("room_goto_previous", F_RoomGotoPrevious, 0, false);          // ()

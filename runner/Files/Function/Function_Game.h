@@ -22,8 +22,10 @@ void Game_InstanceDestroy(CInstance* instance);
 bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t target);
 // Game_End (the end of the game after the step) is declared in Code_Services.h.
 
-// Registers the family in its fixed order (motion and planning built-ins
-// included once they exist).
+// Registers the family in its fixed order (the motion built-ins not built
+// yet are named where they belong).
 void Function_Game_Register();
+// The motion-planning part (Function_Game_Motion.cpp).
+void Function_GameMotion_Register();
 // The instance and collision part of the order (Function_Game_Instance.cpp).
 void Function_GameInstance_Register();

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Game.h"
+#include "Files/Function/Function_Game_Internal.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/Variable_Access.h"
@@ -19,40 +20,10 @@
 
 namespace {
 
-bool Live(const CInstance* i) { return i != nullptr && !i->m_Marked && !i->m_Deactivated; }
 bool LiveInactive(const CInstance* i) { return i != nullptr && !i->m_Marked && i->m_Deactivated; }
 
 void SetInstanceResult(ScriptValue* result, const CInstance* instance) {
     ScriptValue_SetReal(result, instance != nullptr ? instance->id : TARGET_NOONE);
-}
-
-// Calls fn on every live active instance of the target's walk (all: the room
-// list; an object: its list with its descendants'; an id: that instance)
-// until fn answers true. Self, other and the other negative targets walk nothing.
-template <typename Fn>
-void WalkTarget(int32_t target, Fn fn) {
-    if (target == TARGET_ALL) {
-        if (g_pRunRoom == nullptr) return;
-        for (CInstance* i = g_pRunRoom->m_Active.first; i != nullptr;) {
-            CInstance* next = i->m_pNext;
-            if (Live(i) && fn(i)) return;
-            i = next;
-        }
-        return;
-    }
-    if (target >= TARGET_INSTANCE_FIRST) {
-        CInstance* i = Instance_FindById(target);
-        if (Live(i)) fn(i);
-        return;
-    }
-    CObject* object = target >= 0 ? ObjectHash_Find(target) : nullptr;
-    if (object == nullptr) return;
-    for (SLinkedListNode<CInstance>* node = object->m_InstancesRecursive.first; node != nullptr;) {
-        SLinkedListNode<CInstance>* next = node->next;
-        if (node->value == nullptr) return;  // the walk stops at an empty entry
-        if (Live(node->value) && fn(node->value)) return;
-        node = next;
-    }
 }
 
 // --- collision queries ---
@@ -249,7 +220,7 @@ void ActivateSelfAgain(CInstance* self) {
 
 GAME_BUILTIN(F_InstanceDeactivateAll) {
     GAME_NEED_ARGS(1);
-    ForRoomInstances(Live, [](CInstance* i) { SetActive(i, false); });
+    ForRoomInstances(Game_IsLive, [](CInstance* i) { SetActive(i, false); });
     if (Arg_GetBool(args, 0)) ActivateSelfAgain(self);
 }
 
@@ -262,7 +233,7 @@ GAME_BUILTIN(F_InstanceActivationObject) {
         if (i != nullptr && (!kActivate || !i->m_Marked)) SetActive(i, kActivate);
         return;
     }
-    auto candidate = [](const CInstance* i) { return kActivate ? LiveInactive(i) : Live(i); };
+    auto candidate = [](const CInstance* i) { return kActivate ? LiveInactive(i) : Game_IsLive(i); };
     if (target == TARGET_ALL) {
         ForRoomInstances(candidate, [](CInstance* i) { SetActive(i, kActivate); });
     } else if (target >= TARGET_INSTANCE_FIRST) {
@@ -278,7 +249,7 @@ GAME_BUILTIN(F_InstanceDeactivateRegion) {
     GAME_NEED_ARGS(6);
     const Region region = ReadRegion(args);
     const bool inside = Arg_GetBool(args, 4);
-    ForRoomInstances(Live, [&](CInstance* i) {
+    ForRoomInstances(Game_IsLive, [&](CInstance* i) {
         if (Outside(i, region) != inside) SetActive(i, false);
     });
     if (Arg_GetBool(args, 5)) ActivateSelfAgain(self);
@@ -307,7 +278,7 @@ int32_t Game_InstanceCreate(float x, float y, int32_t object) {
 void Game_InstanceDestroy(CInstance* instance) { Command_DestroyInstance(instance); }
 
 bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t target) {
-    if (target == TARGET_SELF || target == TARGET_OTHER) return Live(SelfOrOther(target, self, other));
+    if (target == TARGET_SELF || target == TARGET_OTHER) return Game_IsLive(SelfOrOther(target, self, other));
     if (target == TARGET_ALL || target >= TARGET_INSTANCE_FIRST) {
         bool found = false;
         WalkTarget(target, [&](CInstance*) { return found = true; });
@@ -320,7 +291,7 @@ bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t target) {
     // Activated during this pass, not yet back in its object's list.
     for (int32_t k = 0; k < g_ActivationQueue.count; ++k) {
         const CInstance* i = g_ActivationQueue.items[k];
-        if (Live(i) && OfObject(i, target)) return true;
+        if (Game_IsLive(i) && OfObject(i, target)) return true;
     }
     return false;
 }

@@ -48,6 +48,11 @@ void CPath::Clear() {
     Recompute();
 }
 
+void CPath::AssignPoints(const std::vector<PathPoint>& points) {
+    m_Points = points;
+    Recompute();
+}
+
 void CPath::SetKind(int32_t kind) {
     m_Kind = static_cast<uint32_t>(kind) > 1 ? kPathKindStraight : kind;
     Recompute();

@@ -33,6 +33,8 @@ public:
     void ChangePoint(int32_t index, float x, float y, float speed);  // inside the points only
     void DeletePoint(int32_t index);                                   // inside the points only
     void Clear();
+    // Replaces every point at once (one recompute, for planners that build long paths).
+    void AssignPoints(const std::vector<PathPoint>& points);
 
     // 0 straight, 1 smooth; any other value straight.
     void SetKind(int32_t kind);

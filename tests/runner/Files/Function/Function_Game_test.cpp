@@ -228,7 +228,14 @@ TEST_F(GameBuiltinTest, DistanceToPointMeasuresFromTheNearestEdgeOfTheBox) {
 
 TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     const std::vector<std::pair<const char*, int32_t>> order = {
-        {"move_towards_point", 3}, {"distance_to_point", 2}, {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
+        {"move_towards_point", 3}, {"distance_to_point", 2},
+        {"mp_linear_step", 4}, {"mp_linear_path", 5}, {"mp_linear_step_object", 4}, {"mp_linear_path_object", 5},
+        {"mp_potential_settings", 4}, {"mp_potential_step", 4}, {"mp_potential_path", 6},
+        {"mp_potential_step_object", 4}, {"mp_potential_path_object", 6}, {"mp_grid_create", 6},
+        {"mp_grid_destroy", 1}, {"mp_grid_clear_all", 1}, {"mp_grid_clear_cell", 3}, {"mp_grid_clear_rectangle", 5},
+        {"mp_grid_add_cell", 3}, {"mp_grid_get_cell", 3}, {"mp_grid_add_rectangle", 5},
+        {"mp_grid_add_instances", 3}, {"mp_grid_path", 7}, {"mp_grid_draw", 1}, {"mp_grid_to_ds_grid", 2},
+        {"collision_point", 5}, {"collision_rectangle", 7}, {"collision_circle", 6}, {"collision_ellipse", 7},
         {"collision_line", 7}, {"instance_find", 2}, {"instance_exists", 1}, {"instance_number", 1},
         {"instance_position", 3}, {"instance_nearest", 3}, {"instance_furthest", 3}, {"instance_place", 3},
         {"instance_create", 3}, {"instance_copy", 1}, {"instance_change", 2}, {"instance_destroy", 0},
