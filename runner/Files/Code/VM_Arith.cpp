@@ -22,16 +22,27 @@ enum class Op { Add, Sub, Mul, Div, Rem, Mod };
 struct ArithInfo {
     const char* handler;
     const char* unsupported;  // an effective pair the instruction does not compute
-    bool takesStrings;
+    VMOperandTexts texts[2];  // the right operand, the left one
 };
 
 const ArithInfo kInfo[] = {
-    {"DoAdd", "DoAdd :: Execution Error", true},
-    {"DoSub", "DoSub:: Execution Error", false},
-    {"DoMul", "DoMul :: Execution Error", true},
-    {"DoDiv", "DoDiv :: Execution Error", false},
-    {"DoRem", "DoRem :: Execution Error", false},
-    {"DoMod", "DoMod :: Execution Error", false},
+    {"DoAdd", "DoAdd :: Execution Error",
+     {{nullptr, nullptr, VM_KIND_TEXTS("DoAdd :1: ")}, {nullptr, nullptr, VM_KIND_TEXTS("DoAdd :2: ")}}},
+    {"DoSub", "DoSub:: Execution Error",
+     {{VM_STRING_TEXT("DoSub :: "), VM_STRING_TEXT("DoSub :: "), VM_KIND_TEXTS("DoSub :1: ")},
+      {VM_STRING_TEXT("DoSub :: "), VM_STRING_TEXT("DoSub :: "), VM_KIND_TEXTS("DoSub :2: ")}}},
+    {"DoMul", "DoMul :: Execution Error",
+     {{nullptr, nullptr, "illegal array use", "illegal pointer use", "undefined value", "Variable is malformed"},
+      {nullptr, nullptr, "Variable is malformed", "illegal pointer use", "undefined value", "Variable is malformed"}}},
+    {"DoDiv", "DoDiv :: Execution Error",
+     {{VM_STRING_TEXT("DoDiv :: "), VM_STRING_TEXT("DoDiv :1: "), VM_KIND_TEXTS("DoDiv :1: ")},
+      {VM_STRING_TEXT("DoDiv :: "), VM_STRING_TEXT("DoDiv :: "), VM_KIND_TEXTS("DoDiv :2: ")}}},
+    {"DoRem", "DoRem :: Execution Error",
+     {{VM_STRING_TEXT("DoRem :: "), VM_STRING_TEXT("DoRem :1: "), VM_KIND_TEXTS("DoRem :1: ")},
+      {VM_STRING_TEXT("DoRem :: "), VM_STRING_TEXT("DoRem :: "), VM_KIND_TEXTS("DoRem :2: ")}}},
+    {"DoMod", "DoMod :: Execution Error",
+     {{VM_STRING_TEXT("DoMod :: "), VM_STRING_TEXT("DoMod :1: "), VM_KIND_TEXTS("DoMod :1: ")},
+      {VM_STRING_TEXT("DoMod :: "), VM_STRING_TEXT("DoMod :: "), VM_KIND_TEXTS("DoMod :2: ")}}},
 };
 
 constexpr VMEff N = VMEff::None;
@@ -43,41 +54,9 @@ constexpr double kModZero = 1e-10;  // a double divisor of mod below this is zer
 
 const ArithInfo& Info(Op op) { return kInfo[static_cast<int>(op)]; }
 
-// The operand cannot take part: side 1 is the right operand, 2 the left one.
-void OperandError(VMFrame* f, Op op, int side, const VMTypedOperand& o) {
-    const char* handler = Info(op).handler;
-    const bool declaredString = o.declared == eVMType_String;
-    if (declaredString || o.kind == VALUE_STRING) {
-        // Only sub, div, rem and mod refuse strings.
-        if (op == Op::Sub || declaredString || side == 2)
-            VM_Fail(f, "%s :: Execution Engine - Cannot operate on string type", handler);
-        else
-            VM_Fail(f, "%s :1: Execution Engine - Cannot operate on string type", handler);
-        return;
-    }
-    if (op == Op::Mul) {
-        const char* text = o.kind == VALUE_ARRAY   ? (side == 1 ? "illegal array use" : "Variable is malformed")
-                           : o.kind == VALUE_PTR   ? "illegal pointer use"
-                           : o.kind == VALUE_UNDEFINED ? "undefined value"
-                                                       : "Variable is malformed";
-        VM_Fail(f, "%s", text);
-        return;
-    }
-    const char* what = o.kind == VALUE_ARRAY       ? "illegal array use"
-                       : o.kind == VALUE_PTR       ? "illegal pointer use"
-                       : o.kind == VALUE_UNDEFINED ? "undefined value"
-                                                   : "Malformed variable";
-    VM_Fail(f, "%s :%d: %s", handler, side, what);
-}
-
-// Decodes and resolves one operand; false when the run failed.
+// Decodes one operand and checks that the instruction can use it (side 0 right, 1 left).
 bool Operand(VMFrame* f, Op op, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
-    if (!VM_ReadOperand(f, p, declared, kArithRules, out, Info(op).handler)) return false;
-    const bool usable = out->declared == eVMType_Variable ? out->eff != VMEff::None : true;
-    const bool stringRefused = out->eff == VMEff::String && !Info(op).takesStrings;
-    if (usable && !stringRefused) return true;
-    OperandError(f, op, side, *out);
-    return false;
+    return VM_TakeOperand(f, p, declared, kArithRules, Info(op).texts[side], out, Info(op).handler);
 }
 
 bool TooLong(VMFrame* f, Op op, int64_t bytes) {
@@ -206,7 +185,7 @@ uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
         return sp;
     }
     VMTypedOperand r, l;
-    if (!Operand(f, op, 1, sp, VM_FirstType(word), &r) || !Operand(f, op, 2, sp + r.size, VM_SecondType(word), &l))
+    if (!Operand(f, op, 0, sp, VM_FirstType(word), &r) || !Operand(f, op, 1, sp + r.size, VM_SecondType(word), &l))
         return sp;
     VMResult result;
     if (!Compute(f, op, l, r, &result)) return sp;

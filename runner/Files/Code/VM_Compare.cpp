@@ -110,11 +110,16 @@ bool Compare(uint32_t kind, const VMTypedOperand& l, const VMTypedOperand& r) {
     return Decide(kind, d, g_MathEpsilon);  // a NaN difference decides nothing
 }
 
+// Only the kinds the rules leave out are refused (strings, arrays and undefined compare).
+const VMOperandTexts kTexts[2] = {
+    {nullptr, nullptr, "DoSet :1: Malformed variable", "DoSet :1: Malformed variable", "DoSet :1: Malformed variable",
+     "DoSet :1: Malformed variable"},
+    {nullptr, nullptr, "DoSet :2: Malformed variable", "DoSet :2: Malformed variable", "DoSet :2: Malformed variable",
+     "DoSet :2: Malformed variable"},
+};
+
 bool Operand(VMFrame* f, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
-    if (!VM_ReadOperand(f, p, declared, kCompareRules, out, "DoSet")) return false;
-    if (out->declared != eVMType_Variable || out->eff != VMEff::None) return true;
-    VM_Fail(f, "DoSet :%d: Malformed variable", side);
-    return false;
+    return VM_TakeOperand(f, p, declared, kCompareRules, kTexts[side], out, "DoSet");
 }
 
 }  // namespace
@@ -126,7 +131,7 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
         return sp;
     }
     VMTypedOperand r, l;
-    if (!Operand(f, 1, sp, VM_FirstType(word), &r) || !Operand(f, 2, sp + r.size, VM_SecondType(word), &l)) return sp;
+    if (!Operand(f, 0, sp, VM_FirstType(word), &r) || !Operand(f, 1, sp + r.size, VM_SecondType(word), &l)) return sp;
     const bool truth = kind != 0 && Compare(kind, l, r);
     VM_ReleaseOperand(r);
     VM_ReleaseOperand(l);

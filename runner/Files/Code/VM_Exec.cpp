@@ -34,13 +34,6 @@ int64_t s_StepsLeft = 0;
 
 // --- the dispatch table ---
 
-// Instructions that come with the typed bitwise, shift, unary and conversion
-// handlers ([vm-ops] replaces these entries).
-uint8_t* DoLater(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    VM_NotAvailable(f, VM_OpcodeName(VM_Opcode(word)), "this instruction");
-    return sp;
-}
-
 // Indexed by opcode & 0x1F (the opcode table of VM_Bytecode.h).
 constexpr VMHandler kDispatch[kVMDispatchSlots] = {
     DoPush,          // 0x00 push, pushv
@@ -50,20 +43,20 @@ constexpr VMHandler kDispatch[kVMDispatchSlots] = {
     DoPushShort,     // 0x04 push.i
     DoPop,           // 0x05 pop, popv
     DoDup,           // 0x06 dup
-    DoLater,         // 0x07 conv
+    DoConv,          // 0x07 conv
     DoMul,           // 0x08 mul
     DoDiv,           // 0x09 div
     DoRem,           // 0x0A rem
     DoMod,           // 0x0B mod
     DoAdd,           // 0x0C add
     DoSub,           // 0x0D sub
-    DoLater,         // 0x0E and
-    DoLater,         // 0x0F or
-    DoLater,         // 0x10 xor
-    DoLater,         // 0x11 neg
-    DoLater,         // 0x12 not
-    DoLater,         // 0x13 shl
-    DoLater,         // 0x14 shr
+    DoAnd,           // 0x0E and
+    DoOr,            // 0x0F or
+    DoXor,           // 0x10 xor
+    DoNeg,           // 0x11 neg
+    DoNot,           // 0x12 not
+    DoShl,           // 0x13 shl
+    DoShr,           // 0x14 shr
     DoSet,           // 0x15 set
     DoBranch,        // 0x16 b
     DoBranchTrue,    // 0x17 bt

@@ -34,6 +34,16 @@ uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 
+// --- bitwise, shift and unary (VM_Bitwise.cpp), conversion (VM_Convert.cpp) ---
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+
 // --- branches, calls, with-statements (VM_Call.cpp) ---
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);

@@ -37,10 +37,28 @@ bool VM_ReadOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKin
         case VALUE_ARRAY:
         case VALUE_PTR:
         case VALUE_OBJECT: o.i64 = static_cast<int64_t>(reinterpret_cast<intptr_t>(o.value.ptr)); break;
-        case VALUE_UNDEFINED: o.i32 = o.value.v32; break;
+        case VALUE_UNDEFINED:
+        case VALUE_NULL: o.i32 = o.value.v32; break;
         default: break;
     }
     return true;
+}
+
+bool VM_TakeOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKindRules& rules,
+                    const VMOperandTexts& texts, VMTypedOperand* out, const char* who) {
+    if (!VM_ReadOperand(f, p, declared, rules, out, who)) return false;
+    const VMTypedOperand& o = *out;
+    const char* text = nullptr;
+    if (o.eff == VMEff::String && texts.declaredString != nullptr)
+        text = o.declared == eVMType_String ? texts.declaredString : texts.stringKind;
+    else if (o.declared == eVMType_Variable && o.eff == VMEff::None)
+        text = o.kind == VALUE_ARRAY       ? texts.array
+               : o.kind == VALUE_PTR       ? texts.pointer
+               : o.kind == VALUE_UNDEFINED ? texts.undefined
+                                           : texts.other;
+    if (text == nullptr) return true;
+    VM_Fail(f, "%s", text);
+    return false;
 }
 
 void VM_ReleaseOperand(const VMTypedOperand& op) {
@@ -102,6 +120,11 @@ uint8_t* VM_PlaceResult(VMFrame* f, uint8_t* end, VMResultForm form, const VMTyp
         case VMResultForm::Int32: {
             uint8_t* const at = end - 4;
             VM_PutI32(f, at, result.i32);
+            return at;
+        }
+        case VMResultForm::Bool: {
+            uint8_t* const at = end - 4;
+            VM_PutI32(f, at, result.i32, kVMTagBool);
             return at;
         }
         case VMResultForm::String: {

@@ -48,6 +48,25 @@ struct VMTypedOperand {
 // item there is not of that type.
 bool VM_ReadOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKindRules& rules, VMTypedOperand* out,
                     const char* who);
+
+// The execution errors for an operand an instruction cannot use, by what it holds.
+struct VMOperandTexts {
+    const char* declaredString;  // a declared string item; null: the instruction takes strings
+    const char* stringKind;      // a value of kind string
+    const char* array;
+    const char* pointer;
+    const char* undefined;
+    const char* other;           // any other kind the rules do not name
+};
+#define VM_STRING_TEXT(prefix) prefix "Execution Engine - Cannot operate on string type"
+#define VM_KIND_TEXTS(prefix) \
+    prefix "illegal array use", prefix "illegal pointer use", prefix "undefined value", prefix "Malformed variable"
+
+// VM_ReadOperand, then the check that the instruction can use the operand:
+// a value of a kind the rules name, a string only when the texts allow one.
+// False (the run failed, with the text) otherwise.
+bool VM_TakeOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKindRules& rules,
+                    const VMOperandTexts& texts, VMTypedOperand* out, const char* who);
 // Releases what the operand's item held.
 void VM_ReleaseOperand(const VMTypedOperand& op);
 
@@ -65,12 +84,14 @@ enum class VMResultForm : uint8_t {
     Wide,   // 8 bytes: a double or an int64 (the numeric pairs with a double or an int64)
     Int32,  // 4 bytes: (int32, int32)
     String, // 4 bytes: a string item ((string, string), and a repeat's (double or int32, string))
+    Bool,   // 4 bytes: a bool item (the bitwise instructions' (bool, bool))
     Value,  // 16 bytes: either side declared value
     None,   // a pair no instruction computes
 };
 VMResultForm VM_ResultForm(uint32_t left, uint32_t right);
 
-// A computed result: Double, Int32, Int64 or String (a record holding one reference).
+// A computed result: Double, Int32 (also the word of a Bool), Int64 or String
+// (a record holding one reference).
 struct VMResult {
     VMEff eff;
     double d;

@@ -122,6 +122,151 @@ TEST_F(RunnerInterpreter, AnAssembledGameWritesWhatItComputes) {
               "\"abc\" < \"abd\" is 1\n");
 }
 
+// The bitwise, shift, unary and conversion instructions; each line is built
+// from string items (conv to .s) and shown as a value.
+const char* const kTypedGame = R"(
+.entry pfl_Object_objMain_Create_0
+    push.s "1 shl 33 = "
+    push.e 1
+    push.e 33
+    shl.i.i
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "int64 1 shl 64 = "
+    push.l 1
+    push.e 64
+    shl.i.l
+    conv.l.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "-8 shr 1 = "
+    push.e -8
+    push.e 1
+    shr.i.i
+    conv.i.s
+    add.s.s
+    push.s ", unsigned "
+    add.s.s
+    push.e -8
+    push.e 1
+    shr.i.i arg=32768
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "6.7 and 3.2 = "
+    push.d 6.7
+    push.d 3.2
+    and.d.d
+    conv.d.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "double 4 or bool 1 = "
+    push.d 4
+    push.b true
+    or.b.d
+    conv.d.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "neg of bool 1 = "
+    push.d -1
+    push.b true
+    neg.b.b
+    and.b.d
+    conv.d.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "not of bool 0 = "
+    push.b false
+    not.b.b
+    conv.b.i
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "conv 1000000, 0.0001, 123456789: "
+    push.d 1000000
+    conv.d.s
+    add.s.s
+    push.s " "
+    add.s.s
+    push.d 0.0001
+    conv.d.s
+    add.s.s
+    push.s " "
+    add.s.s
+    push.d 123456789
+    conv.d.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "\"12abc\" to int32 "
+    push.s "12abc"
+    conv.s.i
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "2.7 and -2.7 to int32 "
+    push.d 2.7
+    conv.d.i
+    conv.i.s
+    add.s.s
+    push.s " and "
+    add.s.s
+    push.d -2.7
+    conv.d.i
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.s "\"TRUE\" to bool "
+    push.s "TRUE"
+    conv.s.b
+    conv.b.i
+    conv.i.s
+    add.s.s
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+)";
+
+TEST_F(RunnerInterpreter, BitwiseShiftUnaryAndConversionInstructionsRun) {
+    WriteGame(R"({"game": {"name": "vm_typed", "header_version": 15},
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "instances": [{"object": "objMain"}]}]})",
+              kTypedGame);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "1 shl 33 = 2\n"
+              "int64 1 shl 64 = 0\n"
+              "-8 shr 1 = -4, unsigned 2147483644\n"
+              "6.7 and 3.2 = 2\n"
+              "double 4 or bool 1 = 5\n"
+              "neg of bool 1 = -1\n"
+              "not of bool 0 = 1\n"
+              "conv 1000000, 0.0001, 123456789: 1e+006 0.0001 1.23457e+008\n"
+              "\"12abc\" to int32 12\n"
+              "2.7 and -2.7 to int32 2 and -2\n"
+              "\"TRUE\" to bool 0\n");
+}
+
 TEST_F(RunnerInterpreter, DividingByZeroInCreateEndsTheProcessWithTheReport) {
     WriteGame(R"({"game": {"name": "vm_div", "header_version": 15},
  "objects": [{"name": "objMain", "events": [{"type": "create"}]}],

@@ -65,6 +65,26 @@ loop:
     push.b.v $room_speed$
     push.e 0
     pop.v.v $lives$ index
+    push.l.v $i$
+    conv.v.i
+    push.e 3
+    shl.i.i
+    push.l 5
+    and.l.i
+    neg.l.l
+    not.l.l
+    push.e 1
+    shr.i.l arg=32768
+    conv.l.s
+    pop.v.s $text$
+    push.d 1.5
+    push.b true
+    or.b.d
+    conv.d.s
+    conv.s.b
+    push.b false
+    xor.b.b
+    popz.b
     push.e 9
     push.d 2.5
     rem.d.i
