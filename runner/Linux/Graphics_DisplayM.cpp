@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/MessageBoxM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
@@ -183,7 +184,9 @@ void GR_Display_SetFPSSummaryPrinter(void (*printer)()) { s_fpsSummaryPrinter = 
 
 void GR_Display_Shutdown() {
     s_adapters.clear();
-    if (s_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Without its display SDL's video could only wait for ever for the server
+    // while it closes its connections: it is left as it is.
+    if (s_videoStarted && !QuitRequest_IsDisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_videoStarted = false;
     s_videoFailed = false;
 }

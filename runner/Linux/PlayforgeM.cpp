@@ -28,6 +28,7 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Score.h"
@@ -45,6 +46,7 @@
 #include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/ProcessMessagesM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -80,7 +82,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Resource..", {Function_Resource_Register}},
     {"Interaction..", {Function_Interaction_Register}},
     {"3D..", {}},
-    {"Particle..", {}},
+    {"Particle..", {Function_Particle_Register}},
     {"Misc..", {Function_Misc_Register}},
     {"DS..", {Function_DS_Register}},
     {"Sound..", {Function_Sound_Register}},
@@ -266,6 +268,7 @@ void InitPFLFunctions() {
 void Runner_InstallServices() {
     GameData_InstallReaders();
     g_GameDataServices.registerBuiltins = InitPFLFunctions;
+    g_GameDataServices.exitProcess = Runner_EndProcess;  // no game: the temporary folder goes too
     Script_InstallLookup();
     CStream_SetFileReaders(LoadSave_ReadSaveFile, LoadSave_ReadBundleFile);
     Runner_InstallModuleServices();
@@ -274,10 +277,7 @@ void Runner_InstallServices() {
 
 void Runner_ParseCommandLine(const char* commandLine) {
     const std::string dataWin = std::string(Win32_GetExeFolder()) + kDefaultGameFileName;
-    if (FILE* file = std::fopen(dataWin.c_str(), "rb")) {
-        std::fclose(file);
-        SetRequestedGameFile(dataWin);
-    }
+    if (LoadSave_FileExists(dataWin.c_str())) SetRequestedGameFile(dataWin);  // never waits on a FIFO
     g_ShowErrorDialogs = true;
     CommandLine_Parse(commandLine);
     s_noErrorsRequested = !g_ShowErrorDialogs;
@@ -422,11 +422,14 @@ int Runner_RunPasses() {
         Runner_PrepareGameSwitch();
         Run_ResetGlobals();
         g_RunnerFirstRun = false;
+        // A quit signal or a lost display ends the process, not only this game.
+        if (QuitRequest_Pending()) return QuitRequest_ExitCode();
     } while (g_RunnerRestart);
     return s_gameNotStarted ? kExitNoGame : 0;
 }
 
 int Playforge_Main(int argc, char** argv) {
+    QuitRequest_Install();
     MemoryManager_StaticInit();
     Runner_InstallServices();
     g_pRunnerCommandLine = CommandLine_FromArguments(argc, argv);

@@ -61,6 +61,7 @@ struct ManifestSprite {
     int32_t bboxMode = 0;              // 0 automatic, 1 full image, 2 manual
     std::array<int32_t, 4> bbox{};     // manual box: left, top, right, bottom
     MaskMode masks = MaskMode::Auto;   // Auto: one per frame when precise, else none
+    std::vector<int32_t> unusedFrames;  // frames the game never shows (marked on the contact sheet)
 };
 
 struct ManifestBackground {

@@ -2,8 +2,11 @@
 // The glyph page of a TrueType font: one square texture cut into a fixed grid
 // of equal cells, each holding one rendered glyph, reused least recently used
 // first. A glyph is rendered into a cell on first use; a cell whose glyph was
-// drawn in the current frame is only taken after the pending batch has been
-// drawn, since queued vertices still sample its pixels. Main thread only.
+// used since the pending batch was last drawn is only taken after drawing it,
+// since queued vertices still sample its pixels. The least recently used cell
+// is the oldest use, so that draw happens once the whole page is taken by
+// queued glyphs: once per page of new glyphs in a frame, not once per glyph.
+// Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +21,7 @@ struct GlyphPageCell {
     GlyphInfo* glyph = nullptr;
     int32_t x = 0, y = 0;               // top-left in the page
     uint32_t frame = 0;                 // of the last use
+    uint64_t use = 0;                   // the page's use count at the last use
 };
 
 // The space between cells and around the grid, in pixels.
@@ -69,6 +73,8 @@ private:
     void ClearCell(const GlyphPageCell* cell);
     void Upload(const GlyphPageCell* cell);
 
+    uint64_t m_Uses = 0;                // cell uses so far
+    uint64_t m_DrawnUses = 0;           // uses up to the last draw of the batch for a full page
     GlyphPageCell* m_pFirst = nullptr;  // most recently used
     GlyphPageCell* m_pLast = nullptr;   // least recently used
     GRTexture* m_pTexture = nullptr;

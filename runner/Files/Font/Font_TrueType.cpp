@@ -276,7 +276,9 @@ void GlyphPage::PushFront(GlyphPageCell* cell) {
 }
 
 void GlyphPage::Touch(GlyphPageCell* cell) {
-    if (cell == nullptr || cell == m_pFirst) return;
+    if (cell == nullptr) return;
+    cell->use = ++m_Uses;
+    if (cell == m_pFirst) return;
     Unlink(cell);
     PushFront(cell);
 }
@@ -303,12 +305,16 @@ void GlyphPage::Upload(const GlyphPageCell* cell) {
 GlyphPageCell* GlyphPage::RenderGlyph(GlyphInfo* glyph, uint32_t frame) {
     GlyphPageCell* cell = m_pLast;
     if (cell == nullptr) return nullptr;
-    Touch(cell);
     if (cell->glyph != nullptr) {
-        // Vertices queued this frame may still sample the old glyph's pixels.
-        if (cell->frame == frame) GraphicsFlush();
+        // Vertices queued this frame may still sample the old glyph's pixels;
+        // as the oldest use, every other cell is queued too: one draw frees them all.
+        if (cell->frame == frame && cell->use > m_DrawnUses) {
+            GraphicsFlush();
+            m_DrawnUses = m_Uses;
+        }
         cell->glyph->x = cell->glyph->y = -1;
     }
+    Touch(cell);
     cell->glyph = glyph;
     glyph->x = static_cast<int16_t>(cell->x);
     glyph->y = static_cast<int16_t>(cell->y);

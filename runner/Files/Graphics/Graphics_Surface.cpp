@@ -205,6 +205,11 @@ void Surface_Free(int32_t id, bool force) {
 }
 
 bool Surface_Resize(int32_t id, int32_t width, int32_t height) {
+    // Its own size again: the surface stays as it is, contents and all (games
+    // ask for the size they have every step).
+    const SurfaceEntry* same = Surface_Find(id);
+    if (same != nullptr && same->width == width && same->height == height && GR_Texture_GetObject(same->texture) != nullptr)
+        return true;
     GraphicsFlush();
     SurfaceEntry* entry = Surface_ReleaseTexture(id);
     if (entry == nullptr) return false;

@@ -224,7 +224,11 @@ public:
     virtual void SetTransform(GRTransform kind, const GRMatrix& matrix) = 0;
 
     // --- textures and render targets ---
-    virtual GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) = 0;
+    // `pixels`, when given, are the texture's first contents (width x height
+    // A8R8G8B8, rows top-down without gaps): made with them, a texture is not
+    // first cleared and then written again.
+    virtual GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget,
+                                   const uint32_t* pixels = nullptr) = 0;
     // A rectangle of A8R8G8B8 pixels, rows top-down, `pitch` pixels apart.
     virtual bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
                                const uint32_t* pixels, int32_t pitch) = 0;

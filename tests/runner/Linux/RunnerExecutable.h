@@ -25,6 +25,9 @@ protected:
         folder_ = pattern;
         // A copy of its own: no data.win lies beside it.
         fs::copy_file(RUNNER_EXECUTABLE, folder_ / "runner");
+        // Its temporary folders and its save area, where the test sees them.
+        fs::create_directory(folder_ / "tmp");
+        fs::create_directory(folder_ / "data");
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -33,9 +36,12 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // Runs it in its folder without a display; its exit status (-1: it did not exit).
+    // Runs it in its folder without a display; its exit status (-1: it did not
+    // exit; 124: it was still running a minute later and was ended).
     int Run(const std::string& arguments) {
-        const std::string command = "cd '" + folder_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY ./runner " +
+        const std::string command = "cd '" + folder_.string() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR=tmp XDG_DATA_HOME=data "
+                                    "timeout -k 5 60 ./runner " +
                                     arguments + " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out_ = ReadFile(folder_ / "out.txt");
