@@ -3,6 +3,7 @@
 // an event ends the process with its report, and endless recursion ends with
 // the "Stack overflow..." box instead of a crash.
 
+#include "BytecodeFib.h"
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
@@ -33,28 +34,9 @@ std::string PrintItem(const std::string& label, const std::string& code, const s
 }
 
 std::string GameCode() {
-    std::string code = R"(
+    std::string code = std::string(kBytecodeFibScript) + R"(
 .global acc 0
 .instance letter 0
-.builtin argument0
-.entry pfl_Script_fib args=1
-    push.v $argument0$
-    push.e 2
-    set.i.v kind=1
-    bf recurse
-    push.v $argument0$
-    ret.v
-recurse:
-    push.v $argument0$
-    push.e 1
-    sub.i.v
-    call.i fib argc=1
-    push.v $argument0$
-    push.e 2
-    sub.i.v
-    call.i fib argc=1
-    add.v.v
-    ret.v
 .entry pfl_Object_objA_Create_0
     push.s "A"
     pop.v.s $letter$
