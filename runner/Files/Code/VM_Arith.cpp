@@ -177,6 +177,63 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
     return false;
 }
 
+// fmod, with the common case of whole numbers below 2^53 as an integer
+// remainder (the same value, sign of the dividend included).
+double IntegralMod(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
+        if (static_cast<double>(x) == a && static_cast<double>(y) == b) {
+            const double r = static_cast<double>(x % y);
+            return r == 0 ? std::copysign(0.0, a) : r;
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// The hot forms of compiled code, before the general path: two reals
+// (double items or real values, either side may be an int32 item) and add,
+// sub or mul of two int32 items. Null when the general path must decide
+// (other types, a zero divisor, rem).
+uint8_t* FastArithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
+    const uint32_t rt = VM_FirstType(word), lt = VM_SecondType(word);
+    double b, a;
+    int32_t rs, ls;
+    bool rd, ld;
+    if (!VM_FastNumber(f, sp, rt, &b, &rs, &rd) || !VM_FastNumber(f, sp + rs, lt, &a, &ls, &ld)) return nullptr;
+    uint8_t* const end = sp + rs + ls;
+    if (!rd && !ld) {  // (int32, int32): 32 bits, wrapping
+        const int64_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+        int64_t v;
+        switch (op) {
+            case Op::Add: v = x + y; break;
+            case Op::Sub: v = x - y; break;
+            case Op::Mul: v = x * y; break;
+            default: return nullptr;
+        }
+        VM_PutI32(f, end - 4, Wrap32(v));
+        return end - 4;
+    }
+    double v;
+    switch (op) {
+        case Op::Add: v = a + b; break;
+        case Op::Sub: v = a - b; break;
+        case Op::Mul: v = a * b; break;
+        case Op::Div: v = a / b; break;
+        case Op::Mod:
+            if (std::fabs(b) < kModZero) return nullptr;
+            v = IntegralMod(a, b);
+            break;
+        default: return nullptr;
+    }
+    if (rt == eVMType_Variable || lt == eVMType_Variable) {
+        VM_PutValue(f, end - 16, ScriptValue_Real(v));
+        return end - 16;
+    }
+    VM_PutF64(f, end - 8, v);
+    return end - 8;
+}
+
 // The typed semantics; mode bits 8-11 select the ECMAScript forms of add (1, 2) and sub, mul, div, mod (1).
 uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
     const uint32_t mode = (word >> 8) & 0xF;
@@ -184,6 +241,7 @@ uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
         VM_NotAvailable(f, Info(op).handler, "the ECMAScript form");  // [js-stdlib]
         return sp;
     }
+    if (uint8_t* const fast = FastArithmetic(op, word, sp, f)) return fast;
     VMTypedOperand r, l;
     if (!Operand(f, op, 0, sp, VM_FirstType(word), &r) || !Operand(f, op, 1, sp + r.size, VM_SecondType(word), &l))
         return sp;

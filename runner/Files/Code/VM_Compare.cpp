@@ -130,6 +130,17 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
         VM_NotAvailable(f, "DoSet", "an ECMAScript comparison");  // kinds 7 to 15 ([js-stdlib])
         return sp;
     }
+    // The hot form: numbers that are double or int32 items or real values.
+    double b, a;
+    int32_t rs, ls;
+    bool rd, ld;
+    if (kind != 0 && VM_FastNumber(f, sp, VM_FirstType(word), &b, &rs, &rd) &&
+        VM_FastNumber(f, sp + rs, VM_SecondType(word), &a, &ls, &ld)) {
+        const double d = rd || ld ? a - b : Wrap32(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+        uint8_t* const at = sp + rs + ls - 4;
+        VM_PutI32(f, at, Decide(kind, d, g_MathEpsilon) ? 1 : 0, kVMTagBool);
+        return at;
+    }
     VMTypedOperand r, l;
     if (!Operand(f, 0, sp, VM_FirstType(word), &r) || !Operand(f, 1, sp + r.size, VM_SecondType(word), &l)) return sp;
     const bool truth = kind != 0 && Compare(kind, l, r);

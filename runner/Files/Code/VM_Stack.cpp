@@ -22,13 +22,10 @@ uint32_t* s_pFreeHandles = nullptr;
 uint32_t s_FreeCount = 0;
 int32_t s_HandlesInUse = 0;
 
-constexpr int32_t kTagSize[] = {0, 8, 4, 4, 8, 4, 16, 4, kVMCallRecordSize, kVMCallRecordSize, kVMEnvRecordSize};
 const char* const kTagName[] = {"nothing", "double", "float", "int32", "int64", "bool", "value", "string",
                                 "a call record", "the run's base record", "a with-statement record"};
 
 }  // namespace
-
-int32_t VM_TagSize(uint8_t tag) { return tag < sizeof kTagSize / sizeof kTagSize[0] ? kTagSize[tag] : 0; }
 
 const char* VM_TagName(uint8_t tag) {
     return tag < sizeof kTagName / sizeof kTagName[0] ? kTagName[tag] : "nothing";

@@ -44,7 +44,7 @@ inline uint8_t& VM_Tag(VMFrame* f, const uint8_t* p) { return f->tags[(p - f->st
 inline bool VM_HasTag(VMFrame* f, const uint8_t* p, uint8_t tag) { return VM_Tag(f, p) == tag; }
 
 // Bytes of the item or record a tag names (0 for kVMTagNone).
-int32_t VM_TagSize(uint8_t tag);
+inline int32_t VM_TagSize(uint8_t tag);
 // "double", "value", "call record", ... for messages.
 const char* VM_TagName(uint8_t tag);
 
@@ -101,6 +101,9 @@ struct VMEnvRecord {
 };
 constexpr int32_t kVMEnvRecordSize = static_cast<int32_t>(sizeof(VMEnvRecord));
 static_assert(kVMEnvRecordSize % 4 == 0);
+
+inline constexpr int32_t kVMTagSizes[] = {0, 8, 4, 4, 8, 4, 16, 4, kVMCallRecordSize, kVMCallRecordSize, kVMEnvRecordSize};
+inline int32_t VM_TagSize(uint8_t tag) { return tag < sizeof kVMTagSizes / sizeof kVMTagSizes[0] ? kVMTagSizes[tag] : 0; }
 
 inline VMCallRecord VM_GetCallRecord(const uint8_t* p) { VMCallRecord r; std::memcpy(&r, p, sizeof r); return r; }
 inline VMEnvRecord VM_GetEnvRecord(const uint8_t* p) { VMEnvRecord r; std::memcpy(&r, p, sizeof r); return r; }
