@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Numbers.h"
+#include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 #include "Platform/MemoryManager.h"
@@ -49,8 +50,6 @@ constexpr VMEff N = VMEff::None;
 // real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
 constexpr VMKindRules kArithRules = {{VMEff::Double, VMEff::String, N, N, N, N, N, VMEff::Int32, N, N, VMEff::Int64,
                                       N, N, VMEff::Double, N}};
-
-constexpr double kModZero = 1e-10;  // a double divisor of mod below this is zero
 
 const ArithInfo& Info(Op op) { return kInfo[static_cast<int>(op)]; }
 
@@ -104,7 +103,6 @@ bool Repeat(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& r, VMResu
     return true;
 }
 
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 int64_t AddWrap(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b)); }
 int64_t SubWrap(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b)); }
 int64_t MulWrap(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b)); }
@@ -120,7 +118,7 @@ bool DivideByZero(VMFrame* f, Op op) {
 VMResult Number(VMEff width, double d, int64_t i) {
     if (width == VMEff::Double) return VMResult{VMEff::Double, d, 0, 0, nullptr};
     if (width == VMEff::Int64) return VMResult{VMEff::Int64, 0, 0, i, nullptr};
-    return VMResult{VMEff::Int32, 0, Wrap32(i), 0, nullptr};
+    return VMResult{VMEff::Int32, 0, VM_Wrap32(i), 0, nullptr};
 }
 
 // rem: the truncated integer quotient, also of doubles.
@@ -129,7 +127,7 @@ bool IntegerQuotient(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& 
     if (rightDouble ? std::fabs(r.d) < 1.0 : VM_AsInt64(r) == 0) return DivideByZero(f, Op::Rem);
     if (l.eff == VMEff::Int32 && rightDouble) {  // (int32, double): 32 bits
         const int64_t q = Quotient(l.i32, Number_TruncateToInt32(r.d));
-        *out = Number(VMEff::Double, static_cast<double>(Wrap32(q)), 0);
+        *out = Number(VMEff::Double, static_cast<double>(VM_Wrap32(q)), 0);
         return true;
     }
     const int64_t a = leftDouble ? Number_TruncateToInt64(l.d) : VM_AsInt64(l);
@@ -166,8 +164,8 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
         case Op::Rem: return IntegerQuotient(f, l, r, width, out);
         case Op::Mod:
             if (width == VMEff::Double) {
-                if (std::fabs(b) < kModZero) return DivideByZero(f, op);
-                *out = Number(width, std::fmod(a, b), 0);
+                if (std::fabs(b) < kVMModZero) return DivideByZero(f, op);
+                *out = Number(width, VM_Mod(a, b), 0);
                 return true;
             }
             if (y == 0) return DivideByZero(f, op);
@@ -177,63 +175,6 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
     return false;
 }
 
-// fmod, with the common case of whole numbers below 2^53 as an integer
-// remainder (the same value, sign of the dividend included).
-double IntegralMod(double a, double b) {
-    constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
-        if (static_cast<double>(x) == a && static_cast<double>(y) == b) {
-            const double r = static_cast<double>(x % y);
-            return r == 0 ? std::copysign(0.0, a) : r;
-        }
-    }
-    return std::fmod(a, b);
-}
-
-// The hot forms of compiled code, before the general path: two reals
-// (double items or real values, either side may be an int32 item) and add,
-// sub or mul of two int32 items. Null when the general path must decide
-// (other types, a zero divisor, rem).
-uint8_t* FastArithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
-    const uint32_t rt = VM_FirstType(word), lt = VM_SecondType(word);
-    double b, a;
-    int32_t rs, ls;
-    bool rd, ld;
-    if (!VM_FastNumber(f, sp, rt, &b, &rs, &rd) || !VM_FastNumber(f, sp + rs, lt, &a, &ls, &ld)) return nullptr;
-    uint8_t* const end = sp + rs + ls;
-    if (!rd && !ld) {  // (int32, int32): 32 bits, wrapping
-        const int64_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
-        int64_t v;
-        switch (op) {
-            case Op::Add: v = x + y; break;
-            case Op::Sub: v = x - y; break;
-            case Op::Mul: v = x * y; break;
-            default: return nullptr;
-        }
-        VM_PutI32(f, end - 4, Wrap32(v));
-        return end - 4;
-    }
-    double v;
-    switch (op) {
-        case Op::Add: v = a + b; break;
-        case Op::Sub: v = a - b; break;
-        case Op::Mul: v = a * b; break;
-        case Op::Div: v = a / b; break;
-        case Op::Mod:
-            if (std::fabs(b) < kModZero) return nullptr;
-            v = IntegralMod(a, b);
-            break;
-        default: return nullptr;
-    }
-    if (rt == eVMType_Variable || lt == eVMType_Variable) {
-        VM_PutValue(f, end - 16, ScriptValue_Real(v));
-        return end - 16;
-    }
-    VM_PutF64(f, end - 8, v);
-    return end - 8;
-}
-
 // The typed semantics; mode bits 8-11 select the ECMAScript forms of add (1, 2) and sub, mul, div, mod (1).
 uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
     const uint32_t mode = (word >> 8) & 0xF;
@@ -241,7 +182,6 @@ uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
         VM_NotAvailable(f, Info(op).handler, "the ECMAScript form");  // [js-stdlib]
         return sp;
     }
-    if (uint8_t* const fast = FastArithmetic(op, word, sp, f)) return fast;
     VMTypedOperand r, l;
     if (!Operand(f, op, 0, sp, VM_FirstType(word), &r) || !Operand(f, op, 1, sp + r.size, VM_SecondType(word), &l))
         return sp;

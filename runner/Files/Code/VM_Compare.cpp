@@ -10,6 +10,7 @@
 
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Operators.h"
+#include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 
@@ -23,18 +24,6 @@ constexpr VMEff I64 = VMEff::Int64;  // arrays, pointers and objects: by address
 // real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
 constexpr VMKindRules kCompareRules = {{VMEff::Double, VMEff::String, I64, I64, N, VMEff::Undefined, I64, VMEff::Int32, N,
                                         N, I64, N, N, VMEff::Double, N}};
-
-bool Decide(uint32_t kind, double d, double e) {
-    switch (kind) {
-        case kLess: return d < -e;
-        case kLessEqual: return d <= e;
-        case kEqual: return -e <= d && d <= e;
-        case kNotEqual: return d < -e || d > e;
-        case kGreaterEqual: return d >= -e;
-        case kGreater: return d > e;
-        default: return false;
-    }
-}
 
 bool DecideOrder(uint32_t kind, int order) {
     switch (kind) {
@@ -61,7 +50,6 @@ int TextOrder(const VMTypedOperand& l, const VMTypedOperand& r) {
     return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 int32_t Present(const VMTypedOperand& o) { return o.str != nullptr ? 1 : 0; }
 
 // The difference left - right of a pair the typed kinds compare; false for
@@ -76,11 +64,11 @@ bool Difference(const VMTypedOperand& l, const VMTypedOperand& r, double* d) {
             *d = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(VM_AsInt64(l)) -
                                                           static_cast<uint64_t>(VM_AsInt64(r))));
         else
-            *d = Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+            *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
         return true;
     }
     if (intLike) {
-        *d = Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
         return true;
     }
     if ((a == VMEff::Double && b == VMEff::Bool) || (a == VMEff::Bool && b == VMEff::Double)) {
@@ -89,15 +77,15 @@ bool Difference(const VMTypedOperand& l, const VMTypedOperand& r, double* d) {
         return true;
     }
     if (a == VMEff::Bool && b == VMEff::String) {
-        *d = Wrap32(static_cast<int64_t>(l.i32) - Present(r));
+        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - Present(r));
         return true;
     }
     if (a == VMEff::String && b == VMEff::Bool) {
-        *d = Wrap32(static_cast<int64_t>(Present(l)) - r.i32);
+        *d = VM_Wrap32(static_cast<int64_t>(Present(l)) - r.i32);
         return true;
     }
     if (a == VMEff::Undefined && b == VMEff::Undefined) {
-        *d = Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
         return true;
     }
     return false;
@@ -107,7 +95,7 @@ bool Compare(uint32_t kind, const VMTypedOperand& l, const VMTypedOperand& r) {
     if (l.eff == VMEff::String && r.eff == VMEff::String) return DecideOrder(kind, TextOrder(l, r));
     double d = 0;
     if (!Difference(l, r, &d)) return kind == kNotEqual;
-    return Decide(kind, d, g_MathEpsilon);  // a NaN difference decides nothing
+    return VM_DecideDifference(kind, d, g_MathEpsilon);  // a NaN difference decides nothing
 }
 
 // Only the kinds the rules leave out are refused (strings, arrays and undefined compare).
@@ -129,17 +117,6 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (kind > kLastTypedKind) {
         VM_NotAvailable(f, "DoSet", "an ECMAScript comparison");  // kinds 7 to 15 ([js-stdlib])
         return sp;
-    }
-    // The hot form: numbers that are double or int32 items or real values.
-    double b, a;
-    int32_t rs, ls;
-    bool rd, ld;
-    if (kind != 0 && VM_FastNumber(f, sp, VM_FirstType(word), &b, &rs, &rd) &&
-        VM_FastNumber(f, sp + rs, VM_SecondType(word), &a, &ls, &ld)) {
-        const double d = rd || ld ? a - b : Wrap32(static_cast<int64_t>(a) - static_cast<int64_t>(b));
-        uint8_t* const at = sp + rs + ls - 4;
-        VM_PutI32(f, at, Decide(kind, d, g_MathEpsilon) ? 1 : 0, kVMTagBool);
-        return at;
     }
     VMTypedOperand r, l;
     if (!Operand(f, 0, sp, VM_FirstType(word), &r) || !Operand(f, 1, sp + r.size, VM_SecondType(word), &l)) return sp;

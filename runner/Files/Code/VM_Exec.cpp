@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Dump.h"
+#include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
@@ -175,21 +176,53 @@ namespace {
 
 // --- the loop ---
 
+// The hot forms (VM_FastPath.h) by handler index; null: dispatch to the handler.
+inline uint8_t* FastPath(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    switch (index) {
+        case eVMOp_Push & 0x1F: return VM_FastPushConstant(word, sp, operand, f, false);
+        case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
+        case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
+        case eVMOp_Pop & 0x1F: return VM_FastPopLocal(word, sp, operand, f);
+        case eVMOp_Add & 0x1F:
+        case eVMOp_Sub & 0x1F:
+        case eVMOp_Mul & 0x1F:
+        case eVMOp_Div & 0x1F:
+        case eVMOp_Mod & 0x1F: return VM_FastArithmetic(index, word, sp, f);
+        case eVMOp_Set & 0x1F: return VM_FastCompare(word, sp, f);
+        default: return nullptr;
+    }
+}
+
 void Run(VMFrame* f, ScriptValue* result) {
     const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = f->stackTop;
     g_pVMCurrentFrame = f;
     for (;;) {
-        while (f->pc < f->codeLength) {
-            const int32_t at = f->pc;
-            f->currentOffset = at;
-            const uint32_t word = VM_ReadWord(f->codeBase + at);
-            int32_t next = at + 4;
+        // The position lives here between handlers; a handler finds it in the
+        // frame and may move it (branches, calls, returns, errors).
+        int32_t pc = f->pc;
+        const uint8_t* base = f->codeBase;
+        int32_t length = f->codeLength;
+        while (pc < length) {
+            const uint32_t word = VM_ReadWord(base + pc);
+            const uint8_t* const operand = base + pc + 4;
+            int32_t next = pc + 4;
             if (VM_HasOperand(VM_Opcode(word))) next += VM_OperandSize(VM_FirstType(word));
+            const uint32_t index = VM_Opcode(word) & 0x1F;
+            if (uint8_t* const fast = FastPath(index, word, sp, operand, f)) {
+                sp = fast;
+                pc = next;
+                continue;
+            }
+            f->currentOffset = pc;
             f->pc = next;
-            sp = kDispatch[VM_Opcode(word) & 0x1F](word, sp, f->codeBase + at + 4, f);
+            sp = kDispatch[index](word, sp, operand, f);
             // A pending exception of the object runtime is caught or unwinds here ([js-core]).
+            pc = f->pc;
+            base = f->codeBase;
+            length = f->codeLength;
         }
+        f->pc = pc;
         if (f->callDepth == 0) break;
         sp = VM_ReturnFromFrame(f, sp);  // a script's code ended without "ret"
         if (f->aborting) f->pc = f->codeLength;

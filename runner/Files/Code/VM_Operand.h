@@ -17,9 +17,7 @@
 //   VM_ReleaseOperand(r); VM_ReleaseOperand(l);
 //   return VM_PlaceResult(f, sp + r.size + l.size, VM_ResultForm(...), l, r, result);
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "Files/Code/VM_Stack.h"
 
@@ -50,38 +48,6 @@ struct VMTypedOperand {
 // item there is not of that type.
 bool VM_ReadOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKindRules& rules, VMTypedOperand* out,
                     const char* who);
-
-// The fast read of the operands compiled code uses most: a double or int32
-// item, or a real value (none holds a reference). False for anything else,
-// which the general path decides. *isDouble tells a double item or a real
-// value from an int32 item; *size is the bytes it takes.
-inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared, double* out, int32_t* size,
-                          bool* isDouble) {
-    const uint8_t tag = f->tags[(p - f->stackBlock) >> 2];
-    switch (declared) {
-        case eVMType_Variable: {
-            uint32_t kind;
-            std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
-            if (tag != kVMTagValue || (kind & kKindMask) != VALUE_REAL) return false;
-            *size = 16;
-            break;
-        }
-        case eVMType_Double:
-            if (tag != kVMTagDouble) return false;
-            *size = 8;
-            break;
-        case eVMType_Int32:
-            if (tag != kVMTagInt32) return false;
-            *out = VM_GetI32(p);
-            *size = 4;
-            *isDouble = false;
-            return true;
-        default: return false;
-    }
-    *out = VM_GetF64(p);
-    *isDouble = true;
-    return true;
-}
 
 // The execution errors for an operand an instruction cannot use, by what it holds.
 struct VMOperandTexts {

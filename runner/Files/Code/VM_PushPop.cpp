@@ -229,26 +229,7 @@ uint8_t* PushSlot(VMFrame* f, uint8_t* sp, const uint8_t* operand, VxObjectBase*
 
 }  // namespace
 
-namespace {
-
-// The local slot of a variable reference's id when the locals hold it, else null.
-ScriptValue* LocalSlot(const VMFrame* f, uint32_t reference) {
-    const VxObjectBase* const locals = f->locals;
-    const int64_t slot = static_cast<int64_t>(reference & kVMRefIdMask) - kVariableIdSlotBase;
-    return locals != nullptr && locals->m_pSlots != nullptr && slot >= 0 && slot < locals->m_SlotCount
-               ? &locals->m_pSlots[slot]
-               : nullptr;
-}
-
-}  // namespace
-
 uint8_t* DoPushLocal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
-    // The hot form: a real (its copy holds no reference) with room below the stack pointer.
-    const ScriptValue* const slot = LocalSlot(f, VM_ReadWord(operand));
-    if (slot != nullptr && slot->Kind() == VALUE_REAL && (sp - f->stackBlock) - 16 >= kVMStackMargin) {
-        VM_PutValue(f, sp - 16, *slot);
-        return sp - 16;
-    }
     return PushSlot(f, sp, operand, f->locals, kVariableScopeLocal, "DoPushLocal");
 }
 
@@ -514,44 +495,8 @@ uint8_t* PopSwap(uint32_t word, uint8_t* sp, VMFrame* f);
 
 }  // namespace
 
-namespace {
-
-// The hot form of a store: pop.v of a real value, a double or an int32 item
-// into a local slot (target -7 in the argument, no index) that holds a real,
-// undefined or nothing. Neither side holds a reference, so the slot takes
-// the real as it is. Null when the general path must do the store.
-uint8_t* FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
-    const uint32_t reference = VM_ReadWord(operand);
-    if ((reference & ~kVMRefIdMask) != (kVMRefTargetInArg | kVMRefNoIndex) ||
-        VM_SignedArgument(word) != TARGET_LOCAL)
-        return nullptr;
-    ScriptValue* const slot = LocalSlot(f, reference);
-    const uint32_t held = slot != nullptr ? slot->Kind() : VALUE_ARRAY;
-    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
-    const uint8_t tag = VM_Tag(f, sp);
-    switch (VM_SecondType(word)) {
-        case eVMType_Variable:
-            if (tag != kVMTagValue || VM_GetValue(sp).Kind() != VALUE_REAL) return nullptr;
-            *slot = VM_GetValue(sp);
-            return sp + 16;
-        case eVMType_Double:
-            if (tag != kVMTagDouble) return nullptr;
-            *slot = ScriptValue_Real(VM_GetF64(sp));
-            return sp + 8;
-        case eVMType_Int32:
-            if (tag != kVMTagInt32) return nullptr;
-            *slot = ScriptValue_Real(VM_GetI32(sp));
-            return sp + 4;
-        default: return nullptr;
-    }
-}
-
-}  // namespace
-
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     const uint32_t type = VM_FirstType(word);
-    if (type == eVMType_Variable && VM_HasOperand(VM_Opcode(word)))
-        if (uint8_t* const fast = FastPopLocal(word, sp, operand, f)) return fast;
     if (type == eVMType_Short) return PopSwap(word, sp, f);
     if (type != eVMType_Int32 && type != eVMType_Variable) {
         VM_Fail(f, "Pop :: Execution Error - Instruction malformed");

@@ -12,6 +12,8 @@ TEST_F(ArithmeticTest, NumbersKeepTheirWidthsAndResultsTheirForms) {
     RunTable({
         {"left is pushed first", Leaves("push.e 5\npush.e 3\nsub.i.i", ".i"), "int32 2"},
         {"int32 wraps", Leaves("push.i 2147483647\npush.e 1\nadd.i.i", ".i"), "int32 -2147483648"},
+        {"int32 sub wraps", Leaves("push.i -2147483648\npush.e 1\nsub.i.i", ".i"), "int32 2147483647"},
+        {"int32 mul keeps the low 32 bits", Leaves("push.i 65537\npush.i 65536\nmul.i.i", ".i"), "int32 65536"},
         {"int32 values wrap into an int32 value", Leaves("push.l.v $a$\npush.l.v $b$\nadd.v.v", ".v"),
          "int32 -2147483648", KindValue(VALUE_INT32, 0x7FFFFFFF), KindValue(VALUE_INT32, 1)},
         {"int32 value and a double item is a real", Leaves("push.l.v $a$\npush.d 0.5\nadd.d.v", ".v"), "real 7.5",
@@ -101,6 +103,10 @@ TEST_F(ArithmeticTest, OperandsTheInstructionsCannotUseAreNamed) {
         {"mul right object", "push.d 1\npush.l.v $a$\nmul.v.d", "Variable is malformed", KindValue(VALUE_OBJECT)},
         {"a declared float is computed by none", "push.f 1.5\npush.e 1\nadd.i.f", "DoAdd :: Execution Error"},
         {"a declared bool is computed by none", "push.b true\npush.e 1\nsub.i.b", "DoSub:: Execution Error"},
+        {"a declared double where an int32 item lies", "push.e 1\npush.e 2\nadd.d.d",
+         "DoAdd :: stack holds int32 where double was declared, in case_17 at 0x00000008"},
+        {"a declared int32 where a value lies", "push.l.v $a$\npush.e 2\nmul.i.i",
+         "DoMul :: stack holds value where int32 was declared, in case_18 at 0x0000000c", ScriptValue_Real(1)},
     });
 }
 

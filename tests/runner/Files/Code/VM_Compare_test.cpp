@@ -58,6 +58,8 @@ TEST_F(CompareTest, TextsArraysAndUnrelatedTypes) {
         {"undefined is unequal to 0", Set("push.l.v $a$\npush.d 0", ".d.v", 4), "bool 1", ScriptValue_Undefined()},
         {"a bool and a text with a record", Set("push.b true\npush.s \"x\"", ".s.b", 3), "bool 1"},
         {"kind 0 compares nothing", Set("push.e 1\npush.e 1", ".i.i", 0), "bool 0"},
+        {"a declared double where a real value lies", "push.l.v $a$\npush.d 1\nset.d.d kind=3",
+         "DoSet :: stack holds value where double was declared, in case_13 at 0x00000014", ScriptValue_Real(1)},
     });
 }
 
