@@ -16,14 +16,13 @@
 
 #include "Files/Code/Code_NumberReader.h"
 #include "Files/Code/Code_Numbers.h"
+#include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 #include "Files/javascript/JS_NumberToText.h"
 
 namespace {
 
-constexpr uint32_t kToBooleanForm = 1u << 8;
-constexpr uint32_t kToNumberForm = 1u << 9;
 constexpr size_t kTextSize = 64;
 
 constexpr VMEff N = VMEff::None;
@@ -163,7 +162,7 @@ ScriptString* AsText(const Source& s) {
 }  // namespace
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    if ((word & (kToBooleanForm | kToNumberForm)) != 0) {
+    if ((word & (kVMConvToBooleanForm | kVMConvToNumberForm)) != 0) {
         VM_NotAvailable(f, "DoConv", "the ECMAScript form");  // [js-stdlib]
         return sp;
     }

@@ -179,10 +179,16 @@ namespace {
 // The hot forms (VM_FastPath.h) by handler index; null: dispatch to the handler.
 inline uint8_t* FastPath(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     switch (index) {
-        case eVMOp_Push & 0x1F: return VM_FastPushConstant(word, sp, operand, f, false);
+        case eVMOp_Push & 0x1F:
+            return VM_FirstType(word) == eVMType_Variable ? VM_FastPushElement(word, sp, operand, f)
+                                                          : VM_FastPushConstant(word, sp, operand, f, false);
         case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
         case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
-        case eVMOp_Pop & 0x1F: return VM_FastPopLocal(word, sp, operand, f);
+        case eVMOp_Pop & 0x1F: {
+            uint8_t* const local = VM_FastPopLocal(word, sp, operand, f);
+            return local != nullptr ? local : VM_FastPopElement(word, sp, operand, f);
+        }
+        case eVMOp_Conv & 0x1F: return VM_FastConvert(word, sp, f);
         case eVMOp_Add & 0x1F:
         case eVMOp_Sub & 0x1F:
         case eVMOp_Mul & 0x1F:

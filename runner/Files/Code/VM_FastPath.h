@@ -9,6 +9,8 @@
 //
 //   push.e, push.i, push.d      constants
 //   push.l, pop.v (-7)          a real local
+//   push.v, pop.v (-7, index)   a real element of a local array (no growth, no copy)
+//   conv                        real or double to int32, int32 to real or double
 //   add, sub, mul, div, mod     reals (an int32 item may join), add/sub/mul of two int32 items
 //   set kinds 1-6               reals and int32 items
 
@@ -17,6 +19,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Operand.h"
@@ -155,6 +159,97 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
             return sp + 4;
         default: return nullptr;
     }
+}
+
+// push.v of a real element of a local array: the int32 index item becomes the element's copy.
+inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
+    const uint32_t reference = VM_ReadWord(operand);
+    if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
+        VM_Tag(f, sp) != kVMTagInt32 || (sp + 4 - f->stackBlock) - 16 < kVMStackMargin)
+        return nullptr;
+    ScriptValue* const slot = VM_LocalSlot(f, reference);
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr) return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t index = VM_GetI32(sp);
+    if (index < 0) return nullptr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    const ScriptValue& element = record->rows[row].items[column];
+    if (element.Kind() != VALUE_REAL) return nullptr;
+    if (record->owner == nullptr) slot->arr->owner = slot;  // a read makes the holder the owner
+    uint8_t* const at = sp + 4 - 16;
+    VM_PutValue(f, at, element);
+    return at;
+}
+
+// pop.v of a real value, a double or an int32 item into a real, undefined
+// or unset element of a local array that its slot owns (no growth).
+inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
+    const uint32_t reference = VM_ReadWord(operand);
+    if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
+        VM_Tag(f, sp) != kVMTagInt32)
+        return nullptr;
+    ScriptValue* const slot = VM_LocalSlot(f, reference);
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || slot->arr->owner != slot)
+        return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t index = VM_GetI32(sp);
+    if (index < 0) return nullptr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    ScriptValue& element = record->rows[row].items[column];
+    const uint32_t held = element.Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
+    const uint8_t* const item = sp + 4;
+    const uint8_t tag = VM_Tag(f, item);
+    switch (VM_SecondType(word)) {
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_GetValue(item).Kind() != VALUE_REAL) return nullptr;
+            element = VM_GetValue(item);
+            return sp + 4 + 16;
+        case eVMType_Double:
+            if (tag != kVMTagDouble) return nullptr;
+            element = ScriptValue_Real(VM_GetF64(item));
+            return sp + 4 + 8;
+        case eVMType_Int32:
+            if (tag != kVMTagInt32) return nullptr;
+            element = ScriptValue_Real(VM_GetI32(item));
+            return sp + 4 + 4;
+        default: return nullptr;
+    }
+}
+
+// --- conversion ---
+
+constexpr uint32_t kVMConvToBooleanForm = 1u << 8;  // the ECMAScript forms of conv
+constexpr uint32_t kVMConvToNumberForm = 1u << 9;
+
+// conv of a real value or a double item to an int32 item, of an int32 item
+// to a real value or a double item.
+inline uint8_t* VM_FastConvert(uint32_t word, uint8_t* sp, VMFrame* f) {
+    if ((word & (kVMConvToBooleanForm | kVMConvToNumberForm)) != 0) return nullptr;
+    const uint32_t from = VM_FirstType(word), to = VM_SecondType(word);
+    if (to == eVMType_Int32 && from != eVMType_Int32) {
+        double d;
+        int32_t size;
+        bool isDouble;
+        if (!VM_FastNumber(f, sp, from, &d, &size, &isDouble)) return nullptr;
+        uint8_t* const at = sp + size - 4;
+        VM_PutI32(f, at, Number_TruncateToInt32(d));
+        return at;
+    }
+    if (from != eVMType_Int32 || VM_Tag(f, sp) != kVMTagInt32) return nullptr;
+    const double d = VM_GetI32(sp);
+    if (to == eVMType_Variable) {
+        if ((sp + 4 - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+        VM_PutValue(f, sp + 4 - 16, ScriptValue_Real(d));
+        return sp + 4 - 16;
+    }
+    if (to != eVMType_Double || (sp + 4 - f->stackBlock) - 8 < kVMStackMargin) return nullptr;
+    VM_PutF64(f, sp + 4 - 8, d);
+    return sp + 4 - 8;
 }
 
 // --- arithmetic and comparison ---

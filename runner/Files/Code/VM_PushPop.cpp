@@ -341,10 +341,15 @@ uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
     }
     uint8_t* const at = PushValue(f, sp, result);
     if (at == nullptr) return sp;
-    const char* name = VariableName(f, r.target, r.id);
+    const bool unset = result.Kind() == VALUE_UNSET && !g_ObjectModelEnabled;
+    if (found && !noInstance && !unset) {
+        g_ArrayError.pending = 0;
+        return at;
+    }
+    const char* name = VariableName(f, r.target, r.id);  // only the reports need it
     if (noInstance) {
         VM_Fail(f, "Unable to find any instance for object index '%d' name '%s'", r.target, Object_GetName(r.target));
-    } else if (result.Kind() == VALUE_UNSET && !g_ObjectModelEnabled) {
+    } else if (unset) {
         const int32_t owner = r.target == TARGET_SELF && f->self != nullptr ? f->self->id : r.target;
         VM_Fail(f, "Variable %s.%s(%d, %d) not set before reading it.", Variable_TargetObjectName(owner), name, r.id,
                 r.index);

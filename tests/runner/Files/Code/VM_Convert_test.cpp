@@ -18,6 +18,7 @@ TEST_F(ConvertTest, NumbersTruncateAndCompareForBools) {
         {"0.51 to bool", Leaves("push.d 0.51\nconv.d.b", ".b"), "bool 1"},
         {"float 1.5 to double", Leaves("push.f 1.5\nconv.f.d", ".d"), "real 1.5"},
         {"int32 7 to value is a real", Leaves("push.e 7\nconv.i.v", ".v"), "real 7"},
+        {"int32 to double", Leaves("push.e -3\nconv.i.d", ".d"), "real -3"},
         {"int64 2^53 + 1 to value is the nearest real", Leaves("push.l 9007199254740993\nconv.l.v", ".v"),
          "real 9007199254740992"},
         {"int64 to int32 keeps the low 32 bits", Leaves("push.l 4294967301\nconv.l.i", ".i"), "int32 5"},

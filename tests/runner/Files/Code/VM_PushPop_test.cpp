@@ -85,6 +85,36 @@ TEST_F(PushPopTest, PopERotatesWholeItemsOnly) {
     });
 }
 
+TEST_F(PushPopTest, ElementsOfLocalArraysAreReadAndWrittenByTheirOwnersRules) {
+    // a[0] = 1 makes a an array that its slot owns.
+    const std::string make = "push.d 1\npush.e 0\npop.v.d $a$ index\n";
+    const std::string share = make + "push.l.v $a$\npop.v.v $b$\n";
+    RunTable({
+        {"the owner writes in place", Leaves(make + "push.d 5\npush.e 0\npop.v.d $a$ index\npush.e 0\npush.v $a$ index",
+                                             ".v"),
+         "real 5"},
+        {"a store by the owner is seen by a sharer",
+         Leaves(share + "push.d 5\npush.e 0\npop.v.d $a$ index\npush.e 0\npush.v $b$ index", ".v"), "real 5"},
+        {"a store by a sharer copies the array first",
+         Leaves(share + "push.d 5\npush.e 0\npop.v.d $b$ index\npush.e 0\npush.v $a$ index", ".v"), "real 1"},
+        {"an int32 item is stored as a real", Leaves(make + "push.e 9\npush.e 0\npop.v.i $a$ index\npush.e 0\n"
+                                                     "push.v $a$ index",
+                                                     ".v"),
+         "real 9"},
+        {"a store past the row's end grows it",
+         Leaves(make + "push.d 7\npush.e 3\npop.v.d $a$ index\npush.e 3\npush.v $a$ index", ".v"), "real 7"},
+        {"a real over a string element releases the string",
+         Leaves("push.s \"x\"\npush.e 0\npop.v.s $a$ index\npush.d 2\npush.e 0\npop.v.d $a$ index\npush.e 0\n"
+                "push.v $a$ index",
+                ".v"),
+         "real 2"},
+        {"a string element is read as a string",
+         Leaves("push.s \"x\"\npush.e 0\npop.v.s $a$ index\npush.e 0\npush.v $a$ index", ".v"), "string x"},
+        {"an index item of another type", make + "push.d 0\npush.v $a$ index",
+         "Push :: stack holds double where int32 was declared, in case_7 at 0x00000024"},
+    });
+}
+
 TEST_F(PushPopTest, PopzDropsByTypeAndBreakChecksIndices) {
     RunTable({
         {"popz.d drops 8 bytes", Leaves("push.e 1\npush.d 2\npopz.d", ".i"), "int32 1"},
