@@ -34,11 +34,6 @@ int32_t BranchTarget(const VMFrame* f, uint32_t word) {
     return f->currentOffset + VM_BranchWords(word) * 4;
 }
 
-// Counts the branch, pumps the window's messages now and then, spends a step.
-bool Branching(VMFrame* f) {
-    if ((++s_BranchCounter & (kPumpEvery - 1)) == 0) ProcessMessages();
-    return VM_CountStep(f);
-}
 
 // Pops the truth item of "bt" and "bf" (a bool or an int32); -1 when the run failed.
 int32_t PopTruth(VMFrame* f, uint8_t** sp) {
@@ -83,20 +78,25 @@ const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->cod
 
 // --- branches ---
 
+bool VM_Branching(VMFrame* f) {
+    if ((++s_BranchCounter & (kPumpEvery - 1)) == 0) ProcessMessages();
+    return VM_CountStep(f);
+}
+
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    if (Branching(f)) f->pc = BranchTarget(f, word);
+    if (VM_Branching(f)) f->pc = BranchTarget(f, word);
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    if (!Branching(f)) return sp;
+    if (!VM_Branching(f)) return sp;
     const int32_t truth = PopTruth(f, &sp);
     if (truth == 1) f->pc = BranchTarget(f, word);
     return sp;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    if (!Branching(f)) return sp;
+    if (!VM_Branching(f)) return sp;
     const int32_t truth = PopTruth(f, &sp);
     if (truth == 0) f->pc = BranchTarget(f, word);
     return sp;

@@ -215,6 +215,22 @@ void Run(VMFrame* f, ScriptValue* result) {
             int32_t next = pc + 4;
             if (VM_HasOperand(VM_Opcode(word))) next += VM_OperandSize(VM_FirstType(word));
             const uint32_t index = VM_Opcode(word) & 0x1F;
+            if (index >= (eVMOp_Branch & 0x1F) && index <= (eVMOp_BranchFalse & 0x1F)) {
+                // Branches in place: b, and bt/bf on a bool or int32 item (else the handler reports).
+                const uint8_t tag = VM_Tag(f, sp);
+                const bool test = index != (eVMOp_Branch & 0x1F);
+                if (!test || tag == kVMTagBool || tag == kVMTagInt32) {
+                    f->currentOffset = pc;
+                    if (!VM_Branching(f)) break;  // the run failed at its step limit
+                    bool taken = true;
+                    if (test) {
+                        taken = (VM_GetI32(sp) != 0) == (index == (eVMOp_BranchTrue & 0x1F));
+                        sp += 4;
+                    }
+                    pc = taken ? pc + VM_BranchWords(word) * 4 : next;
+                    continue;
+                }
+            }
             if (uint8_t* const fast = FastPath(index, word, sp, operand, f)) {
                 sp = fast;
                 pc = next;
@@ -228,7 +244,7 @@ void Run(VMFrame* f, ScriptValue* result) {
             base = f->codeBase;
             length = f->codeLength;
         }
-        f->pc = pc;
+        if (!f->aborting) f->pc = pc;
         if (f->callDepth == 0) break;
         sp = VM_ReturnFromFrame(f, sp);  // a script's code ended without "ret"
         if (f->aborting) f->pc = f->codeLength;

@@ -184,3 +184,6 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 
 // The branch and call count of the outermost run, against g_VMStepLimit.
 bool VM_CountStep(VMFrame* f);
+// What every branch does first: counts it, pumps the window's messages every
+// 4096 branches and spends a step (false: the run failed at its step limit).
+bool VM_Branching(VMFrame* f);
