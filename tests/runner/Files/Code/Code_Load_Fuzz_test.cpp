@@ -77,6 +77,23 @@ loop:
     shr.i.l arg=32768
     conv.l.s
     pop.v.s $text$
+    push.l.v $i$
+    push.d 0.5
+    mul.d.v
+    push.l.v $i$
+    conv.v.i
+    pop.v.v $text$ index
+    push.l.v $i$
+    conv.v.i
+    push.v $text$ index
+    push.e 7
+    mod.i.v
+    push.d 2
+    div.d.v
+    conv.v.d
+    conv.d.i
+    conv.i.d
+    popz.d
     push.d 1.5
     push.b true
     or.b.d
