@@ -179,9 +179,12 @@ namespace {
 // The hot forms (VM_FastPath.h) by handler index; null: dispatch to the handler.
 inline uint8_t* FastPath(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     switch (index) {
-        case eVMOp_Push & 0x1F:
-            return VM_FirstType(word) == eVMType_Variable ? VM_FastPushElement(word, sp, operand, f)
-                                                          : VM_FastPushConstant(word, sp, operand, f, false);
+        case eVMOp_Push & 0x1F: {
+            if (VM_FirstType(word) != eVMType_Variable) return VM_FastPushConstant(word, sp, operand, f, false);
+            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
+            uint8_t* const element = VM_FastPushElement(word, sp, operand, f);
+            return element != nullptr ? element : VM_FastPushArgument(word, sp, operand, f);
+        }
         case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
         case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
         case eVMOp_Pop & 0x1F: {

@@ -11,17 +11,20 @@
 //   push.l, pop.v (-7)          a real local
 //   push.v, pop.v (-7, index)   a real element of a local array (no growth, no copy)
 //   conv                        real or double to int32, int32 to real or double
+//   push.v argument0-15         a real argument of the running script (self, other or -6)
 //   add, sub, mul, div, mod     reals (an int32 item may join), add/sub/mul of two int32 items
 //   set kinds 1-6               reals and int32 items
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Operators.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Operand.h"
 #include "Files/Instance/Variable_Access.h"
@@ -219,6 +222,47 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
             return sp + 4 + 4;
         default: return nullptr;
     }
+}
+
+// The registry entries of argument0 ... argument15, looked up once: their ids
+// and getters (an entry whose getter differs later takes the general path).
+struct VMArgumentIds {
+    int32_t first = -2;  // -2: not looked up yet; -1: not registered
+    BuiltinVariableAccessor getters[16] = {};
+};
+inline VMArgumentIds g_VMArgumentIds;
+
+inline bool VM_ArgumentIdsLookUp() {
+    VMArgumentIds& ids = g_VMArgumentIds;
+    ids.first = Variable_BuiltIn_Find("argument0");
+    for (int32_t n = 0; n < 16 && ids.first >= 0; ++n) {
+        const int32_t id = ids.first + n;
+        char name[16];
+        std::snprintf(name, sizeof name, "argument%d", n);
+        const char* const registered = id < g_BuiltinVariableCount ? g_BuiltinVariables[id].name : nullptr;
+        if (registered == nullptr || std::strcmp(registered, name) != 0) ids.first = -1;
+        else ids.getters[n] = g_BuiltinVariables[id].getter;
+    }
+    return ids.first >= 0;
+}
+
+// push.v of argumentN (no index) when the running script was given a real there.
+inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const uint32_t reference = VM_ReadWord(operand);
+    const int32_t target = VM_SignedArgument(word);
+    if ((reference & ~kVMRefIdMask) != (kVMRefTargetInArg | kVMRefNoIndex) ||
+        (target != TARGET_SELF && target != TARGET_OTHER && target != TARGET_WITH_SELF))
+        return nullptr;
+    VMArgumentIds& ids = g_VMArgumentIds;
+    if (ids.first == -2 && !VM_ArgumentIdsLookUp()) return nullptr;
+    const int64_t n = static_cast<int64_t>(reference & kVMRefIdMask) - ids.first;
+    if (ids.first < 0 || n < 0 || n >= 16 || n >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr ||
+        ids.first + n >= g_BuiltinVariableCount || g_BuiltinVariables[ids.first + n].getter != ids.getters[n])
+        return nullptr;
+    const ScriptValue& argument = g_pCurrentArguments[n];
+    if (argument.Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    VM_PutValue(f, sp - 16, argument);
+    return sp - 16;
 }
 
 // --- conversion ---

@@ -60,6 +60,9 @@ const char* const kScripts = R"(
 .entry pfl_Script_Exits
     push.s "left behind"
     exit.i
+.entry pfl_Script_Second args=2
+    push.v $argument1$
+    ret.v
 )";
 
 TEST_F(CallTest, ScriptsReturnWholeValues) {
@@ -77,8 +80,14 @@ TEST_F(CallTest, ScriptsReturnWholeValues) {
              "call to non-existent script"},
             {"a script argument that is no value", "push.e 1\ncall.i Minus argc=1",
              "DoCall :: stack holds int32 where value was declared, in case_7 at 0x00000004"},
+            {"argument1 of two reals", Leaves(minus + "call.i Second argc=2", ".v"), "real 4"},
+            {"argument1 of a text", Leaves("push.s \"t\"\npop.v.s $a$\npush.l.v $a$\npush.l.v $a$\ncall.i Second argc=2",
+                                           ".v"),
+             "string t"},
+            {"argument1 of a script given one is undefined", Leaves("push.l.v $a$\ncall.i Second argc=1", ".v"),
+             "undefined", ScriptValue_Real(3)},
         },
-        kScripts, Manifest({"Minus", "Undefined", "Seven", "NoReturn", "Exits"}));
+        kScripts, Manifest({"Minus", "Undefined", "Seven", "NoReturn", "Exits", "Second"}));
 }
 
 // Returns the running frame's stack size.
