@@ -55,7 +55,10 @@ inline double VM_Mod(double a, double b) {
     if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
         const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
         if (y != 0 && static_cast<double>(x) == a && static_cast<double>(y) == b) {
-            const double r = static_cast<double>(x % y);
+            constexpr int64_t kNarrow = int64_t{1} << 31;  // a 32-bit division is the quicker one
+            const bool narrow = x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow;
+            const double r = narrow ? static_cast<double>(static_cast<int32_t>(x) % static_cast<int32_t>(y))
+                                    : static_cast<double>(x % y);
             return r == 0 ? std::copysign(0.0, a) : r;
         }
     }

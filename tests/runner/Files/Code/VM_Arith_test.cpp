@@ -52,6 +52,7 @@ TEST_F(ArithmeticTest, DivisionRemAndModTruncateAndReportZero) {
          "real -1", ScriptValue_Real(-7)},
         {"a zero remainder of a negative dividend is -0", Leaves("push.d -6\npush.d 3\nmod.d.d", ".d"), "real -0"},
         {"mod of whole reals past 2^53", Leaves("push.d 1e300\npush.d 7\nmod.d.d", ".d"), "real 1"},
+        {"mod of whole reals past 32 bits", Leaves("push.d -5000000000\npush.d 3\nmod.d.d", ".d"), "real -2"},
         {"mod of a whole real by a fraction", Leaves("push.d 7\npush.d 2.5\nmod.d.d", ".d"), "real 2"},
         {"mod by a double below 1e-10", "push.d 5.5\npush.d 1e-11\nmod.d.d", "DoMod :: Divide by zero"},
         {"mod by an integer 0", "push.e 5\npush.e 0\nmod.i.i", "DoMod :: Divide by zero"},
