@@ -4,7 +4,7 @@
 # BENCH_REPETITIONS repetitions each (default and least 5; interleaved, so a
 # burst of load on a shared machine hits both sides of a pair); then prints
 # one table of medians with the ratio of each runner figure to its baseline
-# (std containers, zlib, malloc; the creation-order destroy for the shuffled
+# (std containers, zlib, malloc, Lua 5.4 for the interpreter; the creation-order destroy for the shuffled
 # one), the sprites per frame beside LÖVE for each filter (median, spread and
 # ratio), and the start to the first drawn frame beside LÖVE's hello world.
 # Noise on a shared machine moves both sides of a ratio alike, so compare

@@ -19,6 +19,9 @@ PAIRS = [
     ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
     ("BM_Particle_Update", "BM_PlainParticles_Update"),
     ("BM_MotionGrid_Search", "BM_DequeFlood_Search"),
+    ("BM_Interpreter_Loop", "BM_Lua_Loop"),
+    ("BM_Interpreter_Fib", "BM_Lua_Fib"),
+    ("BM_Interpreter_Array", "BM_Lua_Array"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

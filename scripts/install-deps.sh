@@ -20,6 +20,8 @@ packages=(
   librsvg2-dev libcairo2-dev fonts-liberation2 fonts-dejavu-core
   # the sprite and particle benchmarks' side-by-side figures (bench/love_sprites, bench/love_particles)
   love
+  # the interpreter benchmark's side-by-side figure: the same programs in Lua 5.4
+  liblua5.4-dev
 )
 
 missing=()

@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Extension/Vexa_Dialogs.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Extension/Vexa_Gui.h"
@@ -146,6 +147,9 @@ void Runner_InstallModuleServices() {
     // fonts: the FONT reader, the font-name constants, font textures, the text state
     Font_Install();
     InputQuery_SetTextEntry(TextDialog_Run);  // the input dialogs are drawn with the runner's text
+
+    // the bytecode interpreter (the runner without a compiled game runs the container's code)
+    VM_Install();
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

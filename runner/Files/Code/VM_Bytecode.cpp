@@ -5,8 +5,6 @@
 namespace {
 
 // Operand bytes by data type: a debugger string is one word like a string.
-constexpr int8_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
-constexpr int8_t kStackItemSize[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const char* const kTypeSuffix[16] = {".d", ".f", ".i", ".l", ".b", ".v", ".s", ".ds",
                                      "",   "",   "",   "",   "",   "",   "",   ".e"};
 
@@ -57,9 +55,6 @@ constexpr uint8_t kSetIndex = eVMOp_Set & 0x1F;
 
 }  // namespace
 
-int32_t VM_OperandSize(uint32_t type) { return kOperandSize[type & 0xF]; }
-
-int32_t VM_StackItemSize(uint32_t type) { return kStackItemSize[type & 0xF]; }
 
 int32_t VM_InstructionLength(uint32_t word) {
     return 4 + (VM_HasOperand(VM_Opcode(word)) ? VM_OperandSize(VM_FirstType(word)) : 0);
@@ -146,12 +141,6 @@ bool VM_OldOpcodeFor(uint8_t opcode, uint32_t kind, uint8_t* outOld) {
         return true;
     }
     return false;
-}
-
-uint32_t VM_ReadWord(const uint8_t* at) {
-    uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
 }
 
 void VM_WriteWord(uint8_t* at, uint32_t word) { std::memcpy(at, &word, sizeof word); }

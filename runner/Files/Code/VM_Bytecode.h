@@ -24,6 +24,7 @@
 // Pure functions and tables: no allocation, no state.
 
 #include <cstdint>
+#include <cstring>
 
 // --- data types ---
 enum BytecodeDataType : uint32_t {
@@ -124,10 +125,12 @@ inline bool VM_IsPopEnvDrop(uint32_t word) {
 }
 
 // Operand bytes of a data type (only the low four bits count).
-int32_t VM_OperandSize(uint32_t type);
+inline constexpr int8_t kVMOperandSizes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+inline int32_t VM_OperandSize(uint32_t type) { return kVMOperandSizes[type & 0xF]; }
 // Bytes of an item of this type on the value stack: 8 (double, int64), 16
 // (variable), 4 (float, int32, bool, string), 0 for any other code.
-int32_t VM_StackItemSize(uint32_t type);
+inline constexpr int8_t kVMStackItemSizes[16] = {8, 4, 4, 8, 4, 16, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+inline int32_t VM_StackItemSize(uint32_t type) { return kVMStackItemSizes[type & 0xF]; }
 // Bytes the instruction occupies: 4, plus the operand size when bit 0x40 is set.
 int32_t VM_InstructionLength(uint32_t word);
 
@@ -193,7 +196,11 @@ bool VM_OldOpcodeFor(uint8_t opcode, uint32_t kind, uint8_t* outOld);
 template <typename Visit>
 int64_t VM_WalkBlock(uint8_t* block, int64_t length, bool remapOld, Visit visit);
 
-uint32_t VM_ReadWord(const uint8_t* at);
+inline uint32_t VM_ReadWord(const uint8_t* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
 void VM_WriteWord(uint8_t* at, uint32_t word);
 
 template <typename Visit>

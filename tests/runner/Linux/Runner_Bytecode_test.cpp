@@ -17,6 +17,8 @@ const char* const kGame = R"(
     push.v $hp$
     ret.v
 .entry pfl_Object_objMain_Create_0
+    push.e 5
+    pop.v.i $hp$
     push.d 3
     pop.v.d $score$
     push.v $score$

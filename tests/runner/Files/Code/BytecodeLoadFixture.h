@@ -17,14 +17,18 @@
 class BytecodeLoadTest : public LoaderTest {
 protected:
     static void Nothing(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-    static bool ReadNothing(CInstance*, int32_t, ScriptValue*) { return true; }
+    static bool ReadZero(CInstance*, int32_t, ScriptValue* value) {
+        ScriptValue_SetReal(value, 0.0);
+        return true;
+    }
+    static bool StoreNothing(CInstance*, int32_t, ScriptValue*) { return true; }
 
     void SetUp() override {
         LoaderTest::SetUp();
         GameData_InstallReaders();
         g_CodeMode = CodeMode::Bytecode;
         Code_Function_Add("show_message", Nothing, 1, false);
-        Variable_BuiltIn_Add("room_speed", ReadNothing, ReadNothing);
+        Variable_BuiltIn_Add("room_speed", ReadZero, StoreNothing);
         m_headless = g_isHeadless;
         g_isHeadless = true;  // a fatal load error shows no dialog
     }

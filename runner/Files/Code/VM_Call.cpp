@@ -1,0 +1,340 @@
+// Branches, calls and with-statements of the interpreter.
+//
+// Sections: branches; calls of built-ins; calls of scripts; with-statements.
+
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_With.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Instance/Variable_Access.h"
+#include "Files/Instance/VxObjectBase.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Linux/ProcessMessagesM.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Switches.h"
+
+namespace {
+
+constexpr uint32_t kPumpEvery = 4096;  // branches between two message pumps
+constexpr int32_t kLocalArgumentRoom = 16;
+
+uint32_t s_BranchCounter = 0;
+
+int32_t BranchTarget(const VMFrame* f, uint32_t word) {
+    return f->currentOffset + VM_BranchWords(word) * 4;
+}
+
+
+// Pops the truth item of "bt" and "bf" (a bool or an int32); -1 when the run failed.
+int32_t PopTruth(VMFrame* f, uint8_t** sp) {
+    const uint8_t tag = VM_Tag(f, *sp);
+    if (tag != kVMTagBool && tag != kVMTagInt32) {
+        VM_Expect(f, *sp, kVMTagBool, "DoBranch");
+        return -1;
+    }
+    const int32_t truth = VM_GetI32(*sp) != 0 ? 1 : 0;
+    VM_Tag(f, *sp) = kVMTagNone;
+    *sp += 4;
+    return truth;
+}
+
+// True when the argc items from sp are all values.
+bool ExpectValues(VMFrame* f, const uint8_t* sp, int32_t argc, const char* who) {
+    for (int32_t i = 0; i < argc; ++i)
+        if (!VM_Expect(f, sp + 16 * static_cast<int64_t>(i), kVMTagValue, who)) return false;
+    return true;
+}
+
+// Releases argc values from sp.
+void ReleaseValues(VMFrame* f, uint8_t* sp, int32_t argc) {
+    for (int32_t i = 0; i < argc; ++i) {
+        uint8_t* const p = sp + 16 * static_cast<int64_t>(i);
+        ScriptValue v = VM_GetValue(p);
+        ScriptValue_Free(&v);
+        VM_Tag(f, p) = kVMTagNone;
+    }
+}
+
+// The run stops when a fatal error was reported by something it called
+// (the report ends the process, or the game when another game waits for it).
+bool Stopped(VMFrame* f) {
+    if (g_ErrorQuitting) VM_Abort(f);
+    return f->aborting;
+}
+
+const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->codeName : "<unnamed code>"; }
+
+}  // namespace
+
+// --- branches ---
+
+bool VM_Branching(VMFrame* f) {
+    if ((++s_BranchCounter & (kPumpEvery - 1)) == 0) ProcessMessages();
+    return VM_CountStep(f);
+}
+
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VM_Branching(f)) f->pc = BranchTarget(f, word);
+    return sp;
+}
+
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (!VM_Branching(f)) return sp;
+    const int32_t truth = PopTruth(f, &sp);
+    if (truth == 1) f->pc = BranchTarget(f, word);
+    return sp;
+}
+
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (!VM_Branching(f)) return sp;
+    const int32_t truth = PopTruth(f, &sp);
+    if (truth == 0) f->pc = BranchTarget(f, word);
+    return sp;
+}
+
+// --- calls of built-ins ---
+
+namespace {
+
+// A built-in reads as many arguments as it registered: a call with fewer gets
+// undefined values for the rest (its argument count stays the pushed one).
+// The arguments it sees are 8-aligned: copies when the stack's are not.
+uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
+    BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
+    uint8_t* slot = sp + 16 * static_cast<int64_t>(argc) - 16;
+    if (argc == 0) {
+        uint8_t* const reserved = VM_Reserve(f, sp, 16);
+        if (reserved == nullptr) return sp;
+        sp = slot = reserved;
+        VM_Tag(f, slot) = kVMTagNone;
+    }
+    const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
+    ScriptValue local[kLocalArgumentRoom];
+    ScriptValue* heap = nullptr;
+    ScriptValue* args = reinterpret_cast<ScriptValue*>(sp);
+    if (wanted != argc || (reinterpret_cast<uintptr_t>(sp) & 7) != 0) {
+        args = wanted <= kLocalArgumentRoom
+                   ? local
+                   : heap = static_cast<ScriptValue*>(MEM_ALLOC(sizeof(ScriptValue) * static_cast<size_t>(wanted)));
+        if (argc > 0) std::memcpy(static_cast<void*>(args), sp, 16 * static_cast<size_t>(argc));
+        for (int32_t i = argc; i < wanted; ++i) args[i] = ScriptValue_Undefined();
+    }
+
+    g_pCurrentBuiltin = entry;
+    ScriptValue result = ScriptValue_Real(0.0);
+    const bool profiled = Instance_ProfilerEnter(0, id);
+    CallStackRecord record{g_pCallStackTop, entry->name, -1};
+    g_pCallStackTop = &record;
+    f->calloutSp = sp;
+    entry->handler(&result, f->self, f->other, argc, args);
+    f->calloutSp = nullptr;
+    g_pVMCurrentFrame = f;
+    g_pCallStackTop = record.previous;
+    if (profiled) Instance_ProfilerLeave();
+    MemoryManager_Free(heap);
+    // An exception the built-in left pending keeps its arguments for the unwinding ([js-core]).
+
+    if (argc > 0) ReleaseValues(f, sp, argc);
+    VM_PutValue(f, slot, result);
+    Stopped(f);
+    return slot;
+}
+
+}  // namespace
+
+// --- calls of scripts ---
+
+uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t argc, VxObjectBase* locals,
+                            VxObjectBase* argumentsObject) {
+    if (script == nullptr) {
+        VM_FailRuntime(f, "call to non-existent script\n");
+        return sp;
+    }
+    CCode* const code = script->GetCode();
+    if (code == nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0) {
+        // A script without bytecode returns 0 at once.
+        uint8_t* slot = sp + 16 * static_cast<int64_t>(argc) - 16;
+        if (argc == 0) {
+            slot = VM_Reserve(f, sp, 16);
+            if (slot == nullptr) return sp;
+        }
+        ReleaseValues(f, sp, argc);
+        VM_PutValue(f, slot, ScriptValue_Real(0.0));
+        return slot;
+    }
+    if (g_TraceCode) TraceConsole->Output("script call = %s\n", script->m_pName != nullptr ? script->m_pName : "");
+
+    // The record goes directly below the arguments, which stand 8-aligned
+    // (argument built-ins read them as values).
+    const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
+    const int64_t argumentsFromEnd = VM_FromEnd(f, sp);
+    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
+    if (record == nullptr) return sp;
+    uint8_t* const arguments = record + kVMCallRecordSize;
+    if (shift != 0) {
+        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
+        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
+    }
+
+    VMCallRecord r{};
+    r.returnPc = f->pc;
+    r.argumentShift = shift;
+    r.callerArgumentCount = g_CurrentArgumentCount;
+    r.calleeArgumentCount = argc;
+    r.callerStackTop = VM_FromEnd(f, f->stackTop);
+    if (g_pCurrentArguments != nullptr && VM_InBlock(f, g_pCurrentArguments)) {
+        r.callerArguments = VM_FromEnd(f, reinterpret_cast<uint8_t*>(g_pCurrentArguments));
+    } else {
+        r.callerArguments = -1;
+        r.callerArgumentPointer = g_pCurrentArguments;
+    }
+    r.self = f->self;
+    r.other = f->other;
+    r.argumentsObject = argumentsObject;
+    r.codeRecord = f->codeRecord;
+    r.lineTable = f->lineTable;
+    r.source = f->source;
+    r.codeName = f->codeName;
+    r.locals = f->locals;
+    r.localsFromCaller = f->localsFromCaller;
+    r.profiled = Instance_ProfilerEnter(1, code->m_Index) ? 1 : 0;
+    std::memcpy(record, &r, sizeof r);
+    VM_Tag(f, record) = kVMTagCall;
+
+    g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);
+    g_CurrentArgumentCount = argc;
+
+    VM_EnterCode(f, code);
+    f->stackTop = record;
+    if (locals != nullptr) {
+        f->locals = locals;
+        f->localsFromCaller = 1;
+    } else {
+        f->locals = VM_CreateObject(code->m_LocalCount);
+        f->localsFromCaller = 0;
+    }
+    // Under the object model slot 0 of the locals holds the arguments object ([js-core]).
+    ++f->callDepth;
+    return record;
+}
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const uint32_t type = VM_FirstType(word);
+    if (type == eVMType_Variable) {
+        VM_NotAvailable(f, "DoCall", "calling a function value");  // callv ([js-core])
+        return sp;
+    }
+    if (type != eVMType_Int32 || !VM_HasOperand(VM_Opcode(word))) {
+        VM_Fail(f, "DoCall :: Execution Engine type error");
+        return sp;
+    }
+    const int32_t argc = static_cast<int32_t>(VM_Argument(word));
+    if (!ExpectValues(f, sp, argc, "DoCall") || !VM_CountStep(f)) return sp;
+
+    const int32_t id = VM_GetI32(operand);
+    if (id >= 0 && id < kFunctionIdScriptBase) {
+        if (id >= g_BuiltinFunctionCount) {
+            VM_Fail(f, "DoCall :: function id %d names no built-in function, in %s at 0x%08x", id, FrameName(f),
+                    f->currentOffset);
+            return sp;
+        }
+        return CallBuiltin(f, sp, id, argc);
+    }
+    if (id == kFunctionIdScriptExecute) {
+        // script_execute(index, arguments ...): the first argument names the script.
+        if (argc == 0) {
+            VM_FailRuntime(f, "call to non-existent script\n");
+            return sp;
+        }
+        ScriptValue first = VM_GetValue(sp);
+        const int32_t index = Arg_GetInt32(&first, 0);
+        ScriptValue_Free(&first);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += 16;
+        if (Stopped(f)) return sp;
+        return VM_CallScriptFrame(f, sp, Script_Get(index), argc - 1, nullptr, nullptr);
+    }
+    if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase)
+        return VM_CallScriptFrame(f, sp, Script_Get(id - kFunctionIdScriptBase), argc, nullptr, nullptr);
+    if (id >= kFunctionIdExtensionBase) {
+        VM_NotAvailable(f, "DoCall", "calling an extension function");
+        return sp;
+    }
+    VM_Fail(f, "DoCall :: function id %d names no function, in %s at 0x%08x", id, FrameName(f), f->currentOffset);
+    return sp;
+}
+
+// --- with-statements ---
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if ((word & (1u << 23)) != 0) {
+        // The environment is an object value.
+        if (!VM_Expect(f, sp, kVMTagValue, "DoPushEnv")) return sp;
+        if (VM_GetValue(sp).Kind() != VALUE_OBJECT) {
+            VM_Fail(f, "FOo");
+            return sp;
+        }
+        VM_NotAvailable(f, "DoPushEnv", "a with-statement over an object value");  // [js-core]
+        return sp;
+    }
+    if (!VM_Expect(f, sp, kVMTagInt32, "DoPushEnv")) return sp;
+    const int32_t target = VM_GetI32(sp);
+    if (target == TARGET_GLOBAL || target == TARGET_LOCAL) {
+        VM_Fail(f, target == TARGET_GLOBAL ? "Cannot use global in with statement"
+                                           : "Cannot use local in with statement");
+        return sp;
+    }
+    VM_Tag(f, sp) = kVMTagNone;
+    sp += 4;
+    uint8_t* const at = VM_Reserve(f, sp, kVMEnvRecordSize);
+    if (at == nullptr) return sp;
+
+    VMEnvRecord r;
+    CInstance* self = f->self;
+    CInstance* other = f->other;
+    const int32_t count = VM_WithBegin(&r.with, &self, &other, target);
+    if (count == 2) {
+        // Two instances run in collection order, three or more from the last back.
+        CInstance* const first = r.with.instances[1];
+        r.with.instances[1] = self;
+        self = first;
+    }
+    std::memcpy(at, &r, sizeof r);
+    VM_Tag(f, at) = kVMTagEnv;
+    if (count > 0) {
+        f->self = self;
+        f->other = other;
+    } else {
+        f->pc = BranchTarget(f, word);  // the body runs no time: on to the matching popenv
+    }
+    return at;
+}
+
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (!VM_Expect(f, sp, kVMTagEnv, "DoPopEnv")) return sp;
+    VMEnvRecord r = VM_GetEnvRecord(sp);
+    if (!VM_IsPopEnvDrop(word)) {
+        CInstance* self = f->self;
+        if (VM_WithNext(&r.with, &self)) {
+            f->self = self;
+            std::memcpy(sp, &r, sizeof r);
+            f->pc = BranchTarget(f, word);
+            return sp;
+        }
+    }
+    VM_WithEnd(&r.with, &f->self, &f->other);
+    VM_Tag(f, sp) = kVMTagNone;
+    return sp + kVMEnvRecordSize;
+}

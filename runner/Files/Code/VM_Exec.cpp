@@ -1,0 +1,429 @@
+// The interpreter's run: frames, the instruction loop and its dispatch table,
+// returns, and the hooks the error reporter and the collector use.
+//
+// Sections: the dispatch table; returns; the loop; VM_ExecuteCode; hooks.
+
+#include "Files/Code/VM_Exec.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Dump.h"
+#include "Files/Code/VM_FastPath.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Instance/VxObjectBase.h"
+#include "Linux/MessageBoxM.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Switches.h"
+
+int64_t g_VMStepLimit = kVMDefaultStepLimit;
+VMFrame* g_pVMCurrentFrame = nullptr;
+
+namespace {
+
+constexpr const char* kModuleTag = "Files/Code/VM_Exec";
+
+int32_t s_Nesting = 0;
+int64_t s_StepsLeft = 0;
+
+// --- the dispatch table ---
+
+// Indexed by opcode & 0x1F (the opcode table of VM_Bytecode.h).
+constexpr VMHandler kDispatch[kVMDispatchSlots] = {
+    DoPush,          // 0x00 push, pushv
+    DoPushLocal,     // 0x01 push.l
+    DoPushGlobal,    // 0x02 push.g
+    DoPushBuiltin,   // 0x03 push.b
+    DoPushShort,     // 0x04 push.i
+    DoPop,           // 0x05 pop, popv
+    DoDup,           // 0x06 dup
+    DoConv,          // 0x07 conv
+    DoMul,           // 0x08 mul
+    DoDiv,           // 0x09 div
+    DoRem,           // 0x0A rem
+    DoMod,           // 0x0B mod
+    DoAdd,           // 0x0C add
+    DoSub,           // 0x0D sub
+    DoAnd,           // 0x0E and
+    DoOr,            // 0x0F or
+    DoXor,           // 0x10 xor
+    DoNeg,           // 0x11 neg
+    DoNot,           // 0x12 not
+    DoShl,           // 0x13 shl
+    DoShr,           // 0x14 shr
+    DoSet,           // 0x15 set
+    DoBranch,        // 0x16 b
+    DoBranchTrue,    // 0x17 bt
+    DoBranchFalse,   // 0x18 bf
+    DoCall,          // 0x19 call
+    DoPushEnv,       // 0x1A pushenv
+    DoPopEnv,        // 0x1B popenv
+    DoRet,           // 0x1C ret
+    DoExit,          // 0x1D exit
+    DoPopNull,       // 0x1E popz
+    DoPopNull,       // 0x1F the older popz; "break" (0xFF) goes on from DoPopNull
+};
+
+// --- returns ---
+
+// Steps shared by every way out of a script call: the caller's state comes
+// back from the record at the frame's stack top and the callee's locals and
+// arguments are released. Returns the slot that takes the call's result: the
+// last 16 bytes of the space the record and the arguments took.
+uint8_t* PopCallRecord(VMFrame* f) {
+    uint8_t* const at = f->stackTop;
+    const VMCallRecord r = VM_GetCallRecord(at);
+    --f->callDepth;
+    if (r.profiled != 0) Instance_ProfilerLeave();
+
+    if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
+    f->self = r.self;
+    f->other = r.other;
+    f->pc = r.returnPc;
+    f->codeRecord = r.codeRecord;
+    f->lineTable = r.lineTable;
+    f->source = r.source;
+    f->codeName = r.codeName;
+    f->stackTop = VM_AtFromEnd(f, r.callerStackTop);
+    f->codeBase = r.codeRecord->m_pBuffer;
+    f->codeLength = r.codeRecord->m_Length;
+    f->locals = r.locals;
+    f->localsFromCaller = r.localsFromCaller;
+
+    uint8_t* const arguments = at + kVMCallRecordSize;
+    for (int32_t i = 0; i < r.calleeArgumentCount; ++i) {
+        uint8_t* const p = arguments + 16 * static_cast<int64_t>(i);
+        ScriptValue v = VM_GetValue(p);
+        ScriptValue_Free(&v);
+        VM_Tag(f, p) = kVMTagNone;
+    }
+    g_pCurrentArguments = r.callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(VM_AtFromEnd(f, r.callerArguments))
+                                                 : r.callerArgumentPointer;
+    g_CurrentArgumentCount = r.callerArgumentCount;
+    VM_Tag(f, at) = kVMTagNone;
+    return arguments + r.argumentShift + 16 * static_cast<int64_t>(r.calleeArgumentCount) - 16;
+}
+
+}  // namespace
+
+void VM_EnterCode(VMFrame* f, const CCode* code) {
+    VMBuffer* const buffer = code->m_pBuffer;
+    f->pc = code->m_CodeOffset;
+    f->codeRecord = buffer;
+    f->codeBase = buffer->m_pBuffer;
+    f->codeLength = buffer->m_Length;
+    f->codeName = code->m_pName;
+    f->lineTable = code->m_pLineTable;
+    f->source = code->m_pInterpreterSource;
+}
+
+uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp) {
+    VM_ReleaseItems(f, sp, f->stackTop);  // what the callee left
+    uint8_t* const slot = PopCallRecord(f);
+    VM_PutValue(f, slot, ScriptValue_Real(0.0));
+    return slot;
+}
+
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (f->callDepth == 0) {
+        f->pc = f->codeLength;  // the top item is the run's result
+        return sp;
+    }
+    // The returned item becomes a whole value in the caller's result slot.
+    const uint32_t type = VM_FirstType(word);
+    ScriptValue result = ScriptValue_Undefined();
+    if (type <= eVMType_String) {
+        const uint8_t tag = VM_TagOfType(type);
+        if (!VM_Expect(f, sp, tag, "DoRet")) return sp;
+        result = VM_TakeItemAsValue(f, sp, tag);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += VM_TagSize(tag);
+    }
+    VM_ReleaseItems(f, sp, f->stackTop);
+    uint8_t* const slot = PopCallRecord(f);
+    VM_PutValue(f, slot, result);
+    return slot;
+}
+
+uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (f->callDepth == 0) {
+        f->pc = f->codeLength;
+        return sp;
+    }
+    return VM_ReturnFromFrame(f, sp);
+}
+
+void VM_NotAvailable(VMFrame* f, const char* handler, const char* what) {
+    VM_Fail(f, "%s :: %s needs a part of the runner that is not built yet, in %s at 0x%08x", handler, what,
+            f->codeName != nullptr ? f->codeName : "<unnamed code>", f->currentOffset);
+}
+
+bool VM_CountStep(VMFrame* f) {
+    if (g_VMStepLimit <= 0 || --s_StepsLeft >= 0) return true;
+    VM_Fail(f, "Execution stopped: %s took more than %lld branches and calls in one run",
+            f->codeName != nullptr ? f->codeName : "<unnamed code>", static_cast<long long>(g_VMStepLimit));
+    return false;
+}
+
+namespace {
+
+// --- the loop ---
+
+// The hot forms (VM_FastPath.h) by handler index; null: dispatch to the handler.
+inline uint8_t* FastPath(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    switch (index) {
+        case eVMOp_Push & 0x1F: {
+            if (VM_FirstType(word) != eVMType_Variable) return VM_FastPushConstant(word, sp, operand, f, false);
+            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
+            uint8_t* const element = VM_FastPushElement(word, sp, operand, f);
+            return element != nullptr ? element : VM_FastPushArgument(word, sp, operand, f);
+        }
+        case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
+        case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
+        case eVMOp_Pop & 0x1F: {
+            uint8_t* const local = VM_FastPopLocal(word, sp, operand, f);
+            return local != nullptr ? local : VM_FastPopElement(word, sp, operand, f);
+        }
+        case eVMOp_Conv & 0x1F: return VM_FastConvert(word, sp, f);
+        case eVMOp_Add & 0x1F:
+        case eVMOp_Sub & 0x1F:
+        case eVMOp_Mul & 0x1F:
+        case eVMOp_Div & 0x1F:
+        case eVMOp_Mod & 0x1F: return VM_FastArithmetic(index, word, sp, f);
+        case eVMOp_Set & 0x1F: return VM_FastCompare(word, sp, f);
+        default: return nullptr;
+    }
+}
+
+void Run(VMFrame* f, ScriptValue* result) {
+    const int32_t savedCount = g_CurrentArgumentCount;
+    uint8_t* sp = f->stackTop;
+    g_pVMCurrentFrame = f;
+    for (;;) {
+        // The position lives here between handlers; a handler finds it in the
+        // frame and may move it (branches, calls, returns, errors).
+        int32_t pc = f->pc;
+        const uint8_t* base = f->codeBase;
+        int32_t length = f->codeLength;
+        while (pc < length) {
+            const uint32_t word = VM_ReadWord(base + pc);
+            const uint8_t* const operand = base + pc + 4;
+            int32_t next = pc + 4;
+            if (VM_HasOperand(VM_Opcode(word))) next += VM_OperandSize(VM_FirstType(word));
+            const uint32_t index = VM_Opcode(word) & 0x1F;
+            if (index >= (eVMOp_Branch & 0x1F) && index <= (eVMOp_BranchFalse & 0x1F)) {
+                // Branches in place: b, and bt/bf on a bool or int32 item (else the handler reports).
+                const uint8_t tag = VM_Tag(f, sp);
+                const bool test = index != (eVMOp_Branch & 0x1F);
+                if (!test || tag == kVMTagBool || tag == kVMTagInt32) {
+                    f->currentOffset = pc;
+                    if (!VM_Branching(f)) break;  // the run failed at its step limit
+                    bool taken = true;
+                    if (test) {
+                        taken = (VM_GetI32(sp) != 0) == (index == (eVMOp_BranchTrue & 0x1F));
+                        sp += 4;
+                    }
+                    pc = taken ? pc + VM_BranchWords(word) * 4 : next;
+                    continue;
+                }
+            }
+            if (uint8_t* const fast = FastPath(index, word, sp, operand, f)) {
+                sp = fast;
+                pc = next;
+                continue;
+            }
+            f->currentOffset = pc;
+            f->pc = next;
+            sp = kDispatch[index](word, sp, operand, f);
+            // A pending exception of the object runtime is caught or unwinds here ([js-core]).
+            pc = f->pc;
+            base = f->codeBase;
+            length = f->codeLength;
+        }
+        if (!f->aborting) f->pc = pc;
+        if (f->callDepth == 0) break;
+        sp = VM_ReturnFromFrame(f, sp);  // a script's code ended without "ret"
+        if (f->aborting) f->pc = f->codeLength;
+    }
+    g_CurrentArgumentCount = savedCount;
+
+    const uint8_t tag = sp < f->stackTop ? VM_Tag(f, sp) : uint8_t{kVMTagNone};
+    if (!f->aborting && result != nullptr && tag >= kVMTagDouble && tag <= kVMTagString) {
+        const ScriptValue value = VM_TakeItemAsValue(f, sp, tag);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += VM_TagSize(tag);
+        ScriptValue_Free(result);
+        *result = value;
+    }
+    VM_ReleaseItems(f, sp, f->stackTop);
+}
+
+// The arguments the run copies and the block that holds them: the block
+// grows past 16384 bytes when the arguments need it.
+int32_t InitialStackSize(int32_t argc) {
+    const int64_t needed = 16 + 16 * static_cast<int64_t>(argc) + kVMCallRecordSize + kVMStackMargin;
+    return static_cast<int32_t>((needed + kVMStackInitialSize - 1) / kVMStackInitialSize * kVMStackInitialSize);
+}
+
+void Unchain(VMFrame* f) {
+    if (f->previous != nullptr) f->previous->next = nullptr;
+    g_pVMCurrentFrame = f->previous;
+}
+
+}  // namespace
+
+namespace {
+void MarkFrames(void*);
+}  // namespace
+
+// --- VM_ExecuteCode ---
+
+bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptValue* result, VxObjectBase* locals,
+                        int32_t argc, ScriptValue* args, int32_t flags, VxObjectBase* argumentsObject) {
+    (void)argumentsObject;  // slot 0 of the locals under the object model ([js-core])
+    if (code == nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0) return true;
+    const char* name = code->m_pName != nullptr ? code->m_pName : "<unnamed code>";
+    if (argc < 0 || args == nullptr) argc = 0;
+    const int32_t size = InitialStackSize(argc);
+    if (s_Nesting >= kVMNestingLimit || size > kVMStackLimit) {
+        OutputConsole->Output("Stack overflow...: %s\n", name);
+        Platform_MessageBox("Stack overflow...", name);
+        return true;
+    }
+    if (g_TraceCode) TraceConsole->Output("script = %s\n", name);
+
+    VMFrame frame{};
+    frame.stackSize = size;
+    frame.stackBlock = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kModuleTag, __LINE__, true));
+    frame.tags = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kModuleTag, __LINE__, true));
+
+    // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.
+    ScriptValue* const savedArguments = g_pCurrentArguments;
+    const int32_t savedCount = g_CurrentArgumentCount;
+    uint8_t* const arguments = frame.stackBlock + size - 16 - 16 * static_cast<int64_t>(argc);
+    if (args != nullptr) {
+        if (argc > 0) std::memcpy(arguments, args, 16 * static_cast<size_t>(argc));
+        g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);
+        g_CurrentArgumentCount = argc;
+    }
+    // Without arguments the run keeps the current ones (a script run by Script_Call reads its own).
+
+    VMCallRecord base{};
+    base.callerStackTop = -1;
+    base.callerArguments = -1;
+    frame.stackTop = arguments - kVMCallRecordSize;
+    std::memcpy(frame.stackTop, &base, sizeof base);
+    VM_Tag(&frame, frame.stackTop) = kVMTagBase;
+
+    VM_EnterCode(&frame, code);
+
+    frame.previous = g_pVMCurrentFrame;
+    if (frame.previous != nullptr) frame.previous->next = &frame;
+    g_pVMCurrentFrame = &frame;
+
+    if (locals != nullptr) {
+        frame.locals = locals;
+        frame.localsFromCaller = 1;
+    } else {
+        frame.locals = VM_CreateObject(g_LocalVariableCount);
+        frame.localsFromCaller = 0;
+    }
+    // Under the object model slot 0 of the locals holds the arguments object ([js-core]).
+
+    VxObjectBase* const savedScope = g_pScopeChain;
+    if ((flags & 1) != 0 && self != nullptr) {
+        self->m_pOuterScope = g_pScopeChain;
+        g_pScopeChain = self;
+    }
+    frame.self = self;
+    frame.other = other;
+
+    // Under the object model the collector marks what the runs hold while any runs.
+    const bool outermost = s_Nesting++ == 0;
+    if (outermost) s_StepsLeft = g_VMStepLimit;
+    if (outermost && g_ObjectModelEnabled) VM_AddCollectorRoot(MarkFrames, nullptr);
+    Run(&frame, result);
+    if (outermost) VM_RemoveCollectorRoot(MarkFrames, nullptr);
+    --s_Nesting;
+
+    Unchain(&frame);
+    g_pCurrentArguments = savedArguments;
+    g_CurrentArgumentCount = savedCount;
+    g_pScopeChain = savedScope;
+    if (frame.localsFromCaller == 0 && frame.locals != nullptr) VxObjectBase_Free(frame.locals);
+    MemoryManager_Free(frame.stackBlock);
+    MemoryManager_Free(frame.tags);
+    return true;
+}
+
+// --- hooks ---
+
+namespace {
+
+bool RunningFramePosition(ErrorFramePosition* out) {
+    const VMFrame* f = g_pVMCurrentFrame;
+    if (f == nullptr) return false;
+    *out = ErrorFramePosition{};
+    out->codeName = f->codeName;
+    out->hasLineTable = f->lineTable != nullptr;
+    if (!out->hasLineTable) return true;
+    static char s_lineName[256];
+    const VMLineEntry* entry = VM_FindLineEntry(f->lineTable, f->currentOffset);
+    char* name = nullptr;
+    out->line = VM_GetSourceLine(entry, f->source, &name);
+    if (name != nullptr) {
+        std::strncpy(s_lineName, name, sizeof s_lineName - 1);
+        s_lineName[sizeof s_lineName - 1] = '\0';
+        std::free(name);
+        out->lineName = s_lineName;
+    }
+    out->lineText = VM_GetSourceLineText(entry, f->source);
+    return true;
+}
+
+void StopFrame(VMFrame* f) { VM_Abort(f); }
+
+// Marks what the runs hold: locals (the callers' too, kept in call records)
+// and every value on their stacks, for the collector of the object model.
+void MarkFrames(void*) {
+    for (VMFrame* f = g_pVMCurrentFrame; f != nullptr; f = f->previous) {
+        VM_MarkObject(f->locals);
+        if (f->calloutSp == nullptr) continue;
+        for (uint8_t* p = f->calloutSp; p < f->stackBlock + f->stackSize;) {
+            const uint8_t tag = VM_Tag(f, p);
+            const int32_t size = VM_TagSize(tag);
+            if (size == 0 || tag == kVMTagBase) break;
+            if (tag == kVMTagValue) {
+                const ScriptValue v = VM_GetValue(p);
+                VM_MarkValue(&v);
+            } else if (tag == kVMTagCall) {
+                const VMCallRecord r = VM_GetCallRecord(p);
+                VM_MarkObject(r.locals);
+                // The callee's arguments, moved down by the shift that aligned them.
+                uint8_t* const arguments = p + size;
+                for (int32_t i = 0; i < r.calleeArgumentCount; ++i) {
+                    const ScriptValue v = VM_GetValue(arguments + 16 * static_cast<int64_t>(i));
+                    VM_MarkValue(&v);
+                }
+                p = arguments + 16 * static_cast<int64_t>(r.calleeArgumentCount) + r.argumentShift;
+                continue;
+            }
+            p += size;
+        }
+    }
+}
+
+}  // namespace
+
+void VM_Install() {
+    g_VMExecuteCode = VM_ExecuteCode_Run;
+    g_RunnerServices.runningFramePosition = RunningFramePosition;
+    g_RunnerServices.stopFrame = StopFrame;
+}

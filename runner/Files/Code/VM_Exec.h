@@ -1,0 +1,91 @@
+#pragma once
+// The bytecode interpreter: runs a code entry's instructions out of the loaded
+// container.
+//
+// A run (VM_ExecuteCode) owns one VMFrame: a value stack in a memory-manager
+// block, the locals object of the code running now, self and other, and the
+// position in the running block. Calls of bytecode scripts stay in the same
+// run: each pushes a call record on the value stack and switches the frame to
+// the script's code; "ret", "exit" and the end of the code pop it again. A
+// built-in that runs bytecode again starts a nested run with a frame of its
+// own, chained to the one that was current.
+//
+// The value stack grows downward. Its items keep the instruction set's sizes:
+// 8 bytes for double and int64, 4 for float, int32, bool and string (a 32-bit
+// handle of a string record, see VM_Stack.h), 16 for a whole ScriptValue.
+// Beside the bytes the frame keeps one tag per 4-byte cell naming the item
+// that starts there, so every instruction checks that the items it takes are
+// of the types it declares, and a run that ends early releases exactly what
+// its stack still holds: container bytes can make a run fail, never make it
+// read a number as a pointer.
+//
+// Limits (outside input must not exhaust the process): the value stack grows
+// in steps of 16384 bytes up to kVMStackLimit, runs nest up to
+// kVMNestingLimit deep; past either the run ends with the "Stack overflow..."
+// box. One outermost run may take at most g_VMStepLimit branches and calls
+// (0: no limit), so code that loops for ever ends with an execution error.
+// Main thread only.
+
+#include <cstdint>
+
+#include "Files/Code/Code_Value.h"
+
+class CCode;
+class CInstance;
+class VMBuffer;
+struct VxObjectBase;
+
+constexpr int32_t kVMStackInitialSize = 16384;
+constexpr int32_t kVMStackGrowth = 16384;
+constexpr int32_t kVMStackMargin = 1024;          // growth keeps at least this much free below the stack pointer
+constexpr int32_t kVMStackLimit = 1024 * 1024;  // largest value stack of one run
+constexpr int32_t kVMNestingLimit = 96;            // runs inside runs (built-ins that run bytecode)
+constexpr int64_t kVMDefaultStepLimit = int64_t{1} << 31;
+
+// Branches and calls one outermost run may take; 0: no limit. The runner
+// starts with kVMDefaultStepLimit.
+extern int64_t g_VMStepLimit;
+
+// The state of one run. Positions inside the stack block are pointers; the
+// call records keep theirs measured from the block's end, so growth (which
+// moves the block) leaves them valid.
+struct VMFrame {
+    VMFrame* next;          // the frame of a nested run while one is active
+    VMFrame* previous;      // the frame that was current when this run started
+    uint8_t* stackBlock;    // the value stack's memory-manager block
+    uint8_t* tags;          // one per 4-byte cell of the block (VMTag, VM_Stack.h)
+    int32_t localsFromCaller;  // 1: the locals object came from the caller; 0: the frame frees it
+    VxObjectBase* locals;   // locals object of the code running now
+    CInstance* self;
+    CInstance* other;
+    const uint8_t* codeBase;  // first byte of the running block
+    uint8_t* stackTop;      // the innermost call record (the base record at depth 0)
+    VMBuffer* codeRecord;   // the running entry's instructions
+    const char* codeName;
+    VMBuffer* lineTable;    // or null
+    const char* source;     // or null
+    int32_t stackSize;      // bytes in the stack block
+    int32_t pc;             // byte offset of the next instruction
+    int32_t callDepth;      // call records above the base record
+    int32_t codeLength;     // bytes of the running block
+    int32_t currentOffset;  // offset of the instruction being executed
+    uint8_t* calloutSp;     // the stack pointer while a built-in runs (the collector walks from it), or null
+    bool aborting;          // an error ended the run: unwind every call, run nothing more
+};
+
+// The frame of the innermost run, or null.
+extern VMFrame* g_pVMCurrentFrame;
+
+// Runs a code entry to completion (the interpreter hook of Code_Main.h).
+// Copies the argc arguments (borrowed: the caller keeps them) onto the run's
+// stack; without arguments (argc 0, args null) the run reads the current
+// arguments of whoever started it (Script_Call). The top item left on the
+// stack becomes *result (when given). Flags bit 0: self becomes the innermost
+// scope of name lookups. Always true: failures are reported where they happen.
+bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptValue* result, VxObjectBase* locals,
+                        int32_t argc, ScriptValue* args, int32_t flags, VxObjectBase* argumentsObject);
+
+// Installs the interpreter: g_VMExecuteCode, and the error reporter's
+// running-frame position and frame stop of g_RunnerServices. (Under the
+// object model each outermost run registers its frames with the collector.)
+void VM_Install();

@@ -1,0 +1,359 @@
+#pragma once
+// Inside the interpreter: the hot forms of compiled code, which the loop
+// (VM_Exec.cpp) runs in place before it dispatches an instruction to its
+// handler. Each one takes only operands that hold no reference (double and
+// int32 items, real values), never fails and never grows the stack; it
+// returns the new stack pointer, or null when the handler must decide (any
+// other type, a zero divisor, a local holding a string, too little room).
+// The handlers keep the whole rules; these give the same results.
+//
+//   push.e, push.i, push.d      constants
+//   push.l, pop.v (-7)          a real local
+//   push.v, pop.v (-7, index)   a real element of a local array (no growth, no copy)
+//   conv                        real or double to int32, int32 to real or double
+//   push.v argument0-15         a real argument of the running script (self, other or -6)
+//   add, sub, mul, div, mod     reals (an int32 item may join), add/sub/mul of two int32 items
+//   set kinds 1-6               reals and int32 items
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Numbers.h"
+#include "Files/Code/Code_Operators.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Operand.h"
+#include "Files/Instance/Variable_Access.h"
+#include "Files/Instance/VxObjectBase.h"
+
+constexpr double kVMModZero = 1e-10;  // a double divisor of mod below this is zero
+
+inline int32_t VM_Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+// The typed comparison of a difference d against epsilon e (kinds 1-6: less,
+// less or equal, equal, not equal, greater or equal, greater). NaN decides nothing.
+inline bool VM_DecideDifference(uint32_t kind, double d, double e) {
+    switch (kind) {
+        case 1: return d < -e;
+        case 2: return d <= e;
+        case 3: return -e <= d && d <= e;
+        case 4: return d < -e || d > e;
+        case 5: return d >= -e;
+        case 6: return d > e;
+        default: return false;
+    }
+}
+
+// fmod, with the common case of whole numbers below 2^53 as an integer
+// remainder (the same value, sign of the dividend and -0 included).
+inline double VM_Mod(double a, double b) {
+    constexpr double kExact = 9007199254740992.0;  // 2^53
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
+        const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
+        if (y != 0 && static_cast<double>(x) == a && static_cast<double>(y) == b) {
+            constexpr int64_t kNarrow = int64_t{1} << 31;  // a 32-bit division is the quicker one
+            const bool narrow = x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow;
+            const double r = narrow ? static_cast<double>(static_cast<int32_t>(x) % static_cast<int32_t>(y))
+                                    : static_cast<double>(x % y);
+            return r == 0 ? std::copysign(0.0, a) : r;
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// The fast read of the operands compiled code uses most: a double or int32
+// item, or a real value (none holds a reference). False for anything else,
+// which the general path decides. *isDouble tells a double item or a real
+// value from an int32 item; *size is the bytes it takes.
+inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared, double* out, int32_t* size,
+                          bool* isDouble) {
+    const uint8_t tag = f->tags[(p - f->stackBlock) >> 2];
+    switch (declared) {
+        case eVMType_Variable: {
+            uint32_t kind;
+            std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
+            if (tag != kVMTagValue || (kind & kKindMask) != VALUE_REAL) return false;
+            *size = 16;
+            break;
+        }
+        case eVMType_Double:
+            if (tag != kVMTagDouble) return false;
+            *size = 8;
+            break;
+        case eVMType_Int32:
+            if (tag != kVMTagInt32) return false;
+            *out = VM_GetI32(p);
+            *size = 4;
+            *isDouble = false;
+            return true;
+        default: return false;
+    }
+    *out = VM_GetF64(p);
+    *isDouble = true;
+    return true;
+}
+
+// --- constants ---
+
+// push with a short, int32 or double constant (handler 0x00), push.i (0x04).
+inline uint8_t* VM_FastPushConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f, bool shortForm) {
+    const uint32_t type = shortForm ? uint32_t{eVMType_Short} : VM_FirstType(word);
+    const int32_t size = type == eVMType_Double ? 8 : 4;
+    if ((sp - f->stackBlock) - size < kVMStackMargin) return nullptr;
+    uint8_t* const at = sp - size;
+    switch (type) {
+        case eVMType_Short: VM_PutI32(f, at, VM_SignedArgument(word)); return at;
+        case eVMType_Int32:
+            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
+            VM_PutI32(f, at, static_cast<int32_t>(VM_ReadWord(operand)));
+            return at;
+        case eVMType_Double:
+            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
+            VM_PutF64(f, at, VM_GetF64(operand));
+            return at;
+        default: return nullptr;
+    }
+}
+
+// --- locals ---
+
+// The local slot of a variable reference's id when the locals hold it, else null.
+inline ScriptValue* VM_LocalSlot(const VMFrame* f, uint32_t reference) {
+    const VxObjectBase* const locals = f->locals;
+    const int64_t slot = static_cast<int64_t>(reference & kVMRefIdMask) - kVariableIdSlotBase;
+    return locals != nullptr && locals->m_pSlots != nullptr && slot >= 0 && slot < locals->m_SlotCount
+               ? &locals->m_pSlots[slot]
+               : nullptr;
+}
+
+// push.l of a real (its copy holds no reference).
+inline uint8_t* VM_FastPushLocal(uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const ScriptValue* const slot = VM_LocalSlot(f, VM_ReadWord(operand));
+    if (slot == nullptr || slot->Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    VM_PutValue(f, sp - 16, *slot);
+    return sp - 16;
+}
+
+// pop.v of a real value, a double or an int32 item into a local slot (target
+// -7 in the argument, no index, no attribute change) that holds a real,
+// undefined or nothing: the slot takes the real as it is.
+inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
+    const uint32_t reference = VM_ReadWord(operand);
+    if ((reference & ~kVMRefIdMask) != (kVMRefTargetInArg | kVMRefNoIndex) || VM_SignedArgument(word) != TARGET_LOCAL)
+        return nullptr;
+    ScriptValue* const slot = VM_LocalSlot(f, reference);
+    const uint32_t held = slot != nullptr ? slot->Kind() : uint32_t{VALUE_ARRAY};
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
+    const uint8_t tag = VM_Tag(f, sp);
+    switch (VM_SecondType(word)) {
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_GetValue(sp).Kind() != VALUE_REAL) return nullptr;
+            *slot = VM_GetValue(sp);
+            return sp + 16;
+        case eVMType_Double:
+            if (tag != kVMTagDouble) return nullptr;
+            *slot = ScriptValue_Real(VM_GetF64(sp));
+            return sp + 8;
+        case eVMType_Int32:
+            if (tag != kVMTagInt32) return nullptr;
+            *slot = ScriptValue_Real(VM_GetI32(sp));
+            return sp + 4;
+        default: return nullptr;
+    }
+}
+
+// push.v of a real element of a local array: the int32 index item becomes the element's copy.
+inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
+    const uint32_t reference = VM_ReadWord(operand);
+    if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
+        VM_Tag(f, sp) != kVMTagInt32 || (sp + 4 - f->stackBlock) - 16 < kVMStackMargin)
+        return nullptr;
+    ScriptValue* const slot = VM_LocalSlot(f, reference);
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr) return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t index = VM_GetI32(sp);
+    if (index < 0) return nullptr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    const ScriptValue& element = record->rows[row].items[column];
+    if (element.Kind() != VALUE_REAL) return nullptr;
+    if (record->owner == nullptr) slot->arr->owner = slot;  // a read makes the holder the owner
+    uint8_t* const at = sp + 4 - 16;
+    VM_PutValue(f, at, element);
+    return at;
+}
+
+// pop.v of a real value, a double or an int32 item into a real, undefined
+// or unset element of a local array that its slot owns (no growth).
+inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
+    const uint32_t reference = VM_ReadWord(operand);
+    if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
+        VM_Tag(f, sp) != kVMTagInt32)
+        return nullptr;
+    ScriptValue* const slot = VM_LocalSlot(f, reference);
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || slot->arr->owner != slot)
+        return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t index = VM_GetI32(sp);
+    if (index < 0) return nullptr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    ScriptValue& element = record->rows[row].items[column];
+    const uint32_t held = element.Kind();
+    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
+    const uint8_t* const item = sp + 4;
+    const uint8_t tag = VM_Tag(f, item);
+    switch (VM_SecondType(word)) {
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_GetValue(item).Kind() != VALUE_REAL) return nullptr;
+            element = VM_GetValue(item);
+            return sp + 4 + 16;
+        case eVMType_Double:
+            if (tag != kVMTagDouble) return nullptr;
+            element = ScriptValue_Real(VM_GetF64(item));
+            return sp + 4 + 8;
+        case eVMType_Int32:
+            if (tag != kVMTagInt32) return nullptr;
+            element = ScriptValue_Real(VM_GetI32(item));
+            return sp + 4 + 4;
+        default: return nullptr;
+    }
+}
+
+// The registry entries of argument0 ... argument15, looked up once: their ids
+// and getters (an entry whose getter differs later takes the general path).
+struct VMArgumentIds {
+    int32_t first = -2;  // -2: not looked up yet; -1: not registered
+    BuiltinVariableAccessor getters[16] = {};
+};
+inline VMArgumentIds g_VMArgumentIds;
+
+inline bool VM_ArgumentIdsLookUp() {
+    VMArgumentIds& ids = g_VMArgumentIds;
+    ids.first = Variable_BuiltIn_Find("argument0");
+    for (int32_t n = 0; n < 16 && ids.first >= 0; ++n) {
+        const int32_t id = ids.first + n;
+        char name[16];
+        std::snprintf(name, sizeof name, "argument%d", n);
+        const char* const registered = id < g_BuiltinVariableCount ? g_BuiltinVariables[id].name : nullptr;
+        if (registered == nullptr || std::strcmp(registered, name) != 0) ids.first = -1;
+        else ids.getters[n] = g_BuiltinVariables[id].getter;
+    }
+    return ids.first >= 0;
+}
+
+// push.v of argumentN (no index) when the running script was given a real there.
+inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const uint32_t reference = VM_ReadWord(operand);
+    const int32_t target = VM_SignedArgument(word);
+    if ((reference & ~kVMRefIdMask) != (kVMRefTargetInArg | kVMRefNoIndex) ||
+        (target != TARGET_SELF && target != TARGET_OTHER && target != TARGET_WITH_SELF))
+        return nullptr;
+    VMArgumentIds& ids = g_VMArgumentIds;
+    if (ids.first == -2 && !VM_ArgumentIdsLookUp()) return nullptr;
+    const int64_t n = static_cast<int64_t>(reference & kVMRefIdMask) - ids.first;
+    if (ids.first < 0 || n < 0 || n >= 16 || n >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr ||
+        ids.first + n >= g_BuiltinVariableCount || g_BuiltinVariables[ids.first + n].getter != ids.getters[n])
+        return nullptr;
+    const ScriptValue& argument = g_pCurrentArguments[n];
+    if (argument.Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    VM_PutValue(f, sp - 16, argument);
+    return sp - 16;
+}
+
+// --- conversion ---
+
+constexpr uint32_t kVMConvToBooleanForm = 1u << 8;  // the ECMAScript forms of conv
+constexpr uint32_t kVMConvToNumberForm = 1u << 9;
+
+// conv of a real value or a double item to an int32 item, of an int32 item
+// to a real value or a double item.
+inline uint8_t* VM_FastConvert(uint32_t word, uint8_t* sp, VMFrame* f) {
+    if ((word & (kVMConvToBooleanForm | kVMConvToNumberForm)) != 0) return nullptr;
+    const uint32_t from = VM_FirstType(word), to = VM_SecondType(word);
+    if (to == eVMType_Int32 && from != eVMType_Int32) {
+        double d;
+        int32_t size;
+        bool isDouble;
+        if (!VM_FastNumber(f, sp, from, &d, &size, &isDouble)) return nullptr;
+        uint8_t* const at = sp + size - 4;
+        VM_PutI32(f, at, Number_TruncateToInt32(d));
+        return at;
+    }
+    if (from != eVMType_Int32 || VM_Tag(f, sp) != kVMTagInt32) return nullptr;
+    const double d = VM_GetI32(sp);
+    if (to == eVMType_Variable) {
+        if ((sp + 4 - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+        VM_PutValue(f, sp + 4 - 16, ScriptValue_Real(d));
+        return sp + 4 - 16;
+    }
+    if (to != eVMType_Double || (sp + 4 - f->stackBlock) - 8 < kVMStackMargin) return nullptr;
+    VM_PutF64(f, sp + 4 - 8, d);
+    return sp + 4 - 8;
+}
+
+// --- arithmetic and comparison ---
+
+// add, sub, mul, div or mod (by handler index) in their typed form (mode 0).
+inline uint8_t* VM_FastArithmetic(uint32_t index, uint32_t word, uint8_t* sp, VMFrame* f) {
+    if (((word >> 8) & 0xF) != 0) return nullptr;
+    const uint32_t rt = VM_FirstType(word), lt = VM_SecondType(word);
+    double b, a;
+    int32_t rs, ls;
+    bool rd, ld;
+    if (!VM_FastNumber(f, sp, rt, &b, &rs, &rd) || !VM_FastNumber(f, sp + rs, lt, &a, &ls, &ld)) return nullptr;
+    uint8_t* const end = sp + rs + ls;
+    if (!rd && !ld) {  // (int32, int32): 32 bits, wrapping
+        const int64_t x = static_cast<int32_t>(a), y = static_cast<int32_t>(b);
+        int64_t v;
+        switch (index) {
+            case eVMOp_Add & 0x1F: v = x + y; break;
+            case eVMOp_Sub & 0x1F: v = x - y; break;
+            case eVMOp_Mul & 0x1F: v = x * y; break;
+            default: return nullptr;
+        }
+        VM_PutI32(f, end - 4, VM_Wrap32(v));
+        return end - 4;
+    }
+    double v;
+    switch (index) {
+        case eVMOp_Add & 0x1F: v = a + b; break;
+        case eVMOp_Sub & 0x1F: v = a - b; break;
+        case eVMOp_Mul & 0x1F: v = a * b; break;
+        case eVMOp_Div & 0x1F: v = a / b; break;
+        case eVMOp_Mod & 0x1F:
+            if (std::fabs(b) < kVMModZero) return nullptr;
+            v = VM_Mod(a, b);
+            break;
+        default: return nullptr;
+    }
+    if (rt == eVMType_Variable || lt == eVMType_Variable) {
+        VM_PutValue(f, end - 16, ScriptValue_Real(v));
+        return end - 16;
+    }
+    VM_PutF64(f, end - 8, v);
+    return end - 8;
+}
+
+// set of kinds 1-6 on numbers: a bool item.
+inline uint8_t* VM_FastCompare(uint32_t word, uint8_t* sp, VMFrame* f) {
+    const uint32_t kind = (word >> 8) & 0xF;
+    if (kind == 0 || kind > 6) return nullptr;
+    double b, a;
+    int32_t rs, ls;
+    bool rd, ld;
+    if (!VM_FastNumber(f, sp, VM_FirstType(word), &b, &rs, &rd) ||
+        !VM_FastNumber(f, sp + rs, VM_SecondType(word), &a, &ls, &ld))
+        return nullptr;
+    const double d = rd || ld ? a - b : VM_Wrap32(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+    uint8_t* const at = sp + rs + ls - 4;
+    VM_PutI32(f, at, VM_DecideDifference(kind, d, g_MathEpsilon) ? 1 : 0, kVMTagBool);
+    return at;
+}

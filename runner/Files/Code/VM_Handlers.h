@@ -1,0 +1,71 @@
+#pragma once
+// Inside the interpreter: the instruction handlers of the dispatch table
+// (VM_Exec.cpp) and the frame operations they share.
+//
+// A handler gets the instruction word, the stack pointer, the first operand
+// word and the frame; the frame's pc already points past the instruction and
+// its operand. It returns the new stack pointer. On failure it reports through
+// VM_Fail (VM_Stack.h) and returns a stack pointer that stands on an item
+// boundary, so the run's unwinding can release what lies above it.
+
+#include <cstdint>
+
+#include "Files/Code/VM_Stack.h"
+
+class CCode;
+class CScript;
+
+// --- push, pop, dup (VM_PushPop.cpp) ---
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPushShort(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);  // also "break"
+
+// --- arithmetic (VM_Arith.cpp) and comparison (VM_Compare.cpp) ---
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+
+// --- bitwise, shift and unary (VM_Bitwise.cpp), conversion (VM_Convert.cpp) ---
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+
+// --- branches, calls, with-statements (VM_Call.cpp) ---
+uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+
+// Enters a script's bytecode in the same run: a call record below the argc
+// arguments at sp, the frame switched to the script. Returns the record's
+// position (the new stack pointer).
+uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t argc, VxObjectBase* locals,
+                            VxObjectBase* argumentsObject);
+
+// --- entering code and returning (VM_Exec.cpp) ---
+// Switches the frame to a code entry's instructions, at its first one.
+void VM_EnterCode(VMFrame* f, const CCode* code);
+uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+// Leaves the innermost script call with the real 0 as its result ("exit",
+// the end of a script's code, unwinding); returns the result's position.
+uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp);
+
+// An instruction this runner cannot run yet: an execution error naming it.
+void VM_NotAvailable(VMFrame* f, const char* handler, const char* what);

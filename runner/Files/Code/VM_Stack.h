@@ -1,0 +1,189 @@
+#pragma once
+// Inside the interpreter: the value stack's items and records, their tags,
+// string handles, growth, and how a handler fails. Every handler file
+// includes this; nothing outside the interpreter does.
+//
+// Sections: tags; reading and writing items; records; string handles;
+// values on the stack; growth; failing; handlers.
+//
+// Items sit at 4-byte boundaries, so they are read and written with memcpy
+// (a ScriptValue or a double on the stack need not be 8-aligned). The tag of
+// a 4-byte cell names the item or record that starts there; cells inside an
+// item keep whatever they held. Every instruction moves the stack pointer by
+// the sizes of items whose tags it checked, so the stack pointer always
+// stands on an item, a record, or the end of the block's used part.
+
+#include <cstdint>
+#include <cstring>
+
+#include "Files/Code/Code_Value.h"
+#include "Files/Code/Code_With.h"
+#include "Files/Code/VM_Bytecode.h"
+#include "Files/Code/VM_Exec.h"
+
+// --- tags ---
+
+enum VMTag : uint8_t {
+    kVMTagNone = 0,  // no item starts here
+    kVMTagDouble = 1 + eVMType_Double,
+    kVMTagFloat = 1 + eVMType_Float,
+    kVMTagInt32 = 1 + eVMType_Int32,
+    kVMTagInt64 = 1 + eVMType_Int64,
+    kVMTagBool = 1 + eVMType_Bool,
+    kVMTagValue = 1 + eVMType_Variable,
+    kVMTagString = 1 + eVMType_String,
+    kVMTagCall = 8,  // a VMCallRecord
+    kVMTagBase = 9,  // the base record of a run
+    kVMTagEnv = 10,  // a VMEnvRecord (with-statement)
+};
+
+// The tag of an item of a data type (0-6); kVMTagNone for types that take no stack bytes.
+inline uint8_t VM_TagOfType(uint32_t type) { return type <= eVMType_String ? static_cast<uint8_t>(type + 1) : uint8_t{kVMTagNone}; }
+
+inline uint8_t& VM_Tag(VMFrame* f, const uint8_t* p) { return f->tags[(p - f->stackBlock) >> 2]; }
+inline bool VM_HasTag(VMFrame* f, const uint8_t* p, uint8_t tag) { return VM_Tag(f, p) == tag; }
+
+// Bytes of the item or record a tag names (0 for kVMTagNone).
+inline int32_t VM_TagSize(uint8_t tag);
+// "double", "value", "call record", ... for messages.
+const char* VM_TagName(uint8_t tag);
+
+// --- reading and writing items ---
+
+inline int32_t VM_GetI32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
+inline int64_t VM_GetI64(const uint8_t* p) { int64_t v; std::memcpy(&v, p, 8); return v; }
+inline double VM_GetF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
+inline float VM_GetF32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
+inline ScriptValue VM_GetValue(const uint8_t* p) { ScriptValue v; std::memcpy(&v, p, sizeof v); return v; }
+
+inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt32) {
+    std::memcpy(p, &v, 4);
+    VM_Tag(f, p) = tag;
+}
+inline void VM_PutI64(VMFrame* f, uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagInt64; }
+inline void VM_PutF64(VMFrame* f, uint8_t* p, double v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagDouble; }
+// The value's references move onto the stack.
+inline void VM_PutValue(VMFrame* f, uint8_t* p, const ScriptValue& v) {
+    std::memcpy(p, &v, sizeof v);
+    VM_Tag(f, p) = kVMTagValue;
+}
+
+// --- records ---
+
+// What a script call keeps below its arguments (the fields of the caller it
+// restores on return). Saved positions are measured from the block's end.
+struct VMCallRecord {
+    int32_t returnPc;
+    int32_t argumentShift;     // bytes the arguments were moved down to be 8-aligned
+    int32_t callerArgumentCount;
+    int32_t calleeArgumentCount;
+    int64_t callerStackTop;    // from the block's end; -1: none (the base record)
+    int64_t callerArguments;   // from the block's end; -1: outside this block
+    CInstance* self;
+    CInstance* other;
+    VxObjectBase* argumentsObject;
+    VMBuffer* codeRecord;
+    VMBuffer* lineTable;
+    const char* source;
+    const char* codeName;
+    ScriptValue* callerArgumentPointer;  // when callerArguments is -1
+    void* tryRecord;           // the object runtime's try machinery hangs its record here
+    VxObjectBase* locals;
+    int32_t localsFromCaller;
+    int32_t profiled;          // the call entered a profiler node
+};
+constexpr int32_t kVMCallRecordSize = static_cast<int32_t>(sizeof(VMCallRecord));
+static_assert(kVMCallRecordSize % 8 == 0, "records keep the arguments above them 8-aligned");
+
+// A with-statement's loop state: the instances still to visit.
+struct VMEnvRecord {
+    WithCollector with;
+};
+constexpr int32_t kVMEnvRecordSize = static_cast<int32_t>(sizeof(VMEnvRecord));
+static_assert(kVMEnvRecordSize % 4 == 0);
+
+inline constexpr int32_t kVMTagSizes[] = {0, 8, 4, 4, 8, 4, 16, 4, kVMCallRecordSize, kVMCallRecordSize, kVMEnvRecordSize};
+inline int32_t VM_TagSize(uint8_t tag) { return tag < sizeof kVMTagSizes / sizeof kVMTagSizes[0] ? kVMTagSizes[tag] : 0; }
+
+inline VMCallRecord VM_GetCallRecord(const uint8_t* p) { VMCallRecord r; std::memcpy(&r, p, sizeof r); return r; }
+inline VMEnvRecord VM_GetEnvRecord(const uint8_t* p) { VMEnvRecord r; std::memcpy(&r, p, sizeof r); return r; }
+
+// Block-end-relative positions and back.
+inline int64_t VM_FromEnd(const VMFrame* f, const uint8_t* p) { return (f->stackBlock + f->stackSize) - p; }
+inline uint8_t* VM_AtFromEnd(const VMFrame* f, int64_t fromEnd) { return f->stackBlock + f->stackSize - fromEnd; }
+inline bool VM_InBlock(const VMFrame* f, const void* p) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    return b >= f->stackBlock && b < f->stackBlock + f->stackSize;
+}
+
+// --- string handles ---
+// A string item holds a 32-bit handle; each live handle holds one reference
+// of its record. 0 is the handle of no record.
+
+uint32_t VM_StringHandleNew(ScriptString* record);  // takes over one reference of the record
+inline ScriptString* VM_StringHandleGet(uint32_t handle);
+void VM_StringHandleRelease(uint32_t handle);      // drops the handle and its reference
+ScriptString* VM_StringHandleTake(uint32_t handle);  // the reference goes to the caller; the handle is dropped
+int32_t VM_StringHandlesInUse();
+
+extern ScriptString** g_pVMStringHandles;
+inline ScriptString* VM_StringHandleGet(uint32_t handle) { return handle != 0 ? g_pVMStringHandles[handle] : nullptr; }
+
+// --- values on the stack ---
+
+// A copy of a variable's value for the stack: strings and arrays gain a
+// reference; a pointer is borrowed (never the owner); kinds without a payload
+// copy only their kind and flags. The stack copy never becomes an array's owner.
+ScriptValue VM_CopyValue(const ScriptValue& source);
+// Takes the item at p (of that tag) off the stack as a value: numbers become
+// reals (int32 and int64 keep their kinds, bools stay bools), a string
+// item's reference moves into a string value.
+ScriptValue VM_TakeItemAsValue(VMFrame* f, const uint8_t* p, uint8_t tag);
+// Releases what the items and records in [from, to) hold: values, string
+// handles and with-records (their instance arrays; self and other stay).
+void VM_ReleaseItems(VMFrame* f, uint8_t* from, uint8_t* to);
+// Releases the item at p (of a data type): a value, a string handle, or nothing.
+void VM_ReleaseItem(uint8_t* p, uint8_t tag);
+
+// --- growth ---
+
+// Makes room for `bytes` more below sp, growing the block when the push would
+// come within kVMStackMargin of its start; returns sp - bytes (in the moved
+// block). Null when the stack would pass kVMStackLimit: the run then ends
+// with the "Stack overflow..." box (nothing was written).
+uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes);
+inline uint8_t* VM_Reserve(VMFrame* f, uint8_t* sp, int32_t bytes) {
+    if ((sp - f->stackBlock) - bytes >= kVMStackMargin) return sp - bytes;
+    return VM_GrowStack(f, sp, bytes);
+}
+
+// --- failing ---
+
+// Reports an execution error (VM_ExecutionError) and ends the run: every call
+// unwinds, releasing what the stack holds.
+void VM_Fail(VMFrame* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The same through VM_RuntimeError (exit code 1 when fatal).
+void VM_FailRuntime(VMFrame* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Ends the run without a report (after one was made elsewhere).
+void VM_Abort(VMFrame* f);
+// A script error of the object runtime (ReferenceError, TypeError). Until the
+// object runtime's exceptions land ([js-core] fills this) it ends the run as
+// an execution error "<kind>: <text>".
+void VM_Throw(VMFrame* f, const char* kind, const char* text);
+// The check every handler makes before it takes an item: true when the item
+// at p has the tag; else the run fails with "<who> :: stack holds <found>
+// where <expected> was declared".
+bool VM_Expect(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who);
+// The run reached its size or nesting limit: the "Stack overflow..." box with
+// the code's name, then the run ends as after an error.
+void VM_StackOverflow(VMFrame* f);
+
+// --- handlers ---
+
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+
+// The branch and call count of the outermost run, against g_VMStepLimit.
+bool VM_CountStep(VMFrame* f);
+// What every branch does first: counts it, pumps the window's messages every
+// 4096 branches and spends a step (false: the run failed at its step limit).
+bool VM_Branching(VMFrame* f);
