@@ -88,8 +88,11 @@ EXPORT double testext_init(void) {
     return 0.0;
 }
 
+/* Says so on standard output, where a test of a whole run sees that the game's end ran it. */
 EXPORT double testext_final(void) {
     ++s_finals;
+    printf("testext: finalised after %d calls\n", s_calls);
+    fflush(stdout);
     return 0.0;
 }
 
