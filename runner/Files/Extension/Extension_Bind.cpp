@@ -164,9 +164,12 @@ int32_t Extension_Packages_FindFunction(const char* name) {
 }
 
 bool Extension_Packages_CallFunction(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
+    if (id < 0 || id > s_highestId) return false;
+    // An id below the highest that no function has is unbound: it calls nothing.
     const auto found = s_bound.find(id);
-    if (found == s_bound.end() || found->second.route != CallRoute::External) return false;
-    Extension_CallExternal(found->second.definition, argc, args, result);
+    const BoundFunction bound = found != s_bound.end() ? found->second : BoundFunction{};
+    if (bound.route != CallRoute::External) return false;
+    Extension_CallExternal(bound.definition, argc, args, result);
     return true;
 }
 

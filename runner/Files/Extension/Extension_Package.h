@@ -96,9 +96,10 @@ bool Extension_Prepare();
 // The id of the first function of that exact name (packages, then files, in
 // order; the maker's package never answers), or -1.
 int32_t Extension_Packages_FindFunction(const char* name);
-// Calls function `id` with argc values: false for an id no function has and
-// for a function that cannot be called; otherwise true with the function's
-// result (the real 0 when it is not bound).
+// Calls function `id` with argc values: false for an id outside 0 .. the
+// highest id and for a function that cannot be called; otherwise true with
+// the function's result (the real 0 when it is not bound, as for an id in
+// that range that no function has).
 bool Extension_Packages_CallFunction(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
 // Runs each file's initialisation (finalisation) function: a script of that
 // name when there is one, else the package's function of that name. A

@@ -235,8 +235,8 @@ TEST_F(ExtensionPackages, BindingFindsAndCallsFunctionsByTheirIds) {
         {10, {ScriptValue_Real(1), ScriptValue_Real(2)}, 0},    // its library is missing: unbound
         {12, {ScriptValue_Real(1), ScriptValue_Real(2)}, 0},    // a file kind that binds nothing
         {11, {ScriptValue_Real(1), ScriptValue_Real(2)}, -999},  // a file whose functions cannot be called
-        {1, {ScriptValue_Real(1), ScriptValue_Real(2)}, -999},   // the maker's
-        {4, {}, -999},                                           // no function has it
+        {1, {ScriptValue_Real(1), ScriptValue_Real(2)}, 0},      // the maker's: never bound
+        {4, {}, 0},                                              // no function has it: unbound
         {-1, {}, -999},
         {2000000001, {}, -999},
     };
