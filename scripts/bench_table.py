@@ -38,7 +38,7 @@ def main(paths):
                 continue
             name = b["run_name"]
             medians[name] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
-            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle")}
+            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs", "ratio_1000_to_250")}
             if extra:
                 counters[name] = extra
     shown = set()
@@ -56,7 +56,7 @@ def main(paths):
     for name in sorted(medians):
         if name in shown:
             continue
-        extra = " ".join(f"{k}={v:.1f}" for k, v in counters.get(name, {}).items())
+        extra = " ".join(f"{k}={v:.2f}" for k, v in counters.get(name, {}).items())
         print(f"{name:50} {fmt(medians[name]):>14} {extra}")
 
 

@@ -29,6 +29,7 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
 #include "Files/Particle/Function_Particle.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Score.h"
@@ -86,7 +87,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Misc..", {Function_Misc_Register}},
     {"DS..", {Function_DS_Register}},
     {"Sound..", {Function_Sound_Register}},
-    {"Physics..", {}},
+    {"Physics..", {Function_Physics_Register}},
     {"Gamepad..", {}},
     {"Buffers..", {Function_Buffer_Register}},
     {"Networking..", {}},

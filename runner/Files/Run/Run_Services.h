@@ -106,6 +106,7 @@ struct RunServices {
     void (*objectListsFree)();     // per-event object lists and collision pairs
     void (*objectsFree)();
     void (*particlesFree)();
+    void (*physicsFree)();         // the physics fixture table
     void (*spritesFree)();
     void (*vertexFormatsFree)();
     void (*backgroundsFree)();

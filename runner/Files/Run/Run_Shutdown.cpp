@@ -126,6 +126,7 @@ void Runner_Shutdown() {
     RunServices_Call(g_RunServices.objectListsFree);
     RunServices_Call(g_RunServices.objectsFree);
     RunServices_Call(g_RunServices.particlesFree);
+    RunServices_Call(g_RunServices.physicsFree);
     RunServices_Call(g_RunServices.spritesFree);
     Support_DeleteTempFolder();
     RunServices_Call(g_RunServices.vertexFormatsFree);

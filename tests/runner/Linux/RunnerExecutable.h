@@ -36,13 +36,17 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // Runs it in its folder without a display; its exit status (-1: it did not
-    // exit; 124: it was still running a minute later and was ended).
-    int Run(const std::string& arguments) {
-        const std::string command = "cd '" + folder_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR=tmp XDG_DATA_HOME=data "
-                                    "timeout -k 5 60 ./runner " +
-                                    arguments + " >out.txt 2>err.txt";
+    // Runs it in its folder without a display (with `display`: on the test's
+    // own, without leak checks, since Mesa's software driver leaks at exit
+    // from a library already unloaded, which no suppression can name); its
+    // exit status (-1: it did not exit; 124: it was still running a minute
+    // later and was ended).
+    int Run(const std::string& arguments, bool display = false) {
+        const std::string environment = display ? "ALSOFT_DRIVERS=null ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                                : "-u DISPLAY -u WAYLAND_DISPLAY ";
+        const std::string command = "cd '" + folder_.string() + "' && env " + environment +
+                                    "TMPDIR=tmp XDG_DATA_HOME=data timeout -k 5 60 ./runner " + arguments +
+                                    " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out_ = ReadFile(folder_ / "out.txt");
         err_ = ReadFile(folder_ / "err.txt");

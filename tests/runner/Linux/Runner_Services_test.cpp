@@ -108,7 +108,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
                           {
         NULL_HOOK(StepServices, collectGarbage, "null is right: the default is VM_CollectGarbage"),
         NULL_HOOK(StepServices, networkPoll, "[networking]"),
-        NULL_HOOK(StepServices, physicsWorldUpdate, "[physics]"),
         NULL_HOOK(StepServices, mouseRoom, "null is right: the default is IO_GetMouseRoomX/Y"),
         NULL_HOOK(StepServices, profilerEnter, "[profiler]"),
         NULL_HOOK(StepServices, profilerLeave, "[profiler]"),
@@ -139,19 +138,6 @@ TEST_F(RunnerServices, VariableHooksAreInstalledOrListed) {
         NULL_HOOK(VariableServices, setLastChar, "installed by IO_Init at the \"IO Init\" step of the start-up"),
         NULL_HOOK(VariableServices, getKeyboardString, "installed by IO_Init at the \"IO Init\" step of the start-up"),
         NULL_HOOK(VariableServices, setKeyboardString, "installed by IO_Init at the \"IO Init\" step of the start-up"),
-        NULL_HOOK(VariableServices, bodyGetState, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetPosition, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetRotation, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetLinearVelocity, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetAngularVelocity, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetLinearDamping, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetAngularDamping, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetBullet, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetFixedRotation, "[physics]"),
-        NULL_HOOK(VariableServices, bodySetActive, "[physics]"),
-        NULL_HOOK(VariableServices, worldContactCount, "[physics]"),
-        NULL_HOOK(VariableServices, worldContactPoint, "[physics]"),
-        NULL_HOOK(VariableServices, worldContactNormal, "[physics]"),
         NULL_HOOK(VariableServices, exePath, "null is right: the default reads /proc/self/exe"),
         NULL_HOOK(VariableServices, osVersion, "null is right: the default asks the running system"),
                           });
@@ -174,10 +160,6 @@ TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
 TEST_F(RunnerServices, RoomHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_RoomServices", g_RoomServices,
                           {
-        NULL_HOOK(RoomServices, physicsWorldCreate, "[physics]"),
-        NULL_HOOK(RoomServices, physicsWorldCopy, "[physics]"),
-        NULL_HOOK(RoomServices, physicsWorldSetGravity, "[physics]"),
-        NULL_HOOK(RoomServices, physicsWorldFree, "[physics]"),
                           });
 }
 
@@ -187,10 +169,6 @@ TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
         NULL_HOOK(InstanceServices, pathGet, "[paths] instances on paths"),
         NULL_HOOK(InstanceServices, pathGetLength, "[paths]"),
         NULL_HOOK(InstanceServices, pathGetPosition, "[paths]"),
-        NULL_HOOK(InstanceServices, physicsWorldScale, "[physics]"),
-        NULL_HOOK(InstanceServices, physicsAddInstanceFixture, "[physics]"),
-        NULL_HOOK(InstanceServices, physicsDestroyBody, "[physics]"),
-        NULL_HOOK(InstanceServices, physicsFreeBody, "[physics]"),
         NULL_HOOK(InstanceServices, skeletonCreate, "[skeleton]"),
         NULL_HOOK(InstanceServices, skeletonCopy, "[skeleton]"),
         NULL_HOOK(InstanceServices, skeletonFree, "[skeleton]"),

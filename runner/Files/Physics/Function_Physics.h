@@ -1,0 +1,24 @@
+#pragma once
+// The Physics family of built-ins (98 entries in their fixed order): the
+// world, fixtures, bodies and debug drawing (Function_Physics.cpp), then the
+// joints and the LiquidFun particles (Function_Physics_Later.cpp).
+
+#include <cstdint>
+
+#include "Files/Code/Code_Function.h"
+
+struct PhysicsRegistration {
+    const char* name;
+    BuiltinFunctionHandler handler;
+    int32_t argumentCount;
+};
+
+// Registers the whole family (the start-up's "Physics.." step).
+void Function_Physics_Register();
+
+// The 13 joint rows: answered as with an empty joint table until the joints
+// are built ([physics-joints]).
+void Function_Physics_RegisterJoints();
+// The 44 particle rows: each answers as without a world until LiquidFun
+// particles are built ([physics-particles]).
+void Function_Physics_RegisterParticles();

@@ -1,0 +1,161 @@
+// Values the physics library would assert on (its assertions end the
+// process) are refused with a report and change nothing; the run goes on.
+
+#include <functional>
+
+#include "PhysicsFixture.h"
+
+namespace {
+
+class PhysicsHostileTest : public PhysicsTest {
+public:
+    // A room with one dynamic box (100001) and a bare instance (100002).
+    void SetUpRoom() {
+        BoxObject(0.5f);
+        AddObject();
+        StartPhysicsRoom({InstanceRec{.x = 100, .y = 50, .object = 0, .id = 100001},
+                          InstanceRec{.x = 200, .y = 50, .object = 1, .id = 100002}});
+    }
+    PhysicsBody* Box() { return Inst(100001)->m_pPhysicsBody; }
+    // Binds a fixture built by `make` to the bare instance.
+    int32_t BindBare(const std::function<void(PhysicsFixture*)>& make) {
+        PhysicsFixture* f = PhysicsFixture_Create();
+        make(f);
+        return PhysicsWorld_BindFixture(World(), f, Inst(100002), 0, 0);
+    }
+    static void Polygon(PhysicsFixture* f, std::vector<b2Vec2> points) {
+        PhysicsFixture_SetPolygonShape(f);
+        for (const b2Vec2& p : points) {
+            f->points[static_cast<size_t>(f->pointCount++)] = p;
+        }
+    }
+};
+
+TEST_F(PhysicsHostileTest, EachRefusedValueIsReportedAndChangesNothing) {
+    SetUpRoom();
+    struct Case {
+        const char* name;
+        const char* report;
+        std::function<void(PhysicsHostileTest*)> call;
+    };
+    const Case cases[] = {
+        {"NaN gravity", "gravity.IsValid() ", [](auto* t) { PhysicsWorld_SetGravity(t->World(), kNaN, 0); }},
+        {"infinite position", "position.IsValid() ", [](auto* t) { PhysicsBody_SetPosition(t->Box(), kInf, 0); }},
+        {"NaN rotation", "b2IsValid(angle) ", [](auto* t) { PhysicsBody_SetRotation(t->Box(), kNaN); }},
+        {"infinite velocity", "v.IsValid() ", [](auto* t) { PhysicsBody_SetLinearVelocity(t->Box(), 0, -kInf); }},
+        {"NaN force", "force.IsValid() && point.IsValid() ",
+         [](auto* t) { PhysicsBody_ApplyForce(t->Box(), 0, 0, kNaN, 0); }},
+        {"negative damping", "b2IsValid(damping) && damping >= 0.0f ",
+         [](auto* t) { PhysicsBody_SetLinearDamping(t->Box(), -1.0f); }},
+        {"inertia about the centre not positive", "m_I > 0.0f ",
+         [](auto* t) { PhysicsBody_SetMassData(t->Box(), 1.0f, 1.0f, 0.0f, 0.5f); }},
+        {"negative density", "b2IsValid(density) && density >= 0.0f ",
+         [](auto* t) { PhysicsBody_SetDensity(t->Box(), 0, -2.0f); }},
+        {"nine-point polygon", "3 <= count && count <= b2_maxPolygonVertices ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetPolygonShape(f);
+                 for (int i = 0; i < 9; ++i) {
+                     const float a = static_cast<float>(i) * 2.0f * kPhysicsPi / 9.0f;
+                     f->points.resize(9);
+                     f->points[static_cast<size_t>(f->pointCount++)] = b2Vec2(std::cos(a), std::sin(a));
+                 }
+             });
+         }},
+        {"degenerate polygon", "area > b2_epsilon ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { Polygon(f, {{0, 0}, {1, 0}, {2, 0}}); }); }},
+        {"polygon points too close", "b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { Polygon(f, {{0, 0}, {1, 0}, {1, 1}, {1.002f, 1}}); }); }},
+        {"NaN polygon point", "vertices[i].IsValid() ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { Polygon(f, {{0, 0}, {1, 0}, {kNaN, 1}}); }); }},
+        {"chain points too close", "b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetChainShape(f, false);
+                 PhysicsFixture_AddPoint(f, 0, 0);
+                 PhysicsFixture_AddPoint(f, 0.001f, 0);
+             });
+         }},
+        {"zero-length edge", "b2DistanceSquared(v1, v2) > b2_linearSlop * b2_linearSlop ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { PhysicsFixture_SetEdgeShape(f, 1, 1, 1, 1); }); }},
+        {"empty box", "hx > 0.5f * b2_linearSlop && hy > 0.5f * b2_linearSlop ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { PhysicsFixture_SetBoxShape(f, 0, 1); }); }},
+        {"negative radius", "radius >= 0.0f ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { PhysicsFixture_SetCircleShape(f, -1); }); }},
+        {"negative fixture damping", "b2IsValid(damping) && damping >= 0.0f ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetCircleShape(f, 1);
+                 f->angularDamping = -0.5f;
+             });
+         }},
+        {"NaN friction", "b2IsValid(friction) && friction >= 0.0f ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetCircleShape(f, 1);
+                 f->friction = kNaN;
+             });
+         }},
+    };
+    for (const Case& c : cases) {
+        output.text.clear();
+        const b2Vec2 position = Box()->body->GetPosition();
+        const float mass = Box()->body->GetMass();
+        c.call(this);
+        EXPECT_NE(output.text.find(c.report), std::string::npos) << c.name << ": " << output.text;
+        EXPECT_EQ(Box()->body->GetPosition(), position) << c.name;
+        EXPECT_EQ(Box()->body->GetMass(), mass) << c.name;
+        EXPECT_EQ(Inst(100002)->m_pPhysicsBody, nullptr) << c.name << ": nothing bound";
+    }
+    Steps(3);  // the world still steps
+    EXPECT_GT(Inst(100001)->y, 50.0f);
+}
+
+TEST_F(PhysicsHostileTest, WithTheAssertionHandlerARefusalIsARuntimeError) {
+    SetUpRoom();
+    g_pPhysicsInstallAssertHandler();
+    PhysicsBody_SetMassData(Box(), 1.0f, 1.0f, 0.0f, 0.5f);
+    EXPECT_NE(LastError().find("m_I > 0.0f "), std::string::npos) << LastError();
+    EXPECT_TRUE(g_ErrorOccurred);
+}
+
+// A change of a body while the library steps (from inside one of its callbacks).
+TEST_F(PhysicsHostileTest, BodyChangesDuringAStepAreRefused) {
+    BoxObject(0.5f, {{EVENT_COLLISION, 1, 1}});
+    BoxObject(0.0f);
+    StartPhysicsRoom({InstanceRec{.x = 100, .y = 70, .object = 0, .id = 100001},
+                      InstanceRec{.x = 100, .y = 86, .object = 1, .id = 100002}});
+    struct Meddler : b2ContactListener {
+        PhysicsBody* body = nullptr;
+        int calls = 0;
+        void BeginContact(b2Contact*) override {
+            ++calls;
+            PhysicsBody_SetPosition(body, 1, 1);
+            PhysicsBody_SetLinearVelocity(Instance_FindById(100002)->m_pPhysicsBody, 1, 0);
+            PhysicsBody_SetActive(body, false);
+            PhysicsBody_RemoveFixture(body, 0);
+        }
+    } meddler;
+    meddler.body = Inst(100001)->m_pPhysicsBody;
+    World()->world->SetContactListener(&meddler);
+    Steps(20);
+    World()->world->SetContactListener(World()->listener);
+    ASSERT_GT(meddler.calls, 0);
+    EXPECT_GE(LineCount(output, "IsLocked() == false "), 4);  // each of the four calls
+    EXPECT_EQ(Inst(100002)->m_pPhysicsBody->body->GetType(), b2_staticBody);
+    Steps(2);
+}
+
+TEST_F(PhysicsHostileTest, ARoomCannotGiveItsWorldAScaleItCannotInvert) {
+    BoxObject(0.5f);
+    RoomDesc d = Room({InstanceRec{.x = 100, .y = 50, .object = 0, .id = 100001}});
+    d.physics = true;
+    d.pixelsToMetres = 0.0f;
+    LoadRooms({d});
+    StartGame();
+    EXPECT_EQ(World(), nullptr);
+    EXPECT_NE(output.text.find("scale > 0.0f "), std::string::npos);
+    Steps(2);
+}
+
+}  // namespace
