@@ -4,6 +4,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Extension/Extension_Package.h"
 #include "Files/Extension/Vexa_Dialogs.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Extension/Vexa_Gui.h"
@@ -171,6 +172,10 @@ void Runner_InstallModuleServices() {
     Sound_Install();
     // the current_* variables break the time down as the date built-ins do
     Date_InstallServices();
+
+    // extension packages: the EXTN reader, binding at Extension_Prepare, calls by
+    // function id, the initialisation and finalisation functions
+    Extension_Install();
 
     // the game start, room changes and the step
     Run_InstallRoomAndStep();

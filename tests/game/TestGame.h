@@ -1,7 +1,8 @@
 #pragma once
 // The test game (tests/game/assets/manifest.json): two sprites, a background,
 // a path, a font, two sounds (one in an audio group of its own), two scripts,
-// a timeline, four objects and two rooms. Its compiled functions count their
+// a timeline, four objects, two rooms and an extension package whose library
+// is the test extension (extension/testext.c, built beside the container). Its compiled functions count their
 // calls, so integration tests can see which code ran; the balls also move,
 // bounce off the room's edges and the blocks, and switch rooms (TestGameCode.cpp).
 

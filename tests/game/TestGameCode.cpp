@@ -3,11 +3,13 @@
 // from the game's random generator when it is created, bounces off the room's
 // edges and off blocks, and its alarm 0 takes the game to the other room every
 // TestGame::kRoomStay steps. The first room's creation code adds
-// TestGame::kExtraBalls balls; the controller plays the click effect at every
-// room start. Called without an instance (as the writer's
+// TestGame::kExtraBalls balls; the controller calls the test extension when it
+// is created and plays the click effect at every room start. Called without an instance (as the writer's
 // round-trip test calls them) they only count.
 
 #include "TestGame.h"
+
+#include <cstdio>
 
 #include "Files/Code/Compiled.h"
 #include "Files/Instance/Instance_Class.h"
@@ -49,7 +51,32 @@ ScriptValue* pfl_Script_ScrReset(CInstance*, CInstance*, ScriptValue* result, in
     return result;
 }
 
-void pfl_Object_ObjController_Create_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Create_0); }
+// Writes "<label> <value>" through show_debug_message: a real as a number, a
+// string as its text ("<no text>" for a string without one).
+void Say(CInstance* self, const char* label, const ScriptValue& value) {
+    char line[256];
+    if (value.Kind() == VALUE_STRING) {
+        const char* text = ScriptValue_GetText(&value);
+        std::snprintf(line, sizeof line, "%s %s", label, text != nullptr ? text : "<no text>");
+    } else {
+        std::snprintf(line, sizeof line, "%s %g", label, value.Kind() == VALUE_REAL ? value.real : -1.0);
+    }
+    Compiled::Call(TestGame::Builtin::show_debug_message, self, self, line);
+}
+
+// The controller calls the test extension's functions by their ids (when the
+// loader found them) and says what they answered: the sum of two reals, a
+// greeting, the initialisations the library counted, a function with a huge id.
+void pfl_Object_ObjController_Create_0(CInstance* self, CInstance* other) {
+    Count(TestGame::Code::pfl_Object_ObjController_Create_0);
+    namespace B = TestGame::Builtin;
+    if (self == nullptr || B::ext_add.id < 0) return;
+    Say(self, "testext add", Compiled::Call(B::ext_add, self, other, 2.0, 3.0));
+    Say(self, "testext greet", Compiled::Call(B::ext_greet, self, other, "Tess"));
+    Say(self, "testext inits", Compiled::Call(B::ext_counter, self, other, 1.0));
+    Say(self, "testext init script runs", ScriptValue_Real(TestGame_CallCount(TestGame::Code::pfl_Script_ScrReset)));
+    Say(self, "testext far", Compiled::Call(B::ext_far, self, other, 30.0, 12.0));
+}
 void pfl_Object_ObjController_Step_0(CInstance*, CInstance*) { Count(TestGame::Code::pfl_Object_ObjController_Step_0); }
 // Room start: the click effect greets every room.
 void pfl_Object_ObjController_Other_4(CInstance* self, CInstance* other) {

@@ -308,8 +308,33 @@ TEST_F(TestGameRoundTrip, SoundsAndAudioGroupsCarryTheirFiles) {
     Load();
     ASSERT_EQ(manifest.audioGroups.size(), 2u);
     Match().ExpectSoundsAndGroups(TESTGAME_DATA_DIR);
-    EXPECT_TRUE(Table("EXTN").empty());
     EXPECT_TRUE(Table("SHDR").empty());
+}
+
+TEST_F(TestGameRoundTrip, TheExtensionPackageNamesItsFilesAndFunctions) {
+    Load();
+    const std::vector<uint32_t> packages = Table("EXTN");
+    ASSERT_EQ(packages.size(), 1u);
+    ASSERT_EQ(manifest.extensions.size(), 1u);
+    const ManifestExtension& declared = manifest.extensions[0];
+    const uint32_t p = packages[0];
+    EXPECT_EQ(pristine.TextAt(p), declared.name);
+    ASSERT_EQ(pristine.U32(p + 12), declared.files.size());
+    for (size_t f = 0; f < declared.files.size(); ++f) {
+        const ManifestExtensionFile& file = declared.files[f];
+        const uint32_t r = pristine.U32(p + 16 + 4 * static_cast<uint32_t>(f));
+        EXPECT_EQ(pristine.TextAt(r), file.fileName);
+        EXPECT_EQ(pristine.TextAt(r + 8), file.initFunction) << "the initialisation name follows the finalisation's";
+        EXPECT_EQ(pristine.U32(r + 12), static_cast<uint32_t>(file.kind));
+        ASSERT_EQ(pristine.U32(r + 16), file.functions.size());
+        for (size_t n = 0; n < file.functions.size(); ++n) {
+            const uint32_t fn = pristine.U32(r + 20 + 4 * static_cast<uint32_t>(n));
+            EXPECT_EQ(pristine.TextAt(fn), file.functions[n].name);
+            EXPECT_EQ(pristine.I32(fn + 4), file.functions[n].id);
+            EXPECT_EQ(pristine.TextAt(fn + 16), file.functions[n].externalName);
+            EXPECT_EQ(pristine.U32(fn + 20), file.functions[n].argumentKinds.size());
+        }
+    }
 }
 
 TEST_F(TestGameRoundTrip, ObjectsAndTimelinesNameTheirCode) {

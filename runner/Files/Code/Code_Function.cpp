@@ -57,6 +57,13 @@ BuiltinFunctionEntry* FindEntry(const char* name) {
     return nullptr;
 }
 
+// An index nothing answers: logged on its first call.
+void ReportBadIndex(int32_t index) {
+    if (IndexNoted(index)) return;
+    Note(&s_badIndices, &s_badIndexCount, index);
+    OutputConsole->Output("Call of built-in function %d, which does not exist: nothing was called\n", index);
+}
+
 }  // namespace
 
 int32_t Code_Function_Add(const char* name, BuiltinFunctionHandler handler, int32_t argumentCount, bool flag) {
@@ -142,14 +149,12 @@ ScriptValue* VM_CallBuiltin(CInstance* self, CInstance* other, ScriptValue* resu
     // gives -1): nothing is called, the result is left undefined, and the
     // first such call of each index is logged.
     const bool known = index >= 0 && index < g_BuiltinFunctionCount;
+    const bool extension = index >= kFunctionIdExtensionBase;
     BuiltinFunctionEntry* entry = known ? &g_pBuiltinFunctions[index] : nullptr;
     if (known) g_pCurrentBuiltin = entry;
     ScriptValue_SetUndefined(result);
-    if (!known) {
-        if (!IndexNoted(index)) {
-            Note(&s_badIndices, &s_badIndexCount, index);
-            OutputConsole->Output("Call of built-in function %d, which does not exist: nothing was called\n", index);
-        }
+    if (!known && !extension) {
+        ReportBadIndex(index);
         return result;
     }
 
@@ -158,6 +163,11 @@ ScriptValue* VM_CallBuiltin(CInstance* self, CInstance* other, ScriptValue* resu
     // alloca keeps the call free of heap traffic; glibc aligns it to 16 bytes.
     auto* copies = static_cast<ScriptValue*>(alloca(static_cast<size_t>(argc) * sizeof(ScriptValue) + 1));
     for (int32_t i = 0; i < argc; ++i) std::memcpy(&copies[i], args[i], sizeof(ScriptValue));
+    if (extension) {
+        // A function of an extension package: the loader resolved its name to 500000 + its id.
+        if (!Extension_CallFunction(index - kFunctionIdExtensionBase, argc, copies, result)) ReportBadIndex(index);
+        return result;
+    }
     if (entry->handler != nullptr) entry->handler(result, self, other, argc, copies);
     return result;
 }

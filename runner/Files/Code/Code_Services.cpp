@@ -70,6 +70,11 @@ int32_t Extension_FindFunction(const char* name) {
     return g_RunnerServices.extensionFindFunction != nullptr ? g_RunnerServices.extensionFindFunction(name) : -1;
 }
 
+bool Extension_CallFunction(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
+    return g_RunnerServices.extensionCallFunction != nullptr &&
+           g_RunnerServices.extensionCallFunction(id, argc, args, result);
+}
+
 bool VM_GetRunningFramePosition(ErrorFramePosition* out) {
     return g_RunnerServices.runningFramePosition != nullptr && g_RunnerServices.runningFramePosition(out);
 }

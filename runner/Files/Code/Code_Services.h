@@ -74,6 +74,7 @@ struct RunnerServices {
     void (*debugPauseLoop)(const char* errorText);
     int32_t (*scriptFind)(const char* name);
     int32_t (*extensionFindFunction)(const char* name);
+    bool (*extensionCallFunction)(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
     // Fills `out` and returns true while an interpreter frame runs.
     bool (*runningFramePosition)(ErrorFramePosition* out);
     // Ends a frame after a suppressed error: code position to its end, call depth 0.
@@ -98,6 +99,9 @@ void Debug_PauseLoop(const char* errorText);
 int32_t Script_Find(const char* name);
 // Index of the first extension function with exactly that name, or -1.
 int32_t Extension_FindFunction(const char* name);
+// Calls extension function `id` (its function id less 500000) with argc
+// values; false, the result untouched, when no function of that id can be called.
+bool Extension_CallFunction(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
 bool VM_GetRunningFramePosition(ErrorFramePosition* out);
 void VM_StopFrame(VMFrame* frame);
 

@@ -7,6 +7,8 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Extension/Extension_External.h"
+#include "Files/Extension/Vexa_Common.h"
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Date.h"
@@ -47,23 +49,29 @@ GAME_BUILTIN(F_EventPerformObject) {
 }
 
 // --- external libraries ---
-// Scripts may not load native libraries on this platform and the game needs
-// none: every define fails (-1) and every call answers 0, with a trace line.
+// Functions of shared libraries (Extension_External.h). Registered only
+// outside secure mode.
+
+constexpr int32_t kDefineFixedArguments = 5;  // dll, name, calltype, restype, argnumb
+
+// The text of a string argument; null for any other kind (the definition then fails).
+const char* TextOrNull(const ScriptValue& value) {
+    return value.Kind() == VALUE_STRING ? ScriptValue_GetText(&value) : nullptr;
+}
 
 // The argument checks of the general define form; false after a report.
 bool ExternalDefineArgumentsValid(int32_t argc, ScriptValue* args) {
-    constexpr int32_t kFixed = 5;  // dll, name, calltype, restype, argnumb
-    if (argc < kFixed || argc != Arg_GetInt32(args, 4) + kFixed) {
+    if (argc < kDefineFixedArguments || argc != Arg_GetInt32(args, 4) + kDefineFixedArguments) {
         Error_Report("Wrong number of arguments to external_define()", false);
         return false;
     }
-    const int32_t count = argc - kFixed;
-    if (count > 16) {
+    const int32_t count = argc - kDefineFixedArguments;
+    if (count > kExternalMaxArguments) {
         Error_Report("DLL functions can have at most 16 arguments", false);
         return false;
     }
-    for (int32_t i = 0; count > 4 && i < count; ++i) {
-        if (Arg_GetInt32(args, kFixed + i) != 0) {
+    for (int32_t i = 0; count > kExternalMaxTextArguments && i < count; ++i) {
+        if (Arg_GetInt32(args, kDefineFixedArguments + i) != 0) {
             Error_Report("DLL functions with more than 4 arguments cannot have string arguments", false);
             return false;
         }
@@ -71,26 +79,54 @@ bool ExternalDefineArgumentsValid(int32_t argc, ScriptValue* args) {
     return true;
 }
 
-// Every definition fails: the id -1 and its report.
-void RefuseDefinition(ScriptValue* result) {
-    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
-    ScriptValue_SetReal(result, -1);
-    Error_Report("Error defining an external function.", false);
+// Makes the definition; its id is the result, -1 with its report.
+void DefineExternal(ScriptValue* result, const ScriptValue* args, int32_t count, const bool* argIsText,
+                    int32_t callType, bool resultIsText) {
+    const int32_t id = Extension_DefineExternal(TextOrNull(args[0]), TextOrNull(args[1]), callType, count, argIsText,
+                                                resultIsText);
+    ScriptValue_SetReal(result, id);
+    if (id == -1) Error_Report("Error defining an external function.", false);
 }
 
+// external_define(dll, name, calltype, restype, argnumb, argtype1, ...)
 GAME_BUILTIN(F_ExternalDefineGeneral) {
-    if (ExternalDefineArgumentsValid(argc, args)) RefuseDefinition(result);
+    if (!ExternalDefineArgumentsValid(argc, args)) return;
+    const int32_t count = argc - kDefineFixedArguments;
+    bool argIsText[kExternalMaxArguments] = {};
+    for (int32_t i = 0; i < count; ++i) argIsText[i] = Arg_GetInt32(args, kDefineFixedArguments + i) == 1;
+    DefineExternal(result, args, count, argIsText, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3) == 1);
 }
 
-GAME_BUILTIN(F_ExternalDefine) { RefuseDefinition(result); }
+// external_define0 .. external_define4: (dll, name, t1 .. tN, restype), the
+// types rounded to the nearest integer, 1 a string.
+template <int32_t N>
+void F_ExternalDefineTyped(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    GAME_NEED_ARGS(N + 3);
+    bool argIsText[kExternalMaxArguments] = {};
+    for (int32_t i = 0; i < N; ++i) argIsText[i] = Vexa_PayloadRound(&args[2 + i]) == 1;
+    DefineExternal(result, args, N, argIsText, 0, Vexa_PayloadRound(&args[2 + N]) == 1);
+}
 
+// external_define5 .. external_define8: (dll, name, restype), every argument a real.
+template <int32_t N>
+void F_ExternalDefineReals(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    GAME_NEED_ARGS(3);
+    const bool argIsText[kExternalMaxArguments] = {};
+    DefineExternal(result, args, N, argIsText, 0, Vexa_PayloadRound(&args[2]) == 1);
+}
+
+// external_call(id, args...) and external_call0 .. external_call8.
 GAME_BUILTIN(F_ExternalCall) {
-    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
-    ScriptValue_SetReal(result, 0);
+    if (argc < 1) {
+        ScriptValue_SetReal(result, 0);
+        return;
+    }
+    Extension_CallExternal(Vexa_PayloadRound(&args[0]), argc - 1, args + 1, result);
 }
 
+// external_free(dll)
 GAME_BUILTIN(F_ExternalFree) {
-    TraceConsole->Output("%s refused: external libraries are not supported\n", Arg_CurrentBuiltinName());
+    if (argc >= 1 && args[0].Kind() == VALUE_STRING) Extension_FreeDll(ScriptValue_GetText(&args[0]));
 }
 
 // --- debug ---
@@ -204,23 +240,23 @@ void Function_Misc_Register() {
         Code_Function_Add("external_define", F_ExternalDefineGeneral, -1, false);  // (dll, name, calltype, restype, n, types...)
         Code_Function_Add("external_call", F_ExternalCall, -1, false);      // (id, args...)
         Code_Function_Add("external_free", F_ExternalFree, 1, false);       // (dll)
-        Code_Function_Add("external_define0", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_define0", F_ExternalDefineTyped<0>, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call0", F_ExternalCall, 1, false);      // (id)
-        Code_Function_Add("external_define1", F_ExternalDefine, 4, false);  // (dll, name, t1, restype)
+        Code_Function_Add("external_define1", F_ExternalDefineTyped<1>, 4, false);  // (dll, name, t1, restype)
         Code_Function_Add("external_call1", F_ExternalCall, 2, false);      // (id, a1)
-        Code_Function_Add("external_define2", F_ExternalDefine, 5, false);  // (dll, name, t1, t2, restype)
+        Code_Function_Add("external_define2", F_ExternalDefineTyped<2>, 5, false);  // (dll, name, t1, t2, restype)
         Code_Function_Add("external_call2", F_ExternalCall, 3, false);      // (id, a1, a2)
-        Code_Function_Add("external_define3", F_ExternalDefine, 6, false);  // (dll, name, t1..t3, restype)
+        Code_Function_Add("external_define3", F_ExternalDefineTyped<3>, 6, false);  // (dll, name, t1..t3, restype)
         Code_Function_Add("external_call3", F_ExternalCall, 4, false);      // (id, a1..a3)
-        Code_Function_Add("external_define4", F_ExternalDefine, 7, false);  // (dll, name, t1..t4, restype)
+        Code_Function_Add("external_define4", F_ExternalDefineTyped<4>, 7, false);  // (dll, name, t1..t4, restype)
         Code_Function_Add("external_call4", F_ExternalCall, 5, false);      // (id, a1..a4)
-        Code_Function_Add("external_define5", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_define5", F_ExternalDefineReals<5>, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call5", F_ExternalCall, 6, false);      // (id, a1..a5)
-        Code_Function_Add("external_define6", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_define6", F_ExternalDefineReals<6>, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call6", F_ExternalCall, 7, false);      // (id, a1..a6)
-        Code_Function_Add("external_define7", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_define7", F_ExternalDefineReals<7>, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call7", F_ExternalCall, 8, false);      // (id, a1..a7)
-        Code_Function_Add("external_define8", F_ExternalDefine, 3, false);  // (dll, name, restype)
+        Code_Function_Add("external_define8", F_ExternalDefineReals<8>, 3, false);  // (dll, name, restype)
         Code_Function_Add("external_call8", F_ExternalCall, 9, false);      // (id, a1..a8)
     }
     // The window, priority and clipboard entries are the platform handlers (Vexa_Window.h).

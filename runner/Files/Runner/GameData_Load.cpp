@@ -507,6 +507,7 @@ bool GameData_ProcessChunks(uint8_t* data, uint32_t size) {
 void UnloadGameData() {
     if (g_GameDataServices.pathFreeAll != nullptr) g_GameDataServices.pathFreeAll();
     if (g_GameDataServices.timelineFree != nullptr) g_GameDataServices.timelineFree();
+    if (g_GameDataServices.extensionsFree != nullptr) g_GameDataServices.extensionsFree();
     if (g_pContainerData != nullptr) {
         MemoryManager_Free(s_pRetiredContainer);
         s_pRetiredContainer = g_pContainerData;

@@ -57,6 +57,7 @@ struct GameDataServices {
     // Shutdown of the path and timeline tables (UnloadGameData).
     void (*pathFreeAll)();
     void (*timelineFree)();
+    void (*extensionsFree)();  // Extension_FreePackages
     // Whether the room table holds room `index` (the room order is checked
     // against it after the full pass). Default: the order is not checked.
     bool (*roomExists)(int32_t index);

@@ -352,16 +352,21 @@ DsMapEntry* CDS_Map::FindPrevious(const ScriptValue* key) const {
 }
 
 int32_t DsMap_CreateFromPairs(int32_t n, ...) {
-    auto* map = new CDS_Map();
     va_list args;
     va_start(args, n);
+    const int32_t id = DsMap_CreateFromPairsV(n, args);
+    va_end(args);
+    return id;
+}
+
+int32_t DsMap_CreateFromPairsV(int32_t n, va_list pairs) {
+    auto* map = new CDS_Map();
     for (int32_t i = 0; i < n; ++i) {
-        const char* key = va_arg(args, const char*);
-        const double real = va_arg(args, double);
-        const char* text = va_arg(args, const char*);
+        const char* key = va_arg(pairs, const char*);
+        const double real = va_arg(pairs, double);
+        const char* text = va_arg(pairs, const char*);
         map->AddStringKey(key, real, text);
     }
-    va_end(args);
     const int32_t id = DsMap_AllocSlot();
     DsTable_Store(&g_DsMaps, id, map);
     return id;

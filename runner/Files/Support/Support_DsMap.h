@@ -17,6 +17,7 @@
 // Values may be reals marked with kDsNestMap / kDsNestList; clearing or
 // destroying the map destroys the structures they name.
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
@@ -111,3 +112,5 @@ uint32_t DsMap_KeyHash(const ScriptValue* key);
 // repeated key the first wins. Stored in the first free map slot; returns its id.
 // The real must be passed as a double (write 0.0, not 0), the texts as pointers.
 int32_t DsMap_CreateFromPairs(int32_t n, ...);
+// The same with the triples in a va_list (a count below 0 reads none).
+int32_t DsMap_CreateFromPairsV(int32_t n, va_list pairs);

@@ -225,6 +225,10 @@ TEST_P(ProcessEnd, TheGameEndsAndLeavesNoChildBehind) {
     if (c.line != nullptr) {
         EXPECT_TRUE(LogHas(c.line)) << Output();
     }
+    // The game's end ran the finalisation of its extension package (the test extension says so).
+    if (c.way == Way::Signal && c.signal != SIGKILL && !c.dialog) {
+        EXPECT_NE(Output().find("testext: finalised after 3 calls"), std::string::npos) << Output();
+    }
     if (box > 0) {
         EXPECT_NE(WaitForEnd(box), -1000) << "the dialog outlived the game";
     }

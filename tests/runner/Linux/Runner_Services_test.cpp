@@ -82,7 +82,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, pathTableClear, "[paths] path table at start-up"),
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
         NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
-        NULL_HOOK(RunServices, extensionPrepare, "[extensions]"),
         NULL_HOOK(RunServices, gamepadsRediscover, "[gamepad]"),
         NULL_HOOK(RunServices, debugTick, "[debugger]"),
         NULL_HOOK(RunServices, selectVertexBuiltins, "[vertex-buffers] checked vertex built-ins"),
@@ -117,8 +116,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
 TEST_F(RunnerServices, RoomRunHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_RoomRunServices", g_RoomRunServices,
                           {
-        NULL_HOOK(RoomRunServices, extensionsInit, "[extensions]"),
-        NULL_HOOK(RoomRunServices, extensionsFinal, "[extensions]"),
         NULL_HOOK(RoomRunServices, virtualKeysReset, "[virtual-keys]"),
                           });
 }

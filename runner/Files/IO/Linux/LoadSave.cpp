@@ -273,6 +273,11 @@ const char* LoadSave_GetBundleFolder() {
     return Folders().bundleFolder.c_str();
 }
 
+bool LoadSave_HasGameFile() {
+    const std::string& game = Folders().gameFilePath;
+    return game.find_last_of("/\\") != std::string::npos;
+}
+
 const char* LoadSave_GetWorkingDirectory() {
     ComputeBundle();
     return Folders().workingDirectory.c_str();

@@ -89,6 +89,8 @@ const char* LoadSave_GetSavePrePend();
 // Bundle folder: the game file's folder with a trailing '/' (the current folder
 // when no game file is set).
 const char* LoadSave_GetBundleFolder();
+// True when the bundle comes from a game file's folder (not the current folder).
+bool LoadSave_HasGameFile();
 // working_directory: the game file's folder as spelled, with its final separator.
 const char* LoadSave_GetWorkingDirectory();
 // Forgets the game, the cached folders and both whitelists (shutdown, tests).

@@ -1,9 +1,10 @@
 // The Misc family through the registry: user and inherited events, alarms,
-// debug output, variables by name and the refused external libraries.
+// debug output, variables by name and the external libraries.
 
 #include "Files/Function/Function_Misc.h"
 
 #include "../Code/ErrorCapture.h"
+#include "../Extension/ExtensionLibrary.h"
 #include "../Run/StepDriver.h"
 #include "BuiltinByName.h"
 #include "Files/Instance/VxObjectBase.h"
@@ -99,7 +100,7 @@ TEST_F(MiscBuiltinTest, GlobalVariablesByNameAndTheirIndexLimit) {
     g_GlobalVariableCount = 0;
 }
 
-TEST_F(MiscBuiltinTest, ExternalLibrariesAreRefusedAfterTheArgumentChecks) {
+TEST_F(MiscBuiltinTest, ExternalDefinitionsAreCheckedBeforeAnyLibraryIsLoaded) {
     struct Case {
         std::vector<Val> args;
         const char* error;
@@ -127,12 +128,36 @@ TEST_F(MiscBuiltinTest, ExternalLibrariesAreRefusedAfterTheArgumentChecks) {
             EXPECT_EQ(r.v.real, c.result);
         }
     }
-    ErrorCapture errors;
-    ScopedConsoleLines trace(&TraceConsole);
-    EXPECT_EQ(RealByName("external_define2", {"a.dll", "f", 0, 1, 0}), -1);
-    EXPECT_TRUE(errors.Says("Error defining an external function."));
-    EXPECT_EQ(RealByName("external_call2", {0, 1, 2}), 0);
-    EXPECT_TRUE(trace.Has("external_call2 refused: external libraries are not supported"));
+}
+
+// The script front ends over the test extension: each define form, the calls
+// by definition id, and freeing by the name the script used.
+TEST_F(MiscBuiltinTest, TheFrontEndsDefineCallAndFreeLibraryFunctions) {
+    ExtensionLibrary library;
+    ASSERT_TRUE(library.Open());
+    const double add = RealByName("external_define2", {"testext.dll", "testext_add", 0, 0, 0});
+    const double greet = RealByName("external_define1", {"testext.dll", "testext_greet", 1, 1});
+    const double mix = RealByName("external_define", {"testext.dll", "testext_mix", 0, 0, 3, 0, 1, 0});
+    const double weighted = RealByName("external_define5", {"testext.dll", "testext_weighted5", 0});
+    const double nothing = RealByName("external_define0", {"testext.dll", "testext_nothing", 1});
+    for (double id : {add, greet, mix, weighted, nothing}) ASSERT_GE(id, 0);
+
+    EXPECT_EQ(RealByName("external_call2", {add, 2, 3}), 5);
+    EXPECT_EQ(RealByName("external_call", {add, 2, 3}), 5);
+    EXPECT_EQ(TextByName("external_call1", {greet, "Tess"}), "Hello, Tess");
+    EXPECT_EQ(RealByName("external_call3", {mix, 3, "four", 5}), 345);
+    EXPECT_EQ(RealByName("external_call5", {weighted, 1, 0, 0, 0, 2}), 11);
+    EXPECT_EQ(TextByName("external_call0", {nothing}), "");
+    EXPECT_EQ(RealByName("external_call3", {add, 2, 3, 4}), 0) << "a count other than the definition's";
+
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(RealByName("external_define2", {"missing.dll", "f", 0, 0, 0}), -1);
+        EXPECT_TRUE(errors.Says("Error defining an external function."));
+    }
+    CallByName("external_free", {"testext.dll"});
+    EXPECT_EQ(RealByName("external_call2", {add, 2, 3}), 0) << "freed";
+    library.Close();
 }
 
 TEST_F(MiscBuiltinTest, HeadlessTheClipboardIsTheRunsOwn) {
