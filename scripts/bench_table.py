@@ -18,6 +18,7 @@ PAIRS = [
     ("BM_Crc32_Runner", "BM_Crc32_Zlib"),
     ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
     ("BM_Particle_Update", "BM_PlainParticles_Update"),
+    ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

@@ -190,6 +190,14 @@ std::string LoopbackServer::Url(const std::string& path) const {
     return std::string(tls_ != nullptr ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
+std::string LoopbackServer::ClosedPortUrl(const std::string& path) {
+    LoopbackServer gone;
+    if (!gone.Start()) return "";
+    const std::string url = gone.Url(path);
+    gone.Stop();
+    return url;
+}
+
 bool LoopbackServer::Hold() {
     std::unique_lock<std::mutex> hold(lock_);
     ++holding_;

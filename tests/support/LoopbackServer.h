@@ -80,6 +80,9 @@ public:
     void Stop();
     int Port() const { return port_; }
     std::string Url(const std::string& path) const;
+    // A URL on a loopback port that was just closed: connecting is refused
+    // ("" when no server could start to find the port).
+    static std::string ClosedPortUrl(const std::string& path);
 
     // Slow replies: Hold waits for a release (each Release lets `count`
     // holders through, ReleaseAll every present and later one) or for the

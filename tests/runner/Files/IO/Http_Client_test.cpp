@@ -163,11 +163,9 @@ protected:
         EXPECT_TRUE(delivered) << "request " << id << " never completed";
         return delivered ? Outcomes()[id] : Outcome{};
     }
-    std::string ClosedPortUrl() {
-        LoopbackServer gone;
-        EXPECT_TRUE(gone.Start());
-        const std::string url = gone.Url("/nobody");
-        gone.Stop();
+    static std::string ClosedPortUrl() {
+        const std::string url = LoopbackServer::ClosedPortUrl("/nobody");
+        EXPECT_NE(url, "");
         return url;
     }
     std::string TempFile(const std::string& pem) {
