@@ -13,6 +13,8 @@
 // that failed part-way never counts as a success, and it never replaces the
 // file of http_get_file: the file keeps what it held.
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -91,9 +93,9 @@ int32_t BufferResult(HTTP_REQ_CONTEXT* record, void* userData, int32_t* resultMa
     const int32_t received = Received(record);
     bool copied = false;
     if (buffer != nullptr && received > 0 && !Http_RequestFailed(record)) {
-        const bool grow = buffer->m_Type == eBuffer_Grow || buffer->m_Size == 0;
+        // Every kind of buffer grows to hold the whole answer from its position.
         const int32_t end = IBuffer_CopyFromMemory(buffer, record->m_pBuffer, received, 0, received,
-                                                   buffer->m_Position, grow, buffer->m_Type == eBuffer_Wrap, false);
+                                                   buffer->m_Position, true, false, false);
         copied = end >= 0;
         if (copied) buffer->m_Position = end;
     }
@@ -135,6 +137,16 @@ std::string ValueText(const ScriptValue* value) {
     return text;
 }
 
+// A "Content-Length" value read as a decimal integer; -1 when it is none or
+// does not fit (the body then goes without an announced length).
+int32_t DecimalLength(const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno != 0 || value < 0 || value > INT32_MAX) return -1;
+    return static_cast<int32_t>(value);
+}
+
 // "key: value\r\n" for each entry of the map, in its order; *length takes
 // the value of a "Content-Length" entry (stays -1 without one).
 std::string HeaderText(const ScriptValue* mapArgument, int32_t* length) {
@@ -147,7 +159,7 @@ std::string HeaderText(const ScriptValue* mapArgument, int32_t* length) {
         const std::string key = ValueText(&e->key);
         const std::string value = ValueText(&e->value);
         text += key + ": " + value + "\r\n";
-        if (key == "Content-Length") *length = std::atoi(value.c_str());
+        if (key == "Content-Length") *length = DecimalLength(value);
     }
     return text;
 }

@@ -207,28 +207,34 @@ TEST_F(HttpBuiltinTest, FileResultsWriteTheAnswerIntoTheSaveAreaAndAFailedOneLea
 }
 
 TEST_F(HttpBuiltinTest, ARequestWithAnEmptyBufferAnswersIntoIt) {
-    const int32_t buffer = Buffer_Create(4, eBuffer_Grow, 1);
-    RealByName("http_request", {server_.Url("/text").c_str(), "GET", -1, buffer});
-    AwaitAnswers(1);
-    const Answer& a = Answers()[0];
-    EXPECT_EQ(a.at("result"), "result=11") << "the end of the copy";
-    EXPECT_EQ(a.at("contentLength"), "contentLength=11");
-    EXPECT_EQ(a.at("sizeDownloaded"), "sizeDownloaded=11");
-    EXPECT_EQ(a.at("status"), "status=0");
-    IBuffer* b = Buffer_Get(buffer);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->m_pData), 11), "hello there");
-    EXPECT_EQ(b->m_Position, 11);
-    EXPECT_EQ(server_.Requests().back().body, "") << "an empty buffer sends no body";
+    // Every kind of buffer grows to hold the whole answer, none wraps it.
+    for (const int32_t kind : {eBuffer_Grow, eBuffer_Fixed, eBuffer_Wrap}) {
+        const int32_t buffer = Buffer_Create(4, kind, 1);
+        const size_t before = Answers().size();
+        RealByName("http_request", {server_.Url("/text").c_str(), "GET", -1, buffer});
+        AwaitAnswers(before + 1);
+        const Answer& a = Answers().back();
+        EXPECT_EQ(a.at("result"), "result=11") << "kind " << kind << ": the end of the copy";
+        EXPECT_EQ(a.at("contentLength"), "contentLength=11") << "kind " << kind;
+        EXPECT_EQ(a.at("sizeDownloaded"), "sizeDownloaded=11") << "kind " << kind;
+        EXPECT_EQ(a.at("status"), "status=0") << "kind " << kind;
+        IBuffer* b = Buffer_Get(buffer);
+        ASSERT_NE(b, nullptr);
+        ASSERT_GE(b->m_Size, 11) << "kind " << kind;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->m_pData), 11), "hello there") << "kind " << kind;
+        EXPECT_EQ(b->m_Position, 11) << "kind " << kind;
+        EXPECT_EQ(server_.Requests().back().body, "") << "an empty buffer sends no body";
+        Buffer_Delete(buffer);
+    }
 
     // A buffer deleted before the answer: nothing is written anywhere.
     const int32_t gone = Buffer_Create(4, eBuffer_Grow, 1);
+    const size_t before = Answers().size();
     RealByName("http_request", {server_.Url("/text").c_str(), "GET", -1, gone});
     Buffer_Delete(gone);
-    AwaitAnswers(2);
-    EXPECT_EQ(Answers()[1].at("status"), "status=-1");
-    EXPECT_EQ(Answers()[1].at("result"), "result=-1");
-    Buffer_Delete(buffer);
+    AwaitAnswers(before + 1);
+    EXPECT_EQ(Answers().back().at("status"), "status=-1");
+    EXPECT_EQ(Answers().back().at("result"), "result=-1");
 }
 
 TEST_F(HttpBuiltinTest, RequestBodiesAndHeadersComeFromTheScriptsValues) {
@@ -243,6 +249,7 @@ TEST_F(HttpBuiltinTest, RequestBodiesAndHeadersComeFromTheScriptsValues) {
         {"the announced length of a buffer", {{"Content-Length", "5"}, {"X-A", 2}}, std::string("0123456789"), "01234"},
         {"a length past the buffer", {{"Content-Length", 50}}, "0123456789", std::string("0123456789") + std::string(6, '\0')},
         {"no length: the text up to the position", {}, std::string("abc\0def", 7), "abc"},
+        {"a length that fits no integer", {{"Content-Length", "99999999999"}}, std::string("abc\0def", 7), "abc"},
     };
     server_.On("/echo", HttpReply(200, "ok"));
     for (const Case& c : cases) {
