@@ -37,12 +37,15 @@ protected:
     }
 
     // Runs it in its folder without a display; its exit status (-1: it did not
-    // exit; 124: it was still running a minute later and was ended).
-    int Run(const std::string& arguments) {
-        const std::string command = "cd '" + folder_.string() +
-                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY TMPDIR=tmp XDG_DATA_HOME=data "
-                                    "timeout -k 5 60 ./runner " +
-                                    arguments + " >out.txt 2>err.txt";
+    // exit; 124: it was still running a minute later and was ended). With
+    // `onDisplay` it runs on the test's own display instead, without the leak
+    // check (the leaks of Mesa and the X libraries are not the runner's).
+    int Run(const std::string& arguments, bool onDisplay = false) {
+        const std::string environment =
+            onDisplay ? "env ASAN_OPTIONS=detect_leaks=0:halt_on_error=1 " : "env -u DISPLAY -u WAYLAND_DISPLAY ";
+        const std::string command = "cd '" + folder_.string() + "' && " + environment +
+                                    "TMPDIR=tmp XDG_DATA_HOME=data timeout -k 5 60 ./runner " + arguments +
+                                    " >out.txt 2>err.txt";
         const int status = std::system(command.c_str());
         out_ = ReadFile(folder_ / "out.txt");
         err_ = ReadFile(folder_ / "err.txt");

@@ -2,14 +2,20 @@
 // server for a page: http_get of an ftp URL gives -1 and starts nothing, the
 // http one is answered by one final HTTP event whose map holds status 0,
 // http_status 200, the served text and the id the call returned; the event
-// ends the game, so the run exits 0.
+// ends the game, so the run exits 0. A headless run ends right after its
+// first room is made, before any step: there the transfer is still running
+// when the runner shuts down, which must stop it and exit 0 all the same.
 
+#include <cstdlib>
+
+#include "../Files/Graphics_API/DisplayTestEnvironment.h"
 #include "BytecodeGame.h"
 #include "LoopbackServer.h"
 #include "RunnerExecutable.h"
 
 namespace {
 
+// Arguments are whole values: a pushed text is converted before a call.
 // What the game prints, one show_debug_message a line: the two ids the calls
 // returned, then, from the final answer, its id, status, http_status and result.
 // Progress answers (status 1) are passed over.
@@ -21,9 +27,11 @@ std::string HttpGame(const std::string& url) {
 .builtin async_load
 .entry pfl_Object_objMain_Create_0
     push.s "ftp://127.0.0.1/page"
+    conv.s.v
     call.i http_get argc=1
     pop.v.v $refused$
     push.s ")" + url + R"("
+    conv.s.v
     call.i http_get argc=1
     pop.v.v $asked$
     push.v $refused$
@@ -34,6 +42,7 @@ std::string HttpGame(const std::string& url) {
     popz.v
 .entry pfl_Object_objMain_Other_62
     push.s "status"
+    conv.s.v
     push.v $async_load$
     call.i ds_map_find_value argc=2
     pop.v.v $answer$
@@ -42,6 +51,7 @@ std::string HttpGame(const std::string& url) {
     set.d.v kind=3
     bt progress
     push.s "id"
+    conv.s.v
     push.v $async_load$
     call.i ds_map_find_value argc=2
     call.i show_debug_message argc=1
@@ -50,11 +60,13 @@ std::string HttpGame(const std::string& url) {
     call.i show_debug_message argc=1
     popz.v
     push.s "http_status"
+    conv.s.v
     push.v $async_load$
     call.i ds_map_find_value argc=2
     call.i show_debug_message argc=1
     popz.v
     push.s "result"
+    conv.s.v
     push.v $async_load$
     call.i ds_map_find_value argc=2
     call.i show_debug_message argc=1
@@ -71,33 +83,57 @@ const char* const kHttpManifest =
     R"("objects": [{"name": "objMain", "events": [{"type": "create"}, {"type": "other", "number": 62}]}], )"
     R"("rooms": [{"name": "rmMain", "instances": [{"object": "objMain"}]}]})";
 
-TEST_F(RunnerExecutable, AGameGetsItsPageFromTheLoopbackServerAndEnds) {
-    LoopbackServer server;
-    server.On("/page", HttpReply(200, "served text"));
-    ASSERT_TRUE(server.Start());
-    WriterOutput game;
-    std::string error;
-    ASSERT_TRUE(BuildBytecodeGame(kHttpManifest, HttpGame(server.Url("/page")), &game, &error)) << error;
-    Write("game.win", game.container);
+class RunnerHttp : public RunnerExecutable {
+protected:
+    void SetUp() override {
+        RunnerExecutable::SetUp();
+        server_.On("/page", HttpReply(200, "served text"));
+        ASSERT_TRUE(server_.Start());
+        WriterOutput game;
+        std::string error;
+        ASSERT_TRUE(BuildBytecodeGame(kHttpManifest, HttpGame(server_.Url("/page")), &game, &error)) << error;
+        Write("game.win", game.container);
+    }
+    // True when this runner cannot run the game's code (it has no interpreter yet).
+    bool NoInterpreter() const {
+        const std::string printed = ReadFile(folder_ / "game_out.txt");
+        for (const std::string* text : {&log_, &err_, &printed})
+            if (text->find("No bytecode interpreter") != std::string::npos) return true;
+        return false;
+    }
 
+    LoopbackServer server_;
+};
+
+TEST_F(RunnerHttp, AHeadlessRunRefusesTheFtpUrlAndStopsTheTransferItLeavesRunning) {
     const int status = Run("-headless -output game_out.txt -debugoutput log.txt -game game.win");
+    if (NoInterpreter()) GTEST_SKIP() << "this runner has no bytecode interpreter yet";
+    EXPECT_EQ(status, 0) << err_ << log_;
     const std::string printed = ReadFile(folder_ / "game_out.txt");
-    if (log_.find("No bytecode interpreter") != std::string::npos ||
-        printed.find("No bytecode interpreter") != std::string::npos || err_.find("No bytecode interpreter") != std::string::npos)
-        GTEST_SKIP() << "this runner has no bytecode interpreter yet";
+    EXPECT_EQ(printed.rfind("-1\n", 0), 0u) << printed;
+    EXPECT_EQ(printed.find("served text"), std::string::npos) << "no step ran, so no answer came\n" << printed;
+}
+
+TEST_F(RunnerHttp, AGameOnADisplayGetsItsPageAndEndsOnTheAnswer) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (the test run provides a virtual one)";
+    // Without an interpreter the game would never end on a display: ask a headless run first.
+    Run("-headless -output game_out.txt -debugoutput log.txt -game game.win");
+    if (NoInterpreter()) GTEST_SKIP() << "this runner has no bytecode interpreter yet";
+    fs::remove(folder_ / "game_out.txt");
+    DisplayTest_UseSoftpipe();
+    const int status = Run("-output game_out.txt -debugoutput log.txt -game game.win", true);
     EXPECT_EQ(status, 0) << err_ << log_;
     // The refused call returns -1 and takes no id: the next call gets the id
     // the answer carries.
-    const size_t first = printed.find("-1\n");
-    ASSERT_NE(first, std::string::npos) << printed;
-    const size_t idEnd = printed.find('\n', first + 3);
-    ASSERT_NE(idEnd, std::string::npos) << printed;
-    const std::string id = printed.substr(first + 3, idEnd - first - 3);
-    EXPECT_NE(printed.find("-1\n" + id + "\n" + id + "\n0\n200\nserved text\n"), std::string::npos) << printed;
-    const std::vector<HttpSeenRequest> seen = server.Requests();
-    ASSERT_EQ(seen.size(), 1u) << "the ftp URL started nothing";
-    EXPECT_EQ(seen[0].target, "/page");
-    EXPECT_EQ(seen[0].Header("User-Agent"), "Playforge HTTP");
+    const std::string printed = ReadFile(folder_ / "game_out.txt");
+    ASSERT_EQ(printed.rfind("-1\n", 0), 0u) << printed;
+    const std::string id = printed.substr(3, printed.find('\n', 3) - 3);
+    EXPECT_EQ(printed, "-1\n" + id + "\n" + id + "\n0\n200\nserved text\n");
+    const std::vector<HttpSeenRequest> seen = server_.Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().target, "/page");
+    EXPECT_EQ(seen.back().Header("User-Agent"), "Playforge HTTP");
 }
 
 }  // namespace
