@@ -3,8 +3,9 @@
 // http one is answered by one final HTTP event whose map holds status 0,
 // http_status 200, the served text and the id the call returned; the event
 // ends the game, so the run exits 0. A headless run ends right after its
-// first room is made, before any step: there the transfer is still running
-// when the runner shuts down, which must stop it and exit 0 all the same.
+// first room is made, before any step: its transfer is never delivered, and
+// the runner's shutdown must stop it (or drop its record) and exit 0 with no
+// leak all the same.
 
 #include <cstdlib>
 
@@ -105,7 +106,7 @@ protected:
     LoopbackServer server_;
 };
 
-TEST_F(RunnerHttp, AHeadlessRunRefusesTheFtpUrlAndStopsTheTransferItLeavesRunning) {
+TEST_F(RunnerHttp, AHeadlessRunRefusesTheFtpUrlAndEndsBeforeTheAnswerWithoutLeaks) {
     const int status = Run("-headless -output game_out.txt -debugoutput log.txt -game game.win");
     if (NoInterpreter()) GTEST_SKIP() << "this runner has no bytecode interpreter yet";
     EXPECT_EQ(status, 0) << err_ << log_;
