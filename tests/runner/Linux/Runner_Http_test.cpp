@@ -17,6 +17,14 @@
 namespace {
 
 // Arguments are whole values: a pushed text is converted before a call.
+// The value on top of the stack printed as one line.
+const char* const kShowTop = "    call.i show_debug_message argc=1\n    popz.v\n";
+
+// async_load's value of the key, left on top of the stack.
+std::string AnswerValue(const std::string& key) {
+    return "    push.s \"" + key + "\"\n    conv.s.v\n    push.v $async_load$\n    call.i ds_map_find_value argc=2\n";
+}
+
 // What the game prints, one show_debug_message a line: the two ids the calls
 // returned, then, from the final answer, its id, status, http_status and result.
 // Progress answers (status 1) are passed over.
@@ -36,43 +44,14 @@ std::string HttpGame(const std::string& url) {
     call.i http_get argc=1
     pop.v.v $asked$
     push.v $refused$
-    call.i show_debug_message argc=1
-    popz.v
-    push.v $asked$
-    call.i show_debug_message argc=1
-    popz.v
-.entry pfl_Object_objMain_Other_62
-    push.s "status"
-    conv.s.v
-    push.v $async_load$
-    call.i ds_map_find_value argc=2
-    pop.v.v $answer$
+)" + kShowTop + "    push.v $asked$\n" + kShowTop +
+           ".entry pfl_Object_objMain_Other_62\n" + AnswerValue("status") + R"(    pop.v.v $answer$
     push.v $answer$
     push.d 1
     set.d.v kind=3
     bt progress
-    push.s "id"
-    conv.s.v
-    push.v $async_load$
-    call.i ds_map_find_value argc=2
-    call.i show_debug_message argc=1
-    popz.v
-    push.v $answer$
-    call.i show_debug_message argc=1
-    popz.v
-    push.s "http_status"
-    conv.s.v
-    push.v $async_load$
-    call.i ds_map_find_value argc=2
-    call.i show_debug_message argc=1
-    popz.v
-    push.s "result"
-    conv.s.v
-    push.v $async_load$
-    call.i ds_map_find_value argc=2
-    call.i show_debug_message argc=1
-    popz.v
-    call.i game_end argc=0
+)" + AnswerValue("id") + kShowTop + "    push.v $answer$\n" + kShowTop + AnswerValue("http_status") + kShowTop +
+           AnswerValue("result") + kShowTop + R"(    call.i game_end argc=0
     popz.v
 progress:
     exit.i
