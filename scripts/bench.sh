@@ -4,9 +4,11 @@
 # BENCH_REPETITIONS repetitions each (default and least 5; interleaved, so a
 # burst of load on a shared machine hits both sides of a pair); then prints
 # one table of medians with the ratio of each runner figure to its baseline
-# (std containers, zlib, malloc, Lua 5.4 for the interpreter; the creation-order destroy for the shuffled
-# one), the sprites per frame beside LÖVE for each filter (median, spread and
-# ratio), and the start to the first drawn frame beside LÖVE's hello world.
+# (std containers, zlib, malloc, Lua 5.4 for the interpreter; the
+# creation-order destroy for the shuffled one; the HTTP poll with no request
+# for the poll with eight running), the sprites per frame beside LÖVE for each
+# filter (median, spread and ratio), and the start to the first drawn frame
+# beside LÖVE's hello world.
 # Noise on a shared machine moves both sides of a ratio alike, so compare
 # ratios within one run. Extra arguments go to every Google benchmark.
 set -uo pipefail

@@ -23,6 +23,7 @@ PAIRS = [
     ("BM_Interpreter_Fib", "BM_Lua_Fib"),
     ("BM_Interpreter_Array", "BM_Lua_Array"),
     ("BM_ExternalCall", "BM_DlsymCall"),
+    ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

@@ -27,6 +27,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Motion/Motion_GridTable.h"
+#include "Files/IO/Linux/Http_Client.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
@@ -115,6 +116,7 @@ void InstallPlatformServices() {
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
     g_StepServices.frozenInactive = FrozenInactive;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
+    Platform_SetAsyncProducerPoll(Http_PollThreads);  // the HTTP workers that have ended, before the list
     g_StepServices.joystickDetect = JoystickDetect;
     g_StepServices.joystickRead = JoystickRead;
     g_RunServices.achievementsWrite = PlatformFunctions_Shutdown;

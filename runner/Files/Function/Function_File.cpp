@@ -2,6 +2,7 @@
 
 #include "Files/Base/IniFile.h"
 #include "Files/Function/Function_Json.h"
+#include "Files/IO/Linux/Http_Client.h"
 #include "Platform/MemoryManager.h"
 
 void Function_File_Register() {
@@ -51,8 +52,10 @@ void Function_File_Register() {
     Code_Function_Add("ini_section_exists", F_IniSectionExists, 1, false);        // (section) -> bool
     Code_Function_Add("ini_key_delete", F_IniKeyDelete, 2, false);                // (section, key)
     Code_Function_Add("ini_section_delete", F_IniSectionDelete, 1, false);        // (section)
-    // Not built yet, in this order after the ini entries: http_post_string 2,
-    // http_get 1, http_get_file 2, http_request 4.
+    Code_Function_Add("http_post_string", F_HttpPostString, 2, false);        // (url, text) -> id
+    Code_Function_Add("http_get", F_HttpGet, 1, false);                          // (url) -> id
+    Code_Function_Add("http_get_file", F_HttpGetFile, 2, false);                 // (url, name) -> id
+    Code_Function_Add("http_request", F_HttpRequest, 4, false);                  // (url, method, headers, body) -> id
     Function_Json_Register();  // json_encode 1, json_decode 1
     Code_Function_Add("zip_unzip", F_ZipUnzip, 2, false);                         // (archive, folder) -> entries or 0
 }
@@ -64,4 +67,5 @@ void File_CloseAllOnExit() {
     TextFiles_CloseAll();
     MemoryManager_Free(Ini_Close());
     FileFind_Reset();
+    Http_Shutdown();
 }

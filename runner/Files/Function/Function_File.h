@@ -1,7 +1,7 @@
 #pragma once
 // The File family of built-ins: text and binary files by id, the older
 // single-file built-ins, files and folders, file names, parameters, the ini
-// built-ins and zip extraction.
+// built-ins, the HTTP front ends and zip extraction.
 //
 // Binary and text files live in two tables of 32 slots; ids 1 to 31 are
 // handed out, the lowest free first. Text slot 0 belongs to the older file_*
@@ -33,7 +33,8 @@ void Function_FileSystem_Register();
 void FileFind_Reset();
 
 // Shutdown: closes every open binary and text file and the older single file,
-// writing back what scripts wrote, and writes and closes the script ini.
+// writing back what scripts wrote, writes and closes the script ini, and
+// stops the HTTP client (its workers are joined before its records go).
 void File_CloseAllOnExit();
 
 // --- binary files ---
@@ -86,6 +87,12 @@ void F_IniKeyExists(ScriptValue* result, CInstance* self, CInstance* other, int3
 void F_IniSectionExists(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_IniKeyDelete(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_IniSectionDelete(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// --- HTTP (Function_File_Http.cpp): the request id, or -1 when nothing started ---
+void F_HttpGet(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_HttpPostString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_HttpGetFile(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_HttpRequest(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 
 // --- zip archives ---
 void F_ZipUnzip(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
