@@ -17,6 +17,7 @@ PAIRS = [
     ("BM_Tracked_AllocFree", "BM_Malloc_AllocFree"),
     ("BM_Crc32_Runner", "BM_Crc32_Zlib"),
     ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
+    ("BM_Particle_Update", "BM_PlainParticles_Update"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -36,7 +37,7 @@ def main(paths):
                 continue
             name = b["run_name"]
             medians[name] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
-            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s")}
+            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle")}
             if extra:
                 counters[name] = extra
     shown = set()
