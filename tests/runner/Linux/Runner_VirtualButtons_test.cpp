@@ -5,6 +5,7 @@
 // GUI layer twice the letterbox's size, a shown button is drawn white where
 // a click hits it; a room change deletes every button.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,9 +16,12 @@
 
 #include "../Files/Function/BuiltinByName.h"
 #include "../Files/Graphics_API/DisplayTestEnvironment.h"
+#include "../Files/Graphics_API/XWindowSize.h"
 #include "../Files/Runner/ContainerBuilder.h"
 #include "../../game_real/RealGameShutdown.h"
 #include "Files/Graphics/Graphics_Views.h"
+#include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Run/Run_Main.h"
@@ -168,6 +172,39 @@ TEST_F(RunnerVirtualButtons, AShownButtonIsDrawnWhiteWhereAClickHitsItInTheLette
     ClickFrame(300, 150);
     EXPECT_EQ(RealByName("keyboard_check_pressed", {kVkSpace}), 0.0);
     ReleaseFrame(300, 150);
+}
+
+// The user widens the window: the back buffer takes its size, the square
+// surface sits in the middle of it, and the button moves with the letterbox
+// both where it is drawn and where a click hits it.
+TEST_F(RunnerVirtualButtons, AResizedWindowMovesTheButtonWithItsLetterbox) {
+    if (!DisplayTest_XResizeWindow(GR_Window_Handle(), 960, 480)) GTEST_SKIP() << "not an X11 window";
+    for (int tries = 0; tries < 200 && g_GRDisplay.backBufferWidth != 960; ++tries) {
+        Frame();
+        if (g_GRDisplay.backBufferWidth != 960) SDL_Delay(5);
+    }
+    ASSERT_EQ(g_GRDisplay.backBufferWidth, 960) << "the resize reached the runner";
+    Frame();
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    GR_Window_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
+    ASSERT_EQ(x1, 240) << "480 x 480 in the middle of 960 x 480";
+    ASSERT_EQ(y1, 0);
+
+    // GUI (200, 100, 400, 200) of 960 x 960 now lands on (340, 50, 440, 100).
+    struct Spot {
+        int32_t x, y;
+        bool white;
+    };
+    for (const Spot& s : {Spot{341, 51, true}, Spot{390, 75, true}, Spot{438, 98, true}, Spot{337, 75, false},
+                          Spot{442, 75, false}, Spot{230, 75, false}})
+        EXPECT_EQ(DisplayTest_Pixel(s.x, s.y) == kWhite, s.white) << s.x << ", " << s.y;
+
+    ClickFrame(390, 75);
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {kVkSpace}), 1.0) << "hit where it is drawn";
+    ReleaseFrame(390, 75);
+    ClickFrame(230, 75);  // where it was before the resize
+    EXPECT_EQ(RealByName("keyboard_check_pressed", {kVkSpace}), 0.0);
+    ReleaseFrame(230, 75);
 }
 
 TEST_F(RunnerVirtualButtons, ARoomChangeDeletesEveryButton) {
