@@ -144,14 +144,20 @@ TEST_F(RunnerVirtualButtons, AnOptionsIniButtonPressesWhatItNames) {
     ReleaseFrame(50, 350);
 }
 
-TEST_F(RunnerVirtualButtons, AShownButtonIsDrawnWhiteWhereAClickHitsItInTheLetterbox) {
-    // A square application surface in the 640 x 480 window: 480 x 480 from x = 80.
+// A square application surface, a GUI layer of 960 x 960 and the space
+// button (GUI 200, 100 to 400, 200) shown.
+void ShowButtonOverASquareSurface() {
     CallByName("surface_resize", {g_RunState.applicationSurface, 480, 480});
-    // The GUI layer twice the letterbox's size: GUI (200, 100, 400, 200) lands on (180, 50, 280, 100).
     CallByName("display_set_gui_size", {960, 960});
     CallByName("virtual_key_show", {1});
     Frame();
     Frame();
+}
+
+TEST_F(RunnerVirtualButtons, AShownButtonIsDrawnWhiteWhereAClickHitsItInTheLetterbox) {
+    // The square surface in the 640 x 480 window: 480 x 480 from x = 80; the
+    // GUI layer twice the letterbox's size: the button lands on (180, 50, 280, 100).
+    ShowButtonOverASquareSurface();
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     GR_Window_GetAppSurfaceRect(&x1, &y1, &x2, &y2);
     ASSERT_EQ(x1, 80);
@@ -178,6 +184,7 @@ TEST_F(RunnerVirtualButtons, AShownButtonIsDrawnWhiteWhereAClickHitsItInTheLette
 // surface sits in the middle of it, and the button moves with the letterbox
 // both where it is drawn and where a click hits it.
 TEST_F(RunnerVirtualButtons, AResizedWindowMovesTheButtonWithItsLetterbox) {
+    ShowButtonOverASquareSurface();
     if (!DisplayTest_XResizeWindow(GR_Window_Handle(), 960, 480)) GTEST_SKIP() << "not an X11 window";
     for (int tries = 0; tries < 200 && g_GRDisplay.backBufferWidth != 960; ++tries) {
         Frame();
