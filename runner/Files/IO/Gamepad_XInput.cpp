@@ -34,7 +34,10 @@ void Lost(CGamepad* pad) {
 
 }  // namespace
 
-void XInput_Load() { s_loaded = g_GamepadLibrary.load != nullptr && g_GamepadLibrary.load(); }
+void XInput_Load() {
+    if (s_loaded) return;  // a second start-up without a shutdown keeps the library it has
+    s_loaded = g_GamepadLibrary.load != nullptr && g_GamepadLibrary.load();
+}
 
 void XInput_Unload() {
     if (s_loaded && g_GamepadLibrary.unload != nullptr) g_GamepadLibrary.unload();

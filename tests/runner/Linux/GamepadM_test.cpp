@@ -195,6 +195,17 @@ TEST_F(SdlGamepadTest, WithBitTwoOfTheOptionsClearThePadsAreNeverRead) {
     EXPECT_TRUE(s_rumbles.empty());
 }
 
+// A second start-up (another game in the same process) takes the pads
+// over; one shutdown then lets SDL's controller subsystem go.
+TEST_F(SdlGamepadTest, ASecondStartUpOpensTheControllersOnce) {
+    Plug();
+    Gamepad_Init();
+    Gamepad_Init();
+    ASSERT_TRUE(Gamepad_Get(0)->IsConnected());
+    Gamepad_Shutdown();
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_GAMECONTROLLER), 0u);
+}
+
 TEST_F(SdlGamepadTest, AHeadlessRunOpensNoController) {
     g_isHeadless = true;
     Gamepad_Init();
