@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleLines.h"
 #include "InputFixture.h"
 #include "Platform/Switches.h"
 
@@ -212,7 +213,9 @@ TEST_F(InputRecordTest, TheFlagsDecideWhetherTheFileIsWrittenOrRead) {
         const std::string file = Path("flags.rec");
         std::filesystem::remove(file);
         if (c.fileExists) WriteFile(file, oneRecord);
+        ScopedConsoleLines said(&OutputConsole);
         Start(c.record, c.playback, file);
+        EXPECT_EQ(said.Has("Input playback file \"" + file + "\" could not be opened"), c.playback && !c.fileExists);
         bool seen = false;
         for (int step = 0; step < 3; ++step) {
             IO_QueueKeyDown(kB, false);
