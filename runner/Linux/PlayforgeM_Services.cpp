@@ -24,7 +24,11 @@
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/IO/Gamepad_Class.h"
+#include "Files/IO/Gamepad_XInput.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Motion/Motion_GridTable.h"
 #include "Files/IO/Linux/Http_Client.h"
@@ -40,10 +44,12 @@
 #include "Files/Run/Run_Score.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
+#include "Files/Runner/GameData_Services.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
 #include "Linux/PlatformServicesM.h"
@@ -95,6 +101,44 @@ bool JoystickRead(int32_t device, JoystickReading* out) {
     return true;
 }
 
+// The virtual buttons: "options.ini" buttons, cleared at every room end,
+// tested through the GUI layer's inverse transform and drawn over the frame
+// with the same mapping (the GUI size onto the letterbox).
+void InstallVirtualButtons() {
+    g_GameDataServices.readVirtualButtonsIni = [](IniFile* ini) { IO_ReadVirtualButtonsIni(ini); };
+    g_RoomRunServices.virtualKeysReset = IO_ClearVirtualButtons;
+    VirtualButtonServices& s = g_VirtualButtonServices;
+    s.guiInverseMatrix = [](float m[16]) {
+        const GRMatrix& inverse = GR_GUI_InverseView();
+        for (int32_t i = 0; i < 16; ++i) m[i] = inverse.m[i / 4][i % 4];
+        return true;
+    };
+    s.guiSize = [](int32_t* width, int32_t* height) {
+        *width = g_GuiLayerSettings.width;
+        *height = g_GuiLayerSettings.height;
+    };
+    s.backBufferSize = [](int32_t* width, int32_t* height) {
+        *width = g_GRDisplay.backBufferWidth;
+        *height = g_GRDisplay.backBufferHeight;
+        return *width > 0 && *height > 0;
+    };
+    s.appSurfaceOffset = [](int32_t* x, int32_t* y) {
+        int32_t right = 0, bottom = 0;
+        GR_Window_GetAppSurfaceRect(x, y, &right, &bottom);
+    };
+}
+
+// Game controllers over SDL: made while the built-ins register, polled every
+// live step, scanned at every device change, announced again at a restart.
+void InstallGamepads() {
+    GamepadM_Install();
+    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, Gamepad_Init);
+    g_IOServices.gamepadsPoll = XInput_Poll;
+    g_IOServices.gamepadsShutdown = Gamepad_Shutdown;
+    g_RunServices.gamepadsRediscover = Gamepad_AnnounceConnected;
+    GR_Window_SetDeviceChangeHandler(XInput_Scan);
+}
+
 // The platform services: their constants, the per-step tick, the
 // asynchronous phase, joysticks and shutdown.
 void InstallPlatformServices() {
@@ -131,6 +175,9 @@ void Runner_InstallModuleServices() {
     g_RunServices.pendingPointersClear = IO_ClearPendingPointers;
     g_RunServices.copyPendingPointers = IO_CopyPendingPointers;
     g_RunServices.virtualButtonsDraw = IO_DrawVirtualButtons;
+    IO_Record_Install();  // -record and -playback
+    InstallVirtualButtons();
+    InstallGamepads();
 
     // the window and the graphics device; the window passes every event on to HandleSdlEvent
     Graphics_InstallServices(HandleSdlEvent);

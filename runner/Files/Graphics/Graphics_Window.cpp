@@ -35,6 +35,7 @@ SDL_Window* s_window = nullptr;
 char* s_caption = nullptr;
 SDL_Cursor* s_cursors[kCursorTableSize] = {};
 bool (*s_inputHandler)(const SDL_Event& event) = nullptr;
+void (*s_deviceChangeHandler)() = nullptr;
 
 // The system cursors in table order; -1: no cursor (entry 1).
 constexpr int kSystemCursors[kCursorTableSize] = {
@@ -267,11 +268,15 @@ void GR_Window_Proc(const WindowMessage& m) {
             w.mouseX = static_cast<int16_t>(m.x);
             w.mouseY = static_cast<int16_t>(m.y);
             break;
-        case kWindowDeviceChange: break;  // the game controllers refresh their presence themselves
+        case kWindowDeviceChange:
+            if (s_deviceChangeHandler != nullptr) s_deviceChangeHandler();
+            break;
     }
 }
 
 void GR_Window_SetInputHandler(bool (*handler)(const SDL_Event& event)) { s_inputHandler = handler; }
+
+void GR_Window_SetDeviceChangeHandler(void (*handler)()) { s_deviceChangeHandler = handler; }
 
 bool GR_Window_HandleSdlEvent(const SDL_Event& event) {
     switch (event.type) {

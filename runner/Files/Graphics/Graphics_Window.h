@@ -70,6 +70,8 @@ void GR_Window_Proc(const WindowMessage& message);
 // after the procedure saw Alt+Enter and Alt+F4) to the input handler.
 bool GR_Window_HandleSdlEvent(const SDL_Event& event);
 void GR_Window_SetInputHandler(bool (*handler)(const SDL_Event& event));
+// What a device change (a game controller plugged in or pulled) runs: the controllers' scan.
+void GR_Window_SetDeviceChangeHandler(void (*handler)());
 
 // Whether the window is shown (it stays hidden until the first present).
 bool GR_Window_IsVisible();

@@ -32,6 +32,7 @@ enum AsyncEventKind : int32_t {
     ASYNC_EVENT_SAVE_LOAD = 72,  // also the audio group loaded event
     ASYNC_EVENT_AUDIO_RECORDING = 73,
     ASYNC_EVENT_AUDIO_PLAYBACK = 74,
+    ASYNC_EVENT_SYSTEM = 75,  // game controllers discovered and lost
 };
 // A completion's answer below this runs no event.
 constexpr int32_t kAsyncFirstEvent = 60;

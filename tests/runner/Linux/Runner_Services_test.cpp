@@ -82,7 +82,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, pathTableClear, "[paths] path table at start-up"),
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
         NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
-        NULL_HOOK(RunServices, gamepadsRediscover, "[gamepad]"),
         NULL_HOOK(RunServices, debugTick, "[debugger]"),
         NULL_HOOK(RunServices, selectVertexBuiltins, "[vertex-buffers] checked vertex built-ins"),
         NULL_HOOK(RunServices, profilerRunning, "[profiler]"),
@@ -116,7 +115,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
 TEST_F(RunnerServices, RoomRunHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_RoomRunServices", g_RoomRunServices,
                           {
-        NULL_HOOK(RoomRunServices, virtualKeysReset, "[virtual-keys]"),
                           });
 }
 
@@ -148,7 +146,6 @@ TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
         NULL_HOOK(GameDataServices, exePath, "null is right: the default reads /proc/self/exe"),
         NULL_HOOK(GameDataServices, chooseGameFile, "null is right: no open-file dialog on this platform"),
         NULL_HOOK(GameDataServices, showMessage, "null is right: the default is Platform_MessageBox"),
-        NULL_HOOK(GameDataServices, readVirtualButtonsIni, "[virtual-buttons] options.ini sections"),
         NULL_HOOK(GameDataServices, lockOrientation, "null is right: the orientation lock does nothing on this platform"),
         NULL_HOOK(GameDataServices, initStandardObjects, "[object-runtime] standard objects (header flag bit 15)"),
         NULL_HOOK(GameDataServices, createResourceObject, "[object-runtime] the global resource object"),
@@ -190,23 +187,12 @@ TEST_F(RunnerServices, InputHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_IOServices", g_IOServices,
                           {
         NULL_HOOK(IOServices, cursorPosition, "[input] the system cursor in screen pixels"),
-        NULL_HOOK(IOServices, gamepadsPoll, "[gamepad]"),
-        NULL_HOOK(IOServices, gamepadsShutdown, "[gamepad]"),
-        NULL_HOOK(IOServices, recordingOpen, "[input-recording] -record and -playback"),
-        NULL_HOOK(IOServices, recordingClose, "[input-recording] -record and -playback"),
-        NULL_HOOK(IOServices, playbackActive, "[input-recording] -record and -playback"),
-        NULL_HOOK(IOServices, playbackFrame, "[input-recording] -record and -playback"),
-        NULL_HOOK(IOServices, recordFrame, "[input-recording] -record and -playback"),
                           });
 }
 
 TEST_F(RunnerServices, VirtualButtonHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_VirtualButtonServices", g_VirtualButtonServices,
                           {
-        NULL_HOOK(VirtualButtonServices, guiInverseMatrix, "[virtual-buttons] drawing the on-screen buttons"),
-        NULL_HOOK(VirtualButtonServices, guiSize, "[virtual-buttons] drawing the on-screen buttons"),
-        NULL_HOOK(VirtualButtonServices, backBufferSize, "[virtual-buttons] drawing the on-screen buttons"),
-        NULL_HOOK(VirtualButtonServices, appSurfaceOffset, "[virtual-buttons] drawing the on-screen buttons"),
                           });
 }
 

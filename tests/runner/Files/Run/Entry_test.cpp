@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "../Runner/ContainerBuilder.h"
@@ -170,11 +171,25 @@ protected:
         g_pRunnerCommandLine = MEM_STRDUP(text);
     }
 
+    // The trace without the line each game controller logs when it is made
+    // (the four pads are made while the gamepad family registers, so their
+    // lines break the family line where they fall); `pads` counts them.
+    ConsoleLines TraceWithoutPads(int* pads = nullptr) const {
+        static const std::regex kPadLine(R"(GAMEPAD: \d+ axis values \(last\) at 0x[0-9a-f]+\n)");
+        if (pads != nullptr)
+            *pads = static_cast<int>(std::distance(
+                std::sregex_iterator(trace.text.begin(), trace.text.end(), kPadLine), std::sregex_iterator()));
+        ConsoleLines kept;
+        kept.text = std::regex_replace(trace.text, kPadLine, "");
+        return kept;
+    }
+
     // True when the lines appear in this order (others may come between).
     ::testing::AssertionResult InOrder(const std::vector<std::string>& expected) const {
+        const ConsoleLines lines = TraceWithoutPads();
         int at = 0;
         for (const std::string& line : expected) {
-            const int found = trace.Find(line, at);
+            const int found = lines.Find(line, at);
             if (found < 0) return ::testing::AssertionFailure() << "missing in order: \"" << line << "\"";
             at = found + 1;
         }
@@ -395,7 +410,9 @@ TEST_F(EntryTest, FamiliesRegisterInTheirFixedOrder) {
                                       FunctionId("vexa_stub_test")};
     for (size_t i = 1; i < ids.size(); ++i) EXPECT_LT(ids[i - 1], ids[i]) << i;
     EXPECT_EQ(ids.back(), g_BuiltinFunctionCount - 1);
-    const std::vector<std::string> lines = trace.Lines();
+    int pads = 0;
+    const std::vector<std::string> lines = TraceWithoutPads(&pads).Lines();
+    EXPECT_EQ(pads, 4) << "the four game controllers are made as their family registers";
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2],
               "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound.."
