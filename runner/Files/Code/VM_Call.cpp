@@ -106,11 +106,13 @@ uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
 
 namespace {
 
-// A built-in reads as many arguments as it registered: a call with fewer gets
-// undefined values for the rest (its argument count stays the pushed one).
-// The arguments it sees are 8-aligned: copies when the stack's are not.
-uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
-    BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
+// A native call (a built-in or an extension package's function) takes its
+// arguments where they lie on the stack and leaves its result in the slot of
+// the first: `wanted` arguments are passed, undefined after the `argc` pushed
+// ones, and they are 8-aligned (copies when the stack's are not). `invoke`
+// (args, result) makes the call.
+template <typename Invoke>
+uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invoke invoke) {
     uint8_t* slot = sp + 16 * static_cast<int64_t>(argc) - 16;
     if (argc == 0) {
         uint8_t* const reserved = VM_Reserve(f, sp, 16);
@@ -118,7 +120,6 @@ uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
         sp = slot = reserved;
         VM_Tag(f, slot) = kVMTagNone;
     }
-    const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
     ScriptValue local[kLocalArgumentRoom];
     ScriptValue* heap = nullptr;
     ScriptValue* args = reinterpret_cast<ScriptValue*>(sp);
@@ -130,23 +131,46 @@ uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
         for (int32_t i = argc; i < wanted; ++i) args[i] = ScriptValue_Undefined();
     }
 
-    g_pCurrentBuiltin = entry;
     ScriptValue result = ScriptValue_Real(0.0);
-    const bool profiled = Instance_ProfilerEnter(0, id);
-    CallStackRecord record{g_pCallStackTop, entry->name, -1};
-    g_pCallStackTop = &record;
     f->calloutSp = sp;
-    entry->handler(&result, f->self, f->other, argc, args);
+    invoke(args, &result);
     f->calloutSp = nullptr;
     g_pVMCurrentFrame = f;
-    g_pCallStackTop = record.previous;
-    if (profiled) Instance_ProfilerLeave();
     MemoryManager_Free(heap);
     // An exception the built-in left pending keeps its arguments for the unwinding ([js-core]).
 
     if (argc > 0) ReleaseValues(f, sp, argc);
     VM_PutValue(f, slot, result);
     Stopped(f);
+    return slot;
+}
+
+// A built-in reads as many arguments as it registered: a call with fewer gets
+// undefined values for the rest (its argument count stays the pushed one).
+uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
+    BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
+    const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
+    return CallNative(f, sp, argc, wanted, [&](ScriptValue* args, ScriptValue* result) {
+        g_pCurrentBuiltin = entry;
+        const bool profiled = Instance_ProfilerEnter(0, id);
+        CallStackRecord record{g_pCallStackTop, entry->name, -1};
+        g_pCallStackTop = &record;
+        entry->handler(result, f->self, f->other, argc, args);
+        g_pCallStackTop = record.previous;
+        if (profiled) Instance_ProfilerLeave();
+    });
+}
+
+// A function of an extension package, by the id the loader resolved its name
+// to (500000 + its id); an id no package holds stops the run.
+uint8_t* CallExtension(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
+    bool known = true;
+    uint8_t* const slot = CallNative(f, sp, argc, argc, [&](ScriptValue* args, ScriptValue* result) {
+        known = Extension_CallFunction(id - kFunctionIdExtensionBase, argc, args, result);
+    });
+    if (!known)
+        VM_Fail(f, "DoCall :: function id %d names no extension function, in %s at 0x%08x", id, FrameName(f),
+                f->currentOffset);
     return slot;
 }
 
@@ -268,10 +292,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) 
     }
     if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase)
         return VM_CallScriptFrame(f, sp, Script_Get(id - kFunctionIdScriptBase), argc, nullptr, nullptr);
-    if (id >= kFunctionIdExtensionBase) {
-        VM_NotAvailable(f, "DoCall", "calling an extension function");
-        return sp;
-    }
+    if (id >= kFunctionIdExtensionBase) return CallExtension(f, sp, id, argc);
     VM_Fail(f, "DoCall :: function id %d names no function, in %s at 0x%08x", id, FrameName(f), f->currentOffset);
     return sp;
 }

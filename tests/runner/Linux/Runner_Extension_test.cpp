@@ -1,6 +1,6 @@
 // Games with extension packages, run as programs: the test game calls the
 // test extension from its compiled code; bytecode games link their code's
-// calls of package functions, stop at a missing initialisation function,
+// calls of package functions and run them, stop at a missing initialisation function,
 // and are refused for a damaged EXTN chunk.
 
 #include <filesystem>
@@ -27,10 +27,13 @@ std::string ExtensionManifest(const std::string& init, const std::string& final)
 const char* const kCallsTheExtension = R"(
 .entry pfl_Script_Add
     push.d 0
+    conv.d.v
     ret.v
 .entry pfl_Object_objMain_Create_0
     push.d 3
+    conv.d.v
     push.d 2
+    conv.d.v
     call.i ext_add argc=2
     call.i show_debug_message argc=1
     popz.v
@@ -52,10 +55,12 @@ protected:
     std::vector<uint8_t> container_;
 };
 
-TEST_F(RunnerExtension, TheCodesCallOfAPackageFunctionLinksAndTheStartFunctionsRun) {
+TEST_F(RunnerExtension, TheCodesCallOfAPackageFunctionRunsAndTheStartFunctionsRun) {
     WriteGame(ExtensionManifest("ext_init", "ext_final"));
     EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 0) << err_ << log_;
     const std::string output = ReadFile(folder_ / "game_out.txt") + log_;
+    EXPECT_NE(ReadFile(folder_ / "game_out.txt").find("5\n"), std::string::npos)
+        << "the interpreted Create event shows ext_add(2, 3)\n" << output;
     EXPECT_EQ(output.find("Unable to find function ext_add"), std::string::npos) << output;
     EXPECT_EQ(output.find("Could not locate"), std::string::npos) << output;
     EXPECT_EQ(output.find("LoadLibraryA failed"), std::string::npos) << output;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Services.h"
 #include "InterpreterFixture.h"
 #include "Linux/ProcessMessagesM.h"
 
@@ -17,8 +18,16 @@ void Probe3(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptVal
     ScriptValue_SetString(result, text.c_str());
 }
 
+// Extension function 0 of a package: its argument count and first argument; no other id exists.
+bool ExtensionProbe(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result) {
+    if (id != 0) return false;
+    ScriptValue_SetString(result, (std::to_string(argc) + ":" + (argc > 0 ? Describe(args[0]) : "")).c_str());
+    return true;
+}
+
 TEST_F(CallTest, BuiltInsGetTheirRegisteredArgumentsAndLeaveOneResult) {
     Code_Function_Add("probe3", Probe3, 3, false);
+    g_RunnerServices.extensionCallFunction = ExtensionProbe;
     RunTable({
         {"one of three arguments: the rest read undefined",
          Leaves("push.e 7\npop.v.i $a$\npush.l.v $a$\ncall.i probe3 argc=1", ".v"),
@@ -33,12 +42,14 @@ TEST_F(CallTest, BuiltInsGetTheirRegisteredArgumentsAndLeaveOneResult) {
          "DoCall :: stack holds int32 where value was declared, in case_3 at 0x00000004"},
         {"a built-in id past the table", "call.i 99999 argc=0",
          "DoCall :: function id 99999 names no built-in function, in case_4 at 0x00000000"},
-        {"id 500000 is extension function 0", "call.i 500000 argc=0",
-         "DoCall :: calling an extension function needs a part of the runner that is not built yet, in case_5 at "
-         "0x00000000"},
+        {"id 500000 is extension function 0, given only the pushed arguments",
+         Leaves("push.e 5\npop.v.i $a$\npush.l.v $a$\ncall.i 500000 argc=1", ".v"), "string 1:real 5"},
+        {"an extension id no package holds", "call.i 500001 argc=0",
+         "DoCall :: function id 500001 names no extension function, in case_6 at 0x00000000"},
         {"a function id below every range", "call.i -3 argc=0",
-         "DoCall :: function id -3 names no function, in case_6 at 0x00000000"},
+         "DoCall :: function id -3 names no function, in case_7 at 0x00000000"},
     });
+    g_RunnerServices.extensionCallFunction = nullptr;
 }
 
 const char* const kScripts = R"(
