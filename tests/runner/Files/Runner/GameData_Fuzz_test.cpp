@@ -8,6 +8,7 @@
 #include <random>
 
 #include "ContainerMutate.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_LinkRecord.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/DebugData.h"
@@ -44,6 +45,7 @@ bool LoadExactCopy(const std::vector<uint8_t>& bytes, Fn whileLoaded) {
 
 // The tables of the real readers, which point into the container.
 void FreeReaderTables() {
+    Background_Reset();
     Object_Free();
     Room_Free();
     TimeLine_Free();
