@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "ContainerParse.h"
 #include "ContainerWriter/Writer_CodeGen.h"
 #include "ContainerWriter/Writer_Font.h"
+#include "ContainerWriter/Writer_Image.h"
 #include "ContainerWriter/Writer_Layout.h"
 #include "ContainerWriter/Writer_Pack.h"
 
@@ -119,6 +122,59 @@ TEST(WriterPack, ImagesDoNotOverlapAndPagesHoldThem) {
     WriterImage huge = WriterImage_Make(200, 10);
     EXPECT_FALSE(Writer_PackImages({&huge}, {"sprite Huge frame 0"}, 128, &result, &error));
     EXPECT_NE(error.find("sprite Huge frame 0"), std::string::npos);
+}
+
+// The filter byte of each row of an encoded 8-bit RGBA PNG (its data chunks inflated).
+std::vector<uint8_t> RowFilters(const std::vector<uint8_t>& png, int32_t width, int32_t height) {
+    std::vector<uint8_t> compressed;
+    for (size_t at = 8; at + 12 <= png.size();) {
+        const uint32_t length = static_cast<uint32_t>(png[at]) << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+        if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+            compressed.insert(compressed.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+        at += 12 + length;
+    }
+    const size_t stride = static_cast<size_t>(width) * 4 + 1;
+    std::vector<uint8_t> raw(stride * static_cast<size_t>(height));
+    uLongf size = static_cast<uLongf>(raw.size());
+    if (uncompress(raw.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())) != Z_OK) return {};
+    std::vector<uint8_t> filters;
+    for (int32_t y = 0; y < height; ++y) filters.push_back(raw[static_cast<size_t>(y) * stride]);
+    return filters;
+}
+
+// Texture pages are decoded at every start: their rows are filtered only by
+// none, left or up neighbour, whose undoing is cheap, never by average or
+// Paeth, even where those would pack smaller (smooth shading in both
+// directions); and the pixels read back as they were.
+TEST(WriterImage, PngRowsUseOnlyFiltersCheapToUndo) {
+    struct Case {
+        const char* what;
+        uint8_t (*channel)(int32_t x, int32_t y, int32_t c);
+    } cases[] = {
+        {"shading in both directions",
+         [](int32_t x, int32_t y, int32_t c) { return static_cast<uint8_t>((x * x + y * y * 3 + c * 40) / 7); }},
+        {"noise over a gradient",
+         [](int32_t x, int32_t y, int32_t c) {
+             return static_cast<uint8_t>(x * 2 + y + ((x * 7919 + y * 104729 + c * 31) % 13));
+         }},
+        {"flat", [](int32_t, int32_t, int32_t c) { return static_cast<uint8_t>(c * 60); }},
+    };
+    for (const Case& c : cases) {
+        WriterImage image = WriterImage_Make(64, 48);
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x)
+                for (int32_t k = 0; k < 4; ++k) image.At(x, y)[k] = c.channel(x, y, k);
+        std::vector<uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(Png_Encode(image, &png, &error)) << c.what << ": " << error;
+        const std::vector<uint8_t> filters = RowFilters(png, image.width, image.height);
+        ASSERT_EQ(filters.size(), static_cast<size_t>(image.height)) << c.what;
+        for (size_t row = 0; row < filters.size(); ++row) EXPECT_LE(static_cast<int>(filters[row]), 2) << c.what << ", row " << row;
+        WriterImage back;
+        ASSERT_TRUE(Png_ReadMemory(png.data(), png.size(), &back, &error)) << c.what << ": " << error;
+        EXPECT_TRUE(back.pixels == image.pixels) << c.what;
+    }
 }
 
 TEST(WriterFont, GlyphsFromThePrimaryAndTheFallbackFile) {

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -52,25 +53,56 @@ bool Png_ReadFile(const std::string& path, WriterImage* out, std::string* error)
     return true;
 }
 
-bool Png_Encode(const WriterImage& source, std::vector<uint8_t>* out, std::string* error) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(source.width);
-    image.height = static_cast<png_uint_32>(source.height);
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, source.pixels.data(), 0, nullptr)) {
-        *error = std::string("PNG encoding failed (") + image.message + ")";
+namespace {
+
+void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+// Everything that lives across setjmp is the caller's.
+bool EncodeRows(const WriterImage& source, const std::vector<png_const_bytep>& rows, std::vector<uint8_t>* out,
+                std::string* error) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        *error = "PNG encoding failed (out of memory)";
         return false;
     }
-    out->resize(size);
-    if (!png_image_write_to_memory(&image, out->data(), &size, 0, source.pixels.data(), 0, nullptr)) {
-        *error = std::string("PNG encoding failed (") + image.message + ")";
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *error = "PNG encoding failed";
         return false;
     }
-    out->resize(size);
+    png_set_write_fn(png, out, AppendToVector, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(source.width), static_cast<png_uint_32>(source.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows filtered by none, left or up neighbour only: undoing the average
+    // and Paeth filters costs the runner several times as much per byte when
+    // it decodes a texture page at start-up, for a few per cent of size.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
     return true;
+}
+
+}  // namespace
+
+bool Png_Encode(const WriterImage& source, std::vector<uint8_t>* out, std::string* error) {
+    if (source.width <= 0 || source.height <= 0 ||
+        source.pixels.size() != static_cast<size_t>(source.width) * source.height * 4) {
+        *error = "PNG encoding failed (no image)";
+        return false;
+    }
+    std::vector<png_const_bytep> rows(static_cast<size_t>(source.height));
+    for (int32_t y = 0; y < source.height; ++y) rows[static_cast<size_t>(y)] = source.At(0, y);
+    out->clear();
+    return EncodeRows(source, rows, out, error);
 }
 
 bool WriterImage_OpaqueBounds(const WriterImage& image, PixelBox* out) {

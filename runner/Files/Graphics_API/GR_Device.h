@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "Files/Graphics_API/GR_DeviceCounts.h"
+
 // --- values ------------------------------------------------------------------------
 
 struct GRMatrix {
@@ -207,6 +209,9 @@ public:
     virtual bool CheckMultiSample(int32_t samples) = 0;
     // Whether the vertical blank is being drawn (false when it cannot be told).
     virtual bool InVerticalBlank() = 0;
+    // What the back end holds alive now, and how often a render target was
+    // made again at the size of one released in the same frame.
+    virtual GRDeviceCounts Counts() const = 0;
 
     // --- the frame ---
     virtual bool BeginScene() = 0;

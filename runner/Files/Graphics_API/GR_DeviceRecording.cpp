@@ -77,6 +77,15 @@ GRDeviceStatus GRDeviceRecording::TestCooperativeLevel() { return status; }
 
 void GRDeviceRecording::Release() { Note("Release"); }
 
+GRDeviceCounts GRDeviceRecording::Counts() const {
+    GRDeviceCounts counts;
+    counts.textures = static_cast<int64_t>(m_Textures.size());
+    counts.buffers = static_cast<int64_t>(m_BufferSizes.size());
+    counts.programs = static_cast<int64_t>(m_Programs.size());
+    counts.sameSizeTargetRebuilds = m_Rebuilds.rebuilds;
+    return counts;
+}
+
 bool GRDeviceRecording::CheckMultiSample(int32_t samples) { return samples == 2 || samples == 4; }
 
 bool GRDeviceRecording::BeginScene() {
@@ -88,7 +97,7 @@ void GRDeviceRecording::EndScene() { Note("EndScene"); }
 
 bool GRDeviceRecording::Present() {
     Note("Present");
-    m_TargetsReleasedThisFrame.clear();
+    GR_TargetRebuildWatch_Presented(&m_Rebuilds);
     return true;
 }
 
@@ -133,11 +142,7 @@ GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool re
     t.width = width;
     t.height = height;
     t.renderTarget = renderTarget;
-    if (renderTarget) {
-        const auto& released = m_TargetsReleasedThisFrame;
-        if (std::find(released.begin(), released.end(), std::make_pair(width, height)) != released.end())
-            ++sameSizeTargetRebuilds;
-    }
+    if (renderTarget) GR_TargetRebuildWatch_Made(&m_Rebuilds, width, height);
     if (recordStates && Modelled(width, height)) {
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         if (pixels != nullptr) t.pixels.assign(pixels, pixels + count);
@@ -171,7 +176,7 @@ void GRDeviceRecording::ReleaseTexture(GRHandle texture) {
     Note("ReleaseTexture %u", texture);
     const auto found = m_Textures.find(texture);
     if (found != m_Textures.end() && found->second.renderTarget)
-        m_TargetsReleasedThisFrame.emplace_back(found->second.width, found->second.height);
+        GR_TargetRebuildWatch_Released(&m_Rebuilds, found->second.width, found->second.height);
     m_Textures.erase(texture);
     if (m_Target == texture) m_Target = 0;
 }
@@ -286,11 +291,14 @@ void GRDeviceRecording::SetStreamSource(GRHandle buffer, uint32_t offset, uint32
 
 GRHandle GRDeviceRecording::CreateProgram(const char*, const char*, std::string*) {
     Note("CreateProgram");
-    return m_NextHandle++;
+    const GRHandle handle = m_NextHandle++;
+    m_Programs.insert(handle);
+    return handle;
 }
 
 void GRDeviceRecording::ReleaseProgram(GRHandle p) {
     Note("ReleaseProgram %u", p);
+    m_Programs.erase(p);
     shaderPrograms.erase(p);
     if (program == p) program = 0;
 }
@@ -397,6 +405,7 @@ GRHandle GRDeviceRecording::CreateShaderProgram(const char* vertexSource, const 
     ReadUniforms(fragmentSource, &made.uniforms, &samplers);
     const GRHandle handle = m_NextHandle++;
     shaderPrograms[handle] = made;
+    m_Programs.insert(handle);
     return handle;
 }
 

@@ -7,6 +7,7 @@
 // the device.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,6 @@ public:
     GRDeviceStatus status = GRDEVICE_OK;
     GRDeviceCaps caps;
     bool recordStates = true;  // false: the headless run keeps no journal
-    // Render targets made in a frame with the size of one released earlier in
-    // the same frame (between presents): a surface rebuilt at its own size.
-    int32_t sameSizeTargetRebuilds = 0;
 
     // The lines that begin with prefix, in order.
     std::vector<std::string> Lines(const std::string& prefix) const;
@@ -39,6 +37,8 @@ public:
     GRDeviceCaps Caps() const override { return caps; }
     bool CheckMultiSample(int32_t samples) override;
     bool InVerticalBlank() override { return true; }
+    // Textures, vertex buffers and programs it holds (no framebuffers or renderbuffers).
+    GRDeviceCounts Counts() const override;
 
     bool BeginScene() override;
     void EndScene() override;
@@ -124,6 +124,7 @@ private:
     std::map<GRHandle, uint32_t> m_BufferSizes;
     std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
     std::map<GRHandle, Texture> m_Textures;
-    std::vector<std::pair<int32_t, int32_t>> m_TargetsReleasedThisFrame;
+    std::set<GRHandle> m_Programs;
+    GRTargetRebuildWatch m_Rebuilds;
     GRHandle m_Target = 0;           // texture bound as target 0; 0: the back buffer
 };

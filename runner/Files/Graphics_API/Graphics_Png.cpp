@@ -77,6 +77,12 @@ bool Run(Job* job) {
         return false;
     }
     png_set_user_limits(png, kImageMaxSide, kImageMaxSide);
+#if defined(PNG_SET_OPTION_SUPPORTED) && defined(PNG_IGNORE_ADLER32)
+    // Every image data chunk's CRC already covers the compressed bytes; the
+    // stream's own checksum over the inflated pixels (a tenth of a texture
+    // page's decoding) adds nothing to that.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
     png_set_read_fn(png, &job->reader, ReadFromMemory);
     png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
     png_read_info(png, info);

@@ -172,6 +172,52 @@ bool UniformShape(GLenum type, GRProgramUniform* u) {
     return false;
 }
 
+// --- GL objects alive ---
+// Every name the device makes or deletes goes through these, so that Counts
+// reports what the driver holds, temporaries included.
+
+enum GLObjectKind { kGLTextures, kGLFramebuffers, kGLRenderbuffers, kGLBuffers, kGLNamedKinds };
+struct GLNameCalls {
+    void (*make)(GLsizei, GLuint*);
+    void (*remove)(GLsizei, const GLuint*);
+};
+const GLNameCalls kGLNameCalls[kGLNamedKinds] = {
+    {glGenTextures, glDeleteTextures},
+    {glGenFramebuffers, glDeleteFramebuffers},
+    {glGenRenderbuffers, glDeleteRenderbuffers},
+    {glGenBuffers, glDeleteBuffers},
+};
+int64_t s_liveNames[kGLNamedKinds] = {};
+int64_t s_livePrograms = 0;
+
+GLuint GL_MakeName(GLObjectKind kind) {
+    GLuint name = 0;
+    kGLNameCalls[kind].make(1, &name);
+    if (name != 0) ++s_liveNames[kind];
+    return name;
+}
+
+// Deletes the name (0 names nothing) and clears it.
+void GL_DeleteName(GLObjectKind kind, GLuint* name) {
+    if (*name == 0) return;
+    kGLNameCalls[kind].remove(1, name);
+    --s_liveNames[kind];
+    *name = 0;
+}
+
+GLuint GL_MakeProgram() {
+    const GLuint made = glCreateProgram();
+    if (made != 0) ++s_livePrograms;
+    return made;
+}
+
+void GL_DeleteProgram(GLuint* program) {
+    if (*program == 0) return;
+    glDeleteProgram(*program);
+    --s_livePrograms;
+    *program = 0;
+}
+
 GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_ALWAYS; }
 
 GLenum BlendFactor(uint32_t v) {
@@ -266,7 +312,7 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
         glDeleteShader(vs);
         return 0;
     }
-    const GLuint program = glCreateProgram();
+    GLuint program = GL_MakeProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     if (attributes.names == nullptr) {
@@ -290,7 +336,7 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
         glGetProgramInfoLog(program, sizeof log, nullptr, log);
         *error = log;
     }
-    glDeleteProgram(program);
+    GL_DeleteProgram(&program);
     return 0;
 }
 
@@ -374,15 +420,12 @@ public:
         DeleteTexture(m_KeptFrame);
         for (Texture& copy : m_TargetCopies) DeleteTexture(copy);
         m_BackBufferLost = false;
-        for (auto& entry : m_Buffers) glDeleteBuffers(1, &entry.second);
+        for (auto& entry : m_Buffers) GL_DeleteName(kGLBuffers, &entry.second);
         m_Buffers.clear();
-        for (auto& entry : m_Programs) glDeleteProgram(entry.second.name);
+        for (auto& entry : m_Programs) GL_DeleteProgram(&entry.second.name);
         m_Programs.clear();
         m_Declarations.clear();
-        for (GLuint& fixed : m_FixedPrograms) {
-            if (fixed != 0) glDeleteProgram(fixed);
-            fixed = 0;
-        }
+        for (GLuint& fixed : m_FixedPrograms) GL_DeleteProgram(&fixed);
         MakeMultisampleTarget(0);
         if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(kGRSamplerStages, m_Samplers);
@@ -408,6 +451,17 @@ public:
     }
     bool InVerticalBlank() override { return true; }
 
+    GRDeviceCounts Counts() const override {
+        GRDeviceCounts counts;
+        counts.textures = s_liveNames[kGLTextures];
+        counts.framebuffers = s_liveNames[kGLFramebuffers];
+        counts.renderbuffers = s_liveNames[kGLRenderbuffers];
+        counts.buffers = s_liveNames[kGLBuffers];
+        counts.programs = s_livePrograms;
+        counts.sameSizeTargetRebuilds = m_Rebuilds.rebuilds;
+        return counts;
+    }
+
     bool BeginScene() override { return m_Context != nullptr; }
     void EndScene() override {}
 
@@ -417,6 +471,7 @@ public:
     // without clearing all of it.
     bool Present() override {
         if (m_Context == nullptr || s_window == nullptr) return false;
+        GR_TargetRebuildWatch_Presented(&m_Rebuilds);
         if (m_Multisample.framebuffer != 0) {
             // The multisampled target outlives the swap: it keeps the frame itself.
             ResolveMultisample();
@@ -545,13 +600,13 @@ public:
         Texture t;
         t.width = width;
         t.height = height;
-        glGenTextures(1, &t.name);
+        t.name = GL_MakeName(kGLTextures);
         glBindTexture(GL_TEXTURE_2D, t.name);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
         if (renderTarget) {
-            glGenFramebuffers(1, &t.framebuffer);
-            glGenRenderbuffers(1, &t.depthStencil);
+            t.framebuffer = GL_MakeName(kGLFramebuffers);
+            t.depthStencil = GL_MakeName(kGLRenderbuffers);
             glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
             glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
@@ -572,6 +627,7 @@ public:
                 return 0;
             }
         }
+        if (renderTarget) GR_TargetRebuildWatch_Made(&m_Rebuilds, width, height);
         const GRHandle handle = m_NextHandle++;
         m_Textures[handle] = t;
         return handle;
@@ -595,6 +651,8 @@ public:
         const auto found = m_Textures.find(texture);
         if (found == m_Textures.end()) return;
         if (found->second.framebuffer == m_BoundFramebuffer && m_BoundFramebuffer != 0) SetRenderTarget(0, 0);
+        if (found->second.framebuffer != 0)
+            GR_TargetRebuildWatch_Released(&m_Rebuilds, found->second.width, found->second.height);
         DeleteTexture(found->second);
         m_Textures.erase(found);
         for (GRHandle& bound : m_StageTextures)
@@ -672,8 +730,7 @@ public:
 
     GRHandle CreateVertexBuffer(uint32_t bytes) override {
         if (m_Context == nullptr || bytes == 0) return 0;
-        GLuint name = 0;
-        glGenBuffers(1, &name);
+        const GLuint name = GL_MakeName(kGLBuffers);
         glBindBuffer(GL_ARRAY_BUFFER, name);
         glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
         const GRHandle handle = m_NextHandle++;
@@ -716,7 +773,7 @@ public:
     void ReleaseVertexBuffer(GRHandle buffer) override {
         const auto found = m_Buffers.find(buffer);
         if (found == m_Buffers.end()) return;
-        glDeleteBuffers(1, &found->second);
+        GL_DeleteName(kGLBuffers, &found->second);
         m_Buffers.erase(found);
         m_BufferSizes.erase(buffer);
         if (m_StreamBuffer == buffer) m_StreamBuffer = 0;
@@ -755,7 +812,7 @@ public:
     void ReleaseProgram(GRHandle program) override {
         const auto found = m_Programs.find(program);
         if (found == m_Programs.end()) return;
-        glDeleteProgram(found->second.name);
+        GL_DeleteProgram(&found->second.name);
         m_Programs.erase(found);
         if (m_Program == program) m_Program = 0;
     }
@@ -922,20 +979,20 @@ private:
     // Samples 0 (or a count the driver refuses) leaves the window's own back buffer.
     void MakeMultisampleTarget(int32_t samples) {
         MultisampleTarget& m = m_Multisample;
-        if (m.framebuffer != 0) glDeleteFramebuffers(1, &m.framebuffer);
-        if (m.colour != 0) glDeleteRenderbuffers(1, &m.colour);
-        if (m.depthStencil != 0) glDeleteRenderbuffers(1, &m.depthStencil);
+        GL_DeleteName(kGLFramebuffers, &m.framebuffer);
+        GL_DeleteName(kGLRenderbuffers, &m.colour);
+        GL_DeleteName(kGLRenderbuffers, &m.depthStencil);
         m = MultisampleTarget{};
         int width = 0, height = 0;
         if (samples >= 2 && CheckMultiSample(samples)) GR_DeviceGL_DrawableSize(s_window, &width, &height);
         if (width > 0 && height > 0) {
-            glGenRenderbuffers(1, &m.colour);
+            m.colour = GL_MakeName(kGLRenderbuffers);
             glBindRenderbuffer(GL_RENDERBUFFER, m.colour);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-            glGenRenderbuffers(1, &m.depthStencil);
+            m.depthStencil = GL_MakeName(kGLRenderbuffers);
             glBindRenderbuffer(GL_RENDERBUFFER, m.depthStencil);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
-            glGenFramebuffers(1, &m.framebuffer);
+            m.framebuffer = GL_MakeName(kGLFramebuffers);
             glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.colour);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m.depthStencil);
@@ -1006,10 +1063,10 @@ private:
     bool MakeColourTarget(int32_t width, int32_t height, Texture* t) {
         t->width = width;
         t->height = height;
-        glGenTextures(1, &t->name);
+        t->name = GL_MakeName(kGLTextures);
         glBindTexture(GL_TEXTURE_2D, t->name);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        glGenFramebuffers(1, &t->framebuffer);
+        t->framebuffer = GL_MakeName(kGLFramebuffers);
         glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
@@ -1037,8 +1094,7 @@ private:
             DeleteTexture(copy);
             if (!MakeColourTarget(t.width, t.height, &copy)) return t.name;
         }
-        GLuint source = 0;
-        glGenFramebuffers(1, &source);
+        GLuint source = GL_MakeName(kGLFramebuffers);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
@@ -1046,7 +1102,7 @@ private:
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
-        glDeleteFramebuffers(1, &source);
+        GL_DeleteName(kGLFramebuffers, &source);
         return copy.name;
     }
 
@@ -1189,7 +1245,7 @@ private:
         if (t.framebuffer != 0) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, t.framebuffer);
         } else {
-            glGenFramebuffers(1, &temporary);
+            temporary = GL_MakeName(kGLFramebuffers);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, temporary);
             glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
         }
@@ -1199,13 +1255,13 @@ private:
 
     void EndReading(GLuint temporary) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, BoundName());
-        if (temporary != 0) glDeleteFramebuffers(1, &temporary);
+        GL_DeleteName(kGLFramebuffers, &temporary);
     }
 
     void DeleteTexture(Texture& t) {
-        if (t.framebuffer != 0) glDeleteFramebuffers(1, &t.framebuffer);
-        if (t.depthStencil != 0) glDeleteRenderbuffers(1, &t.depthStencil);
-        if (t.name != 0) glDeleteTextures(1, &t.name);
+        GL_DeleteName(kGLFramebuffers, &t.framebuffer);
+        GL_DeleteName(kGLRenderbuffers, &t.depthStencil);
+        GL_DeleteName(kGLTextures, &t.name);
         t = Texture{};
     }
 
@@ -1233,6 +1289,7 @@ private:
     Texture m_KeptFrame;                        // the last presented frame
     bool m_BackBufferLost = false;              // swapped since the window was last drawn or cleared whole
     Texture m_TargetCopies[kGRSamplerStages];   // what a draw reads of its own target
+    GRTargetRebuildWatch m_Rebuilds;
     GRViewport m_Viewport;
     GRMatrix m_Transforms[3];
     bool m_DepthWrite = true, m_AlphaTest = false, m_Fog = false, m_Modulate = true;

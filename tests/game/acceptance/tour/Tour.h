@@ -35,6 +35,9 @@ Record& Seen();
 void Fail(const std::string& what);
 // A screenshot of the room as it is now (at the end of this frame), its name ending in `label`.
 void Shoot(const std::string& label);
+// The room started again without leaving it: from here on it counts as a new
+// visit (shot again, its device objects checked again).
+void Revisit();
 // How many times the sound was played since the frame.
 int32_t PlaysSince(int32_t sound, int64_t frame);
 

@@ -20,6 +20,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Compiled.h"
 #include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics/Graphics_Surface.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/Instance/Instance_Class.h"
@@ -199,9 +200,49 @@ void ShootRoom(const std::string& label) {
     std::printf("tour: shot %s (%dx%d)\n", name, width, height);
 }
 
+// --- the device's objects -------------------------------------------------------
+// A room holds the same GL objects every time it is shown (taken when it is
+// shot, once its first frames have made what it draws with), and no frame
+// destroys a surface to make it again at the size it had.
+
+std::map<std::string, GRDeviceCounts> s_roomObjects;  // by room, at its first visit
+int64_t s_rebuilds = 0;
+
+std::string CountsText(const GRDeviceCounts& c) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%lld textures, %lld framebuffers, %lld renderbuffers, %lld buffers, %lld programs",
+                  static_cast<long long>(c.textures), static_cast<long long>(c.framebuffers),
+                  static_cast<long long>(c.renderbuffers), static_cast<long long>(c.buffers),
+                  static_cast<long long>(c.programs));
+    return text;
+}
+
+void CheckRoomObjects() {
+    if (g_pGRDevice == nullptr) return;
+    const GRDeviceCounts now = g_pGRDevice->Counts();
+    const auto [first, isFirstVisit] = s_roomObjects.emplace(RoomName(s_room), now);
+    std::printf("tour: %s holds %s\n", RoomName(s_room), CountsText(now).c_str());
+    if (isFirstVisit) return;
+    const GRDeviceCounts& was = first->second;
+    if (now.textures != was.textures || now.framebuffers != was.framebuffers ||
+        now.renderbuffers != was.renderbuffers || now.buffers != was.buffers || now.programs != was.programs)
+        Fail(std::string(RoomName(s_room)) + " holds " + CountsText(now) + " on visit " + std::to_string(s_visits) +
+             ", " + CountsText(was) + " when first shown");
+}
+
+void CheckNoSameSizeRebuild() {
+    if (g_pGRDevice == nullptr) return;
+    const int64_t rebuilds = g_pGRDevice->Counts().sameSizeTargetRebuilds;
+    if (rebuilds != s_rebuilds)
+        Fail("frame " + std::to_string(Seen().frame) + " in " + RoomName(s_room) +
+             " released a render target and made it again at the same size");
+    s_rebuilds = rebuilds;
+}
+
 void EndFrame(bool present) {
     if (present && !Seen().roomShot && Seen().roomFrames >= kShotFrame && s_room >= 0) {
         ShootRoom("");
+        CheckRoomObjects();
         Seen().roomShot = true;
     }
     if (present && !Seen().shotRequest.empty() && s_room >= 0) {
@@ -210,6 +251,7 @@ void EndFrame(bool present) {
     }
     s_rectangles.clear();
     s_endFrame(present);
+    CheckNoSameSizeRebuild();
 }
 
 void Install() {
@@ -271,6 +313,17 @@ void OnFrame() {
     }
     if (Stages_Frame()) s_done = true;
 }
+
+}  // namespace
+
+void Tour::Revisit() {
+    ++s_visits;
+    Seen().roomFrames = 0;
+    Seen().roomShot = false;
+    std::printf("tour: frame %lld starts %s again\n", static_cast<long long>(Seen().frame), RoomName(s_room));
+}
+
+namespace {
 
 std::string ReadAll(const std::string& path) {
     std::ifstream file(path, std::ios::binary);

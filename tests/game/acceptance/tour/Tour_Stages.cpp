@@ -477,6 +477,7 @@ std::vector<Stage> MakeStages() {
                                            std::to_string(PlaysSince(S::SndButtonClick, p.mark)) + " times");
                                   if (ShownInstanceCentre(O::ObjBButton))
                                       Fail("the next-game button is still shown while the new game runs");
+                                  Revisit();
                                   p.phase = 3;
                                   return false;
                               default:

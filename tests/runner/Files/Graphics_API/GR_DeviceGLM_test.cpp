@@ -97,6 +97,30 @@ protected:
         g_pGRDevice->DrawPrimitive(GRPT_TRIANGLELIST, 0, 1);
     }
 
+    // Blend factors (as the render states number them) and the colour read
+    // back when the corner triangle in `colour` (0xAARRGGBB) is drawn with
+    // them over red 0, green 255, blue 64.
+    struct BlendCase {
+        uint32_t source, destination;
+        uint32_t expected;  // 0x00RRGGBB
+        const char* what;
+    };
+    void ExpectBlend(const BlendCase& c, uint32_t colour, GRHandle program) {
+        GR_D3D_Clear(0xFF40FF00u, 1.0f, 0, kGRClearAll);  // 0xAABBGGRR
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        RenderStateCache::SetRenderState(kRS_SrcBlend, static_cast<int32_t>(c.source));
+        RenderStateCache::SetRenderState(kRS_DestBlend, static_cast<int32_t>(c.destination));
+        g_pGRDevice->SetProgram(program);
+        DrawCornerTriangle(40.0f, colour);
+        const uint32_t got = Pixel(4, 4);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 2)
+                << c.what << ", channel at bit " << shift << std::hex << ", read 0x" << got;
+        g_pGRDevice->SetProgram(0);
+        RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
+        RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    }
+
     bool headless_ = false;
     uint32_t flags_ = 0;
     GRHandle buffer_ = 0;
@@ -134,11 +158,7 @@ TEST_F(OpenGLDeviceTest, TheFixedFunctionProgramDrawsWithTheRunnersMatrices) {
 // red 0, green 255, blue 64; source 0x4080FF00 (alpha 64 of 255) drawn over
 // it; each colour channel is source x s + background x d.
 TEST_F(OpenGLDeviceTest, BlendFactorsPastElevenBlendAsTheirCounterparts) {
-    struct Case {
-        uint32_t source, destination;
-        uint32_t expected;  // 0x00RRGGBB read back
-        const char* what;
-    } cases[] = {
+    const BlendCase cases[] = {
         // Both source alpha: source alpha and its inverse, whatever the destination says.
         {12, 2, 0x20FF30u, "both source alpha"},
         // Both inverse source alpha: the other way round.
@@ -147,19 +167,147 @@ TEST_F(OpenGLDeviceTest, BlendFactorsPastElevenBlendAsTheirCounterparts) {
         {14, 15, 0x80FF00u, "blend factor over its inverse"},
         {2, 15, 0x80FF00u, "inverse blend factor"},
     };
+    for (const BlendCase& c : cases) ExpectBlend(c, 0x4080FF00u, 0);
+}
+
+// Factors 16 and 17 read the second colour a program writes (dual-source
+// blending): the fragment stage writes white as its colour and a factor of
+// (0.25, 0.5, 0.75) as its second output, over the background red 0, green
+// 255, blue 64. Each channel is white x s + background x d.
+TEST_F(OpenGLDeviceTest, DualSourceBlendFactorsReadTheProgramsSecondColour) {
+    GLint dualSourceBuffers = 0;
+    glGetIntegerv(GL_MAX_DUAL_SOURCE_DRAW_BUFFERS, &dualSourceBuffers);
+    if (dualSourceBuffers < 1) GTEST_SKIP() << "the driver draws no second colour output (no dual-source blending)";
+    const char* const attributes[] = {"in_Position", "in_Colour"};
+    const char* vertex = "#version 330 core\nin vec3 in_Position;\nin vec4 in_Colour;\n"
+                         "void main() { gl_Position = vec4(in_Position.x / 32.0 - 1.0, 1.0 - in_Position.y / 24.0, "
+                         "0.0, 1.0); }\n";
+    const char* fragment = "#version 330 core\n"
+                           "layout(location = 0, index = 0) out vec4 colour;\n"
+                           "layout(location = 0, index = 1) out vec4 factor;\n"
+                           "void main() { colour = vec4(1.0); factor = vec4(0.25, 0.5, 0.75, 1.0); }\n";
+    std::string error;
+    int32_t stage = -1;
+    const GRHandle program = g_pGRDevice->CreateShaderProgram(vertex, fragment, attributes, 2, &error, &stage);
+    ASSERT_NE(program, 0u) << error;
+    const BlendCase cases[] = {
+        {16, 1, 0x4080BFu, "second colour over nothing"},
+        {1, 17, 0x008010u, "nothing over the inverse second colour"},
+        {16, 17, 0x40FFCFu, "second colour over its inverse"},
+    };
+    for (const BlendCase& c : cases) ExpectBlend(c, 0xFFFFFFFFu, program);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    g_pGRDevice->ReleaseProgram(program);
+}
+
+// The device counts the GL objects it holds: each kind of object adds what
+// it is made of while it lives, using it leaves no temporary behind (reads
+// and copies go through framebuffers of their own), and releasing it gives
+// every one back.
+TEST_F(OpenGLDeviceTest, LiveObjectCountsFollowWhatIsMadeUsedAndReleased) {
+    IGraphicsDevice* device = g_pGRDevice;
+    struct Made {
+        GRHandle handle = 0;
+        GRHandle other = 0;  // a second object some uses need
+    };
+    struct Case {
+        const char* what;
+        GRDeviceCounts alive;  // added while it lives (textures, framebuffers, renderbuffers, buffers, programs)
+        Made (*make)(IGraphicsDevice*);
+        bool (*use)(IGraphicsDevice*, const Made&);  // null: nothing to use it for here
+        void (*release)(IGraphicsDevice*, const Made&);
+    };
+    static const char* const kAttributes[] = {"in_Position"};
+    const Case cases[] = {
+        {"a picture, read back", {1, 0, 0, 0, 0, 0},
+         [](IGraphicsDevice* d) { return Made{d->CreateTexture(8, 8, false), 0}; },
+         [](IGraphicsDevice* d, const Made& m) {
+             uint32_t pixels[4];
+             return d->ReadTexture(m.handle, 0, 0, 2, 2, pixels, 2);
+         },
+         [](IGraphicsDevice* d, const Made& m) { d->ReleaseTexture(m.handle); }},
+        {"a render target with a picture copied in", {2, 1, 1, 0, 0, 0},
+         [](IGraphicsDevice* d) { return Made{d->CreateTexture(16, 16, true), d->CreateTexture(8, 8, false)}; },
+         [](IGraphicsDevice* d, const Made& m) { return d->CopyTexture(m.handle, 2, 2, m.other, 0, 0, 8, 8); },
+         [](IGraphicsDevice* d, const Made& m) {
+             d->ReleaseTexture(m.handle);
+             d->ReleaseTexture(m.other);
+         }},
+        {"a vertex buffer, streamed", {0, 0, 0, 1, 0, 0},
+         [](IGraphicsDevice* d) { return Made{d->CreateVertexBuffer(64), 0}; },
+         [](IGraphicsDevice* d, const Made& m) {
+             const uint8_t bytes[16] = {};
+             return d->StreamVertexBuffer(m.handle, 0, bytes, sizeof bytes);
+         },
+         [](IGraphicsDevice* d, const Made& m) { d->ReleaseVertexBuffer(m.handle); }},
+        {"a shader program", {0, 0, 0, 0, 1, 0},
+         [](IGraphicsDevice* d) {
+             return Made{d->CreateShaderProgram("#version 330 core\nin vec3 in_Position;\n"
+                                                "void main() { gl_Position = vec4(in_Position, 1.0); }\n",
+                                                "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n",
+                                                kAttributes, 1, nullptr, nullptr),
+                         0};
+         },
+         nullptr,
+         [](IGraphicsDevice* d, const Made& m) { d->ReleaseProgram(m.handle); }},
+    };
+    const auto differ = [](const GRDeviceCounts& a, const GRDeviceCounts& b, const GRDeviceCounts& added) {
+        return a.textures + added.textures != b.textures || a.framebuffers + added.framebuffers != b.framebuffers ||
+               a.renderbuffers + added.renderbuffers != b.renderbuffers || a.buffers + added.buffers != b.buffers ||
+               a.programs + added.programs != b.programs;
+    };
+    const auto text = [](const GRDeviceCounts& c) {
+        return std::to_string(c.textures) + " textures, " + std::to_string(c.framebuffers) + " framebuffers, " +
+               std::to_string(c.renderbuffers) + " renderbuffers, " + std::to_string(c.buffers) + " buffers, " +
+               std::to_string(c.programs) + " programs";
+    };
+    const GRDeviceCounts none;
     for (const Case& c : cases) {
-        GR_D3D_Clear(0xFF40FF00u, 1.0f, 0, kGRClearAll);  // 0xAABBGGRR
-        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
-        RenderStateCache::SetRenderState(kRS_SrcBlend, static_cast<int32_t>(c.source));
-        RenderStateCache::SetRenderState(kRS_DestBlend, static_cast<int32_t>(c.destination));
-        DrawCornerTriangle(40.0f, 0x4080FF00u);
-        const uint32_t got = Pixel(4, 4);
-        for (int shift = 0; shift < 24; shift += 8)
-            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 2)
-                << c.what << ", channel at bit " << shift << std::hex << ", read 0x" << got;
+        const GRDeviceCounts before = device->Counts();
+        const Made made = c.make(device);
+        ASSERT_NE(made.handle, 0u) << c.what;
+        const GRDeviceCounts living = device->Counts();
+        EXPECT_FALSE(differ(before, living, c.alive)) << c.what << ": " << text(before) << " became " << text(living);
+        if (c.use != nullptr) {
+            EXPECT_TRUE(c.use(device, made)) << c.what;
+        }
+        const GRDeviceCounts used = device->Counts();
+        EXPECT_FALSE(differ(living, used, none)) << c.what << " used: " << text(living) << " became " << text(used);
+        c.release(device, made);
+        const GRDeviceCounts after = device->Counts();
+        EXPECT_FALSE(differ(before, after, none)) << c.what << " released: " << text(before) << " became " << text(after);
     }
-    RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
-    RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    EXPECT_GT(device->Counts().programs, 0) << "the built-in program is counted";
+}
+
+// A render target released and made again at the same size before the frame
+// is shown is counted (a surface rebuilt for nothing); another size, a
+// picture texture, or a new frame in between is not.
+TEST_F(OpenGLDeviceTest, ATargetMadeAgainAtItsSizeWithinAFrameIsCounted) {
+    struct Case {
+        const char* what;
+        bool firstIsTarget;
+        int32_t width, height;  // of the second, made after the first (16 x 16) is released
+        bool presentBetween;
+        int64_t counted;
+    } cases[] = {
+        {"same size, same frame", true, 16, 16, false, 1},
+        {"another size", true, 16, 8, false, 0},
+        {"same size after a present", true, 16, 16, true, 0},
+        {"a picture released first", false, 16, 16, false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(g_pGRDevice->Present());  // a fresh frame
+        const int64_t before = g_pGRDevice->Counts().sameSizeTargetRebuilds;
+        g_pGRDevice->ReleaseTexture(g_pGRDevice->CreateTexture(16, 16, c.firstIsTarget));
+        if (c.presentBetween) {
+            ASSERT_TRUE(g_pGRDevice->Present());
+        }
+        const GRHandle second = g_pGRDevice->CreateTexture(c.width, c.height, true);
+        ASSERT_NE(second, 0u) << c.what;
+        EXPECT_EQ(g_pGRDevice->Counts().sameSizeTargetRebuilds - before, c.counted) << c.what;
+        g_pGRDevice->ReleaseTexture(second);
+    }
 }
 
 // After a present the back buffer still holds the frame presented (a copying

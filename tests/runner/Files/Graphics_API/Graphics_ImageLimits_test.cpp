@@ -81,6 +81,11 @@ std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t keep) {
     return bytes;
 }
 
+std::vector<uint8_t> Flipped(std::vector<uint8_t> bytes, size_t at) {
+    bytes[at] ^= 0xFF;
+    return bytes;
+}
+
 std::vector<uint8_t> WithU32At(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
     return bytes;
@@ -139,6 +144,9 @@ TEST(MalformedImages, EachFailsCleanlyWithinAFractionOfItsClaimedSize) {
          WritePngChunks(8192, 8192, 8, 6, std::vector<uint8_t>(10, 0))},
         {"PNG of 8192 x 8192 one-bit grey deflated to kilobytes", PNG, WritePngChunks(8192, 8192, 1, 0, blankRows)},
         {"PNG whose data are cut in half", PNG, Cut(png64, png64.size() / 2)},
+        // Signature (8) and header chunk (25), then the data chunk's length and
+        // type: byte 45 lies in its compressed data, which its CRC covers.
+        {"PNG whose image data changed after their CRC was taken", PNG, Flipped(png64, 45)},
         {"PNG of width 0", PNG, WritePngChunks(0, 64, 8, 6, rows64)},
         {"PNG of height 0", PNG, WritePngChunks(64, 0, 8, 6, rows64)},
         {"JPEG frame of 8192 x 8192", JPEG, JpegClaiming(8192, 8192)},

@@ -291,7 +291,7 @@ TEST_F(SurfaceFrameTest, AResizeToTheCurrentSizeRebuildsNothing) {
         DrawRoom();
         device->Present();
     }
-    EXPECT_EQ(device->sameSizeTargetRebuilds, 0);
+    EXPECT_EQ(device->Counts().sameSizeTargetRebuilds, 0);
     EXPECT_TRUE(device->Lines("CreateTexture").empty());
     EXPECT_TRUE(device->Lines("ReleaseTexture").empty());
     EXPECT_EQ(g_RunState.applicationSurface, app);
@@ -309,7 +309,7 @@ TEST_F(SurfaceFrameTest, AResizeToTheCurrentSizeRebuildsNothing) {
     EXPECT_EQ(PixelOf(own, 3, 2), 0xFFFF0000u) << "the surface kept its pixels";
     EXPECT_TRUE(Surface_Resize(own, 4, 4));
     EXPECT_EQ(PixelOf(own, 3, 2), 0u) << "a new size starts transparent";
-    EXPECT_EQ(device->sameSizeTargetRebuilds, 0);
+    EXPECT_EQ(device->Counts().sameSizeTargetRebuilds, 0);
 }
 
 TEST_F(SurfaceFrameTest, AViewWithASurfaceOfItsOwnDrawsIntoAllOfIt) {
