@@ -1,6 +1,7 @@
 // The `runner` executable with bytecode games made by the assembler and the
-// container writer: it loads them (current and old format), and stops with
-// the load error's text or a refusal line and status 1 when it cannot.
+// container writer: it loads them (current and old format) and runs them until
+// ended, and stops with the load error's text or a refusal line and status 1
+// when it cannot.
 
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
@@ -49,7 +50,9 @@ TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
     };
     for (const Case& c : cases) {
         WriteGame(kGame, c.version);
-        EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << c.version << err_ << log_;
+        // Its room has no creation code: the game runs on until it is ended.
+        EXPECT_EQ(RunUntilLogged("-headless -debugoutput log.txt -game game.win", kMainLoopLine), kSigtermStatus)
+            << c.version << err_ << log_;
         for (const std::string& line : c.lines) EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
         EXPECT_EQ(log_.find("Failed to load the game"), std::string::npos) << log_;
         if (c.version < 15) {
