@@ -63,6 +63,23 @@ TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
     }
 }
 
+// A room with creation code ends a headless run right after that code: status
+// 0, before the game start is done and before any frame.
+TEST_F(RunnerBytecode, AHeadlessRunEndsWithZeroRightAfterItsFirstRoomsCreationCode) {
+    std::string manifest = BytecodeManifest();
+    const std::string room = "\"name\": \"rmMain\", ";
+    manifest.replace(manifest.find(room), room.size(), room + "\"creation_code\": true, ");
+    WriterOutput out;
+    std::string error;
+    ASSERT_TRUE(BuildBytecodeGame(manifest, std::string(kGame) + ".entry pfl_RoomCC_rmMain_2_Create\n", &out, &error))
+        << error;
+    Write("game.win", out.container);
+    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_ << log_;
+    EXPECT_NE(log_.find("StartGame()\n"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("StartGame() - DONE"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find(kMainLoopLine), std::string::npos) << log_;
+}
+
 TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {
     WriteGame(".entry pfl_Script_Add\n call.i no_such_function argc=0\n.entry pfl_Object_objMain_Create_0\n");
     EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 1) << err_;
