@@ -414,6 +414,8 @@ int Runner_RunPasses() {
         while (g_RunStatus == kRunRunning) {
             RunServices_Call(g_RunServices.copyPendingPointers);
             Run_Frame();
+            // A headless run ended at a room's creation code: the shutdown is done.
+            if (Runner_ProcessEnded()) return Runner_ProcessExitCode();
             ProcessMessages();
         }
         RunServices_Call(g_RunServices.endGame);

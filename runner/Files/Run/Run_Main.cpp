@@ -129,12 +129,9 @@ void Run_Start() {
     if (g_RunStatus == kRunStopped) {
         g_RunStatus = kRunRunning;
         RunServices_Call(g_RunServices.startGame);
-        // A headless run ends at its first room's creation code; a run in
-        // which no room got that far ends here.
-        Run_AfterRoomCreationCode();
-        // The game start has unwound: the process can end from this frame.
-        if (Runner_ProcessEndRequested()) Runner_EndProcess(Runner_ProcessExitCode());
-        if (Runner_ProcessEnded()) return;
+        // A room's creation code asked a headless run to end; the game start
+        // has unwound, so the process can end from this frame.
+        if (Runner_EndProcessIfRequested()) return;
     }
     g_RunStatus = kRunRunning;
     g_DebuggerPause = false;
@@ -210,6 +207,9 @@ int32_t Run_Frame() {
                 else g_RoomChangeCode = kRoomChangeNone;  // no such request: dropped
                 break;
         }
+        // The room entered (or the restarted game's) ran its creation code in
+        // a headless run: the room start has unwound, the process ends here.
+        if (Runner_EndProcessIfRequested()) return kDefaultRoomSpeed;
     }
 
     RunServices_Call(g_RunServices.profilerEndFrame);

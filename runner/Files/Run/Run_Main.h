@@ -68,7 +68,10 @@ void Run_ClearQueues();
 void Run_Start();
 // Resets the frame clocks and logs the start of the loop.
 void Run_EnterMainLoop();
-// One frame; returns the current room's speed (60 without a room).
+// One frame; returns the current room's speed (60 without a room). An end of
+// the process requested while the frame entered a room or restarted the game
+// (-headless) is carried out at the frame's end, once the room start has
+// returned.
 int32_t Run_Frame();
 
 // The current room's speed: a speed below 1 is raised to 1 in the room first;

@@ -188,10 +188,10 @@ void Run_StartRoom(int32_t n, bool gameStart) {
         Event_PerformAll(EVENT_OTHER, kOtherGameStart);
         FreeDestroyed();
     }
-    if (!kept) {
-        if (room->m_pCode != nullptr && g_pRunRoom == room) RunRoomCreationCode(room);
-        // -headless ends here, with or without a creation code: nothing more
-        // runs, and the callers unwind before the process ends.
+    if (!kept && room->m_pCode != nullptr && g_pRunRoom == room) {
+        RunRoomCreationCode(room);
+        // -headless ends here: nothing more runs, and the callers unwind
+        // before the process ends. A room without creation code goes on.
         Run_AfterRoomCreationCode();
         if (Runner_ProcessEndRequested()) return;
     }

@@ -206,6 +206,11 @@ void Runner_RequestProcessEnd(int code) {
 
 bool Runner_ProcessEndRequested() { return s_endRequested; }
 
+bool Runner_EndProcessIfRequested() {
+    if (s_endRequested) Runner_EndProcess(s_exitCode);
+    return s_processEnded;
+}
+
 void Runner_EndProcess(int code) {
     if (s_processEnded) return;
     s_processEnded = true;

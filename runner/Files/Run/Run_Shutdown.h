@@ -5,11 +5,12 @@
 // the run-wide values reset for the next pass of the entry loop.
 //
 // Also the end of a headless run: with -headless the process ends right after
-// the first room's creation code (or where it would run when the room has
-// none). That point lies deep inside the room start, whose callers still hold
-// the room, so it only records a request; the room start, the game start and
-// the run's start unwind without running anything more, and the run's start
-// then ends the process from its own frame.
+// the creation code of a newly built room has run (a room without creation
+// code does not end it: the game runs on). That point lies deep inside the
+// room start, whose callers still hold the room, so it only records a
+// request; the room start and its callers unwind without running anything
+// more, and the run's start (for the game's first rooms) or the frame (for a
+// room change or a restart) then ends the process from its own frame.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,18 +42,19 @@ void Runner_PrepareGameSwitch();
 void Run_ResetGlobals();
 
 // The room module calls this right after a newly built room's creation code
-// has run, and at the same point when the room has none. With -headless it
-// requests the end of the process with exit code 0 (no Room Start, Room End
-// or Game End event follows); otherwise it does nothing. The run's start also
-// calls it once the game has started, for a run in which no room got that far.
+// has run. With -headless it requests the end of the process with exit code 0
+// (no Room Start, Room End or Game End event follows); otherwise it does
+// nothing.
 void Run_AfterRoomCreationCode();
 
 // Records that the process is to end with the code; nothing is stopped or
 // freed yet. Whoever sees the request stops what it was doing and returns;
-// the run's start (Run_Start) ends the process once the game start has
+// the run's start and the frame end the process once the room start has
 // unwound. The first request's code holds.
 void Runner_RequestProcessEnd(int code);
 bool Runner_ProcessEndRequested();
+// Ends the process when its end was requested; true when the process has ended.
+bool Runner_EndProcessIfRequested();
 
 // Ends the process: services stopped, modules finalised, standard streams
 // flushed, then the exit hook with the code. Runs once.

@@ -2,9 +2,10 @@
 // Test fixture: the `runner` executable run as a program, from a copy of it in
 // a folder of its own (so no data.win lies beside it), without a display.
 // Run() gives its exit status and keeps what it wrote to standard output,
-// standard error and "log.txt".
+// standard error and "log.txt"; RunUntilLogged() ends a game that runs on.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,11 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The log line of a game that has started and entered its main loop.
+inline constexpr const char* kMainLoopLine = "Entering main loop.";
+// The status of a game ended by SIGTERM through its shutdown.
+inline constexpr int kSigtermStatus = 128 + SIGTERM;
 
 class RunnerExecutable : public ::testing::Test {
 protected:
@@ -42,16 +48,40 @@ protected:
     // exit status (-1: it did not exit; 124: it was still running a minute
     // later and was ended).
     int Run(const std::string& arguments, bool display = false) {
-        const std::string environment = display ? "ALSOFT_DRIVERS=null ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-                                                : "-u DISPLAY -u WAYLAND_DISPLAY ";
-        const std::string command = "cd '" + folder_.string() + "' && env " + environment +
-                                    "TMPDIR=tmp XDG_DATA_HOME=data timeout -k 5 60 ./runner " + arguments +
-                                    " >out.txt 2>err.txt";
-        const int status = std::system(command.c_str());
-        out_ = ReadFile(folder_ / "out.txt");
-        err_ = ReadFile(folder_ / "err.txt");
-        log_ = ReadFile(folder_ / "log.txt");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = std::system(Command("timeout -k 5 60 ", arguments, display).c_str());
+        return Finished(status);
+    }
+
+    // Runs it without a display as Run() does, for a game that runs until
+    // something ends it: once its log (`log`, in its folder: the arguments
+    // name it with -debugoutput or -output) holds `line`, it gets SIGTERM, as
+    // from a user, which ends the game through its shutdown (status 143, leak
+    // check at exit included). Its exit status; -1 when it did not exit within
+    // a minute (it is then killed).
+    int RunUntilLogged(const std::string& arguments, const std::string& line, const char* log = "log.txt") {
+        fs::remove(folder_ / log);  // an earlier run's log would end this one at once
+        const std::string command = Command("exec ", arguments, false);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        constexpr int kPollMicroseconds = 50'000;
+        constexpr int kPolls = 1200;  // a bound on the wait (a minute), never a timing check
+        bool ended = false;
+        for (int i = 0; i < kPolls; ++i) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) return Finished(status);
+            if (!ended && ReadFile(folder_ / log).find(line) != std::string::npos) {
+                kill(pid, SIGTERM);
+                ended = true;
+            }
+            usleep(kPollMicroseconds);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        Finished(0);
+        return -1;
     }
 
     static std::string ReadFile(const fs::path& path) {
@@ -63,4 +93,20 @@ protected:
 
     fs::path folder_;
     std::string out_, err_, log_;
+
+private:
+    // The shell command that starts it in its folder through `launcher`.
+    std::string Command(const std::string& launcher, const std::string& arguments, bool display) const {
+        const std::string environment = display ? "ALSOFT_DRIVERS=null ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
+                                                : "-u DISPLAY -u WAYLAND_DISPLAY ";
+        return "cd '" + folder_.string() + "' && " + launcher + "env " + environment +
+               "TMPDIR=tmp XDG_DATA_HOME=data ./runner " + arguments + " >out.txt 2>err.txt";
+    }
+    // Keeps what it wrote; its exit status from the wait status.
+    int Finished(int status) {
+        out_ = ReadFile(folder_ / "out.txt");
+        err_ = ReadFile(folder_ / "err.txt");
+        log_ = ReadFile(folder_ / "log.txt");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 };

@@ -1,6 +1,7 @@
 // The `runner` executable with bytecode games made by the assembler and the
-// container writer: it loads them (current and old format), and stops with
-// the load error's text or a refusal line and status 1 when it cannot.
+// container writer: it loads them (current and old format) and runs them until
+// ended, and stops with the load error's text or a refusal line and status 1
+// when it cannot.
 
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
@@ -51,7 +52,9 @@ TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
     };
     for (const Case& c : cases) {
         WriteGame(kGame, c.version);
-        EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << c.version << err_ << log_;
+        // Its room has no creation code: the game runs on until it is ended.
+        EXPECT_EQ(RunUntilLogged("-headless -debugoutput log.txt -game game.win", kMainLoopLine), kSigtermStatus)
+            << c.version << err_ << log_;
         for (const std::string& line : c.lines) EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
         EXPECT_EQ(log_.find("Failed to load the game"), std::string::npos) << log_;
         if (c.version < 15) {
@@ -60,6 +63,23 @@ TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
         fs::remove(folder_ / "log.txt");
         fs::remove(folder_ / "game.vxdebug");
     }
+}
+
+// A room with creation code ends a headless run right after that code: status
+// 0, before the game start is done and before any frame.
+TEST_F(RunnerBytecode, AHeadlessRunEndsWithZeroRightAfterItsFirstRoomsCreationCode) {
+    std::string manifest = BytecodeManifest();
+    const std::string room = "\"name\": \"rmMain\", ";
+    manifest.replace(manifest.find(room), room.size(), room + "\"creation_code\": true, ");
+    WriterOutput out;
+    std::string error;
+    ASSERT_TRUE(BuildBytecodeGame(manifest, std::string(kGame) + ".entry pfl_RoomCC_rmMain_2_Create\n", &out, &error))
+        << error;
+    Write("game.win", out.container);
+    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_ << log_;
+    EXPECT_NE(log_.find("StartGame()\n"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("StartGame() - DONE"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find(kMainLoopLine), std::string::npos) << log_;
 }
 
 TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {

@@ -1,8 +1,8 @@
 // The `runner` executable itself, started from a folder of its own without a
 // display: what it says and the status it exits with when it has no game, when
 // the game named is missing, and when the container is refused, against a
-// container it runs (exit 0); what it leaves behind, and how it treats inputs
-// that are no regular files.
+// container it runs (until a quit signal ends it); what it leaves behind, and
+// how it treats inputs that are no regular files.
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -121,11 +121,13 @@ TEST_F(RunnerExecutable, NoRunLeavesItsTemporaryFolderBehind) {
     struct Case {
         const char* arguments;
         int status;
+        bool runs;  // the game runs until it is ended
     };
-    for (const Case& c : {Case{"", 1}, Case{"-headless", 1}, Case{"-headless -game missing.win", 1},
-                          Case{"-game missing.win", 1}, Case{"-headless -game noheader.win", 1},
-                          Case{"-headless -game game.win", 0}}) {
-        EXPECT_EQ(Run(c.arguments), c.status) << c.arguments << "\n" << err_;
+    for (const Case& c : {Case{"", 1, false}, Case{"-headless", 1, false}, Case{"-headless -game missing.win", 1, false},
+                          Case{"-game missing.win", 1, false}, Case{"-headless -game noheader.win", 1, false},
+                          Case{"-headless -debugoutput log.txt -game game.win", kSigtermStatus, true}}) {
+        const int status = c.runs ? RunUntilLogged(c.arguments, kMainLoopLine) : Run(c.arguments);
+        EXPECT_EQ(status, c.status) << c.arguments << "\n" << err_;
         EXPECT_EQ(Names(folder_ / "tmp"), "") << c.arguments;
     }
 }
@@ -150,7 +152,7 @@ TEST_F(RunnerExecutable, FifosAndDevicesAsInputsAreRefusedAtOnce) {
     // A game whose options.ini is a FIFO runs without it.
     Write("game.win", PlayableContainer());
     ASSERT_EQ(mkfifo((folder_ / "options.ini").c_str(), 0666), 0);
-    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_;
+    EXPECT_EQ(RunUntilLogged("-headless -debugoutput log.txt -game game.win", kMainLoopLine), kSigtermStatus) << err_;
     EXPECT_NE(log_.find("!!!!No INI File " + (folder_ / "options.ini").string()), std::string::npos) << log_;
 }
 
@@ -172,10 +174,14 @@ TEST_F(RunnerExecutable, AHeaderWindowSizeOutOfBoundsIsRefusedWithoutTakingItsMe
     EXPECT_LT(static_cast<uint64_t>(usage.ru_maxrss) * 1024, kLoadBudgetHardCap);  // the largest run's peak
 }
 
-TEST_F(RunnerExecutable, AGameItRunsExitsWithZero) {
+// Its room has no creation code: headless, the game runs until something
+// ends it, here a quit signal, which goes through the game's shutdown.
+TEST_F(RunnerExecutable, AGameItRunsGoesOnUntilAQuitSignalEndsIt) {
     Write("game.win", PlayableContainer());
-    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_ << log_;
+    EXPECT_EQ(RunUntilLogged("-headless -debugoutput log.txt -game game.win", kMainLoopLine), kSigtermStatus)
+        << err_ << log_;
     EXPECT_EQ(log_.find("Failed to load the game"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("Quit signal 15 (SIGTERM) received: the game ends"), std::string::npos) << log_;
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // The `runner` executable with an assembled physics game: a box dropped in a
 // physics room falls onto a static floor and comes to rest on it, and its
 // collision events with the floor are counted and written to the output.
-// Headless when such a run gets to its steps; else in a window on the test's
-// (virtual) display.
-
-#include <cstdlib>
+// The run is headless: its room has no creation code, so the game runs its
+// steps until its own game_end.
 
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
@@ -98,20 +96,13 @@ TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {
     ASSERT_TRUE(BuildBytecodeGame(Manifest(), Code(), &game, &error)) << error;
     Write("game.win", game.container);
 
-    int status = Run("-game game.win -headless -output game_out.txt");
-    std::string out = ReadFile(folder_ / "game_out.txt");
+    // Without an interpreter the game cannot reach its game_end: it is ended once that shows.
+    const int status = RunUntilLogged("-game game.win -headless -output game_out.txt", "No bytecode interpreter",
+                                      "game_out.txt");
+    const std::string out = ReadFile(folder_ / "game_out.txt");
     if (out.find("box created\n") == std::string::npos && out.find("No bytecode interpreter") != std::string::npos)
         GTEST_SKIP() << "waits for the bytecode interpreter: the game loaded, but its code cannot run yet";
     ASSERT_NE(out.find("box created\n"), std::string::npos) << err_ << out;
-    if (out.find("box y ") == std::string::npos) {
-        // The headless run ended when its first room started, before any step:
-        // the game runs again in a window on the test's display.
-        if (std::getenv("DISPLAY") == nullptr || *std::getenv("DISPLAY") == '\0')
-            GTEST_SKIP() << "a headless run ends before its first step, and no display is there for a windowed one";
-        fs::remove(folder_ / "game_out.txt");
-        status = Run("-game game.win -noerrors -output game_out.txt", true);
-        out = ReadFile(folder_ / "game_out.txt");
-    }
     EXPECT_EQ(status, 0) << err_ << out;
 
     double y = 0.0, hits = 0.0;

@@ -284,26 +284,71 @@ TEST_F(EntryTest, WithoutNoErrorsTheDialogsStayOn) {
     EXPECT_TRUE(s_showErrorsDuringRun);
 }
 
-TEST_F(EntryTest, HeadlessRunEndsRightAfterTheFirstRoomWithExitCodeZero) {
+// A headless run ends with exit code 0 right after a room's creation code,
+// in the game start or in a frame's room change, without Game End; without
+// one it runs its frames until the game ends.
+struct HeadlessEntryCase {
+    const char* name;
+    void (*install)();
+    std::vector<std::string> journal;
+    bool mainLoop;  // the main loop was entered
+};
+
+void PrintTo(const HeadlessEntryCase& c, std::ostream* out) { *out << c.name; }
+
+int s_headlessSteps = 0;
+
+class HeadlessEntryTest : public EntryTest, public ::testing::WithParamInterface<HeadlessEntryCase> {};
+
+const HeadlessEntryCase kHeadlessEntryCases[] = {
+    {"CreationCodeInTheFirstRoom",
+     [] {
+         g_RunServices.startGame = [] {
+             Note("creation code");
+             Run_AfterRoomCreationCode();
+         };
+     },
+     {"creation code", "fps summary", "exit 0"}, false},
+    {"NoCreationCode",
+     [] {
+         g_RunServices.doAStep = [] {
+             Note("step");
+             if (++s_headlessSteps == 3) Game_End();
+         };
+     },
+     {"startgame", "step", "step", "step", "endgame", "fps summary"}, true},
+    {"CreationCodeInARoomEnteredLater",
+     [] {
+         g_RunServices.doAStep = [] {
+             Note("step");
+             if (++s_headlessSteps == 2) g_RoomChangeCode = 1;
+         };
+         g_RunServices.gotoRoom = [](int32_t n) {
+             Note("goto " + std::to_string(n));
+             Run_AfterRoomCreationCode();
+         };
+     },
+     {"startgame", "step", "step", "goto 1", "fps summary", "exit 0"}, true},
+};
+
+TEST_P(HeadlessEntryTest, EndsAtARoomsCreationCodeAndOnlyThere) {
+    const HeadlessEntryCase& c = GetParam();
+    s_headlessSteps = 0;
     SetCommandLine("tessarin -headless");
-    g_RunServices.startGame = [] {
-        Note("creation code");
-        Run_AfterRoomCreationCode();
-    };
+    g_RunServices.startGame = [] { Note("startgame"); };
     g_RunServices.doAStep = [] { Note("step"); };
+    g_RunServices.endGame = [] { Note("endgame"); };
+    c.install();
     EXPECT_EQ(Runner_RunPasses(), 0);
     EXPECT_TRUE(g_isHeadless);
-    EXPECT_TRUE(InOrder({"Do The Work", "Run_Start", "minFPS, maxFPS, avgFPS"}));
-    EXPECT_EQ(trace.Find("Entering main loop."), -1);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"creation code", "fps summary", "exit 0"}));
+    EXPECT_EQ(trace.Count("Entering main loop."), c.mainLoop ? 1 : 0);
+    EXPECT_EQ(Journal(), c.journal);
 }
 
-TEST_F(EntryTest, HeadlessRunWithoutAnyRoomCreationCodeEndsToo) {
-    SetCommandLine("tessarin -headless");
-    EXPECT_EQ(Runner_RunPasses(), 0);
-    EXPECT_EQ(trace.Find("Entering main loop."), -1);
-    EXPECT_EQ(Journal(), (std::vector<std::string>{"fps summary", "exit 0"}));
-}
+INSTANTIATE_TEST_SUITE_P(Entry, HeadlessEntryTest, ::testing::ValuesIn(kHeadlessEntryCases),
+                         [](const ::testing::TestParamInfo<HeadlessEntryCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(EntryTest, GameSwitchRestartsTheWholeSequenceAndReturns) {
     g_isHeadless = false;

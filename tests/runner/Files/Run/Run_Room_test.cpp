@@ -108,36 +108,71 @@ TEST_F(RoomTest, RoomCommandsReportBadTargetsAsFatal) {
     g_RoomChangeCode = kRoomChangeNone;
 }
 
-// -headless through the real game start: the process ends where the first
-// room's creation code runs, whether or not the room has one, and only once
-// the game start has unwound.
-class HeadlessStartTest : public StepTest, public ::testing::WithParamInterface<bool> {
+// -headless through the real game start and the real frames: the process
+// ends right after the creation code of a newly built room, once the room
+// start has unwound; a room without creation code runs on (Room Start,
+// steps, room changes) until something else ends the game.
+struct HeadlessCase {
+    const char* name;
+    int32_t firstRoomCode;   // -1: none
+    int32_t secondRoomCode;  // -1: none
+    int gotoAtStep;          // the first room's step that goes to the second room; 0: its Room Start; -1: never
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const HeadlessCase& c, std::ostream* out) { *out << c.name; }
+
+const HeadlessCase kHeadlessCases[] = {
+    {"FirstRoomWithCreationCode", 5, -1, -1, {"code 1", "code 3", "code 5", "game start returned", "exit 0"}},
+    {"FirstRoomWithoutCreationCode", -1, -1, -1,
+     {"code 1", "code 3", "code 4", "game start returned", "step 1", "step 2", "step 3", "game ended"}},
+    {"LaterRoomWithCreationCode", -1, 7, 2,
+     {"code 1", "code 3", "code 4", "game start returned", "step 1", "step 2", "code 1", "code 7", "exit 0"}},
+    {"LaterRoomWithoutCreationCode", -1, -1, 1,
+     {"code 1", "code 3", "code 4", "game start returned", "step 1", "code 1", "code 4", "step 2", "step 3",
+      "game ended"}},
+    {"RoomStartGoesToARoomWithCreationCode", -1, 7, 0,
+     {"code 1", "code 3", "code 4", "code 1", "code 7", "game start returned", "exit 0"}},
+};
+
+class HeadlessStartTest : public StepTest, public ::testing::WithParamInterface<HeadlessCase> {
 protected:
     void TearDown() override {
         Runner_SetExitHook(nullptr);
         Runner_ResetProcessEnd();
         RunServices_Reset();
         g_RunStatus = kRunStopped;
+        g_SleepEnabled = true;
         StepTest::TearDown();
     }
     static std::vector<std::string>& Events() {
         static std::vector<std::string> events;
         return events;
     }
+    static inline int s_steps = 0;
+    static inline int s_gotoAtStep = -1;
 };
 
-TEST_P(HeadlessStartTest, TheProcessEndsAtTheCreationCodesPlaceAfterTheStartUnwound) {
-    const bool withCode = GetParam();
+TEST_P(HeadlessStartTest, EndsRightAfterANewRoomsCreationCodeAndOnlyThere) {
+    const HeadlessCase& c = GetParam();
+    constexpr int kEndingStep = 3;  // the step that calls game_end
     AddObject(-1, {{EVENT_CREATE, 0, 1},
                    {EVENT_OTHER, kOtherGameStart, 3},
                    {EVENT_OTHER, kOtherRoomStart, 4},
                    {EVENT_STEP, kStepNormal, 6}});
-    LoadRooms({Room({InstanceRec{.id = 100001}}, withCode ? 5 : -1), Room({InstanceRec{.id = 100002}})});
-    OnCodeRun() = [](int32_t code, CInstance*, CInstance*) {
-        Events().push_back("code " + std::to_string(code));
-        if (code == 3) Command_RoomGoto(1);  // a room change asked for before the end changes nothing
-    };
+    LoadRooms({Room({InstanceRec{.id = 100001}}, c.firstRoomCode),
+               Room({InstanceRec{.id = 100002}}, c.secondRoomCode)});
     Events().clear();
+    s_steps = 0;
+    s_gotoAtStep = c.gotoAtStep;
+    OnCodeRun() = [](int32_t code, CInstance*, CInstance*) {
+        if (code != 6) Events().push_back("code " + std::to_string(code));
+        if (code == 4 && s_gotoAtStep == 0 && g_RunState.roomIndex == 0) Command_RoomGoto(1);
+        if (code != 6) return;
+        Events().push_back("step " + std::to_string(++s_steps));
+        if (s_steps == s_gotoAtStep) Command_RoomGoto(1);
+        if (s_steps == kEndingStep) Command_GameEnd();
+    };
     Run_InstallRoomAndStep();
     g_RunServices.startGame = [] {
         StartGame();
@@ -147,22 +182,28 @@ TEST_P(HeadlessStartTest, TheProcessEndsAtTheCreationCodesPlaceAfterTheStartUnwo
         Events().push_back("exit " + std::to_string(code) + (g_pRunRoom == nullptr ? "" : " (room still current)"));
     });
     g_isHeadless = true;
-    Run_Start();
+    g_SleepEnabled = false;
 
-    std::vector<std::string> expected = {"code 1", "code 3"};
-    if (withCode) expected.push_back("code 5");
-    expected.insert(expected.end(), {"game start returned", "exit 0"});
-    EXPECT_EQ(Events(), expected) << "no Room Start, no second room, no step";
-    EXPECT_TRUE(Runner_ProcessEnded());
-    EXPECT_EQ(Runner_ProcessExitCode(), 0);
+    Run_Start();
+    // The entry loop's frames, with a bound in case the run never stops.
+    for (int frame = 0; frame < 2 * kEndingStep && g_RunStatus == kRunRunning && !Runner_ProcessEnded(); ++frame)
+        Run_Frame();
+    if (g_RunStatus == kRunStopped && !Runner_ProcessEnded()) Events().push_back("game ended");
+
+    EXPECT_EQ(Events(), c.expected);
+    const bool exited = c.expected.back() == "exit 0";
+    EXPECT_EQ(Runner_ProcessEnded(), exited);
+    EXPECT_FALSE(Runner_ProcessEndRequested());
     EXPECT_EQ(g_RunStatus, kRunStopped);
-    EXPECT_EQ(RoomStateArray_Length(), 0) << "the rooms went with the shutdown";
-    EXPECT_EQ(Instance_FindById(100001), nullptr);
+    if (exited) {
+        EXPECT_EQ(RoomStateArray_Length(), 0) << "the rooms went with the shutdown";
+        EXPECT_EQ(Instance_FindById(100001), nullptr);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Room, HeadlessStartTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("WithCreationCode") : std::string("WithoutCreationCode");
+INSTANTIATE_TEST_SUITE_P(Room, HeadlessStartTest, ::testing::ValuesIn(kHeadlessCases),
+                         [](const ::testing::TestParamInfo<HeadlessCase>& info) {
+                             return std::string(info.param.name);
                          });
 
 }  // namespace

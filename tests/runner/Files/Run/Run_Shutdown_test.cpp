@@ -176,21 +176,15 @@ TEST_F(ShutdownTest, HeadlessRunStopsRightAfterTheCreationCodeNotAtTheMainLoop) 
     EXPECT_EQ(trace.Find("Entering main loop."), -1);
 }
 
-TEST_F(ShutdownTest, HeadlessRunWhoseFirstRoomHasNoCreationCodeStillEnds) {
+// No creation code asked for the end: a headless game runs like any other.
+TEST_F(ShutdownTest, HeadlessRunWhoseStartRanNoCreationCodeEntersTheMainLoop) {
     Runner_SetExitHook(RecordExit);
     g_RunServices.startGame = [] { Note("room without creation code"); };
     Run_Start();
-    EXPECT_EQ(Journal().front(), "room without creation code");
-    EXPECT_EQ(Journal().back(), "exit 0");
-    EXPECT_EQ(trace.Find("Entering main loop."), -1);
-
-    // Also with no room module at all.
-    Runner_ResetProcessEnd();
-    Journal().clear();
-    RunServices_Reset();
-    g_RunStatus = kRunStopped;
-    Run_Start();
-    EXPECT_EQ(Journal().back(), "exit 0");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"room without creation code"}));
+    EXPECT_FALSE(Runner_ProcessEnded());
+    EXPECT_EQ(g_RunStatus, kRunRunning);
+    EXPECT_EQ(trace.Count("Entering main loop."), 1);
 }
 
 TEST_F(ShutdownTest, GameSwitchBuildsTheNextCommandLine) {
