@@ -17,12 +17,19 @@
 
 // A game of one script (Add), one object (objMain, with a Create event) and
 // one room holding an instance of it; header version `version` (below 15:
-// the old bytecode format).
-inline std::string BytecodeManifest(int version = 15, const std::string& extra = "") {
+// the old bytecode format). `roomExtra` adds keys to the room.
+inline std::string BytecodeManifest(int version = 15, const std::string& extra = "", const std::string& roomExtra = "") {
     return "{\"game\": {\"name\": \"vm_test\", \"header_version\": " + std::to_string(version) +
            "}, \"scripts\": [\"Add\"], \"objects\": [{\"name\": \"objMain\", \"events\": [{\"type\": \"create\"}]}], "
-           "\"rooms\": [{\"name\": \"rmMain\", \"instances\": [{\"object\": \"objMain\"}]}]" +
+           "\"rooms\": [{\"name\": \"rmMain\"" + roomExtra + ", \"instances\": [{\"object\": \"objMain\"}]}]" +
            extra + "}";
+}
+
+// The entry of a room creation code that does nothing; the room named `room`
+// declares one ("creation_code": true) and it is the `index`th code of the
+// game. A headless run ends right after it.
+inline std::string EmptyRoomCreationCode(const std::string& room, int index) {
+    return "\n.entry pfl_RoomCC_" + room + "_" + std::to_string(index) + "_Create\n    push.e 0\n    popz.i\n";
 }
 
 // Builds the game: false with the writer's message in *error.

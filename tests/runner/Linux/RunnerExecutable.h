@@ -42,13 +42,10 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    // Runs it in its folder without a display (with `display`: on the test's
-    // own, without leak checks, since Mesa's software driver leaks at exit
-    // from a library already unloaded, which no suppression can name); its
-    // exit status (-1: it did not exit; 124: it was still running a minute
-    // later and was ended).
-    int Run(const std::string& arguments, bool display = false) {
-        const int status = std::system(Command("timeout -k 5 60 ", arguments, display).c_str());
+    // Runs it in its folder without a display; its exit status (-1: it did
+    // not exit; 124: it was still running a minute later and was ended).
+    int Run(const std::string& arguments) {
+        const int status = std::system(Command("timeout -k 5 60 ", arguments).c_str());
         return Finished(status);
     }
 
@@ -60,7 +57,7 @@ protected:
     // a minute (it is then killed).
     int RunUntilLogged(const std::string& arguments, const std::string& line, const char* log = "log.txt") {
         fs::remove(folder_ / log);  // an earlier run's log would end this one at once
-        const std::string command = Command("exec ", arguments, false);
+        const std::string command = Command("exec ", arguments);
         const pid_t pid = fork();
         if (pid == 0) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
@@ -96,10 +93,8 @@ protected:
 
 private:
     // The shell command that starts it in its folder through `launcher`.
-    std::string Command(const std::string& launcher, const std::string& arguments, bool display) const {
-        const std::string environment = display ? "ALSOFT_DRIVERS=null ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" "
-                                                : "-u DISPLAY -u WAYLAND_DISPLAY ";
-        return "cd '" + folder_.string() + "' && " + launcher + "env " + environment +
+    std::string Command(const std::string& launcher, const std::string& arguments) const {
+        return "cd '" + folder_.string() + "' && " + launcher + "env -u DISPLAY -u WAYLAND_DISPLAY " +
                "TMPDIR=tmp XDG_DATA_HOME=data ./runner " + arguments + " >out.txt 2>err.txt";
     }
     // Keeps what it wrote; its exit status from the wait status.

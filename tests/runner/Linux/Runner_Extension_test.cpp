@@ -20,11 +20,13 @@ std::string ExtensionManifest(const std::string& init, const std::string& final)
                 "\", \"functions\": ["
                 "{\"name\": \"ext_add\", \"external\": \"testext_add\", \"id\": 0, \"arguments\": [0, 0]},"
                 "{\"name\": \"ext_init\", \"external\": \"testext_init\", \"id\": 1},"
-                "{\"name\": \"ext_final\", \"external\": \"testext_final\", \"id\": 2}]}]}]");
+                "{\"name\": \"ext_final\", \"external\": \"testext_final\", \"id\": 2}]}]}]",
+        ", \"creation_code\": true");
 }
 
-// The Create event shows what ext_add(2, 3) answers.
-const char* const kCallsTheExtension = R"(
+// The Create event shows what ext_add(2, 3) answers; the room's creation
+// code (the game's third code) ends the headless run.
+const std::string kCallsTheExtension = EmptyRoomCreationCode("rmMain", 2) + R"(
 .entry pfl_Script_Add
     push.d 0
     conv.d.v

@@ -2,14 +2,8 @@
 // server for a page: http_get of an ftp URL gives -1 and starts nothing, the
 // http one is answered by one final HTTP event whose map holds status 0,
 // http_status 200, the served text and the id the call returned; the event
-// ends the game, so the run exits 0. A headless run ends right after its
-// first room is made, before any step: its transfer is never delivered, and
-// the runner's shutdown must stop it (or drop its record) and exit 0 with no
-// leak all the same.
+// ends the game, so the run exits 0, with no leak.
 
-#include <cstdlib>
-
-#include "../Files/Graphics_API/DisplayTestEnvironment.h"
 #include "BytecodeGame.h"
 #include "LoopbackServer.h"
 #include "RunnerExecutable.h"
@@ -74,38 +68,16 @@ protected:
         ASSERT_TRUE(BuildBytecodeGame(kHttpManifest, HttpGame(server_.Url("/page")), &game, &error)) << error;
         Write("game.win", game.container);
     }
-    // True when this runner cannot run the game's code (it has no interpreter yet).
-    bool NoInterpreter() const {
-        const std::string printed = ReadFile(folder_ / "game_out.txt");
-        for (const std::string* text : {&log_, &err_, &printed})
-            if (text->find("No bytecode interpreter") != std::string::npos) return true;
-        return false;
-    }
-
     LoopbackServer server_;
 };
 
-TEST_F(RunnerHttp, AHeadlessRunRefusesTheFtpUrlAndEndsBeforeTheAnswerWithoutLeaks) {
+// The first room has no creation code, so the headless run goes on stepping
+// until the answer's event ends the game.
+TEST_F(RunnerHttp, AHeadlessGameGetsItsPageAndEndsOnTheAnswer) {
     const int status = Run("-headless -output game_out.txt -debugoutput log.txt -game game.win");
-    if (NoInterpreter()) GTEST_SKIP() << "this runner has no bytecode interpreter yet";
     EXPECT_EQ(status, 0) << err_ << log_;
-    const std::string printed = ReadFile(folder_ / "game_out.txt");
-    EXPECT_EQ(printed.rfind("-1\n", 0), 0u) << printed;
-    EXPECT_EQ(printed.find("served text"), std::string::npos) << "no step ran, so no answer came\n" << printed;
-}
-
-TEST_F(RunnerHttp, AGameOnADisplayGetsItsPageAndEndsOnTheAnswer) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0') GTEST_SKIP() << "no display (the test run provides a virtual one)";
-    // Without an interpreter the game would never end on a display: ask a headless run first.
-    Run("-headless -output game_out.txt -debugoutput log.txt -game game.win");
-    if (NoInterpreter()) GTEST_SKIP() << "this runner has no bytecode interpreter yet";
-    fs::remove(folder_ / "game_out.txt");
-    DisplayTest_UseSoftpipe();
-    const int status = Run("-output game_out.txt -debugoutput log.txt -game game.win", true);
-    EXPECT_EQ(status, 0) << err_ << log_;
-    // The refused call returns -1 and takes no id: the next call gets the id
-    // the answer carries.
+    // The refused ftp call returns -1 and takes no id: the next call gets the
+    // id the answer carries.
     const std::string printed = ReadFile(folder_ / "game_out.txt");
     ASSERT_EQ(printed.rfind("-1\n", 0), 0u) << printed;
     const std::string id = printed.substr(3, printed.find('\n', 3) - 3);

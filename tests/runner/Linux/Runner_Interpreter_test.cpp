@@ -76,11 +76,17 @@ std::string GameCode() {
 
 class RunnerInterpreter : public RunnerExecutable {
 protected:
-    // Writes the game as game.win (and its debug file); false when the writer refused it.
-    void WriteGame(const std::string& manifest, const std::string& assembly) {
+    // Writes the game as game.win (and its debug file); false when the writer
+    // refused it. Its room rmMain gets an empty creation code, the game's
+    // `roomCodeIndex`th code, so a headless run ends after the Create events.
+    void WriteGame(std::string manifest, const std::string& assembly, int roomCodeIndex) {
+        const std::string room = "{\"name\": \"rmMain\", ";
+        ASSERT_NE(manifest.find(room), std::string::npos);
+        manifest.replace(manifest.find(room), room.size(), room + "\"creation_code\": true, ");
         WriterOutput out;
         std::string error;
-        ASSERT_TRUE(BuildBytecodeGame(manifest, assembly, &out, &error)) << error;
+        ASSERT_TRUE(BuildBytecodeGame(manifest, assembly + EmptyRoomCreationCode("rmMain", roomCodeIndex), &out, &error))
+            << error;
         Write("game.win", out.container);
         if (!out.debugFile.empty()) Write("game.vxdebug", out.debugFile);
     }
@@ -88,7 +94,7 @@ protected:
 };
 
 TEST_F(RunnerInterpreter, AnAssembledGameWritesWhatItComputes) {
-    WriteGame(kManifest, GameCode());
+    WriteGame(kManifest, GameCode(), 5);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
     EXPECT_EQ(Output(),
               "fib(20) 6765\n"
@@ -233,7 +239,7 @@ TEST_F(RunnerInterpreter, BitwiseShiftUnaryAndConversionInstructionsRun) {
     WriteGame(R"({"game": {"name": "vm_typed", "header_version": 15},
  "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
  "rooms": [{"name": "rmMain", "instances": [{"object": "objMain"}]}]})",
-              kTypedGame);
+              kTypedGame, 1);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
     EXPECT_EQ(Output(),
               "1 shl 33 = 2\n"
@@ -266,7 +272,7 @@ TEST_F(RunnerInterpreter, DividingByZeroInCreateEndsTheProcessWithTheReport) {
     push.e 0
     div.i.i
     pop.v.i $x$
-)");
+)", 1);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 255) << err_;
     const std::string rule(92, '#');
     EXPECT_EQ(Output(), "ERROR!!! :: " + rule + "\nFATAL ERROR in\naction number 1\nof Create Event\nfor object objMain:\n\n\n" +
@@ -289,7 +295,7 @@ TEST_F(RunnerInterpreter, EndlessRecursionEndsWithTheStackOverflowBox) {
 .entry pfl_Object_objMain_Create_0
     call.i recurse argc=0
     popz.v
-)");
+)", 2);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
     EXPECT_EQ(Output(), "Stack overflow...: pfl_Script_recurse\n");
     EXPECT_NE(err_.find("Stack overflow...: pfl_Script_recurse"), std::string::npos) << err_;

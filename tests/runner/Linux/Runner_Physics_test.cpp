@@ -96,12 +96,8 @@ TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {
     ASSERT_TRUE(BuildBytecodeGame(Manifest(), Code(), &game, &error)) << error;
     Write("game.win", game.container);
 
-    // Without an interpreter the game cannot reach its game_end: it is ended once that shows.
-    const int status = RunUntilLogged("-game game.win -headless -output game_out.txt", "No bytecode interpreter",
-                                      "game_out.txt");
+    const int status = Run("-game game.win -headless -output game_out.txt");
     const std::string out = ReadFile(folder_ / "game_out.txt");
-    if (out.find("box created\n") == std::string::npos && out.find("No bytecode interpreter") != std::string::npos)
-        GTEST_SKIP() << "waits for the bytecode interpreter: the game loaded, but its code cannot run yet";
     ASSERT_NE(out.find("box created\n"), std::string::npos) << err_ << out;
     EXPECT_EQ(status, 0) << err_ << out;
 

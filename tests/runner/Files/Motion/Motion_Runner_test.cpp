@@ -111,8 +111,7 @@ TEST_F(MotionRunner, TheGameLoadsAndEndsWithStatusZero) {
     EXPECT_EQ(log_.find("Bad game data"), std::string::npos) << log_;
 }
 
-// Waits for the bytecode interpreter: enable once the runner executes CODE.
-TEST_F(MotionRunner, DISABLED_TheGameWritesTheGridPathAroundTheWallAndTheStepsToTheGoal) {
+TEST_F(MotionRunner, TheGameWritesTheGridPathAroundTheWallAndTheStepsToTheGoal) {
     ASSERT_NO_FATAL_FAILURE(WriteGame());
     ASSERT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 0) << err_ << log_;
 

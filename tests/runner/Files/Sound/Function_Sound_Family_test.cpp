@@ -1,6 +1,6 @@
 // The Sound family in the runner's registration of every family: one block
-// of 135 built-ins right after the data structures and before the buffers
-// (the physics and gamepad families between them have nothing yet).
+// of 135 built-ins right after the data structures and before the physics
+// family.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-TEST(SoundFamily, RegistersInItsSlotBetweenTheDataStructuresAndTheBuffers) {
+TEST(SoundFamily, RegistersInItsSlotBetweenTheDataStructuresAndPhysics) {
     ScopedConsoleLines trace(&TraceConsole);
     Code_Function_Free();
     InitPFLFunctions_ResetRegistrars();
@@ -29,7 +29,7 @@ TEST(SoundFamily, RegistersInItsSlotBetweenTheDataStructuresAndTheBuffers) {
         EXPECT_STREQ(g_pBuiltinFunctions[first + i].name, Function_Sound_Info(i).name) << i;
     EXPECT_EQ(std::string(g_pBuiltinFunctions[first - 1].name).rfind("ds_", 0), 0u)
         << g_pBuiltinFunctions[first - 1].name;
-    EXPECT_EQ(std::string(g_pBuiltinFunctions[first + count].name).rfind("buffer_", 0), 0u)
+    EXPECT_EQ(std::string(g_pBuiltinFunctions[first + count].name).rfind("physics_", 0), 0u)
         << g_pBuiltinFunctions[first + count].name;
     EXPECT_NE(trace.text.find("DS..Sound..Physics.."), std::string::npos);
     Code_Function_Free();
