@@ -163,6 +163,8 @@ protected:
     }
 
     void StartProbe(bool dialog) {
+        const std::string suppressions = (folder_ / "asan.supp").string();
+        std::ofstream(suppressions) << "interceptor_via_lib:swrast_dri.so\n";
         const std::string log = (folder_ / "log.txt").string();
         const std::string out = (folder_ / "out.txt").string();
         probe_ = fork();
@@ -177,7 +179,9 @@ protected:
             setenv("TMPDIR", (folder_ / "tmp").c_str(), 1);
             // Memory errors still stop the probe; its leaks are not these tests' concern
             // (the runner's own are checked by the other tests, Mesa's are not ours).
-            setenv("ASAN_OPTIONS", "detect_leaks=0:halt_on_error=1", 1);
+            // Nor is Mesa's software driver copying from a drawable whose server has
+            // just gone (its glClear reads past a buffer resized to nothing).
+            setenv("ASAN_OPTIONS", ("detect_leaks=0:halt_on_error=1:suppressions=" + suppressions).c_str(), 1);
             if (dialog) setenv("PROBE_DIALOG", "1", 1);
             DisplayTest_UseSoftpipe();
             execl(PROBE_EXECUTABLE, PROBE_EXECUTABLE, "-debugoutput", log.c_str(), static_cast<char*>(nullptr));
