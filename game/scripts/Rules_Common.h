@@ -81,6 +81,11 @@ bool Rules_PressIsMove(CInstance* self, CInstance* other);
 // (Rules_Scoring.cpp).
 void Rules_LineCell(int32_t direction, int32_t line, int32_t i, int32_t* x, int32_t* y);
 
+// GetGrade(mask, minGrade, evalFlag) and GetTotalScore(player, evalFlag,
+// minGrade) as plain functions, for the game's own callers (Rules_Scoring.cpp).
+double Rules_Grade(double mask, double minGrade, double evalFlag);
+double Rules_TotalScore(CInstance* self, CInstance* other, double player, double evalFlag, double minGrade);
+
 // The level parameters and the computer player's switches and bounds at
 // their defaults, with the given number of character kinds (Rules_LevelSetup.cpp).
 void Rules_SetLevelParameters(double activeTokens);

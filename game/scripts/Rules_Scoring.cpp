@@ -1,8 +1,21 @@
 // Line scoring and grades: a line's grade from its mask of own and blank
 // cells, the four line directions of a board, and the board's total, which
 // also records the lines that scored (StatLine, StatMask).
+//
+// A scoring reads the board's 25 cells once (nothing writes the grid while it
+// runs) and works out once per kind which cells hold the kind and once which
+// are blank; every line then builds its mask from those, in the order the
+// rules give, and takes its grade from the grades of its minimum grade and
+// flag, worked out once. The lines that scored are kept while it runs and
+// written to StatLine and StatMask when it ends. GetGrade and the direction
+// scripts are plain functions here, called without the script call's
+// argument marshalling.
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "Rules_Common.h"
 
@@ -12,10 +25,14 @@ using namespace Rules;
 namespace {
 
 enum LineDirection : int32_t { kRows = 0, kColumns = 1, kDiagonal1 = 2, kDiagonal2 = 3 };
+constexpr int32_t kDirections = 4;
+constexpr int32_t kLines = 5;
+constexpr int32_t kCellsPerLine = 5;
+constexpr int32_t kBoardCells = 25;
+constexpr int32_t kOffBoard = -1;
 
-}  // namespace
-
-void Rules_LineCell(int32_t direction, int32_t k, int32_t i, int32_t* x, int32_t* y) {
+// Cell i of line k of a direction as (column, row).
+constexpr void LineCell(int32_t direction, int32_t k, int32_t i, int32_t* x, int32_t* y) {
     switch (direction) {
         case kRows: *x = i; *y = k; return;
         case kColumns: *x = k; *y = i; return;
@@ -30,64 +47,228 @@ void Rules_LineCell(int32_t direction, int32_t k, int32_t i, int32_t* x, int32_t
     }
 }
 
+// The CellIndex of cell i of line k of each direction; kOffBoard where a
+// diagonal runs off the board.
+struct LineTable {
+    int32_t cell[kDirections][kLines][kCellsPerLine];
+};
+
+constexpr LineTable MakeLineTable() {
+    LineTable t{};
+    for (int32_t d = 0; d < kDirections; ++d)
+        for (int32_t k = 0; k < kLines; ++k)
+            for (int32_t i = 0; i < kCellsPerLine; ++i) {
+                int32_t x = 0, y = 0;
+                LineCell(d, k, i, &x, &y);
+                t.cell[d][k][i] = x >= 0 && x < 5 && y >= 0 && y < 5 ? x + 5 * y : kOffBoard;
+            }
+    return t;
+}
+
+constexpr LineTable kLineCells = MakeLineTable();
+
+}  // namespace
+
+void Rules_LineCell(int32_t direction, int32_t k, int32_t i, int32_t* x, int32_t* y) { LineCell(direction, k, i, x, y); }
+
 namespace {
 
-// The sum of the qualifying grades of the five lines of one direction for one kind.
-Local DirectionScore(int32_t direction, CInstance* self, CInstance* other, int32_t argc, ScriptValue** args) {
-    const ScriptValue& player = ARG(0);
-    const ScriptValue& kind = ARG(1);
-    const ScriptValue& minGrade = ARG(2);
-    const ScriptValue& evalFlag = ARG(3);
+// A board's cells as ds_grid_get reads them from the board's grid, by
+// CellIndex: numbers as they are, any other value as NaN, which equals
+// nothing (neither the kind nor blank), as such a value compares.
+using BoardCells = std::array<double, kBoardCells>;
+
+double CellNumber(const ScriptValue& v) {
+    const ScriptValueKind kind = v.Kind();
+    const bool number = kind == VALUE_REAL || kind == VALUE_BOOL || kind == VALUE_INT32 || kind == VALUE_INT64;
+    return number ? Num(v) : std::numeric_limits<double>::quiet_NaN();
+}
+
+BoardCells ReadBoard(CInstance* self, CInstance* other, double player) {
     const Local grid = TargetSlot(Int(Element(Global(G::BoardInstArr), player)), I::_Grid);
-    Local sum(0.0);
-    for (int32_t k = 0; k < 5; ++k) {
-        double mask = 0;
-        for (int32_t i = 0; i < 5; ++i) {
-            int32_t x = 0, y = 0;
-            Rules_LineCell(direction, k, i, &x, &y);
-            Local value;
-            if (direction == kRows || direction == kColumns) {
-                value = Call(B::ds_grid_get, self, other, grid, x, y);
-            } else {
-                value = CallScript(pfl_Script_GetValidGrid, self, other, player, x, y);
-                if (Eq(value, kNone)) continue;
+    BoardCells cells{};
+    int32_t stride = 0;
+    if (const ScriptValue* inPlace = GridCellsInPlace(grid, 5, 5, &stride)) {
+        for (int32_t c = 0; c < kBoardCells; ++c) cells[c] = CellNumber(inPlace[c % 5 + c / 5 * stride]);
+        return cells;
+    }
+    for (int32_t c = 0; c < kBoardCells; ++c) {
+        Local holder;
+        cells[c] = CellNumber(GridCell(B::ds_grid_get, self, other, grid, c % 5, c / 5, holder));
+    }
+    return cells;
+}
+
+// The cells (bit c for CellIndex c) whose value equals a given one.
+uint32_t CellsEqualTo(const BoardCells& cells, double value) {
+    // Eq(a, b) is |a - b| <= epsilon (NaN equal to nothing), written so the loop has no branch.
+    const double epsilon = g_MathEpsilon;
+    uint32_t bits = 0;
+    for (int32_t c = 0; c < kBoardCells; ++c) bits |= static_cast<uint32_t>(std::fabs(cells[c] - value) <= epsilon) << c;
+    return bits;
+}
+
+// Where each cell lies on the lines: for CellIndex c, each line through it
+// (numbered direction * 5 + k) and its position i on that line.
+constexpr int32_t kAllLines = kDirections * kLines;
+constexpr int32_t kMostLinesPerCell = 4;  // its row, its column and a diagonal of each direction
+
+struct CellPlaces {
+    int32_t count[kBoardCells];
+    int32_t line[kBoardCells][kMostLinesPerCell];
+    int32_t position[kBoardCells][kMostLinesPerCell];
+};
+
+constexpr CellPlaces MakeCellPlaces() {
+    CellPlaces p{};
+    for (int32_t d = 0; d < kDirections; ++d)
+        for (int32_t k = 0; k < kLines; ++k)
+            for (int32_t i = 0; i < kCellsPerLine; ++i) {
+                const int32_t c = kLineCells.cell[d][k][i];
+                if (c == kOffBoard) continue;
+                p.line[c][p.count[c]] = d * kLines + k;
+                p.position[c][p.count[c]] = i;
+                ++p.count[c];
             }
-            if (Eq(value, kind)) mask += 1 << i;
-            else if (Eq(value, kBlank)) mask += 1 << (5 + i);
+    return p;
+}
+
+constexpr CellPlaces kCellPlaces = MakeCellPlaces();
+
+// Line masks, by line (direction * 5 + k).
+using LineMasks = std::array<int32_t, kAllLines>;
+
+// The bits the given cells (bit c for CellIndex c) add to the masks of their
+// lines: 2^(i + shift) for a cell at position i.
+LineMasks MaskBits(uint32_t cells, int32_t shift) {
+    LineMasks masks{};
+    for (uint32_t rest = cells; rest != 0; rest &= rest - 1) {
+        const int32_t c = std::countr_zero(rest);
+        for (int32_t n = 0; n < kCellPlaces.count[c]; ++n) masks[kCellPlaces.line[c][n]] |= 1 << (kCellPlaces.position[c][n] + shift);
+    }
+    return masks;
+}
+
+// The masks of all lines for one kind: cell i of a line adds 2^i when it holds
+// the kind, otherwise 2^(5+i) when it is blank; a diagonal position off the
+// board (none) adds nothing. `blankBits` are the blank cells' bits: a blank
+// cell holds no kind (-1 and the kinds lie at least 1 apart), so they serve
+// every kind, unless an epsilon of 1 or more makes a cell equal to both.
+LineMasks MasksFor(const BoardCells& cells, double kind, uint32_t blankCells, const LineMasks& blankBits) {
+    const uint32_t holds = CellsEqualTo(cells, kind);
+    LineMasks masks = MaskBits(holds, 0);
+    if ((holds & blankCells) != 0) {
+        const LineMasks blanks = MaskBits(blankCells & ~holds, 5);
+        for (int32_t line = 0; line < kAllLines; ++line) masks[line] |= blanks[line];
+    } else {
+        for (int32_t line = 0; line < kAllLines; ++line) masks[line] |= blankBits[line];
+    }
+    return masks;
+}
+
+// GetGrade depends on its three arguments (and the math epsilon its
+// comparisons use) alone, and a scoring grades every line with one minimum
+// grade and flag: so the grades of all 1,024 masks for such a pair are worked
+// out once, by Rules_Grade itself, and then looked up.
+constexpr int32_t kMasks = 1024;
+
+struct GradeTable {
+    bool ready = false;
+    double minGrade = 0, evalFlag = 0, epsilon = 0;
+    std::array<double, kMasks> grade{};
+};
+
+const GradeTable& GradesFor(double minGrade, double evalFlag) {
+    static std::array<GradeTable, 8> tables;
+    static size_t next = 0;
+    for (const GradeTable& t : tables)
+        if (t.ready && t.minGrade == minGrade && t.evalFlag == evalFlag && t.epsilon == g_MathEpsilon) return t;
+    GradeTable& t = tables[next];
+    next = (next + 1) % tables.size();
+    t.ready = true;
+    t.minGrade = minGrade;
+    t.evalFlag = evalFlag;
+    t.epsilon = g_MathEpsilon;
+    for (int32_t mask = 0; mask < kMasks; ++mask) t.grade[mask] = Rules_Grade(mask, minGrade, evalFlag);
+    return t;
+}
+
+// The entries of StatLine and StatMask a scoring leaves, by line: kept here
+// while it runs (nothing reads them meanwhile) and written when it ends.
+struct Records {
+    std::array<double, kAllLines> grade{}, mask{};
+    std::array<bool, kAllLines> qualified{};
+};
+
+// Writes the qualifying lines' entries; with `all`, every other entry as 0 too.
+void WriteRecords(const Records& records, bool all) {
+    const Var statLine = Global(G::StatLine), statMask = Global(G::StatMask);
+    for (int32_t d = 0; d < kDirections; ++d) {
+        const int32_t first = d * kLines;
+        if (all) {
+            SetElements(statLine, At(d, 0), &records.grade[first], kLines);
+            SetElements(statMask, At(d, 0), &records.mask[first], kLines);
+            continue;
         }
-        const Local grade = CallScript(pfl_Script_GetGrade, self, other, mask, minGrade, evalFlag);
+        for (int32_t k = 0; k < kLines; ++k) {
+            if (!records.qualified[first + k]) continue;
+            SetElement(statLine, At(d, k), records.grade[first + k]);
+            SetElement(statMask, At(d, k), records.mask[first + k]);
+        }
+    }
+}
+
+// The sum of the qualifying grades of the five lines of one direction for one
+// kind; each qualifying line is recorded (a later kind's replacing an earlier one's).
+double DirectionScore(int32_t direction, const LineMasks& masks, const GradeTable& grades, Records* records) {
+    const double minGrade = grades.minGrade;
+    double sum = 0;
+    for (int32_t k = 0; k < kLines; ++k) {
+        const int32_t line = direction * kLines + k;
+        const int32_t mask = masks[line];
+        const double grade = grades.grade[mask];
         if (Ge(grade, minGrade)) {
             sum += grade;
-            SetElement(Global(G::StatLine), At(direction, k), grade);
-            SetElement(Global(G::StatMask), At(direction, k), mask);
+            records->grade[line] = grade;
+            records->mask[line] = mask;
+            records->qualified[line] = true;
         }
     }
     return sum;
 }
 
+// A direction script: (player, kind, minGrade, evalFlag).
+double DirectionScript(int32_t direction, CInstance* self, CInstance* other, int32_t argc, ScriptValue** args) {
+    const BoardCells cells = ReadBoard(self, other, Num(ARG(0)));
+    const uint32_t blankCells = CellsEqualTo(cells, kBlank);
+    const LineMasks masks = MasksFor(cells, Num(ARG(1)), blankCells, MaskBits(blankCells, 5));
+    Records records;
+    const double sum = DirectionScore(direction, masks, GradesFor(Num(ARG(2)), Num(ARG(3))), &records);
+    WriteRecords(records, false);
+    return sum;
+}
+
 }  // namespace
 
-ScriptValue* pfl_Script_GetGrade(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
-    CODE_FRAME("pfl_Script_GetGrade");
-    const int64_t mask = static_cast<int64_t>(Num(ARG(0)));
-    const double minGrade = Num(ARG(1));
-    const bool evaluating = Cond(ARG(2));
-    const bool evalAtLeast1 = Int(ARG(2)) >= 1;  // the four-in-a-row bonuses test it as a whole number
+double Rules_Grade(double maskValue, double minGrade, double evalFlag) {
+    const int64_t mask = static_cast<int64_t>(maskValue);
+    const bool evaluating = Cond(evalFlag);
+    const bool evalAtLeast1 = Int(evalFlag) >= 1;  // the four-in-a-row bonuses test it as a whole number
     auto h = [mask](int32_t i) { return (mask & (int64_t{1} << i)) != 0; };
     auto b = [mask](int32_t i) { return (mask & (int64_t{1} << (5 + i))) != 0; };
 
-    LINE(1); if (mask == 0) return Return(result, 0);
-    LINE(2); if ((mask & 31) == 31) return Return(result, 500);
-    LINE(3); if (h(0) && h(1) && h(2) && h(3)) return Return(result, evalAtLeast1 && b(4) ? 312.5 : 250);
-    LINE(4); if (h(1) && h(2) && h(3) && h(4)) return Return(result, evalAtLeast1 && b(0) ? 312.5 : 250);
-    LINE(5); if (Ge(minGrade, 250)) return Return(result, 0);
-    LINE(6);
+    // 1. to 5.
+    if (mask == 0) return 0;
+    if ((mask & 31) == 31) return 500;
+    if (h(0) && h(1) && h(2) && h(3)) return evalAtLeast1 && b(4) ? 312.5 : 250;
+    if (h(1) && h(2) && h(3) && h(4)) return evalAtLeast1 && b(0) ? 312.5 : 250;
+    if (Ge(minGrade, 250)) return 0;
+    // 6. to 8.: runs of three.
     if (h(0) && h(1) && h(2)) {
         double g = 100;
         if (evaluating && b(3)) g = b(4) ? 150 : 125;
-        return Return(result, g);
+        return g;
     }
-    LINE(7);
     if (h(1) && h(2) && h(3)) {
         double g = 100;
         if (evaluating) {
@@ -95,17 +276,17 @@ ScriptValue* pfl_Script_GetGrade(CInstance*, CInstance*, ScriptValue* result, in
             if (b(4)) g += 25;
             if (b(0) && b(4)) g += 50;
         }
-        return Return(result, g);
+        return g;
     }
-    LINE(8);
     if (h(2) && h(3) && h(4)) {
         double g = 100;
         if (evaluating && b(1)) g = b(0) ? 150 : 125;
-        return Return(result, g);
+        return g;
     }
-    LINE(9); if (Ge(minGrade, 100)) return Return(result, 0);
-    LINE(10); if (h(0) && h(1) && h(3) && h(4) && b(2)) return Return(result, evaluating ? 250 : 0);
-    LINE(11);
+    // 9. and 10.
+    if (Ge(minGrade, 100)) return 0;
+    if (h(0) && h(1) && h(3) && h(4) && b(2)) return evaluating ? 250 : 0;
+    // 11. Runs of two: only the first pair present is graded.
     double s = 0;
     if (h(1) && h(2)) {
         if (b(0) && b(3) && b(4)) s = 64;
@@ -118,56 +299,61 @@ ScriptValue* pfl_Script_GetGrade(CInstance*, CInstance*, ScriptValue* result, in
     } else if (h(3) && h(4)) {
         if (b(2)) s = b(1) ? (b(0) ? 24 : 16) : 8;
     }
-    LINE(12);
-    if (s == 0) return Return(result, 0);
-    return Return(result, evaluating ? s + 32 : 32);
+    // 12.
+    if (s == 0) return 0;
+    return evaluating ? s + 32 : 32;
+}
+
+double Rules_TotalScore(CInstance* self, CInstance* other, double player, double evalFlag, double minGrade) {
+    // 1. Both records start cleared (they are written at the end, at once).
+    Records records;
+    // 2. Every active kind, each direction in turn.
+    const BoardCells cells = ReadBoard(self, other, player);
+    const uint32_t blankCells = CellsEqualTo(cells, kBlank);
+    const LineMasks blankBits = MaskBits(blankCells, 5);
+    const GradeTable& grades = GradesFor(minGrade, evalFlag);
+    double total = 0;
+    for (double t = 0; Lt(t, Global(G::GAME_ACTIVE_TOKENS)); t += 1) {
+        const LineMasks masks = MasksFor(cells, t, blankCells, blankBits);
+        for (int32_t d = 0; d < kDirections; ++d) total += DirectionScore(d, masks, grades, &records);
+    }
+    WriteRecords(records, true);
+    // 3.
+    return total;
+}
+
+ScriptValue* pfl_Script_GetGrade(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
+    CODE_FRAME("pfl_Script_GetGrade");
+    return Return(result, Rules_Grade(Num(ARG(0)), Num(ARG(1)), Num(ARG(2))));
 }
 
 ScriptValue* pfl_Script_GetHorizScore(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                       ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetHorizScore");
-    return Return(result, DirectionScore(kRows, self, other, argc, args));
+    return Return(result, DirectionScript(kRows, self, other, argc, args));
 }
 
 ScriptValue* pfl_Script_GetVertScore(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                      ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetVertScore");
-    return Return(result, DirectionScore(kColumns, self, other, argc, args));
+    return Return(result, DirectionScript(kColumns, self, other, argc, args));
 }
 
 ScriptValue* pfl_Script_GetDiag1Score(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                       ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetDiag1Score");
-    return Return(result, DirectionScore(kDiagonal1, self, other, argc, args));
+    return Return(result, DirectionScript(kDiagonal1, self, other, argc, args));
 }
 
 ScriptValue* pfl_Script_GetDiag2Score(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                       ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetDiag2Score");
-    return Return(result, DirectionScore(kDiagonal2, self, other, argc, args));
+    return Return(result, DirectionScript(kDiagonal2, self, other, argc, args));
 }
 
 // GetTotalScore(player, evalFlag, minGrade): note the order, evalFlag before minGrade.
 ScriptValue* pfl_Script_GetTotalScore(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                       ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetTotalScore");
-    LINE(1);
-    for (int32_t d = 0; d < 4; ++d)
-        for (int32_t k = 0; k < 5; ++k) {
-            SetElement(Global(G::StatLine), At(d, k), 0);
-            SetElement(Global(G::StatMask), At(d, k), 0);
-        }
-    LINE(2);
-    Local total(0.0);
-    const ScriptValue& player = ARG(0);
-    const ScriptValue& evalFlag = ARG(1);
-    const ScriptValue& minGrade = ARG(2);
-    for (Local t(0.0); Lt(t, Global(G::GAME_ACTIVE_TOKENS)); t += 1) {
-        total += CallScript(pfl_Script_GetHorizScore, self, other, player, t, minGrade, evalFlag);
-        total += CallScript(pfl_Script_GetVertScore, self, other, player, t, minGrade, evalFlag);
-        total += CallScript(pfl_Script_GetDiag1Score, self, other, player, t, minGrade, evalFlag);
-        total += CallScript(pfl_Script_GetDiag2Score, self, other, player, t, minGrade, evalFlag);
-    }
-    LINE(3);
-    return Return(result, total);
+    return Return(result, Rules_TotalScore(self, other, Num(ARG(0)), Num(ARG(1)), Num(ARG(2))));
 }

@@ -166,16 +166,145 @@ int32_t DsList_SortCompare(const ScriptValue* a, const ScriptValue* b) {
     return DsList_SortLess(b, a) ? 1 : 0;
 }
 
+namespace {
+
+// --- the sort: every element classified once, then merged by its key ---
+
+// ScriptValue_Compare(a, b, precision) > 0 for two reals or bools (no NaN),
+// from their single-precision values.
+bool RealGreater(float l, float r, double precision) {
+    if (std::isinf(l) && l == r) return false;
+    const float d = l - r;
+    if (d == 0.0f || precision > static_cast<double>(std::fabs(d))) return false;
+    return !(d < 0.0f);
+}
+
+// An element as the sort sees it, for lists of every kind.
+struct SortKey {
+    long double number;   // kSortNumber: the value the order takes
+    const char* text;     // kSortText
+    const void* pointer;  // VALUE_PTR
+    float single;         // reals and bools: the single-precision value
+    int32_t index;        // the element's position before the sort
+    ScriptValueKind kind;
+    SortClass sortClass;
+    bool real;  // a real or bool (no NaN): compared with the precision
+};
+
+SortKey KeyOf(const ScriptValue* v, int32_t index) {
+    SortKey k{};
+    k.index = index;
+    k.kind = v->Kind();
+    k.sortClass = ClassOf(v, &k.number);
+    k.real = (k.kind == VALUE_REAL || k.kind == VALUE_BOOL) && k.sortClass == kSortNumber;
+    if (k.real) k.single = static_cast<float>(k.number);
+    if (k.sortClass == kSortText) k.text = v->str->text != nullptr ? v->str->text : "";
+    if (k.kind == VALUE_PTR) k.pointer = v->ptr;
+    return k;
+}
+
+// DsList_SortLess on keys.
+bool KeyLess(const SortKey& a, const SortKey& b) {
+    if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass;
+    switch (a.sortClass) {
+        case kSortNumber: return a.number < b.number;
+        case kSortText: return std::strcmp(a.text, b.text) < 0;
+        case kSortOther:
+            if (a.kind != b.kind) return a.kind < b.kind;
+            if (a.kind == VALUE_PTR) return std::less<const void*>()(a.pointer, b.pointer);
+            return false;
+        default: return false;
+    }
+}
+
+// DsList_SortCompare(a, b) > 0 on keys (the order is strict weak outside
+// pairs of reals, so "b before a" is all there is to test there).
+bool KeyGreater(const SortKey& a, const SortKey& b, double precision) {
+    if (a.real && b.real) return RealGreater(a.single, b.single, precision);
+    return KeyLess(b, a);
+}
+
+// A list of reals and bools alone (no NaN).
+struct RealKey {
+    float single;
+    int32_t index;
+};
+
+// A list of texts alone: the first 8 bytes (up to the terminator, zero
+// filled) as a big-endian number order as strcmp orders them.
+struct TextKey {
+    uint64_t prefix;
+    const char* text;
+    int32_t index;
+    bool ends;  // the text ends within the prefix
+};
+
+TextKey TextKeyOf(const char* text, int32_t index) {
+    TextKey k{0, text, index, false};
+    int32_t n = 0;
+    while (n < 8 && text[n] != '\0') {
+        k.prefix |= static_cast<uint64_t>(static_cast<unsigned char>(text[n])) << (56 - 8 * n);
+        ++n;
+    }
+    k.ends = n < 8;
+    return k;
+}
+
+// strcmp(a, b) > 0.
+bool TextGreater(const TextKey& a, const TextKey& b) {
+    if (a.prefix != b.prefix) return a.prefix > b.prefix;
+    return !a.ends && std::strcmp(a.text + 8, b.text + 8) > 0;
+}
+
+// The sorted order of the elements' positions.
+template <typename Key, typename Greater>
+std::vector<int32_t> OrderOf(std::vector<Key>* keys, Greater greater) {
+    DsValues_StableMerge(keys, greater);
+    std::vector<int32_t> order(keys->size());
+    for (size_t i = 0; i < keys->size(); ++i) order[i] = (*keys)[i].index;
+    return order;
+}
+
+}  // namespace
+
 void CDS_List::Sort(bool ascending) {
     if (m_count < 2) return;
-    // Order indices, then move the 16-byte values into place unchanged.
-    std::vector<int32_t> order = DsValues_StableOrder(
-        m_count, [this](int32_t x, int32_t y) { return DsList_SortCompare(&m_values[x], &m_values[y]); });
+    // Each element is classified once; lists of reals alone and of texts
+    // alone, the common ones, sort on the smaller keys they need.
+    bool allReals = true, allTexts = true;
+    for (int32_t i = 0; i < m_count && (allReals || allTexts); ++i) {
+        const ScriptValue* v = &m_values[i];
+        const ScriptValueKind kind = v->Kind();
+        allReals = allReals && (kind == VALUE_REAL || kind == VALUE_BOOL) && !std::isnan(v->real);
+        allTexts = allTexts && kind == VALUE_STRING && v->str != nullptr;
+    }
+    const double precision = g_DsPrecision;
+    const auto n = static_cast<size_t>(m_count);
+    std::vector<int32_t> order;
+    if (allReals) {
+        std::vector<RealKey> keys(n);
+        for (int32_t i = 0; i < m_count; ++i) keys[static_cast<size_t>(i)] = {Number_ToSingle(m_values[i].real), i};
+        order = OrderOf(&keys, [precision](const RealKey& a, const RealKey& b) {
+            return RealGreater(a.single, b.single, precision);
+        });
+    } else if (allTexts) {
+        std::vector<TextKey> keys(n);
+        for (int32_t i = 0; i < m_count; ++i) {
+            const char* text = m_values[i].str->text;
+            keys[static_cast<size_t>(i)] = TextKeyOf(text != nullptr ? text : "", i);
+        }
+        order = OrderOf(&keys, TextGreater);
+    } else {
+        std::vector<SortKey> keys(n);
+        for (int32_t i = 0; i < m_count; ++i) keys[static_cast<size_t>(i)] = KeyOf(&m_values[i], i);
+        order = OrderOf(&keys, [precision](const SortKey& a, const SortKey& b) { return KeyGreater(a, b, precision); });
+    }
     // Descending is the ascending result reversed: equal elements end reversed.
     if (!ascending) std::reverse(order.begin(), order.end());
-    std::vector<ScriptValue> moved(static_cast<size_t>(m_count));
-    for (int32_t i = 0; i < m_count; ++i) moved[static_cast<size_t>(i)] = m_values[order[static_cast<size_t>(i)]];
-    std::memcpy(static_cast<void*>(m_values), moved.data(), sizeof(ScriptValue) * static_cast<size_t>(m_count));
+    // The 16-byte values move into place unchanged.
+    std::vector<ScriptValue> moved(n);
+    for (size_t i = 0; i < n; ++i) moved[i] = m_values[order[i]];
+    std::memcpy(static_cast<void*>(m_values), moved.data(), sizeof(ScriptValue) * n);
 }
 
 void CDS_List::Shuffle() {
