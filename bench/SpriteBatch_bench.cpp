@@ -4,13 +4,18 @@
 // blank. N doubles until a frame takes longer than 1/60 s, then a binary
 // search finds the largest N whose mean frame time holds 60 fps.
 //
+// The sprites are sampled with point filtering or, as LÖVE does by default,
+// bilinear filtering: compare like with like (bench/love_sprites takes the
+// same choice).
+//
 // Needs a display (under Xvfb Mesa draws in software). For comparable figures
-// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try]
+// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try] [point|linear]
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "Files/Graphics/Graphics_Texture.h"
@@ -67,6 +72,7 @@ double FrameTime(int32_t slot, int32_t n, int32_t frames) {
 
 int main(int argc, char** argv) {
     const int32_t frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    const bool linear = argc > 2 && std::strcmp(argv[2], "linear") == 0;
     if (!Platform_HasDisplay()) {
         std::printf("bench_sprite_batch: no display\n");
         return 0;
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
     RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
     RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
     RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    for (const int32_t kind : {kSampMagFilter, kSampMinFilter})
+        RenderStateCache::SetSamplerState(0, kind, linear ? 0 : 1);  // 0: linear
     GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
 
     FrameTime(slot, 100, 5);  // warm up
@@ -102,8 +110,9 @@ int main(int argc, char** argv) {
         else high = mid;
     }
     const int64_t drawCalls = GR_Batch_DrawCalls();
-    std::printf("sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended): %d  (%.2f ms a frame; draw calls so far %lld)\n",
-                low, low > 0 ? FrameTime(slot, low, frames) : 0.0, static_cast<long long>(drawCalls));
+    std::printf("sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended, %s): %d  (%.2f ms a frame; draw calls so far %lld)\n",
+                linear ? "linear" : "point", low, low > 0 ? FrameTime(slot, low, frames) : 0.0,
+                static_cast<long long>(drawCalls));
     GR_Texture_FreeAll();
     GR_D3D_Shutdown();
     GR_Window_Destroy();

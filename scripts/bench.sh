@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in release mode into build-bench/ and runs every one
-# to the end, pinned to two cores, three repetitions each (interleaved, so a
-# burst of load on a shared machine hits both sides of a pair); then prints one
-# table of medians with the ratio of each runner figure to its baseline
+# to the end, pinned to the cores in BENCH_CORES (default 0,1), with
+# BENCH_REPETITIONS repetitions each (default and least 5; interleaved, so a
+# burst of load on a shared machine hits both sides of a pair); then prints
+# one table of medians with the ratio of each runner figure to its baseline
 # (std containers, zlib, malloc; the creation-order destroy for the shuffled
-# one). Noise on a shared machine moves both sides of a ratio alike, so
-# compare ratios within one run. Extra arguments go to every benchmark.
+# one), the sprites per frame beside LÖVE for each filter (median, spread and
+# ratio), and the start to the first drawn frame beside LÖVE's hello world.
+# Noise on a shared machine moves both sides of a ratio alike, so compare
+# ratios within one run. Extra arguments go to every Google benchmark.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
+cores="${BENCH_CORES:-0,1}"
+repetitions="${BENCH_REPETITIONS:-5}"
+[ "$repetitions" -ge 5 ] 2>/dev/null || repetitions=5
 bash "$root/scripts/install-deps.sh"
 configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release -DTESSARIN_BENCH=ON || exit 1
 out="$root/build-bench/results"
@@ -16,9 +22,10 @@ rm -f "$out"/*.json
 status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
-  [ "$name" = bench_sprite_batch ] && continue  # a windowed program of its own, below
+  # Windowed programs of their own, below.
+  [ "$name" = bench_sprite_batch ] || [ "$name" = bench_first_frame ] && continue
   # The game's own output goes to the log; the figures go to the JSON file.
-  taskset -c 0,1 "$b" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  taskset -c "$cores" "$b" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
     --benchmark_out="$out/$name.json" --benchmark_out_format=json "$@" >"$out/$name.log" 2>&1 || {
     echo "$name failed (see $out/$name.log)"
@@ -27,10 +34,14 @@ for b in "$root"/build-bench/bin/bench_*; do
 done
 python3 "$root/scripts/bench_table.py" "$out"/*.json
 
-# Sprites at 60 fps, ours beside LOVE drawing the same scene, in turn (A B A B A B).
-echo "Sprites per frame at 60 fps (1024x600, 32x32, rotated, alpha-blended), runner then LOVE:"
-for _ in 1 2 3; do
-  with_display taskset -c 0,1 "$root/build-bench/bin/bench_sprite_batch" || status=1
-  with_display taskset -c 0,1 love "$root/bench/love_sprites" || status=1
-done
+with_display python3 "$root/scripts/bench_sprites.py" "$repetitions" "$cores" \
+  "$root/build-bench/bin/bench_sprite_batch" "$root/bench/love_sprites" || status=1
+
+# The game with its container built in, against LÖVE's hello world, in a
+# save area of the series' own (the first start writes the settings file).
+home="$(mktemp -d)"
+with_display env XDG_DATA_HOME="$home" ALSOFT_DRIVERS=null taskset -c "$cores" \
+  "$root/build-bench/bin/bench_first_frame" "$repetitions" \
+  "love=love $root/bench/love_hello" "tessarin=$root/build-bench/bin/tessarin" || status=1
+rm -rf "$home"
 exit $status

@@ -1,11 +1,19 @@
 -- N rotated, alpha-blended 32 x 32 sprites from one image a frame at
 -- 1024 x 600, presented without vertical sync; N doubles until a frame takes
 -- longer than 1/60 s, then a binary search finds the largest N that holds
--- 60 fps. Prints the figure and quits. Run: taskset -c 0,1 love bench/love_sprites [frames]
+-- 60 fps. Prints the figure and quits. Sampling: point ("point") or LÖVE's
+-- default bilinear ("linear"), as bench_sprite_batch takes it.
+-- Run: taskset -c 0,1 love bench/love_sprites [frames] [point|linear]
 
 local W, H, S = 1024, 600, 32
 local budget = 1000 / 60
-local frames = tonumber(arg[2] or arg[1] or "") or 60
+-- arg[1] is the game's folder when LÖVE passes it on.
+local rest = {}
+for i = 1, #arg do
+    if arg[i] ~= nil and not tostring(arg[i]):find("love_sprites") then rest[#rest + 1] = arg[i] end
+end
+local frames = tonumber(rest[1] or "") or 60
+local filter = rest[2] == "point" and "nearest" or "linear"
 local image
 
 local function makeImage()
@@ -17,7 +25,9 @@ local function makeImage()
             data:setPixel(x, y, 0x40 / 255, (x * 8) / 255, 1, a)
         end
     end
-    return love.graphics.newImage(data)
+    local made = love.graphics.newImage(data)
+    made:setFilter(filter, filter)
+    return made
 end
 
 -- Mean milliseconds per frame of `frames` frames of n sprites.
@@ -50,7 +60,7 @@ function love.run()
         local mid = low + math.floor((high - low) / 2)
         if frameTime(mid, frames) <= budget then low = mid else high = mid end
     end
-    print(string.format("LOVE sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended): %d  (%.2f ms a frame)",
-                        low, low > 0 and frameTime(low, frames) or 0))
+    print(string.format("LOVE sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended, %s): %d  (%.2f ms a frame)",
+                        filter == "nearest" and "point" or "linear", low, low > 0 and frameTime(low, frames) or 0))
     return function() return 0 end
 end

@@ -3,7 +3,7 @@
 // scripts; at Draw End it marks the boards' newly matched lines and draws the
 // debug overlays.
 
-#include "../scripts/Shell.h"
+#include "../scripts/Settings.h"
 
 using namespace Shell;
 
@@ -47,8 +47,11 @@ void pfl_Object_ObjMain_Other_4(CInstance* self, CInstance* other) {
     CallScript(pfl_Script_MainRoomStart, self, other);
 }
 
+// Game end, however it comes (the quit question, a closed window): settings
+// changed since the main menu last wrote them are written first.
 void pfl_Object_ObjMain_Other_3(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjMain_Other_3");
+    CfgWriteChanged(self, other);
     CallScript(pfl_Script_MainDestroy, self, other);
 }
 

@@ -35,6 +35,6 @@ void pfl_Object_ObjPlayerName_Draw_0(CInstance* self, CInstance* other) {
     Call(scratch_, B::draw_set_halign, self, other, 0);
     Call(scratch_, B::draw_set_valign, self, other, 0);
     LINE(4);
-    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 3, BuiltinGet(self, V::y) - 4, label,
+    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 3, BuiltinGet(self, V::y) + kPanelTextY, label,
                0, 1, 16777215, 1, 1, 0);
 }

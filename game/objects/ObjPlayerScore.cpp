@@ -44,7 +44,7 @@ void pfl_Object_ObjPlayerScore_Draw_0(CInstance* self, CInstance* other) {
     LINE(5);
     Call(scratch_, B::draw_set_font, self, other, Tessarin::Font::FontSmall);
     LINE(6);
-    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 32, BuiltinGet(self, V::y) - 2,
+    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 32, BuiltinGet(self, V::y) + kPanelTextY,
                Call(B::string, self, other, Slot(self, I::_MyScore)), textColour, 1, shadowColour, 1, 1, 0);
     LINE(7);
     if (Cond(Global(G::Debug))) {

@@ -13,7 +13,7 @@ void pfl_Object_ObjRoomHelp_Create_0(CInstance* self, CInstance* other) {
     const Local w = Local(640) - Local(Slot(self, I::_MenuX)) * 2;
     const Local winX = Layout(Local((BuiltinGet(self, V::room_width) - w) / 2), 0);
     const Local boxH = Local(Slot(self, I::_MenuH)) - 140;
-    const Local okX = w - 44, okY = Slot(self, I::_OkY);
+    const Local okX = w - kOkInset, okY = Slot(self, I::_OkY);
     LINE(3);
     const Local window =
         CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX), Slot(self, I::_MenuY), w,

@@ -8,12 +8,16 @@ using namespace Menus;
 
 namespace {
 
+// The page number stands below the last column in the wide window; the tall
+// one has no room left beside or below its grid (the number stood outside the
+// room), so it shows none. The OK button stands clear of the room's edge.
 struct LevelsLayout {
     int32_t pages, rows, columns;
     double base, extraY, columnStep, rowStep;
+    bool pageNumber;
 };
-constexpr LevelsLayout kLandscape{20, 5, 10, 10, -20, 87, 95};
-constexpr LevelsLayout kPortrait{21, 8, 6, 4, 0, 87, 102};
+constexpr LevelsLayout kLandscape{20, 5, 10, 10, -20, 87, 95, true};
+constexpr LevelsLayout kPortrait{21, 8, 6, 4, 0, 87, 102, false};
 
 // The mark of an open level: the first decimal of its stored result (the
 // result of level 1 above 100 always gives 3).
@@ -32,7 +36,7 @@ void pfl_Object_ObjRoomLevels_Create_0(CInstance* self, CInstance* other) {
     LINE(1);
     pfl_Object_ObjRoomParent_Create_0(self, other);
     LINE(2);
-    const Local okX = landscape ? Local(Slot(self, I::_OkX)) : Local(Slot(self, I::_MenuW) - 44);
+    const Local okX = Local(Slot(self, I::_MenuW) - kOkInset);
     const Local okY = Slot(self, I::_OkY);
     LINE(3);
     int32_t level = 0;
@@ -50,9 +54,11 @@ void pfl_Object_ObjRoomLevels_Create_0(CInstance* self, CInstance* other) {
                 if (done()) continue;
                 const Local panel = Widget(pfl_Script_lightui_create_panel, self, other);
                 WITH(Int(panel)) {
-                    const Local label = Widget(pfl_Script_lightui_create_label, self, other, 880, 415,
-                                               Str(self, other, Local(p + 1)) + Local("."));
-                    SetFontColor(self, other, label, 65535);
+                    if (L.pageNumber) {
+                        const Local label = Widget(pfl_Script_lightui_create_label, self, other, 880, 415,
+                                                   Str(self, other, Local(p + 1)) + Local("."));
+                        SetFontColor(self, other, label, 65535);
+                    }
                     for (int32_t r = 0; r < L.rows; ++r) {
                         if (done()) continue;
                         for (int32_t c = 0; c < L.columns; ++c) {

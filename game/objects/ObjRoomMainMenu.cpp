@@ -4,6 +4,7 @@
 // settings when the room is left.
 
 #include "../scripts/Menus.h"
+#include "../scripts/Settings.h"
 
 using namespace Menus;
 
@@ -23,19 +24,23 @@ constexpr BottomIcon kBottomRow[] = {{20, "ButtonQuit", G::TextTooltipQuitGame},
 
 constexpr int32_t kTokenSets = 16;
 
-// The token-set grid, the labels and the bottom row, in both layouts.
+// The token-set grid, the labels and the bottom row, in both layouts. The
+// upright window is too narrow for the full-screen row beside the name button
+// (a long name ran under it, and its toggle crossed the frame): there it sits
+// on the row of the first token-set heading, clear of the frame.
 struct MainMenuLayout {
     double gridLeft, columnStep, rowStep, advancedShiftX, advancedShiftY;
-    double levelX, levelY, scoreY, bottomY, bottomStep, fullScreenShift;
+    double levelX, levelY, scoreY, bottomY, bottomStep, fullScreenShift, fullScreenY;
 };
-constexpr MainMenuLayout kLandscape{20, 90, 140, 560, 0, 404, 382, 424, 474, 200, 540};
-constexpr MainMenuLayout kPortrait{45, 115, 105, 0, 430, 357, 438, 488, 834, 110, 315};
+constexpr MainMenuLayout kLandscape{20, 90, 140, 560, 0, 404, 382, 424, 474, 200, 540, 54};
+constexpr MainMenuLayout kPortrait{45, 115, 105, 0, 430, 357, 438, 488, 834, 110, 290, 136};
 
 void BuildWindowContents(CInstance*& self, CInstance*& other, const MainMenuLayout& L) {
     // Step 6.
     if (OnDesktop(self)) {
-        Widget(pfl_Script_lightui_create_label, self, other, 35 + L.fullScreenShift, 54, Global(G::TextScreenToggle));
-        Widget(pfl_Script_lightui_create_toggle, self, other, 35 + L.fullScreenShift + 165, 58,
+        Widget(pfl_Script_lightui_create_label, self, other, 35 + L.fullScreenShift, L.fullScreenY,
+               Global(G::TextScreenToggle));
+        Widget(pfl_Script_lightui_create_toggle, self, other, 35 + L.fullScreenShift + 165, L.fullScreenY + 4,
                Global(G::CfgFullScreen), "FullScreenToggle", Scr::RoomOptionsToggleCallback);
     }
     // Step 7.
@@ -162,16 +167,7 @@ void pfl_Object_ObjRoomMainMenu_Other_4(CInstance* self, CInstance* other) {
 void pfl_Object_ObjRoomMainMenu_Other_5(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjRoomMainMenu_Other_5");
     LINE(1);
-    if (Eq(Global(G::CfgFileIO), 1)) {
-        if (Cond(Global(G::CfgUpdateHdr))) {
-            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
-            Global(G::CfgUpdateHdr) = 0;
-        }
-        if (Cond(Global(G::CfgUpdate))) {
-            CallScript(pfl_Script_MainCfgWrite, self, other, Element(Global(G::CfgPlayerName), 0), 0);
-            Global(G::CfgUpdate) = 0;
-        }
-    }
+    CfgWriteChanged(self, other);
     LINE(2);
     if (Cond(Global(G::Debug))) SetElement(Global(G::CfgPlayerType), 0, Cond(Global(G::Test)) ? 1 : 0);
 }

@@ -34,7 +34,7 @@ void pfl_Object_ObjRoomOptions_Create_0(CInstance* self, CInstance* other) {
     const Local ox = landscape ? Local((BuiltinGet(self, V::room_width) - w) / 2) : Local(0);
     const Local oy = landscape ? Local(0) : Local((BuiltinGet(self, V::room_height) - h) / 2);
     LINE(4);
-    const Local okX = w - 44, okY = Slot(self, I::_OkY);
+    const Local okX = w - kOkInset, okY = Slot(self, I::_OkY);
     LINE(5);
     const Local window = CallScript(pfl_Script_lightui_create_window, self, other, Slot(self, I::_MenuX) + ox,
                                     Slot(self, I::_MenuY) + oy, w, h, Global(G::TextMenuUserOptions),

@@ -3,6 +3,7 @@
 // three with medals.
 
 #include "../scripts/Menus.h"
+#include "../scripts/Settings.h"
 
 using namespace Menus;
 
@@ -27,7 +28,7 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
     const Local h = Local(Slot(self, I::_MenuH)) + 10;
     const Local sw = w - 56, sh = h - 180;
     const Local winX = Layout(Local((BuiltinGet(self, V::room_width) - w) / 2), 0);
-    const Local okX = w - 44, okY = Slot(self, I::_OkY);
+    const Local okX = w - kOkInset, okY = Slot(self, I::_OkY);
     CInstance* const controller = self;
     LINE(3);
     const Local window = CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX),
@@ -56,9 +57,11 @@ void pfl_Object_ObjRoomScores_Create_0(CInstance* self, CInstance* other) {
                 const Local name = CallScript(pfl_Script_GetFormatUserName, self, other,
                                               Call(B::ini_read_string, self, other, section, "CfgPlayerName0", ""));
                 if (Eq(name, Global(G::CfgGuestName)) || Eq(name, "")) continue;
-                const Local level = Call(B::ini_read_real, self, other, section, "CfgHighLevel", 0);
+                // Checked as read (another player's section is not repaired here): a number
+                // that is none, or negative, reads as 0; a level of 500 or more leaves the row out.
+                const Local level = CfgReadNumber(self, other, section, "CfgHighLevel", Local(0), kCfgAnyLevel, 0, false);
                 if (Ge(level, kLevelCount)) continue;
-                const Local score = Call(B::ini_read_real, self, other, section, "CfgTotScr", 0);
+                const Local score = CfgReadNumber(self, other, section, "CfgTotScr", Local(0), kCfgTotal, 0, false);
                 SetElement(names, n, name);
                 Call(B::ds_priority_add, self, other, queue, n, Call(B::round, self, other, score) + level / 1000);
             }

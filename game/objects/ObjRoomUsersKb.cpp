@@ -14,7 +14,8 @@ void pfl_Object_ObjRoomUsersKb_Create_0(CInstance* self, CInstance* other) {
     LINE(3);
     const Local w(600);
     const Local winX = Layout(Local(Div(BuiltinGet(self, V::room_width) - w, 2)), -20);
-    const Local okX = Layout(558, 554), okY = Slot(self, I::_OkY);
+    // The upright window stands 12 pixels from the room's left edge: its OK button ends at the right edge.
+    const Local okX = Layout(558, 544), okY = Slot(self, I::_OkY);
     LINE(4);
     const Local window =
         CallScript(pfl_Script_lightui_create_window, self, other, winX + Slot(self, I::_MenuX), Slot(self, I::_MenuY), w,

@@ -196,17 +196,20 @@ void pfl_Object_ObjRoomUsersVkb_Draw_0(CInstance* self, CInstance* other) {
     const double tx = 32, tw = 286;
     const Local ty = Layout(30, 36);
     Call(scratch_, B::draw_set_colour, self, other, 65280);
-    Call(scratch_, B::draw_text, self, other, tx, ty - 8, Global(G::TextMenuUsersEnterYourName));
+    // The prompt and the name stand on one line whose 36 pixels (the large
+    // font) lie inside the field's 44: drawn above its top, the name crossed it.
+    Call(scratch_, B::draw_text, self, other, tx, ty, Global(G::TextMenuUsersEnterYourName));
     Call(scratch_, B::draw_set_colour, self, other, 0x808080);
     Call(scratch_, B::draw_rectangle, self, other, tx + tw - 4, ty - 4, tx + tw + 294, ty + 40, 0);
     Call(scratch_, B::draw_set_colour, self, other, 65280);
     Call(scratch_, B::draw_rectangle, self, other, tx + tw - 4, ty - 4, tx + tw + 294, ty + 40, 1);
     Call(scratch_, B::draw_set_colour, self, other, 0);
-    Call(scratch_, B::draw_text, self, other, tx + tw + 2, ty - 8, Slot(self, I::_KeyString));
+    Call(scratch_, B::draw_text, self, other, tx + tw + 2, ty, Slot(self, I::_KeyString));
     LINE(9);
     CallScript(pfl_Script_SetDefaultAlignment, self, other);
     LINE(10);
-    if (Eq(Slot(self, I::_KeyEnterPressed), 0)) CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
+    if (Eq(Slot(self, I::_KeyEnterPressed), 0) && !UsersAskBeforeReplacing(self, other, Slot(self, I::_KeyString)))
+        CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
 }
 
 // Backspace: one character now, one more every 8 steps while the key is held.

@@ -11,8 +11,6 @@ using namespace Shell;
 
 namespace {
 
-namespace AG = Tessarin::AudioGroup;
-
 // The audio groups the game loads, in load order (the title music first).
 constexpr int32_t kAudioGroupLoadOrder[] = {AG::audiogroup_MusTitle, AG::audiogroup_SndFX,    AG::audiogroup_MusPlay0,
                                             AG::audiogroup_MusFX,    AG::audiogroup_MusPlay1, AG::audiogroup_MusPlay2,
@@ -21,6 +19,18 @@ constexpr int32_t kAudioGroupCount = static_cast<int32_t>(std::size(kAudioGroupL
 
 // The game state of a finished game in the play room (no play music then).
 constexpr double kGameOverState = 6;
+
+// A group whose file could not be used reads -1 as its progress: the game
+// plays on without it, and nothing of it is asked for again.
+bool GroupFailed(CInstance* self, CInstance* other, int32_t group) {
+    return Lt(Call(B::audio_group_load_progress, self, other, group), 0);
+}
+
+// The audio group of the play music's track at MusIndex.
+int32_t PlayMusicGroup() {
+    const int32_t track = Int(Global(G::MusIndex));
+    return track >= 0 && track < static_cast<int32_t>(std::size(kPlayMusicGroups)) ? kPlayMusicGroups[track] : -1;
+}
 
 bool InRooms(CInstance* self, int32_t landscape, int32_t portrait) {
     const Local room = BuiltinGet(self, V::room);
@@ -59,6 +69,11 @@ ScriptValue* pfl_Script_MainRoomStart(CInstance* self, CInstance* other, ScriptV
     }
     LINE(6);
     if (Cond(Global(G::Debug))) Call(B::show_debug_overlay, self, other, 1);
+    // The room is drawn in its own shape, whatever the layout: a wide room met
+    // in the tall layout (the splash, the quit question) is letterboxed in the
+    // window, not stretched to the layout's shape.
+    Call(B::surface_resize, self, other, BuiltinGet(self, V::application_surface), BuiltinGet(self, V::room_width),
+         BuiltinGet(self, V::room_height));
     return result;
 }
 
@@ -82,6 +97,10 @@ ScriptValue* pfl_Script_MainStepBegin(CInstance* self, CInstance* other, ScriptV
         for (int32_t i = 0; i < kAudioGroupCount; ++i) {
             const Local group = Element(groups, i);
             const Local progress = Call(B::audio_group_load_progress, self, other, group);
+            if (Lt(progress, 0)) {  // failed: passed over, the later groups load all the same
+                if (i == kAudioGroupCount - 1) Global(G::AudioGroupsLoaded) = 1;
+                continue;
+            }
             if (Lt(progress, 100)) {
                 if (Eq(progress, 0)) Call(B::audio_group_load, self, other, group);
                 break;
@@ -92,10 +111,14 @@ ScriptValue* pfl_Script_MainStepBegin(CInstance* self, CInstance* other, ScriptV
         }
     }
     LINE(5);
-    if (InRooms(self, R::RoomTitle, R::RoomTitleP) && titleMusicReady)
+    // A track whose group failed is not asked for: every step would stop the
+    // other voices for it and be refused.
+    if (InRooms(self, R::RoomTitle, R::RoomTitleP) && titleMusicReady &&
+        !GroupFailed(self, other, AG::audiogroup_MusTitle))
         CallScript(pfl_Script_PlayMusic, self, other, S::MusTitle_Thatched_Villagers, 1);
     LINE(6);
-    if (InRooms(self, R::RoomGame, R::RoomGameP) && playMusicReady && Ne(Global(G::GState), kGameOverState))
+    if (InRooms(self, R::RoomGame, R::RoomGameP) && playMusicReady && Ne(Global(G::GState), kGameOverState) &&
+        !GroupFailed(self, other, PlayMusicGroup()))
         CallScript(pfl_Script_PlayMusic, self, other, Element(Global(G::MusPlay), Global(G::MusIndex)), 1);
     return result;
 }

@@ -2,7 +2,7 @@
 // the per-player lists and maps, a valid settings file in the save area, the
 // current player's settings read, every text set and the settings applied.
 
-#include "Shell.h"
+#include "Settings.h"
 
 using namespace Shell;
 
@@ -15,11 +15,9 @@ constexpr int32_t kSpiralY[25] = {2, 2, 2, 3, 1, 1, 1, 3, 3, 3, 2, 1, 0, 0, 0, 0
 constexpr int32_t kSpiralVX[9] = {0, 1, -1, 0, 0, 1, -1, -1, 1};
 constexpr int32_t kSpiralVY[9] = {0, 0, 0, 1, -1, -1, -1, 1, 1};
 constexpr int32_t kZigZag[5] = {0, 1, -1, 2, -2};
-// The play music, played in turn.
-constexpr int32_t kPlayMusic[4] = {S::MusPlay0_The_Path_of_the_Goblin_King, S::MusPlay1_Sardana,
-                                   S::MusPlay2_Suonatore_di_Liuto, S::MusPlay3_Teller_of_the_Tales};
 constexpr int32_t kDeckSize = 29;
 constexpr int32_t kRow = 32000;  // the flat index of element [r][c] is r * 32000 + c
+constexpr int32_t kFileReadOnly = 1;  // fa_readonly of file_attributes
 
 // The grade of a line of five cells by its pattern of own tokens: 500 for five,
 // 250 for a run of four, 100 for a run of three, else 0.
@@ -137,22 +135,34 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
     Global(G::MusIndex) = 0;
     BuiltinSet(self, V::depth, -100000);
     LINE(5);
+    CfgForgetWarnings();
     CallScript(pfl_Script_MainCfgWriteHdr, self, other, Join(Global(G::CfgUserSectPrefix), "0"), 1);
     CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 1);
     LINE(6);
+    // A file that is not the game's is moved aside whole before a fresh one is written; one that
+    // cannot be moved (or is read-only) stays as it is, and the game runs on defaults without it.
+    bool leftAlone = false;
     if (Cond(Call(B::file_exists, self, other, Global(G::CfgFile))) &&
         !Cond(CallScript(pfl_Script_MainCfgReadHdr, self, other))) {
         if (Cond(Global(G::Debug)))
             CallScript(pfl_Script_DLog, self, other, Join(name, "Warning: Deleting Cfg File: ", Global(G::CfgFile)));
-        // The players of a foreign file would be lost for good: keep a copy beside it first.
-        const Local backup = Join(Global(G::CfgFile), ".bak");
-        Call(B::file_copy, self, other, Global(G::CfgFile), backup);
-        Call(B::show_debug_message, self, other,
-             Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's: saved as ", backup));
-        CallScript(pfl_Script_MainCfgClear, self, other);
-        Call(B::file_delete, self, other, Global(G::CfgFile));
-        CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
-        CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
+        const bool readOnly =
+            (Int(Call(B::file_attributes, self, other, Global(G::CfgFile), 0)) & kFileReadOnly) != 0;
+        const Local backup = readOnly ? Local("") : CfgKeepAside(self, other);
+        if (Eq(backup, "")) {
+            leftAlone = true;
+            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Join(Global(G::CfgUserSectPrefix), "0"), 1);
+            Call(B::show_debug_message, self, other,
+                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's and ",
+                      readOnly ? "is read-only" : "cannot be kept aside", ": it is left as it is, this game runs on defaults"));
+        } else {
+            Call(B::show_debug_message, self, other,
+                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's: saved as ", backup));
+            CallScript(pfl_Script_MainCfgClear, self, other);
+            Call(B::file_delete, self, other, Global(G::CfgFile));
+            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
+            CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
+        }
     }
     LINE(7);
     if (!Cond(Call(B::file_exists, self, other, Global(G::CfgFile)))) {
@@ -161,11 +171,11 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
         CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
     }
     LINE(8);
-    if (Cond(Call(B::file_exists, self, other, Global(G::CfgFile)))) {
+    if (!leftAlone && Cond(Call(B::file_exists, self, other, Global(G::CfgFile)))) {
         Global(G::CfgFileIO) = CallScript(pfl_Script_MainCfgReadHdr, self, other);
         if (Cond(Global(G::CfgFileIO))) CallScript(pfl_Script_MainCfgRead, self, other, Global(G::CfgUserSect), "");
     } else {
-        Global(G::CfgFileIO) = 0;
+        Global(G::CfgFileIO) = 0;  // nothing in this run writes the file
     }
     LINE(9);
     CallScript(pfl_Script_MainCreateText, self, other);

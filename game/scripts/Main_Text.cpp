@@ -55,8 +55,8 @@ constexpr const char* kObjective[] = {
     "  of equal pieces on your board",   "  and block your opponent's rows.",
     "  Only rows on your board score:", "  your opponent's rows never do.",
 };
-constexpr const char* kScoring[] = {"  3 in a row: You get 100 points.", "  4 in a row: You get 150 points.",
-                                    "  5 in a row: You get 250 points."};
+constexpr const char* kScoring[] = {"  3 in a row: You get 100 points.", "  4 in a row: You get 250 points.",
+                                    "  5 in a row: You get 500 points."};
 constexpr double kScoringPercent[] = {-20, 0, 20};
 constexpr const char* kWinning[] = {
     "  When every move has been made,", "  the higher score wins.",
@@ -185,8 +185,8 @@ ScriptValue* pfl_Script_MainCreateTextEnglish(CInstance* self, CInstance* other,
 
     // --- hints ---
     Global(G::TextTrain0) = "Match 3 in a row to get 100 points for each match.";
-    Global(G::TextTrain1) = "Match 3 or 4 In a row. You get 150 points for each 4 in a row.";
-    Global(G::TextTrain2) = "Match 3, 4 or 5 In a row. You get 250 points for each 5 in a row.";
+    Global(G::TextTrain1) = "Match 3 or 4 In a row. You get 250 points for each 4 in a row.";
+    Global(G::TextTrain2) = "Match 3, 4 or 5 In a row. You get 500 points for each 5 in a row.";
     Global(G::TextTrain3) = "Place the Blocks on your opponent's board.";
     Global(G::TextTrain4) = "Use the Fire to burn the matches or Blocks of your opponent.";
     Global(G::TextTrain5) = "Use Blocks to block your opponent's board early.";

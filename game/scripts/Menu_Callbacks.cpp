@@ -2,7 +2,7 @@
 // value): settings through the setters, rooms through RoomGoto; and a few
 // small scripts of the menus.
 
-#include "Shell.h"
+#include "Menus.h"
 
 using namespace Shell;
 
@@ -24,12 +24,23 @@ ScriptValue* pfl_Script_RoomOptionsButtonCallback(CInstance* self, CInstance* ot
     } kRooms[] = {{"ButtonLevel", R::RoomLevels}, {"ButtonSelect", R::RoomOptions}, {"ButtonPlay", R::RoomGame},
                   {"ButtonHelp", R::RoomHelp},    {"ButtonScores", R::RoomScores},  {"ButtonLevels", R::RoomLevels},
                   {"ButtonOK", R::RoomMainMenu}};
+    const Local room = BuiltinGet(self, V::room);
     for (const auto& entry : kRooms)
         if (Eq(id, entry.id)) {
+            // A typed name that would take over a stored player is asked about first.
+            if (entry.room == R::RoomMainMenu && (Eq(room, R::RoomUsersKb) || Eq(room, R::RoomUsersKbP)) &&
+                Menus::UsersAskBeforeReplacing(
+                    self, other, CallScript(pfl_Script_inputbox_get_text, self, other, Global(G::InputBoxNameInst))))
+                return result;
             CallScript(pfl_Script_RoomGoto, self, other, entry.room);
             return result;
         }
-    if (Eq(id, "ButtonNameChange")) {
+    if (Eq(id, "ButtonReplace")) {  // the question's answers
+        CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
+    } else if (Eq(id, "ButtonKeep")) {
+        const bool onScreenKeys = Eq(room, R::RoomUsersVkb) || Eq(room, R::RoomUsersVkbP);
+        CallScript(pfl_Script_RoomGoto, self, other, onScreenKeys ? R::RoomUsersVkb : R::RoomUsersKb);  // afresh
+    } else if (Eq(id, "ButtonNameChange")) {
         CallScript(pfl_Script_MainMenuGotoUsers, self, other, 1);
     } else if (Eq(id, "ButtonQuit")) {
         if (Cond(Global(G::CfgFileIO)))

@@ -13,6 +13,10 @@ namespace Spr = Tessarin::Sprite;
 
 // The windows' text colour.
 constexpr double kWhite = 16777215;
+// The OK button of a screen whose window stands at the menu rectangle: this far
+// left of the window's right edge, so that its 80 pixels end inside the room
+// (the window stands 32 pixels from the room's edge) in both layouts.
+constexpr double kOkInset = 52;
 
 // The landscape value in the landscape rooms, else the portrait one.
 template <typename A, typename B>
@@ -94,5 +98,14 @@ namespace Menus {
 
 // The player's highest level reached, 0-based (the board rules' answer).
 inline Local HighLevel(CInstance* self, CInstance* other) { return CallScript(pfl_Script_GetGameHighLevel, self, other); }
+
+}  // namespace Menus
+
+namespace Menus {
+
+// Before a name-entry screen hands on the typed name: true when that name
+// would take over the last stored player (all places taken), in which case
+// the screen now shows the question (or already did) and must not leave yet.
+bool UsersAskBeforeReplacing(CInstance* self, CInstance* other, const ScriptValue& typed);
 
 }  // namespace Menus

@@ -22,6 +22,9 @@ constexpr double kNoInstance = -4;    // noone
 constexpr double kNoToken = -2;       // the kind of a deck position that holds nothing
 constexpr double kBlank = -1;         // a blank cell
 constexpr double kFire = 8;
+// Where the name and score panels (40 pixels tall) draw their line of the
+// small font (34 pixels), below the panel's top: the whole line stays inside.
+constexpr double kPanelTextY = 3;
 constexpr double kBlock = 9;
 constexpr int32_t kDeckSize = 29;     // positions 0-24 dealt, 25-28 spare
 constexpr int32_t kDealt = 25;

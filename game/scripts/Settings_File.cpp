@@ -1,8 +1,10 @@
 // The settings file's header: read it into the globals (and tell whether it
 // is the game's own), write it from them, and empty the whole file. Each
-// script opens the file and closes it before it returns.
+// script opens the file and closes it before it returns. Besides them, the
+// file as a whole: kept aside when it is not the game's, and written when a
+// setter changed something.
 
-#include "Shell.h"
+#include "Settings.h"
 
 using namespace Shell;
 
@@ -19,13 +21,26 @@ ScriptValue* pfl_Script_MainCfgReadHdr(CInstance* self, CInstance* other, Script
     const Local sect(Global(G::CfgGameSect));
     const Local gameId = Call(B::ini_read_string, self, other, sect, "CfgGameId", "");
     LINE(4);
-    Global(G::CfgFullScreen) = Call(B::ini_read_real, self, other, sect, "CfgFullScreen", Global(G::CfgFullScreen));
-    Global(G::CfgKeyboard) = Call(B::ini_read_real, self, other, sect, "CfgKeyboard", Global(G::CfgKeyboard));
-    Global(G::CfgGameQuality) = Call(B::ini_read_real, self, other, sect, "CfgGameQuality", Global(G::CfgGameQuality));
+    // The header is rewritten whenever it is the game's own, so a bad value is not repaired here.
+    Global(G::CfgFullScreen) =
+        CfgReadNumber(self, other, sect, "CfgFullScreen", Global(G::CfgFullScreen), kCfgSwitch, 1, false);
+    Global(G::CfgKeyboard) =
+        CfgReadNumber(self, other, sect, "CfgKeyboard", Global(G::CfgKeyboard), kCfgKeyboard, 1, false);
+    Global(G::CfgGameQuality) =
+        CfgReadNumber(self, other, sect, "CfgGameQuality", Global(G::CfgGameQuality), kCfgSwitch, 1, false);
     LINE(5);
     Global(G::CfgGameLanguage) =
         Call(B::ini_read_string, self, other, sect, "CfgGameLanguage", Global(G::CfgGameLanguage));
+    if (Ne(Global(G::CfgGameLanguage), "EN")) {  // the one language there is
+        CfgWarnValue(self, other, sect, Local("CfgGameLanguage"), Global(G::CfgGameLanguage), Local("EN"));
+        Global(G::CfgGameLanguage) = "EN";
+    }
     Global(G::CfgUserSect) = Call(B::ini_read_string, self, other, sect, "CfgUserSect", Global(G::CfgUserSect));
+    if (!CfgIsPlayerSection(self, other, Global(G::CfgUserSect))) {  // empty or unknown: the guest plays
+        const Local guest = CfgGuestSection(self, other);
+        CfgWarnValue(self, other, sect, Local("CfgUserSect"), Global(G::CfgUserSect), guest);
+        Global(G::CfgUserSect) = guest;
+    }
     LINE(6);
     if (Ne(gameId, Global(G::CfgGameId))) {
         Call(B::ini_close, self, other);
@@ -35,7 +50,8 @@ ScriptValue* pfl_Script_MainCfgReadHdr(CInstance* self, CInstance* other, Script
         return Return(result, 0);
     }
     LINE(7);
-    Slot(self, I::gameRev) = Call(B::ini_read_real, self, other, sect, "CfgGameRev", Global(G::CfgGameRev));
+    Slot(self, I::gameRev) = CfgReadNumber(self, other, sect, "CfgGameRev", Global(G::CfgGameRev), kCfgRevision,
+                                           Num(Global(G::CfgGameRev)), false);
     Call(B::ini_close, self, other);
     if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
     return Return(result, 1);
@@ -105,3 +121,33 @@ ScriptValue* pfl_Script_MainCfgClear(CInstance* self, CInstance* other, ScriptVa
     Call(B::ini_close, self, other);
     return result;
 }
+
+namespace Shell {
+
+Local CfgKeepAside(CInstance* self, CInstance* other) {
+    // Enough names for every damaged start a player would sit through.
+    constexpr int32_t kBackupNames = 99;
+    for (int32_t n = 1; n <= kBackupNames; ++n) {
+        const Local name = n == 1 ? Join(Global(G::CfgFile), ".bak")
+                                  : Join(Global(G::CfgFile), ".bak", Str(self, other, Local(n)));
+        if (Cond(Call(B::file_exists, self, other, name)) || Cond(Call(B::directory_exists, self, other, name)))
+            continue;  // an earlier backup, or something else in the way
+        // The rename never replaces what it finds, and moves the file whole or not at all.
+        return Cond(Call(B::file_rename, self, other, Global(G::CfgFile), name)) ? name : Local("");
+    }
+    return Local("");
+}
+
+void CfgWriteChanged(CInstance* self, CInstance* other) {
+    if (!Eq(Global(G::CfgFileIO), 1)) return;
+    if (Cond(Global(G::CfgUpdateHdr))) {
+        CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
+        Global(G::CfgUpdateHdr) = 0;
+    }
+    if (Cond(Global(G::CfgUpdate))) {
+        CallScript(pfl_Script_MainCfgWrite, self, other, Element(Global(G::CfgPlayerName), 0), 0);
+        Global(G::CfgUpdate) = 0;
+    }
+}
+
+}  // namespace Shell

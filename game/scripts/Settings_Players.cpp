@@ -1,10 +1,11 @@
 // The players' sections of the settings file: find a player's section by
 // name, choose (or create) and read the current player's section, write it.
+// Every number read is checked against its range; a bad one is replaced by
+// its default, in memory and in the file.
 
-#include <initializer_list>
-#include <utility>
+#include <cstddef>
 
-#include "Shell.h"
+#include "Settings.h"
 
 using namespace Shell;
 
@@ -15,13 +16,40 @@ Local SideKey(CInstance* self, CInstance* other, const char* key, int32_t i) {
     return Join(key, Str(self, other, Local(i)));
 }
 
-// The per-side keys in write order, with their globals.
+// The per-side keys in write order, with their globals and ranges.
 constexpr struct {
     const char* key;
     int32_t slot;
-} kSideNumbers[] = {{"CfgPlayerType", G::CfgPlayerType},
-                    {"CfgPlayerBoardIx", G::CfgPlayerBoardIx},
-                    {"CfgTokenSprIndex", G::CfgTokenSprIndex}};
+    const CfgRange* range;
+} kSideNumbers[] = {{"CfgPlayerType", G::CfgPlayerType, &kCfgSwitch},
+                    {"CfgPlayerBoardIx", G::CfgPlayerBoardIx, &kCfgBoardSet},
+                    {"CfgTokenSprIndex", G::CfgTokenSprIndex, &kCfgTokenSet}};
+
+// The keys of one number each, with their defaults: the volumes come before the names, the
+// progress after the sides.
+struct PlayerNumber {
+    const char* key;
+    int32_t slot;
+    const CfgRange* range;
+    double fallback;
+};
+constexpr PlayerNumber kVolumes[] = {{"CfgSound", G::CfgSound, &kCfgVolume, 50},
+                                     {"CfgMusic", G::CfgMusic, &kCfgVolume, 50},
+                                     {"CfgGameSpeed", G::CfgGameSpeed, &kCfgVolume, 50}};
+constexpr PlayerNumber kProgress[] = {{"CfgMode", G::CfgMode, &kCfgSwitch, 0},
+                                      {"CfgLevel", G::CfgLevel, &kCfgLevel, 0},
+                                      {"CfgHighLevel", G::CfgHighLevel, &kCfgLevel, 0}};
+
+template <size_t N>
+void WriteNumbers(CInstance* self, CInstance* other, const Local& sect, const PlayerNumber (&keys)[N]) {
+    for (const PlayerNumber& k : keys)
+        Call(B::ini_write_string, self, other, sect, k.key, CallScript(pfl_Script_NumToStr, self, other, Global(k.slot)));
+}
+template <size_t N>
+void ReadNumbers(CInstance* self, CInstance* other, const Local& sect, const PlayerNumber (&keys)[N]) {
+    for (const PlayerNumber& k : keys)
+        Global(k.slot) = CfgReadNumber(self, other, sect, k.key, Global(k.slot), *k.range, k.fallback, true);
+}
 
 }  // namespace
 
@@ -70,15 +98,7 @@ ScriptValue* pfl_Script_MainCfgRead(CInstance* self, CInstance* other, ScriptVal
         userSection = Local(Global(G::CfgUserSect));
     } else if (Eq(userSection, "")) {
         userSection = CallScript(pfl_Script_MainCfgReadUserSect, self, other, userName, 0);
-        if (Eq(userSection, "")) {
-            for (int32_t n = 0; n < kMaxPlayers; ++n) {
-                const Local section = PlayerSection(self, other, n);
-                if (!Cond(Call(B::ini_section_exists, self, other, section))) {
-                    userSection = section;
-                    break;
-                }
-            }
-        }
+        if (Eq(userSection, "")) userSection = CfgFreeSection(self, other);
         if (Eq(userSection, "")) {
             if (Cond(Global(G::Debug))) CallScript(pfl_Script_ELog, self, other, Join(name, "User List is full"));
             userSection = PlayerSection(self, other, kMaxPlayers - 1);
@@ -108,9 +128,7 @@ ScriptValue* pfl_Script_MainCfgRead(CInstance* self, CInstance* other, ScriptVal
     LINE(6);
     Call(B::ini_open, self, other, Global(G::CfgFile));
     const Local sect(Global(G::CfgUserSect));
-    for (const auto& [key, slot] : {std::pair{"CfgSound", G::CfgSound}, std::pair{"CfgMusic", G::CfgMusic},
-                                    std::pair{"CfgGameSpeed", G::CfgGameSpeed}})
-        Global(slot) = Call(B::ini_read_real, self, other, sect, key, Global(slot));
+    ReadNumbers(self, other, sect, kVolumes);
     for (int32_t i = 0; i < 2; ++i)
         SetElement(Global(G::CfgPlayerName), i,
                    Call(B::ini_read_string, self, other, sect, SideKey(self, other, "CfgPlayerName", i),
@@ -118,19 +136,19 @@ ScriptValue* pfl_Script_MainCfgRead(CInstance* self, CInstance* other, ScriptVal
     for (int32_t i = 0; i < 2; ++i)
         for (const auto& side : kSideNumbers)
             SetElement(Global(side.slot), i,
-                       Call(B::ini_read_real, self, other, sect, SideKey(self, other, side.key, i),
-                            Element(Global(side.slot), i)));
-    for (const auto& [key, slot] : {std::pair{"CfgMode", G::CfgMode}, std::pair{"CfgLevel", G::CfgLevel},
-                                    std::pair{"CfgHighLevel", G::CfgHighLevel}})
-        Global(slot) = Call(B::ini_read_real, self, other, sect, key, Global(slot));
+                       CfgReadSideNumber(self, other, sect, side.key, i, Element(Global(side.slot), i), *side.range,
+                                         true));
+    ReadNumbers(self, other, sect, kProgress);
     LINE(7);
     for (int32_t level = 0; level < kLevelCount; ++level) {
+        const Local key = SideKey(self, other, "CfgS", level);
         SetElement(Global(G::CfgS), level,
-                   Call(B::ini_read_real, self, other, sect, SideKey(self, other, "CfgS", level), -1));
+                   CfgReadNumber(self, other, sect, ScriptValue_GetText(key.Ptr()), Local(-1), kCfgScore, -1, true));
         if (Eq(Element(Global(G::CfgS), level), -1)) break;
     }
     LINE(8);
-    Global(G::CfgTotScr) = Call(B::ini_read_real, self, other, sect, "CfgTotScr", Global(G::CfgTotScr));
+    Global(G::CfgTotScr) =
+        CfgReadNumber(self, other, sect, "CfgTotScr", Global(G::CfgTotScr), kCfgTotal, 0, true);
     Call(B::ini_close, self, other);
     if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join("TRACE ", name, " End..."));
     return Return(result, 1);
@@ -150,16 +168,12 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
                         CallScript(pfl_Script_BoolToStr, self, other, doInit), ") Start..."));
     LINE(2);
     if (Cond(doInit)) {
-        Global(G::CfgMusic) = 50;
-        Global(G::CfgSound) = 50;
-        Global(G::CfgGameSpeed) = 50;
+        for (const PlayerNumber& k : kVolumes) Global(k.slot) = k.fallback;
         SetElement(Global(G::CfgPlayerName), 0, Global(G::CfgGuestName));
         SetElement(Global(G::CfgPlayerName), 1, "Enemy");
         for (const auto& side : kSideNumbers)
             for (int32_t i = 0; i < 2; ++i) SetElement(Global(side.slot), i, i);
-        Global(G::CfgMode) = 0;
-        Global(G::CfgLevel) = 0;
-        Global(G::CfgHighLevel) = 0;
+        for (const PlayerNumber& k : kProgress) Global(k.slot) = k.fallback;
         // Entry 0 gets 0, every later entry -1: the loop stops after the first -1.
         for (int32_t level = 0; level < kLevelCount; ++level) {
             SetElement(Global(G::CfgS), level, level == 0 ? 0 : -1);
@@ -173,9 +187,7 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
     LINE(4);
     Call(B::ini_open, self, other, Global(G::CfgFile));
     const Local sect(Global(G::CfgUserSect));
-    for (const auto& [key, slot] : {std::pair{"CfgSound", G::CfgSound}, std::pair{"CfgMusic", G::CfgMusic},
-                                    std::pair{"CfgGameSpeed", G::CfgGameSpeed}})
-        Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, Global(slot)));
+    WriteNumbers(self, other, sect, kVolumes);
     for (int32_t i = 0; i < 2; ++i) {
         Call(B::ini_write_string, self, other, sect, SideKey(self, other, "CfgPlayerName", i),
              Element(Global(G::CfgPlayerName), i));
@@ -183,9 +195,7 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
             Call(B::ini_write_string, self, other, sect, SideKey(self, other, side.key, i),
                  CallScript(pfl_Script_NumToStr, self, other, Element(Global(side.slot), i)));
     }
-    for (const auto& [key, slot] : {std::pair{"CfgMode", G::CfgMode}, std::pair{"CfgLevel", G::CfgLevel},
-                                    std::pair{"CfgHighLevel", G::CfgHighLevel}})
-        Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, Global(slot)));
+    WriteNumbers(self, other, sect, kProgress);
     LINE(5);
     for (int32_t level = 0; level < kLevelCount; ++level) {
         const Local score = BestScore(self, other, level);
@@ -203,3 +213,22 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
     if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
     return Return(result, 1);
 }
+
+namespace Shell {
+
+Local CfgFreeSection(CInstance* self, CInstance* other) {
+    for (int32_t n = 0; n < kMaxPlayers; ++n) {
+        const Local section = PlayerSection(self, other, n);
+        if (!Cond(Call(B::ini_section_exists, self, other, section))) return section;
+    }
+    return Local("");
+}
+
+Local CfgGuestSection(CInstance* self, CInstance* other) {
+    Local section = CallScript(pfl_Script_MainCfgReadUserSect, self, other, Global(G::CfgGuestName), 0);
+    if (Eq(section, "")) section = CfgFreeSection(self, other);
+    if (Eq(section, "")) section = PlayerSection(self, other, 0);
+    return section;
+}
+
+}  // namespace Shell

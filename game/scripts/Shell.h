@@ -20,9 +20,15 @@ namespace V = Tessarin::Variable;
 namespace O = Tessarin::Object;
 namespace R = Tessarin::Room;
 namespace S = Tessarin::Sound;
+namespace AG = Tessarin::AudioGroup;
 
 // `noone`: no instance, no voice.
 constexpr double kNoone = -4;
+// The play music, played in turn (MusPlay), and the audio group of each track.
+constexpr int32_t kPlayMusic[4] = {S::MusPlay0_The_Path_of_the_Goblin_King, S::MusPlay1_Sardana,
+                                   S::MusPlay2_Suonatore_di_Liuto, S::MusPlay3_Teller_of_the_Tales};
+constexpr int32_t kPlayMusicGroups[4] = {AG::audiogroup_MusPlay0, AG::audiogroup_MusPlay1, AG::audiogroup_MusPlay2,
+                                         AG::audiogroup_MusPlay3};
 // The game code's marker for "none" (no gain, no choice).
 constexpr double kNone = 99999999;
 // `os_browser` outside a browser (`browser_not_a_browser`).

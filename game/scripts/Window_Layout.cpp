@@ -33,10 +33,6 @@ ScriptValue* pfl_Script_MainSetAspectRatio(CInstance* self, CInstance* other, Sc
     Global(G::RoomWidth) = upright ? kPortraitWidth : kLandscapeWidth;
     Global(G::RoomHeight) = upright ? kPortraitHeight : kLandscapeHeight;
     Global(G::IsLandscape) = upright ? 0 : 1;
-    // The application surface starts at the game's landscape size: a tall
-    // layout drawn into it would show squashed, so it takes the layout's size.
-    Call(B::surface_resize, self, other, BuiltinGet(self, V::application_surface), Global(G::RoomWidth),
-         Global(G::RoomHeight));
     return result;
 }
 

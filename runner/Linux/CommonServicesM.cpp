@@ -4,6 +4,8 @@
 
 #include "Files/Code/Code_Services.h"
 #include "Linux/ProcessMessagesM.h"
+#include "Linux/QuitRequestM.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -20,6 +22,10 @@ void PumpEvents() {
             s_onEvent(event);
         }
     }
+    // A quit signal or a lost display ends the run as a closed window does.
+    if (!QuitRequest_Pending()) return;
+    if (const char* why = QuitRequest_TakeReason()) TraceConsole->Output("%s\n", why);
+    if (s_onQuit != nullptr) s_onQuit();
 }
 
 void PostQuitEvent() {

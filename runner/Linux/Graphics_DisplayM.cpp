@@ -4,10 +4,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Files/Code/Code_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/MessageBoxM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
@@ -16,6 +18,12 @@ namespace {
 bool s_videoStarted = false;  // the queries started SDL's video subsystem
 bool s_videoFailed = false;   // it could not be started: not tried again
 const char* (*s_captionSource)() = nullptr;
+
+struct AdapterRecord {
+    std::string description;
+    std::string deviceName;
+};
+std::vector<AdapterRecord> s_adapters;
 void (*s_fpsSummaryPrinter)() = nullptr;
 
 // Only the window systems the environment names: a display that cannot be
@@ -130,6 +138,29 @@ void GR_Display_SetMouse(int32_t x, int32_t y) {
     if (GR_Display_StartVideo() && SDL_GetKeyboardFocus() != nullptr) SDL_WarpMouseGlobal(x, y);
 }
 
+void GR_Display_EnumAdapters() {
+    s_adapters.clear();
+    if (!GR_Display_StartVideo()) return;
+    const int count = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetDisplayName(i);
+        s_adapters.push_back(AdapterRecord{"", name != nullptr ? name : ""});
+    }
+}
+
+void GR_Display_SetAdapterDescriptions(const char* description) {
+    for (AdapterRecord& adapter : s_adapters) adapter.description = description != nullptr ? description : "";
+}
+
+int32_t GR_Display_AdapterCount() { return static_cast<int32_t>(s_adapters.size()); }
+
+bool GR_Display_GetAdapter(int32_t i, const char** description, const char** deviceName) {
+    if (i < 0 || i >= GR_Display_AdapterCount()) return false;
+    *description = s_adapters[static_cast<size_t>(i)].description.c_str();
+    *deviceName = s_adapters[static_cast<size_t>(i)].deviceName.c_str();
+    return true;
+}
+
 void GR_Display_ShowError(const char* text) { ShowBox(text); }
 
 void GR_Display_ShowMessage(const char* text) {
@@ -152,7 +183,10 @@ void GR_Display_PrintFPS() {
 void GR_Display_SetFPSSummaryPrinter(void (*printer)()) { s_fpsSummaryPrinter = printer; }
 
 void GR_Display_Shutdown() {
-    if (s_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    s_adapters.clear();
+    // Without its display SDL's video could only wait for ever for the server
+    // while it closes its connections: it is left as it is.
+    if (s_videoStarted && !QuitRequest_IsDisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     s_videoStarted = false;
     s_videoFailed = false;
 }

@@ -39,6 +39,17 @@ bool GR_Display_TestSettings(int32_t width, int32_t height, int32_t frequency, i
 bool GR_Display_ChangeSettings(struct SDL_Window* window, int32_t width, int32_t height, int32_t frequency,
                                int32_t depth);
 
+// The display adapters, one record per display SDL reports: the display's
+// name as the device name, and as description the renderer of the graphics
+// device once it is made (one renderer draws on every display of the
+// session). Enumerating empties the records first; without a display there
+// are none. The os_get_info keys read them.
+void GR_Display_EnumAdapters();
+void GR_Display_SetAdapterDescriptions(const char* description);
+int32_t GR_Display_AdapterCount();
+// Record i's texts (valid until the next enumeration); false past the last record.
+bool GR_Display_GetAdapter(int32_t i, const char** description, const char** deviceName);
+
 // A message box with an information icon, titled with the window caption.
 void GR_Display_ShowError(const char* text);
 // Leaves full screen first, then a message box titled with the window caption

@@ -6,11 +6,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Linux/QuitRequestM.h"
 #include "Platform/Switches.h"
 
 namespace {
 
-bool CanShowBox() { return !g_isHeadless && Platform_HasDisplay(); }
+// No box once the game is on its way out: it would only hold the way.
+bool CanShowBox() { return !g_isHeadless && Platform_HasDisplay() && !QuitRequest_Pending(); }
+
+// SDL's box runs in a child process; a quit signal ends it (QuitRequestM.h).
+int ShowBox(const SDL_MessageBoxData* box, int* chosen) {
+    QuitRequest_BeginDialog();
+    const int result = SDL_ShowMessageBox(box, chosen);
+    QuitRequest_EndDialog();
+    return result;
+}
 
 void ToStderr(const char* title, const char* text) {
     std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
@@ -20,14 +30,18 @@ void ToStderr(const char* title, const char* text) {
 }  // namespace
 
 bool Platform_HasDisplay() {
+    if (QuitRequest_IsDisplayLost()) return false;
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
 void Platform_MessageBox(const char* title, const char* text) {
-    if (!CanShowBox() || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) != 0)
-        ToStderr(title, text);
+    static const SDL_MessageBoxButtonData kOk = {
+        SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
+    const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, title, text, 1, &kOk, nullptr};
+    int chosen = -1;
+    if (!CanShowBox() || ShowBox(&box, &chosen) != 0) ToStderr(title, text);
 }
 
 int Platform_MessageBoxChoice(const char* title, const char* text, const char* const* buttons,
@@ -40,7 +54,7 @@ int Platform_MessageBoxChoice(const char* title, const char* text, const char* c
     for (int i = 0; i < buttonCount; ++i) data[static_cast<size_t>(i)] = {0, i, buttons[i]};
     SDL_MessageBoxData box{SDL_MESSAGEBOX_ERROR, nullptr, title, text, buttonCount, data.data(), nullptr};
     int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0 || chosen < 0) {
+    if (ShowBox(&box, &chosen) != 0 || chosen < 0) {
         ToStderr(title, text);
         return fallback;
     }

@@ -17,6 +17,7 @@
 
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
@@ -168,6 +169,9 @@ bool RunCapture(const std::vector<std::string>& args, std::string* output) {
         close(fds[0]);
         return false;
     }
+    // A dialog program: a quit signal ends it, and so the wait (QuitRequestM.h).
+    QuitRequest_BeginDialog();
+    QuitRequest_AddDialogChild(pid);
     char chunk[512];
     for (;;) {
         const ssize_t n = read(fds[0], chunk, sizeof chunk);
@@ -178,6 +182,7 @@ bool RunCapture(const std::vector<std::string>& args, std::string* output) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    QuitRequest_EndDialog();
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

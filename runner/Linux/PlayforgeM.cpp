@@ -45,6 +45,7 @@
 #include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/ProcessMessagesM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -57,8 +58,9 @@ constexpr int32_t kCirclePrecision = 24;
 
 // -noerrors was given in this pass: the option defaults of the full pass must not undo it.
 bool s_noErrorsRequested = false;
-// No game was loaded in this pass (none found, or the container refused): the process ends with kExitNoGame.
-bool s_gameNotLoaded = false;
+// The game did not start in this pass (none found, the container refused, or a
+// preparation step failed): the process ends with kExitNoGame.
+bool s_gameNotStarted = false;
 
 // --- built-in families -------------------------------------------------------------------
 
@@ -265,6 +267,7 @@ void InitPFLFunctions() {
 void Runner_InstallServices() {
     GameData_InstallReaders();
     g_GameDataServices.registerBuiltins = InitPFLFunctions;
+    g_GameDataServices.exitProcess = Runner_EndProcess;  // no game: the temporary folder goes too
     Script_InstallLookup();
     CStream_SetFileReaders(LoadSave_ReadSaveFile, LoadSave_ReadBundleFile);
     Runner_InstallModuleServices();
@@ -273,10 +276,7 @@ void Runner_InstallServices() {
 
 void Runner_ParseCommandLine(const char* commandLine) {
     const std::string dataWin = std::string(Win32_GetExeFolder()) + kDefaultGameFileName;
-    if (FILE* file = std::fopen(dataWin.c_str(), "rb")) {
-        std::fclose(file);
-        SetRequestedGameFile(dataWin);
-    }
+    if (LoadSave_FileExists(dataWin.c_str())) SetRequestedGameFile(dataWin);  // never waits on a FIFO
     g_ShowErrorDialogs = true;
     CommandLine_Parse(commandLine);
     s_noErrorsRequested = !g_ShowErrorDialogs;
@@ -309,13 +309,13 @@ bool Runner_InitModules() {
 void Runner_StartUp() {
     LogBanner();
     if (!RunnerLoadGame()) {
-        s_gameNotLoaded = true;
+        s_gameNotStarted = true;
         return;
     }
 
     LogStep("Get Resolution");
     if (!GameData_ScanHeaderChunks(g_pContainerData, g_ContainerSize)) {
-        s_gameNotLoaded = true;  // the loader logged why, and "Failed to load the game"
+        s_gameNotStarted = true;  // the loader logged why, and "Failed to load the game"
         return;
     }
 
@@ -357,14 +357,17 @@ void Runner_StartUp() {
 bool PrepareGame() {
     std::srand(kStartupRandomSeed);
     if (!LoadGameData()) {  // it logs the failure itself
-        s_gameNotLoaded = true;
+        s_gameNotStarted = true;
         return false;
     }
     // The full pass put the options' defaults in place: -noerrors holds all the same.
     if (s_noErrorsRequested) g_ShowErrorDialogs = false;
     Variable_InitGlobalFlags();
     TraceConsole->Output("PrepareGame()\n");
-    if (!Runner_PrepareModules()) return false;
+    if (!Runner_PrepareModules()) {
+        s_gameNotStarted = true;  // the failed step's message box said why
+        return false;
+    }
     TraceConsole->Output("Run_Start\n");
     Run_Start();
     return true;
@@ -400,7 +403,7 @@ bool InitGraphicsAndTextures() {
 int Runner_RunPasses() {
     do {
         g_RunnerRestart = false;
-        s_gameNotLoaded = false;
+        s_gameNotStarted = false;
         Runner_ParseCommandLine(g_pRunnerCommandLine);
         if (!Runner_InitModules()) break;
         Runner_StartUp();
@@ -418,11 +421,14 @@ int Runner_RunPasses() {
         Runner_PrepareGameSwitch();
         Run_ResetGlobals();
         g_RunnerFirstRun = false;
+        // A quit signal or a lost display ends the process, not only this game.
+        if (QuitRequest_Pending()) return QuitRequest_ExitCode();
     } while (g_RunnerRestart);
-    return s_gameNotLoaded ? kExitNoGame : 0;
+    return s_gameNotStarted ? kExitNoGame : 0;
 }
 
 int Playforge_Main(int argc, char** argv) {
+    QuitRequest_Install();
     MemoryManager_StaticInit();
     Runner_InstallServices();
     g_pRunnerCommandLine = CommandLine_FromArguments(argc, argv);

@@ -15,8 +15,8 @@
 
 // The process entry (main calls it): sets the process up, runs passes of the
 // entry loop while a restart is due, tears the process down. Returns 0,
-// kExitNoGame when the last pass found no game or its container was refused
-// (or the code of a process end that returned, in tests).
+// kExitNoGame when the last pass found no game, its container was refused or
+// preparing the game failed (or the code of a process end that returned, in tests).
 int Playforge_Main(int argc, char** argv);
 
 // Process set-up shared by the entry and tests: the loader's readers and

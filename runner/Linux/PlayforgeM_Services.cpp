@@ -26,7 +26,9 @@
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Option/Option.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Room/Room_Services.h"
 #include "Files/Run/Run_GameState.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Score.h"
@@ -60,6 +62,12 @@ void GuiDrawing(bool on) { g_GuiLayerSettings.drawing = on; }
 
 void PrepareRooms() { Room_Prepare(); }
 
+// Option bit 15: no step while another program's window is the active one. A
+// run without a window has no window to lose the focus and never pauses.
+bool FrozenInactive() {
+    return Option_IsSet(kOptionPauseWhenInactive) && GR_Window_Handle() != nullptr && !Window_SdlHasFocus();
+}
+
 // The main window losing the foreground to another program is the pause
 // event (the runner has one window, so focus never passes to another of
 // ours); every event then goes on to the input layer.
@@ -86,6 +94,7 @@ bool JoystickRead(int32_t device, JoystickReading* out) {
 void InstallPlatformServices() {
     Code_Constant_SetPlatformRegistrar(PlatformConstants_Register);
     g_OsQueryServices.setCheckedMode = Runner_SetCheckedMode;
+    g_OsQueryServices.videoAdapter = GR_Display_GetAdapter;  // the records of "Enumerate Adapters"
     g_WindowLinkServices.hasFocus = Window_SdlHasFocus;
     g_WindowLinkServices.windowHandle = [] { return static_cast<void*>(GR_Window_Handle()); };
     g_WindowLinkServices.windowDevice = [] { return static_cast<void*>(g_pGRDevice); };
@@ -99,6 +108,7 @@ void InstallPlatformServices() {
     // The application surface: the frame reads the GUI built-ins' switches.
     g_GRAppSurfaceSwitches = &g_AppSurfaceSwitches;
     g_StepServices.afterInputUpdate = PlatformFunctions_Tick;
+    g_StepServices.frozenInactive = FrozenInactive;
     g_StepServices.asyncDeliver = Platform_HandleAsync;
     g_StepServices.joystickDetect = JoystickDetect;
     g_StepServices.joystickRead = JoystickRead;
@@ -138,6 +148,7 @@ void Runner_InstallModuleServices() {
     g_RunServices.timelinePrepare = TimeLine_Prepare;
     g_RunServices.objectPrepare = Object_Prepare;
     g_RunServices.roomPrepare = PrepareRooms;
+    g_RoomServices.resetGuiSettings = GuiLayer_Reset;  // a game's load starts with the GUI layer unset
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;
     g_RunServices.objectsFree = Object_Free;

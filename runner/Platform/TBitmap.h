@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Files/Support/Support_Stream.h"
+
 enum BitmapFormatCode : int32_t {
     BITMAP_FORMAT_1BIT = 1,
     BITMAP_FORMAT_4BIT = 2,
@@ -57,6 +59,25 @@ public:
     bool InitFromBlock(uint8_t* block, size_t size);
     // A copy of the other bitmap's block, size and format.
     void CopyFrom(const TBitmap& other);
+
+    // Frees the block; then a stream that begins "BM" is read as a BMP file
+    // (LoadBMP of the stream's bytes). False when nothing was read.
+    bool LoadFromStream(CStream* stream) {
+        FreeData();
+        if (stream == nullptr || stream->GetData() == nullptr || stream->GetSize() < 2) return false;
+        const uint8_t* bytes = stream->GetData();
+        stream->SetPosition(stream->GetSize());
+        return bytes[0] == 'B' && bytes[1] == 'M' && LoadBMP(bytes, static_cast<size_t>(stream->GetSize()));
+    }
+    // A whole BMP file (its "BM" first). The block is the file without the
+    // signature; rows keep the file's padding to 4 bytes (the row size says
+    // so) and are turned top-down; 8-bit images become 32-bit opaque pixels
+    // from the palette's blue, green, red entries. Uncompressed images with
+    // an information header of 40 bytes or more only; the header's sizes,
+    // pixel offset and palette must lie inside the file and every palette
+    // index inside the palette, else false with no block (the bitmap is left
+    // empty).
+    bool LoadBMP(const uint8_t* file, size_t size);
 
 private:
     void UpdateStride();

@@ -26,6 +26,7 @@ void Mutex::Destroy() {
 WorkerThread::WorkerThread() : m_termMutex((new Mutex)->Init("TermMutex")) {}
 
 WorkerThread::~WorkerThread() {
+    RequestStop();
     Join();
     m_termMutex->Destroy();
     delete m_termMutex;
@@ -34,6 +35,7 @@ WorkerThread::~WorkerThread() {
 bool WorkerThread::Start(WorkerThreadEntry entry, void* data) {
     m_data = data;
     m_entry = entry;
+    m_stopRequest = false;
     m_running = true;
     try {
         m_handle = new std::thread([this] {
@@ -53,6 +55,12 @@ void WorkerThread::Join() {
     if (m_handle->joinable()) m_handle->join();
     delete m_handle;
     m_handle = nullptr;
+}
+
+void WorkerThread::RequestStop() {
+    m_termMutex->Lock();
+    m_stopRequest = true;
+    m_termMutex->Unlock();
 }
 
 void Thread_Sleep(int32_t milliseconds) {

@@ -26,6 +26,9 @@ using WorkerThreadEntry = uint32_t (*)(WorkerThread* thread);
 
 struct WorkerThread {
     WorkerThread();
+    // Asks the thread to stop, then waits for it: an entry that loops must
+    // watch StopRequested() (a thread left to its owner's flag alone would
+    // keep the destructor, and the process's exit, waiting for ever).
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -34,6 +37,9 @@ struct WorkerThread {
     bool Start(WorkerThreadEntry entry, void* data);
     // Waits without limit until the thread has ended.
     void Join();
+    // Sets m_stopRequest under the termination mutex; the entry sees it through StopRequested().
+    void RequestStop();
+    bool StopRequested() const { return m_stopRequest.load(); }
 
     std::thread* m_handle = nullptr;
     int32_t m_errorCode = 0;

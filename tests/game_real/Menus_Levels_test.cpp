@@ -51,7 +51,7 @@ TEST_F(MenuLevels, ANewPlayerHasLevelOneOpenWithMarkZeroAndTheRestLocked) {
     EXPECT_EQ(buttons.at(50).y, -10);
     const auto ok = WidgetById("ButtonOK");
     ASSERT_TRUE(ok.has_value());
-    EXPECT_EQ(ok->x, 915);
+    EXPECT_EQ(ok->x, 908);
     EXPECT_EQ(ok->y, -36);
 }
 
@@ -91,7 +91,7 @@ TEST_F(MenuLevels, PortraitPagesHold48LevelsAndTheEleventhTwenty) {
     EXPECT_EQ(buttons.at(499).y, 4 + 3 * 102);
     EXPECT_EQ(buttons.at(47).x, 439);
     EXPECT_EQ(buttons.at(47).y, 718);
-    EXPECT_EQ(WidgetById("ButtonOK")->x, 532);
+    EXPECT_EQ(WidgetById("ButtonOK")->x, 524);
 }
 
 TEST_F(MenuLevels, ChoosingLevel37SetsLevel36AndEscapeKeepsTheLevel) {

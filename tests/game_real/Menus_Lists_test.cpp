@@ -71,7 +71,7 @@ TEST_F(MenuLists, HelpLinesTakeOneRowEachAndANumberColoursTheNextLineOnly) {
         EXPECT_EQ(labels[i].colour, expected[i].colour) << i;
     }
     EXPECT_EQ(Get(Local(First(O::obj_lightui_window)), I::_x), 256);
-    EXPECT_EQ(WidgetById("ButtonOK")->x, 532);
+    EXPECT_EQ(WidgetById("ButtonOK")->x, 524);
     EXPECT_EQ(WidgetById("ButtonOK")->y, -36);
     EXPECT_EQ(Get(Local(First(O::obj_lightui_scroll_box)), I::_h), 388);
     Step(2);
@@ -104,6 +104,24 @@ TEST_F(MenuLists, HighScoresOrderByScoreThenLevelAndNeverListTheGuest) {
     EXPECT_EQ(WidgetById("ButtonOK")->y, -36);
     EXPECT_EQ(Get(Local(First(O::obj_lightui_scroll_box)), I::_h), 358);
     Step(2);
+}
+
+// Numbers that are none, or negative, read as 0, with a warning each.
+TEST_F(MenuLists, HighScoresReadDamagedNumbersAsZero) {
+    WriteFile(SaveArea() + kIni, PlayerSection(1, "Ann", 12, 5000) +
+                                     "[Player2]\r\nCfgPlayerName0=\"Bo\"\r\nCfgHighLevel=\"nan\"\r\nCfgTotScr=\"-50\"\r\n" +
+                                     "[Player3]\r\nCfgPlayerName0=\"Cy\"\r\nCfgHighLevel=\"-4\"\r\nCfgTotScr=\"1e400\"\r\n");
+    const size_t outputAt = Output().text.size();
+    Enter(R::RoomScores);
+    std::vector<std::string> rows;
+    for (const Label& l : Labels())
+        if (l.y >= 10 && l.x != 295 && l.x != 380) rows.push_back(l.text);
+    EXPECT_EQ(rows, (std::vector<std::string>{" 1. Ann", "  13", "5000", " 2. Cy", "    1", "      0", " 3. Bo", "    1",
+                                              "      0"}));
+    const std::string output = Output().text.substr(outputAt);
+    for (const char* bad : {"[Player2] CfgHighLevel=\"nan\"", "[Player2] CfgTotScr=\"-50\"", "[Player3] CfgHighLevel=\"-4\"",
+                            "[Player3] CfgTotScr=\"1e400\""})
+        EXPECT_NE(output.find(bad), std::string::npos) << bad << "\n" << output;
 }
 
 TEST_F(MenuLists, HighScoresOfThreeEqualPlayersFollowTheQueuesTieRule) {

@@ -1,12 +1,15 @@
 // The main menu adopting a name from a name-entry screen, against the
 // settings file of a save area of the test's own: the old player's section
 // written, the new one loaded or created, letter case not making a new
-// player, the empty name being the guest's, and unusual names surviving a
-// restart of the game.
+// player, the empty name being the guest's, unusual names surviving a
+// restart of the game, and a new name asking first when every place is taken.
 
 #include <cstdio>
+#include <optional>
+#include <set>
 
 #include "MenuGame.h"
+#include "SettingsText.h"
 
 namespace {
 
@@ -82,6 +85,79 @@ TEST_F(MenuPlayers, UnusualNamesComeBackUnchangedAfterARestart) {
         EXPECT_EQ(Name(), name);
         Script(pfl_Script_MainCreate);  // the next start of the game
         EXPECT_EQ(Name(), name);
+    }
+}
+
+// Twenty places taken: the guest (the current player) in Player0, Zed last.
+std::string TwentyPlayers() {
+    SettingsText::Sections players;
+    for (int n = 0; n < 20; ++n)
+        players["Player" + std::to_string(n)] = {{"CfgPlayerName0", n == 0 ? "Player 1" : n == 19 ? "Zed" : "P" + std::to_string(n)}};
+    players["Player19"]["CfgLevel"] = "12";
+    players["Player19"]["CfgTotScr"] = "3400";
+    return SettingsText::Write("Player0", players);
+}
+
+// A new name typed on the name screen with every place taken: the screen
+// stays and asks, naming the player whose place it would take; nothing is
+// written while it asks. No enters the screen afresh and keeps every player;
+// Yes leaves, and the main menu hands Zed's place to the new name.
+struct Answer {
+    const char* id;
+    int32_t room;
+};
+class MenuPlayersAllPlacesTaken : public MenuPlayers, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPlayer) {
+    const Answer& c = GetParam();
+    WriteFile(SaveArea() + kIni, TwentyPlayers());
+    Script(pfl_Script_MainCreate);
+    Global(G::CfgFirstTimer) = 0;
+    const std::string before = Ini();
+    Enter(R::RoomUsersKb);
+    Script(pfl_Script_inputbox_set_text, Global(G::InputBoxNameInst), "Newcomer");
+    Key(13);  // Enter, as the OK icon
+    ASSERT_EQ(TakeRoomChange(), kRoomChangeNone) << "the screen stays to ask";
+    std::string question;
+    for (const WidgetRow& row : Widgets())
+        if (row.object == O::obj_lightui_label) question += GetText(Local(row.instance), I::_t) + "|";
+    EXPECT_NE(question.find("Zed (Level 13, Score 3400)#would be replaced by Newcomer"), std::string::npos)
+        << question;
+    EXPECT_EQ(Ini(), before) << "nothing is written while the screen asks";
+    Key(13);  // asking again changes nothing
+    EXPECT_EQ(TakeRoomChange(), kRoomChangeNone);
+
+    const std::optional<WidgetRow> answer = WidgetById(c.id);
+    ASSERT_TRUE(answer.has_value());
+    Hover(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
+    Click(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
+    ASSERT_EQ(TakeRoomChange(), c.room);
+    Enter(c.room);
+    TakeRoomChange();
+    const std::set<std::string> players = SettingsText::Players(Ini());
+    const bool replaced = c.room == R::RoomMainMenu;
+    EXPECT_EQ(players.count("Zed"), replaced ? 0u : 1u) << Ini();
+    EXPECT_EQ(players.count("Newcomer"), replaced ? 1u : 0u) << Ini();
+    EXPECT_EQ(players.size(), 20u);
+    EXPECT_EQ(Name(), replaced ? "Newcomer" : "Player 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, MenuPlayersAllPlacesTaken,
+                         ::testing::Values(Answer{"ButtonKeep", R::RoomUsersKb}, Answer{"ButtonReplace", R::RoomMainMenu}),
+                         [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.id); });
+
+// A name that finds its place (stored already, or a free place) does not ask.
+TEST_F(MenuPlayers, ANameWithAPlaceDoesNotAsk) {
+    WriteFile(SaveArea() + kIni, TwentyPlayers());
+    Script(pfl_Script_MainCreate);
+    Global(G::CfgFirstTimer) = 0;
+    for (const char* name : {"P7", "player 1", ""}) {
+        SCOPED_TRACE(name);
+        Enter(R::RoomUsersKb);
+        Script(pfl_Script_inputbox_set_text, Global(G::InputBoxNameInst), name);
+        Key(13);
+        EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu);
+        EXPECT_FALSE(WidgetById("ButtonReplace").has_value());
     }
 }
 

@@ -2,8 +2,14 @@
 // their timing, each screen's widgets in both layouts, the play button, the
 // in-game menu's commands and the quit question's keys and clicks.
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
+#include "ContainerWriter/Writer_Manifest.h"
+#include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Services.h"
 #include "MenuGame.h"
 
 namespace {
@@ -58,6 +64,13 @@ std::vector<double> AlphasOf(int32_t sprite) {
 }
 
 class MenuScreens : public MenuTest {};
+
+// Enters the main menu of a layout (the display stays upright while `display` lives).
+void EnterMainMenu(bool upright, std::optional<PortraitDisplay>* display) {
+    if (upright) display->emplace();
+    MenuTest::Enter(upright ? R::RoomMainMenuP : R::RoomMainMenu);
+    MenuTest::TakeRoomChange();
+}
 
 TEST_F(MenuScreens, SplashFadesInHoldsAndFadesOutWhateverIsClicked) {
     // Its Create sees the room's own speed (40); from the room start on the game runs at 50.
@@ -194,7 +207,7 @@ TEST_F(MenuScreens, MainMenuWidgetsInBothLayouts) {
         {"ButtonHelp", Ob::obj_lightui_icon_button, 435, 474}, {"ButtonScores", Ob::obj_lightui_icon_button, 635, 474},
         {"ButtonLevels", Ob::obj_lightui_icon_button, 835, 474}};
     const std::vector<Place> portrait = {
-        {"FullScreenToggle", Ob::obj_lightui_toggle, 515, 58}, {"ButtonNameChange", Ob::obj_lightui_menu_button, 235, 64},
+        {"FullScreenToggle", Ob::obj_lightui_toggle, 490, 140}, {"ButtonNameChange", Ob::obj_lightui_menu_button, 235, 64},
         {"SprTok0", Ob::obj_lightui_icon_button, 45, 180},     {"SprTok5", Ob::obj_lightui_icon_button, 160, 285},
         {"SprTok8", Ob::obj_lightui_icon_button, 45, 610},     {"SprTok15", Ob::obj_lightui_icon_button, 390, 715},
         {"ButtonQuit", Ob::obj_lightui_icon_button, 35, 834},  {"ButtonSelect", Ob::obj_lightui_icon_button, 145, 834},
@@ -203,9 +216,7 @@ TEST_F(MenuScreens, MainMenuWidgetsInBothLayouts) {
     for (bool upright : {false, true}) {
         SCOPED_TRACE(upright ? "portrait" : "landscape");
         std::optional<PortraitDisplay> display;
-        if (upright) display.emplace();
-        Enter(upright ? R::RoomMainMenuP : R::RoomMainMenu);
-        TakeRoomChange();
+        EnterMainMenu(upright, &display);
         ExpectWindow(32, 36, upright ? 576 : 960, upright ? 888 : 528);
         ExpectPlaces(upright ? portrait : landscape);
         EXPECT_EQ(Count(O::obj_lightui_icon_button), 21);
@@ -219,6 +230,111 @@ TEST_F(MenuScreens, MainMenuWidgetsInBothLayouts) {
         // Escape acts as the quit icon.
         Key(kEscape);
         EXPECT_EQ(TakeRoomChange(), R::RoomConfirm);
+    }
+}
+
+// Whether the widget lies inside a scroll box, which shows only what is in its window.
+bool Scrolled(double instance) {
+    for (int32_t depth = 0; depth < 16 && instance >= 0; ++depth) {
+        const Local parent(MenuTest::Get(Local(instance), I::_parent));
+        CInstance* p = Instance_FindById(Compiled::Int(parent));
+        if (p == nullptr) return false;
+        if (p->object_index == O::obj_lightui_scroll_box || p->object_index == O::obj_lightui_scroll_box_dummy)
+            return true;
+        instance = Num(parent);
+    }
+    return false;
+}
+
+// A widget's rectangle in the room, as it is placed and measured after a step
+// (what a scroll box holds is left out: the box clips it).
+struct Box {
+    std::string id;
+    int32_t object;
+    double left, top, right, bottom;
+};
+std::vector<Box> Boxes() {
+    std::vector<Box> boxes;
+    for (const WidgetRow& row : MenuTest::Widgets()) {
+        const Local w(row.instance);
+        if (MenuTest::GetBuiltin(w, V::visible) == 0 || Scrolled(row.instance)) continue;
+        // A scroll box keeps its own rectangle in `_x`, `_y`; the other widgets their corner in `button_x`, `button_y`.
+        const bool scroll = row.object == O::obj_lightui_scroll_box;
+        const double x = scroll ? row.x : row.absX, y = scroll ? row.y : row.absY;
+        boxes.push_back({row.id.empty() ? std::to_string(row.object) : row.id, row.object, x, y, x + MenuTest::Get(w, I::_w),
+                         y + MenuTest::Get(w, I::_h)});
+    }
+    return boxes;
+}
+
+// The icon frames the art leaves undrawn, as the manifest lists them.
+std::vector<int32_t> UnusedIconFrames() {
+    std::ifstream file(REALGAME_MANIFEST);
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    Manifest m;
+    std::string error;
+    EXPECT_TRUE(Writer_ParseManifest(json, "", &m, &error)) << error;
+    for (const ManifestSprite& s : m.sprites)
+        if (s.name == "spr_lightui_icon_button") return s.unusedFrames;
+    ADD_FAILURE() << "the manifest has no icon sprite";
+    return {};
+}
+
+TEST_F(MenuScreens, EveryWidgetOfEveryScreenLiesInsideItsRoomAndShowsDrawnArtInBothLayouts) {
+    FreshStart();
+    const std::vector<int32_t> unused = UnusedIconFrames();
+    EXPECT_FALSE(unused.empty()) << "the placeholder frames are listed";
+    const int32_t rooms[] = {R::RoomMainMenu, R::RoomOptions, R::RoomLevels, R::RoomHelp, R::RoomScores,
+                             R::RoomUsersKb, R::RoomGame, R::RoomConfirm};
+    for (bool upright : {false, true}) {
+        std::optional<PortraitDisplay> display;
+        if (upright) display.emplace();
+        Script(pfl_Script_MainSetAspectRatio);
+        for (int32_t room : rooms) {
+            const int32_t entered = upright && room != R::RoomConfirm ? room + 1 : room;
+            SCOPED_TRACE(std::string(upright ? "portrait, room " : "landscape, room ") + std::to_string(entered));
+            Enter(entered);
+            TakeRoomChange();
+            Step(room == R::RoomLevels ? 120 : 1);  // the level pages slide in
+            const double width = GetBuiltin(Ctrl(), V::room_width), height = GetBuiltin(Ctrl(), V::room_height);
+            for (const Box& b : Boxes()) {
+                EXPECT_GE(b.left, 0) << b.id;
+                EXPECT_GE(b.top, 0) << b.id;
+                EXPECT_LE(b.right, width) << b.id << " (object " << b.object << ")";
+                EXPECT_LE(b.bottom, height) << b.id;
+            }
+            // Icons (the hidden in-game menu's included) show frames that have art.
+            for (const WidgetRow& row : Widgets()) {
+                if (row.object != O::obj_lightui_icon_button) continue;
+                const int32_t frame = static_cast<int32_t>(Get(Local(row.instance), I::_index));
+                EXPECT_EQ(std::count(unused.begin(), unused.end(), frame), 0)
+                    << row.id << " shows the placeholder frame " << frame;
+            }
+            TakeRoomChange();
+        }
+    }
+    Script(pfl_Script_MainSetAspectRatio);
+}
+
+TEST_F(MenuScreens, TheLongestNameLeavesTheFullScreenRowFreeInBothLayouts) {
+    FreshStart();
+    Compiled::SetElement(Global(G::CfgPlayerName), 0, std::string(24, 'W').c_str());  // shown cut to 20 and "..."
+    for (bool upright : {false, true}) {
+        SCOPED_TRACE(upright ? "portrait" : "landscape");
+        std::optional<PortraitDisplay> display;
+        EnterMainMenu(upright, &display);
+        Step();
+        std::optional<Box> name;
+        for (const Box& b : Boxes())
+            if (b.id == "ButtonNameChange") name = b;
+        ASSERT_TRUE(name.has_value());
+        for (const Box& b : Boxes()) {
+            // The widgets beside it (the window and its containers hold it).
+            if (b.id == "ButtonNameChange" || b.object == O::obj_lightui_window || b.object == O::obj_lightui_container)
+                continue;
+            const bool apart = b.right <= name->left || b.left >= name->right || b.bottom <= name->top || b.top >= name->bottom;
+            EXPECT_TRUE(apart) << b.id << " lies under the name button";
+        }
     }
 }
 
@@ -301,7 +417,7 @@ TEST_F(MenuScreens, OptionsWidgetsInBothLayoutsAndTheOpponentRowOnlyWithDebug) {
     const std::vector<Place> places = {
         {"Board0", Ob::obj_lightui_icon_button, 40, 90},    {"Board5", Ob::obj_lightui_icon_button, 470, 90},
         {"MusicSlider", Ob::obj_lightui_slider, 45, 236},   {"SoundSlider", Ob::obj_lightui_slider, 45, 336},
-        {"SpeedSlider", Ob::obj_lightui_slider, 45, 436},   {"ButtonOK", Ob::obj_lightui_icon_button, 532, -36}};
+        {"SpeedSlider", Ob::obj_lightui_slider, 45, 436},   {"ButtonOK", Ob::obj_lightui_icon_button, 524, -36}};
     for (bool upright : {false, true}) {
         SCOPED_TRACE(upright ? "portrait" : "landscape");
         std::optional<PortraitDisplay> display;

@@ -1,10 +1,12 @@
 // Name entry on the on-screen keyboard: the slide-in, keys typed by mouse
 // clicks hit-tested in the Draw, the one-shot and locked shift, the repeating
-// backspace, the length limit, the symbol pages and the "Go" key.
+// backspace, the length limit, the symbol pages and the "Go" key (which asks
+// first when the new name would take the last stored player's place).
 
 #include <cstdio>
 
 #include "MenuGame.h"
+#include "SettingsText.h"
 
 namespace {
 
@@ -125,6 +127,28 @@ TEST_F(MenuVkb, AQuickClickOnGoStaysAHeldOneLeavesAndTheNameIsStoredTrimmed) {
     Global(G::CfgFirstTimer) = 0;
     Enter(R::RoomMainMenu);
     EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Al");
+}
+
+TEST_F(MenuVkb, GoWithEveryPlaceTakenAsksAndNoComesBackToTheKeyboard) {
+    SettingsText::Sections players;
+    for (int n = 0; n < 20; ++n) players["Player" + std::to_string(n)] = {{"CfgPlayerName0", "P" + std::to_string(n)}};
+    const std::string file = SettingsText::Write("Player0", players);
+    WriteFile(SaveArea() + "tessarin.ini", file);
+    Global(G::CfgFileIO) = 1;
+    SetTyped("Newcomer");
+    const int32_t goX = BackX(), goY = Y(3);
+    Press(goX, goY);
+    Step();
+    Release(goX, goY);
+    EXPECT_EQ(TakeRoomChange(), kRoomChangeNone) << "the screen stays to ask";
+    const std::optional<WidgetRow> no = WidgetById("ButtonKeep");
+    ASSERT_TRUE(no.has_value());
+    Step();  // the answers take their places
+    const std::optional<WidgetRow> placed = WidgetById("ButtonKeep");
+    Hover(static_cast<int32_t>(placed->absX) + 40, static_cast<int32_t>(placed->absY) + 40);
+    Click(static_cast<int32_t>(placed->absX) + 40, static_cast<int32_t>(placed->absY) + 40);
+    EXPECT_EQ(TakeRoomChange(), R::RoomUsersVkb);
+    EXPECT_EQ(ReadFile(SaveArea() + "tessarin.ini"), file) << "every player stays";
 }
 
 }  // namespace

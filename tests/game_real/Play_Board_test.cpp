@@ -243,14 +243,22 @@ TEST_F(Board, ThePlayRoomRegistersItsPlacedInstancesAndLaysTheCellsOutOnce) {
           {G::ScoreInstArr, O::ObjPlayerScore, 234, 2, 672, 2}},
          2, 2},
         {Tessarin::Room::RoomGameP,
-         {{G::BoardInstArr, O::ObjBoard, 32, 520, 32, 35}, {G::DeckInstArr, O::ObjDeck, 517, 546, 520, 61},
+         {{G::BoardInstArr, O::ObjBoard, 32, 510, 32, 30}, {G::DeckInstArr, O::ObjDeck, 517, 546, 520, 61},
           {G::ScoreInstArr, O::ObjPlayerScore, 505, 637, 507, 151}},
-         479, 0},
+         474, 0},
     };
     for (const auto& r : rooms) {
         SCOPED_TRACE("room " + std::to_string(r.room));
         for (int32_t restart = 0; restart < 2; ++restart) {
             EnterPlayRoom(3, 80 + restart, r.room);
+            // Every cell of both boards is drawn inside the room (the tall room's lower board lost its last row).
+            const bool tall = r.room == Tessarin::Room::RoomGameP;
+            for (int32_t p = 0; p < 2; ++p)
+                for (int32_t n = 0; n < 25; ++n) {
+                    EXPECT_GE(Cell(p, I::_GridY1, n), 0) << "player " << p << " cell " << n;
+                    EXPECT_LE(Cell(p, I::_GridY2, n), tall ? 960 : 600) << "player " << p << " cell " << n;
+                    EXPECT_LE(Cell(p, I::_GridX2, n), tall ? 640 : 1024) << "player " << p << " cell " << n;
+                }
             for (const Placed& pl : r.placed)
                 for (int32_t p = 0; p < 2; ++p) {
                     CInstance* i = InstanceOf(Elem(pl.slot, p));

@@ -146,7 +146,7 @@ TEST_F(PlayDrawing, OnlyTheLeadersPanelShowsTheTurningStar) {
             EXPECT_EQ(texts[0].text, Num(Compiled::TargetSlot(int32_t(panels[p]), I::_MyScore)) == 0.5 ? "0.50"
                                                                                                         : std::to_string(int(p == 0 ? c.s0 : c.s1)));
             EXPECT_EQ(texts[0].x, xs[p] + 32);
-            EXPECT_EQ(texts[0].y, 2 - 2);
+            EXPECT_EQ(texts[0].y, 2 + 3) << "the line inside the panel";
             EXPECT_EQ(texts[0].colour, leads ? 255 : 0) << "panel " << p;
             EXPECT_EQ(texts[0].shadowColour, leads ? 65535 : 16777215) << "panel " << p;
             EXPECT_EQ(Seen().draws.front().name, kDrawSelf);
@@ -227,7 +227,7 @@ TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, c.label) << "turn " << c.turn << " state " << c.state;
         EXPECT_EQ(texts[0].x, 2 + 3);
-        EXPECT_EQ(texts[0].y, 2 - 4);
+        EXPECT_EQ(texts[0].y, 2 + 3) << "the line inside the panel";
         EXPECT_EQ(texts[0].colour, 0);
         EXPECT_EQ(texts[0].shadowColour, 16777215);
     }

@@ -241,7 +241,8 @@ TEST_F(PauseButton, PausingAndTheMenuTakeNoMoveFromTheTokenInPlay) {
 
 class PlayButton : public PlayControls {
 protected:
-    static constexpr int32_t kX = 400, kY = 300, kOnX = kX + 40, kOnY = kY + 40;
+    // Clear of the next-game button the room shows once a game is over (424, 189, 174 square).
+    static constexpr int32_t kX = 800, kY = 420, kOnX = kX + 40, kOnY = kY + 40;
     double play_ = -4;
     void Enter(double state, double turn) {
         EnterPlayRoom(3, 71);

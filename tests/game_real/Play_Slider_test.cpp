@@ -213,11 +213,12 @@ TEST_F(LevelTitle, ReadsLevelOneBasedWithTheTitleWhenUprightAndTheTitleAloneAfte
         const char* text;
         double x, y;  // the title's placement
     } cases[] = {
-        {Tessarin::Room::RoomGame, 1, 0, 0, " Level  1", 424, -9},
-        {Tessarin::Room::RoomGame, 1, 5, 499, " Level  500", 424, -9},
-        {Tessarin::Room::RoomGameP, 0, 0, 41, "Tessarin  Level  42", 30, -13},
-        {Tessarin::Room::RoomGame, 1, 6, 41, "Tessarin", 424, -9},
-        {Tessarin::Room::RoomGameP, 0, 6, 41, "Tessarin", 30, -13},
+        {Tessarin::Room::RoomGame, 1, 0, 0, " Level  1", 526, -4},
+        {Tessarin::Room::RoomGame, 1, 0, 19, " Level  20", 526, -4},
+        {Tessarin::Room::RoomGame, 1, 5, 499, " Level  500", 526, -4},
+        {Tessarin::Room::RoomGameP, 0, 0, 41, "Tessarin  Level  42", 30, -4},
+        {Tessarin::Room::RoomGame, 1, 6, 41, "Tessarin", 526, -4},
+        {Tessarin::Room::RoomGameP, 0, 6, 41, "Tessarin", 30, -4},
     };
     for (const Case& c : cases) {
         Global(G::IsLandscape) = c.landscape;
@@ -233,6 +234,13 @@ TEST_F(LevelTitle, ReadsLevelOneBasedWithTheTitleWhenUprightAndTheTitleAloneAfte
         const std::vector<DrawCall>& d = Seen().draws;
         EXPECT_EQ(d[at[0]].numbers, (std::vector<double>{c.x + 1, c.y + 4, -1, -1})) << c.text;
         EXPECT_EQ(d[at[1]].numbers, (std::vector<double>{c.x, c.y + 4, -1, -1})) << c.text;
+        // The line starts right of the level slider's column, where its knob climbs with the level
+        // (at level 20 it ran into the text), and below the room's top edge.
+        CInstance* self = nullptr;
+        CInstance* other = nullptr;
+        for (CInstance* slider : Compiled::With(O::ObjSlider, self, other))
+            EXPECT_GT(c.x, slider->bbox_right) << c.text;
+        EXPECT_GE(c.y + 4, 0) << c.text;
         auto lastBefore = [&](size_t end, const char* name) {
             for (size_t i = end; i-- > 0;)
                 if (d[i].name == name) return d[i].numbers.at(0);

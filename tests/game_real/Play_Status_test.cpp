@@ -68,14 +68,15 @@ TEST_F(StatusBar, ClosesByTimeoutPauseOrAllowedPress) {
         Global(G::GState) = 6;  // the tokens keep still
         ASSERT_NE(Show("Hello ", 0, 65535, c.timeout, 0.5, 0.5, 0, c.interrupt), -4);
         if (c.action == kPause) Global(G::GState) = 5;
+        // The press lands beside the next-game button that the finished game shows mid-room.
         if (c.action == kPress) {
-            IO_QueueMouseMove(500, 300);
-            IO_QueueMouseDown(2, 500, 300);
+            IO_QueueMouseMove(800, 500);
+            IO_QueueMouseDown(2, 800, 500);
         }
         const int32_t limit = c.closesAfter == 0 ? 300 : c.closesAfter;
         for (int32_t s = 1; s <= limit; ++s) {
             Step();
-            if (s == 1 && c.action == kPress) IO_QueueMouseUp(2, 500, 300);
+            if (s == 1 && c.action == kPress) IO_QueueMouseUp(2, 800, 500);
             const bool expectShown = c.closesAfter == 0 || s < c.closesAfter;
             ASSERT_EQ(Shown(), expectShown) << "after " << s << " steps";
             ASSERT_EQ(Num(Global(G::StatusDisplaying)), expectShown ? 1 : 0) << "after " << s << " steps";

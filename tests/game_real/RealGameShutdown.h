@@ -1,5 +1,5 @@
 #pragma once
-// Ends a real game started in-process by a test program, as the runner ends
+// Ends a game started in-process by a test program, as the runner ends
 // it at exit: the game end, the services stopped, every table freed.
 
 #include "Files/Code/Code_Statics.h"

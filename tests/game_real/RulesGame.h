@@ -273,8 +273,8 @@ protected:
         }
         for (int32_t i = 0; i < 500; ++i) Compiled::SetElement(Global(G::CfgS), i, -1);
         const char* hints[6] = {"Match 3 in a row to get 100 points for each match.",
-                                "Match 3 or 4 In a row. You get 150 points for each 4 in a row.",
-                                "Match 3, 4 or 5 In a row. You get 250 points for each 5 in a row.",
+                                "Match 3 or 4 In a row. You get 250 points for each 4 in a row.",
+                                "Match 3, 4 or 5 In a row. You get 500 points for each 5 in a row.",
                                 "Place the Blocks on your opponent's board.",
                                 "Use the Fire to burn the matches or Blocks of your opponent.",
                                 "Use Blocks to block your opponent's board early."};

@@ -2,6 +2,9 @@
 // end's release of the tables, and the window layout where the display
 // built-ins answer.
 
+#include <cctype>
+#include <string>
+
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Class.h"
@@ -61,6 +64,39 @@ TEST_F(ShellController, StartUpFillsTheCellTablesAndPerPlayerEntries) {
     EXPECT_EQ(At(G::CfgPlayerType, 1), 1);
     EXPECT_EQ(Num(Global(G::CurrentWidth)), -1);
     EXPECT_EQ(Num(Global(G::IsLandscape)), 1);
+}
+
+// The number a text names just before " points", or -1.
+double PointsIn(const std::string& text) {
+    const size_t end = text.find(" points");
+    if (end == std::string::npos) return -1;
+    size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    return start == end ? -1 : std::stod(text.substr(start, end - start));
+}
+
+TEST_F(ShellController, TheHelpAndTheHintsNameTheScoresTheGameGives) {
+    // A run's grade is the grade of the mask of its cells; the help's scoring line
+    // and the level's hint that speak of a run must say that grade.
+    const struct {
+        const char* run;  // how the help line starts
+        int32_t mask;
+        int32_t hint;
+    } runs[] = {{"  3 in a row", 7, G::TextTrain0}, {"  4 in a row", 15, G::TextTrain1}, {"  5 in a row", 31, G::TextTrain2}};
+    const int32_t entries = Compiled::Int(Builtin(B::array_length_1d, Global(G::TextHelpArr)));
+    for (const auto& r : runs) {
+        const double grade = At(G::MaskGain, r.mask);
+        int32_t found = 0;
+        for (int32_t i = 0; i < entries; ++i) {
+            const std::string line = TextAt(G::TextHelpArr, i);
+            if (line.rfind(r.run, 0) != 0) continue;
+            ++found;
+            EXPECT_EQ(PointsIn(line), grade) << line;
+        }
+        EXPECT_EQ(found, 1) << r.run;
+        const std::string hint = Text(Global(r.hint));
+        EXPECT_EQ(PointsIn(hint), grade) << hint;
+    }
 }
 
 TEST_F(ShellController, RoomStartResetsThePlayStateAndGivesTheBoardsTheirTurns) {

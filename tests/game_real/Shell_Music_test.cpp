@@ -6,61 +6,22 @@
 #include <vector>
 
 #include "Files/Sound/Audio_Group.h"
-#include "Files/Sound/Audio_Stream.h"
-#include "Files/Sound/Audio_Tick.h"
-#include "Files/Variable/Variable_RunState.h"
+#include "ShellAudio.h"
 #include "ShellGame.h"
 
 namespace {
 
 using namespace ShellGame;
+using namespace ShellAudio;
 namespace S = Tessarin::Sound;
 namespace R = Tessarin::Room;
 
 constexpr int32_t kGroups = 7;
 
-// One begin step of the controller, then the loader threads finished and
-// the frame's pass over the groups, as the next frame would find them.
-void BeginStep() {
-    Script(pfl_Script_MainStepBegin);
-    AudioGroup_WaitForLoaders();
-    AudioGroup_FramePass();
-}
-
 void LoadEveryGroup() {
     for (int step = 0; step < 2 * kGroups && Num(Global(G::AudioGroupsLoaded)) == 0; ++step) BeginStep();
     ASSERT_EQ(Num(Global(G::AudioGroupsLoaded)), 1);
 }
-
-// A few frames' audio work, the stream workers stepped by hand: a voice told
-// to stop fades out over two frames, and a streamed one ends once its worker
-// has let go of the channel.
-void AudioFrames() {
-    Stream_SetManualForTests(true);
-    for (int frame = 0; frame < 4; ++frame) {
-        Stream_StepWorkers();
-        SoundTick();
-    }
-}
-
-// A script, then the frames that make what it did audible.
-template <typename... A>
-void Audible(ScriptFunction script, const A&... a) {
-    Script(script, a...);
-    AudioFrames();
-}
-
-bool Playing(double soundOrVoice) { return Compiled::Cond(Builtin(B::audio_is_playing, soundOrVoice)); }
-
-// The current room as the room built-in reads it, for the time of a test.
-class InRoom {
-public:
-    explicit InRoom(int32_t room) : m_Saved(g_RunState.roomIndex) { g_RunState.roomIndex = room; }
-    ~InRoom() { g_RunState.roomIndex = m_Saved; }
-
-private:
-    int32_t m_Saved;
-};
 
 TEST(ShellMusic, GroupsLoadOnePerBeginStepInTheirOrderAndHoldThePlayMusicAtItsFirstTrack) {
     for (int32_t g = 1; g <= kGroups; ++g) ASSERT_FALSE(AudioGroup_IsLoaded(g)) << "a group loaded before the steps";

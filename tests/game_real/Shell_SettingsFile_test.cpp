@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "SettingsText.h"
 #include "ShellGame.h"
 
 namespace {
@@ -156,6 +157,142 @@ TEST_F(ShellSettingsFile, ClearRemovesTheHeaderAndPlayersZeroToNineteenOnly) {
                                  "[Player20]\r\nA=\"1\"\r\n");
     Script(pfl_Script_MainCfgClear);
     EXPECT_EQ(Ini(), "[Player20]\r\nA=\"1\"\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+using SettingsText::Parse;
+using SettingsText::Sections;
+
+// A player section of values that are all in range and none at its default,
+// so a value read as its default is told apart from one kept.
+const Sections kPlayerInRange = {
+    {"Player0",
+     {{"CfgSound", "40"}, {"CfgMusic", "30"}, {"CfgGameSpeed", "70"}, {"CfgPlayerName0", "Ann"},
+      {"CfgPlayerName1", "Enemy"}, {"CfgPlayerType0", "0"}, {"CfgPlayerType1", "1"}, {"CfgPlayerBoardIx0", "2"},
+      {"CfgPlayerBoardIx1", "3"}, {"CfgTokenSprIndex0", "4"}, {"CfgTokenSprIndex1", "5"}, {"CfgMode", "1"},
+      {"CfgLevel", "7"}, {"CfgHighLevel", "9"}, {"CfgS0", "120"}, {"CfgS1", "340.200000"}, {"CfgTotScr", "460"}}}};
+
+// One damaged value: where it is, what the file holds there, what is read
+// (a global, or an element of one) and what the file holds afterwards.
+struct BadValue {
+    const char* section;
+    const char* key;
+    const char* stored;
+    int32_t slot;
+    int32_t element;  // -1: the global itself
+    double read;
+    const char* after;
+};
+
+// Each key's kinds of damage: below and above its range, not a number, empty,
+// too large to be a number, a fraction where whole numbers belong.
+const BadValue kBadValues[] = {
+    {"Player0", "CfgTokenSprIndex0", "-5", G::CfgTokenSprIndex, 0, 0, "0"},
+    {"Player0", "CfgTokenSprIndex0", "99", G::CfgTokenSprIndex, 0, 0, "0"},
+    // The opponent's sets follow the player's once applied: 4 pairs with 5, 2 with 3.
+    {"Player0", "CfgTokenSprIndex1", "16", G::CfgTokenSprIndex, 1, 5, "1"},
+    {"Player0", "CfgPlayerBoardIx0", "nan", G::CfgPlayerBoardIx, 0, 0, "0"},
+    {"Player0", "CfgPlayerBoardIx1", "6", G::CfgPlayerBoardIx, 1, 3, "1"},
+    {"Player0", "CfgPlayerType0", "0.5", G::CfgPlayerType, 0, 0, "0"},
+    {"Player0", "CfgSound", "", G::CfgSound, -1, 50, "50"},
+    {"Player0", "CfgMusic", "150", G::CfgMusic, -1, 50, "50"},
+    {"Player0", "CfgGameSpeed", "1e400", G::CfgGameSpeed, -1, 50, "50"},
+    {"Player0", "CfgMode", "-1", G::CfgMode, -1, 0, "0"},
+    {"Player0", "CfgLevel", "600", G::CfgLevel, -1, 0, "0"},
+    {"Player0", "CfgLevel", "3.5", G::CfgLevel, -1, 0, "0"},
+    {"Player0", "CfgLevel", "seven", G::CfgLevel, -1, 0, "0"},
+    {"Player0", "CfgHighLevel", "-3", G::CfgHighLevel, -1, 0, "0"},
+    {"Player0", "CfgS0", "NaN", G::CfgS, 0, -1, "-1"},
+    {"Player0", "CfgS1", "1e300", G::CfgS, 1, -1, "-1"},
+    {"Player0", "CfgS1", "-0.5", G::CfgS, 1, -1, "-1"},
+    {"Player0", "CfgTotScr", "-50", G::CfgTotScr, -1, 0, "0"},
+    {"Embervale", "CfgFullScreen", "2", G::CfgFullScreen, -1, 1, "1"},
+    {"Embervale", "CfgKeyboard", "-7", G::CfgKeyboard, -1, 1, "1"},
+    {"Embervale", "CfgGameQuality", "inf", G::CfgGameQuality, -1, 1, "1"},
+};
+
+void PrintTo(const BadValue& v, std::ostream* out) { *out << "[" << v.section << "] " << v.key << "=\"" << v.stored << "\""; }
+
+class ShellSettingsValues : public ShellSettingsFile, public ::testing::WithParamInterface<BadValue> {};
+
+TEST_P(ShellSettingsValues, AValueOutOfItsRangeIsReadAsItsDefaultSaidOnceAndRewrittenAloneAsTheDefault) {
+    const BadValue& bad = GetParam();
+    Sections file = kPlayerInRange;
+    file["Embervale"] = {{"CfgGameId", "Tessarin"},  {"CfgGameRev", "1.000000"}, {"CfgFullScreen", "0"},
+                         {"CfgKeyboard", "0"},       {"CfgGameQuality", "0"},     {"CfgGameLanguage", "EN"},
+                         {"CfgUserSect", "Player0"}};
+    file[bad.section][bad.key] = bad.stored;
+    std::string text;
+    for (const auto& [section, keys] : file) {
+        text += "[" + section + "]\r\n";
+        for (const auto& [key, value] : keys) text += key + "=\"" + value + "\"\r\n";
+    }
+    WriteFile(SaveArea() + kIni, text);
+    Script(pfl_Script_MainCreate);
+
+    const double read = bad.element < 0 ? Num(Global(bad.slot)) : At(bad.slot, bad.element);
+    EXPECT_EQ(read, bad.read);
+    const std::string warning = std::string("tessarin.ini Warning: [") + bad.section + "] " + bad.key + "=\"";
+    size_t lines = 0;
+    for (size_t at = OutputSince().find(warning); at != std::string::npos; at = OutputSince().find(warning, at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u) << OutputSince();
+    EXPECT_EQ(OutputSince().find("ERROR!!!"), std::string::npos) << OutputSince();
+
+    // The file: the damaged key holds the default, every other key what it held.
+    Sections expected = file;
+    expected[bad.section][bad.key] = bad.after;
+    EXPECT_EQ(Parse(Ini()), expected) << Ini();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ShellSettingsValues, ::testing::ValuesIn(kBadValues),
+                         [](const ::testing::TestParamInfo<BadValue>& info) {
+                             return std::string(info.param.key) + "_" + std::to_string(info.index);
+                         });
+
+TEST_F(ShellSettingsFile, AnUnknownLanguageIsReadAsTheOneThereIs) {
+    WriteFile(SaveArea() + kIni, "[Embervale]\r\nCfgGameId=\"Tessarin\"\r\nCfgGameLanguage=\"\"\r\n"
+                                 "CfgUserSect=\"Player0\"\r\n[Player0]\r\nCfgPlayerName0=\"Ann\"\r\n");
+    Script(pfl_Script_MainCreate);
+    EXPECT_EQ(Text(Global(G::CfgGameLanguage)), "EN");
+    EXPECT_NE(OutputSince().find("[Embervale] CfgGameLanguage=\"\" is out of range, EN is used"), std::string::npos)
+        << OutputSince();
+    EXPECT_EQ(Parse(Ini())["Embervale"]["CfgGameLanguage"], "EN");
+}
+
+// A current section that names no player (empty, beyond Player19, the header)
+// is the guest's: the guest's own section when there is one, else the first
+// free one; never an error, never a section named after it.
+TEST_F(ShellSettingsFile, AnEmptyOrUnknownCurrentSectionIsTheGuests) {
+    const struct {
+        const char* current;
+        bool guestStored;  // the guest has a section (Player3) beside Ann's (Player0)
+        const char* section;
+    } cases[] = {{"", true, "Player3"},          {"", false, "Player1"},         {"Player20", true, "Player3"},
+                 {"Embervale", true, "Player3"}, {"Player-1", false, "Player1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("CfgUserSect=\"") + c.current + "\"" + (c.guestStored ? ", guest stored" : ""));
+        std::string text = std::string("[Embervale]\r\nCfgGameId=\"Tessarin\"\r\nCfgUserSect=\"") + c.current +
+                           "\"\r\n[Player0]\r\nCfgPlayerName0=\"Ann\"\r\nCfgLevel=\"5\"\r\n";
+        if (c.guestStored) text += "[Player3]\r\nCfgPlayerName0=\"Player 1\"\r\nCfgMusic=\"20\"\r\n";
+        WriteFile(SaveArea() + kIni, text);
+        outputAt = Output().text.size();
+        Script(pfl_Script_MainCreate);
+
+        EXPECT_EQ(Text(Global(G::CfgUserSect)), c.section);
+        EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Player 1");
+        EXPECT_EQ(Num(Global(G::CfgMusic)), c.guestStored ? 20 : 50);
+        EXPECT_EQ(Num(Global(G::CfgFileIO)), 1);
+        EXPECT_EQ(OutputSince().find("ERROR!!!"), std::string::npos) << OutputSince();
+        const Sections after = Parse(Ini());
+        EXPECT_EQ(after.count(c.current), c.current == std::string("Embervale") ? 1u : 0u) << Ini();
+        EXPECT_EQ(after.at("Embervale").at("CfgUserSect"), c.section);
+        EXPECT_EQ(after.at("Player0").at("CfgPlayerName0"), "Ann") << "Ann's place is not the guest's";
+        EXPECT_EQ(after.at(c.section).at("CfgPlayerName0"), "Player 1");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -99,5 +100,70 @@ inline std::vector<uint8_t> WriteGif(int screenWidth, int screenHeight, const st
         EXPECT_EQ(EGifPutLine(gif, indices.data() + static_cast<size_t>(y) * part.width, part.width), GIF_OK);
     EXPECT_EQ(EGifCloseFile(gif, &error), GIF_OK);
     GifFreeMapObject(map);
+    return out;
+}
+
+// --- files made byte by byte, for sizes and contents the writers refuse ---
+
+inline void PutBigEndian32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<uint8_t>(v >> shift));
+}
+inline void PutLittleEndian(std::vector<uint8_t>* out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// A PNG chunk with its length and CRC.
+inline void PutPngChunk(std::vector<uint8_t>* out, const char* type, const std::vector<uint8_t>& body) {
+    PutBigEndian32(out, static_cast<uint32_t>(body.size()));
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    out->insert(out->end(), typed.begin(), typed.end());
+    PutBigEndian32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+// Signature, a header declaring width x height at the depth and colour type,
+// one data chunk holding `raw` deflated (no data chunk for an empty raw), the end.
+inline std::vector<uint8_t> WritePngChunks(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                                           const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<uint8_t> header;
+    PutBigEndian32(&header, width);
+    PutBigEndian32(&header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    PutPngChunk(&out, "IHDR", header);
+    if (!raw.empty()) {
+        uLongf size = compressBound(static_cast<uLong>(raw.size()));
+        std::vector<uint8_t> packed(size);
+        EXPECT_EQ(compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9), Z_OK);
+        packed.resize(size);
+        PutPngChunk(&out, "IDAT", packed);
+    }
+    PutPngChunk(&out, "IEND", {});
+    return out;
+}
+
+// A BMP file: 14-byte file header, 40-byte information header, the palette
+// (blue, green, red, 0 per entry), then `rows` as given (bottom-up, already
+// padded as the caller wants them).
+inline std::vector<uint8_t> WriteBmp(int32_t width, int32_t height, uint16_t bits, const std::vector<uint8_t>& rows,
+                                     const std::vector<uint32_t>& palette = {}) {
+    std::vector<uint8_t> out = {'B', 'M'};
+    const uint32_t pixelOffset = 14 + 40 + static_cast<uint32_t>(palette.size()) * 4;
+    PutLittleEndian(&out, pixelOffset + static_cast<uint32_t>(rows.size()), 4);
+    PutLittleEndian(&out, 0, 4);
+    PutLittleEndian(&out, pixelOffset, 4);
+    PutLittleEndian(&out, 40, 4);
+    PutLittleEndian(&out, static_cast<uint32_t>(width), 4);
+    PutLittleEndian(&out, static_cast<uint32_t>(height), 4);
+    PutLittleEndian(&out, 1, 2);
+    PutLittleEndian(&out, bits, 2);
+    PutLittleEndian(&out, 0, 4);                                     // no compression
+    PutLittleEndian(&out, static_cast<uint32_t>(rows.size()), 4);
+    PutLittleEndian(&out, 2835, 4);
+    PutLittleEndian(&out, 2835, 4);
+    PutLittleEndian(&out, static_cast<uint32_t>(palette.size()), 4);  // colours used
+    PutLittleEndian(&out, 0, 4);
+    for (uint32_t entry : palette) PutLittleEndian(&out, entry & 0xFFFFFFu, 4);  // 0x00RRGGBB: bytes blue, green, red, 0
+    out.insert(out.end(), rows.begin(), rows.end());
     return out;
 }

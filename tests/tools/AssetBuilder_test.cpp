@@ -85,6 +85,44 @@ TEST_F(SvgArt, HalfTransparentPixelsKeepTheirColour) {
     EXPECT_NEAR(p[2], 0xff, 2);
 }
 
+// A frame of w x h, transparent black but for the given pixels.
+struct Dot {
+    int32_t x, y;
+    uint8_t r, g, b, a;
+};
+WriterImage Dots(int32_t w, int32_t h, const std::vector<Dot>& dots) {
+    WriterImage image = WriterImage_Make(w, h);
+    for (const Dot& d : dots) {
+        uint8_t* p = image.At(d.x, d.y);
+        p[0] = d.r, p[1] = d.g, p[2] = d.b, p[3] = d.a;
+    }
+    return image;
+}
+
+TEST(SvgBleed, TransparentPixelsBesideTheArtTakeItsColourAndStayTransparent) {
+    const struct {
+        const char* what;
+        WriterImage image;
+        Dot expect;  // one pixel afterwards
+    } cases[] = {
+        {"a side neighbour", Dots(3, 3, {{1, 1, 240, 230, 200, 255}}), {0, 1, 240, 230, 200, 0}},
+        {"a corner neighbour", Dots(3, 3, {{1, 1, 240, 230, 200, 255}}), {2, 2, 240, 230, 200, 0}},
+        {"two neighbours mix by their alpha", Dots(3, 1, {{0, 0, 200, 0, 0, 255}, {2, 0, 0, 0, 200, 85}}),
+         {1, 0, 150, 0, 50, 0}},
+        {"two pixels away stays black", Dots(4, 1, {{0, 0, 240, 230, 200, 255}}), {2, 0, 0, 0, 0, 0}},
+        {"a visible pixel keeps its colour", Dots(2, 1, {{0, 0, 240, 230, 200, 255}, {1, 0, 10, 20, 30, 40}}),
+         {1, 0, 10, 20, 30, 40}},
+        {"half transparent edges keep their colour", Dots(2, 1, {{0, 0, 90, 80, 70, 128}}), {0, 0, 90, 80, 70, 128}},
+    };
+    for (const auto& c : cases) {
+        WriterImage image = c.image;
+        Svg_BleedEdges(&image);
+        const uint8_t* p = image.At(c.expect.x, c.expect.y);
+        EXPECT_EQ(std::vector<int>(p, p + 4), (std::vector<int>{c.expect.r, c.expect.g, c.expect.b, c.expect.a}))
+            << c.what;
+    }
+}
+
 TEST_F(SvgArt, MissingAndSizelessSourcesAreRefusedByName) {
     WriterImage image;
     std::string error;
@@ -191,7 +229,7 @@ TEST(ContactSheet, EverySpriteHasItsPlaceAndTheSheetIsRepeatable) {
     WriterImage red = WriterImage_Make(30, 20);
     for (size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = 255, red.pixels[i + 3] = 255;
     const WriterImage tall = WriterImage_Make(10, 600);  // shown scaled down
-    const std::vector<SheetSprite> sprites = {{"SprA", 0, 0, {red, red, red}}, {"SprTall", 5, 300, {tall}}};
+    const std::vector<SheetSprite> sprites = {{"SprA", 0, 0, {red, red, red}, {}}, {"SprTall", 5, 300, {tall}, {}}};
     const WriterImage sheet = Sheet_Make(sprites);
     EXPECT_GT(sheet.width, 300);
     EXPECT_LT(sheet.height, 600) << "tall sprites are scaled to the row";
@@ -203,6 +241,27 @@ TEST(ContactSheet, EverySpriteHasItsPlaceAndTheSheetIsRepeatable) {
         }
     EXPECT_GE(redPixels, 3 * 24 * 14) << "each frame of SprA is on the sheet";
     EXPECT_TRUE(Sheet_Make(sprites).pixels == sheet.pixels);
+}
+
+// The pure red pixels of a sheet.
+int32_t RedPixels(const WriterImage& sheet) {
+    int32_t n = 0;
+    for (int32_t y = 0; y < sheet.height; ++y)
+        for (int32_t x = 0; x < sheet.width; ++x) {
+            const uint8_t* p = sheet.At(x, y);
+            n += p[0] == 255 && p[1] == 0 && p[2] == 0;
+        }
+    return n;
+}
+
+TEST(ContactSheet, FramesTheGameNeverShowsAreVeiled) {
+    WriterImage red = WriterImage_Make(30, 20);
+    for (size_t i = 0; i < red.pixels.size(); i += 4) red.pixels[i] = 255, red.pixels[i + 3] = 255;
+    const int32_t all = RedPixels(Sheet_Make({{"SprA", 0, 0, {red, red, red}, {}}}));
+    const int32_t oneUnused = RedPixels(Sheet_Make({{"SprA", 0, 0, {red, red, red}, {1}}}));
+    EXPECT_GE(all, 3 * 24 * 14);
+    EXPECT_LE(oneUnused, all - 24 * 14) << "the unused frame shows no longer as it is";
+    EXPECT_GE(oneUnused, 2 * 24 * 14) << "the other frames stay as they are";
 }
 
 }  // namespace

@@ -74,6 +74,20 @@ struct ContainerMatch {
         return full;
     }
 
+    // A rebuilt frame matches its file: every alpha, and every colour inside the
+    // kept rectangle (outside it the page keeps nothing; the colour the art's
+    // edges bled into transparent pixels there is not stored).
+    static bool SameKeptPixels(const WriterImage& rebuilt, const WriterImage& frame, const Entry& e) {
+        if (rebuilt.width != frame.width || rebuilt.height != frame.height) return false;
+        for (int32_t y = 0; y < frame.height; ++y)
+            for (int32_t x = 0; x < frame.width; ++x) {
+                const bool kept = x >= e.v[4] && x < e.v[4] + e.v[6] && y >= e.v[5] && y < e.v[5] + e.v[7];
+                const uint8_t *a = rebuilt.At(x, y), *b = frame.At(x, y);
+                if (a[3] != b[3] || (kept && (a[0] != b[0] || a[1] != b[1] || a[2] != b[2]))) return false;
+            }
+        return true;
+    }
+
     void ExpectSpritesBackgroundsAndPaths() const {
         const std::vector<WriterImage> pages = Pages();
         const std::vector<uint32_t> sprites = Table("SPRT");
@@ -124,7 +138,7 @@ struct ContainerMatch {
                 EXPECT_EQ(e.v[9], h);
                 EXPECT_EQ(e.v[2], e.v[6]);  // drawn at the stored size
                 EXPECT_EQ(e.v[3], e.v[7]);
-                EXPECT_TRUE(Unpack(e, pages).pixels == frames[f].pixels) << "frame " << f;
+                EXPECT_TRUE(SameKeptPixels(Unpack(e, pages), frames[f], e)) << "frame " << f;
             }
 
             // Masks: one per frame when precise, one (the union) for "single"; bit 7 first.

@@ -208,6 +208,12 @@ TEST(ManifestParse, ErrorsNameThePlace) {
         {"{\"game\": {\"name\": \"G\"}, \"sprite\": []}", "manifest: unknown key \"sprite\""},
         {"{\"game\": {\"name\": \"G\"}, \"sprites\": [{\"name\": \"S\", \"origin\": [1]}]}",
          "sprites[0].origin: expected 2 numbers"},
+        {"{\"game\": {\"name\": \"G\"}, \"sprites\": [{\"name\": \"S\", \"frames\": [\"a.png\"], "
+         "\"unused_frames\": [1]}]}",
+         "sprites[0].unused_frames[0]: expected a frame number below 1"},
+        {"{\"game\": {\"name\": \"G\"}, \"sprites\": [{\"name\": \"S\", \"frames\": [\"a.png\"], "
+         "\"unused_frames\": [0.5]}]}",
+         "sprites[0].unused_frames[0]: expected a frame number below 1"},
         {"{\"game\": {\"name\": \"G\"}, \"objects\": [{\"name\": \"O\", \"events\": [{\"type\": \"jump\"}]}]}",
          "objects[0].events[0].type: unknown event type \"jump\""},
         {"{\"game\": {\"name\": \"G\", \"window\": [0, 10]}}", "game.window: the window size must be positive"},

@@ -5,7 +5,7 @@
 //
 // The manifest is copied into <out>, where the files it names are written:
 // every sprite frame, rasterised from <art>/<sprite name>.svg (the frames side
-// by side), and every sound whose file lies in <out>, synthesised from its
+// by side, the transparent pixels beside the art in its edge colour), and every sound whose file lies in <out>, synthesised from its
 // tune of the same name and encoded as Ogg Vorbis. Fonts and other files keep
 // their own paths. The contact sheet of every sprite goes to
 // <out>/contact_sheet.png. Same sources, same bytes; a file whose bytes did
@@ -60,9 +60,11 @@ bool BuildSprites(const Manifest& m, const std::string& artDir, std::vector<Shee
             *error = "sprite " + s.name + ": " + why;
             return false;
         }
-        for (int32_t k = 0; k < count; ++k)
+        for (int32_t k = 0; k < count; ++k) {
+            Svg_BleedEdges(&frames[k]);
             if (!WritePng(s.frames[k], frames[k], error)) return false;
-        sheet->push_back(SheetSprite{s.name, s.originX, s.originY, std::move(frames)});
+        }
+        sheet->push_back(SheetSprite{s.name, s.originX, s.originY, std::move(frames), s.unusedFrames});
     }
     return true;
 }

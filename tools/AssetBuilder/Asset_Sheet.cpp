@@ -35,6 +35,18 @@ double ScaleOf(const SheetSprite& s) {
     return std::min({1.0, kThumbHeight / h, (kSheetWidth - 2.0 * kMargin) / w});
 }
 
+// A frame the game never shows: a dark veil and a red stroke corner to corner.
+void MarkUnused(cairo_t* cr, double x, double y, double w, double h) {
+    cairo_set_source_rgba(cr, 0.1, 0.1, 0.12, 0.7);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
+    cairo_set_line_width(cr, 3.0);
+    cairo_move_to(cr, x, y + h);
+    cairo_line_to(cr, x + w, y);
+    cairo_stroke(cr);
+}
+
 struct Placed {
     double x, y, scale;
 };
@@ -108,6 +120,9 @@ WriterImage Sheet_Make(const std::vector<SheetSprite>& sprites) {
             cairo_paint(cr);
             cairo_restore(cr);
             cairo_surface_destroy(frame);
+            if (std::find(s.unusedFrames.begin(), s.unusedFrames.end(), static_cast<int32_t>(k)) !=
+                s.unusedFrames.end())
+                MarkUnused(cr, p.x, p.y, dw, dh);
             // The origin.
             const double ox = p.x + s.originX * p.scale, oy = p.y + s.originY * p.scale;
             cairo_set_source_rgb(cr, 1.0, 0.15, 0.3);

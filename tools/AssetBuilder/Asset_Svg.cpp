@@ -28,6 +28,26 @@ WriterImage Svg_FromCairo(const unsigned char* data, int32_t width, int32_t heig
     return image;
 }
 
+void Svg_BleedEdges(WriterImage* image) {
+    const WriterImage source = *image;
+    for (int32_t y = 0; y < image->height; ++y)
+        for (int32_t x = 0; x < image->width; ++x) {
+            if (source.Alpha(x, y) != 0) continue;
+            uint32_t sum[3] = {0, 0, 0}, weight = 0;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const int32_t nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= image->width || ny >= image->height) continue;
+                    const uint8_t* n = source.At(nx, ny);
+                    for (int c = 0; c < 3; ++c) sum[c] += n[c] * uint32_t{n[3]};
+                    weight += n[3];
+                }
+            if (weight == 0) continue;
+            uint8_t* p = image->At(x, y);
+            for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>((sum[c] + weight / 2) / weight);
+        }
+}
+
 bool Svg_Render(const std::string& path, WriterImage* out, std::string* error) {
     GError* failure = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &failure);

@@ -3,13 +3,17 @@
 // trip over (an offset outside the container, a code index outside the code
 // table, a texture page entry off its page, a mask of the wrong size, a
 // repeated instance id, a parent cycle, an invalid constant name, an empty
-// room order) stops the build with a message that names the asset.
+// room order, a bytecode chain through anything but the instructions that
+// name it) stops the build with a message that names the asset.
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
 
 #include "ContainerWriter/Writer_Game.h"
+#include "Files/Code/VM_Bytecode.h"
+#include "Files/Code/VM_CodeRecord.h"
 
 namespace {
 
@@ -557,8 +561,86 @@ bool CheckRest(Checker& c, Facts* f) {
         const std::string text = c.Text(s + 4, "string table");
         if (c.Ok() && c.U32(s, "string table") != text.size()) c.Fail("string table: a length word does not match its text");
     }
-    for (const char* empty : {"CODE", "VARI", "FUNC"})
-        if (f->chunks[empty].length != 0) c.Fail(std::string(empty) + ": a compiled game carries no bytecode chunks");
+    return c.Ok();
+}
+
+// --- bytecode --------------------------------------------------------------------------
+
+// The instructions of every CODE block, by container offset (old numbering
+// read as the runner rewrites it).
+bool CodeInstructions(Checker& c, const Facts& f, bool current, std::map<int64_t, uint32_t>* out) {
+    const Range code = f.chunks.at("CODE");
+    std::vector<uint8_t> copy = c.Data();  // the walk rewrites old opcodes in place
+    const uint32_t count = code.length >= 4 ? c.U32(code.offset, "CODE") : 0;
+    if (static_cast<int32_t>(count) != f.codeCount)
+        return c.Fail("CODE: " + std::to_string(count) + " entries, but the code table has " +
+                      std::to_string(f.codeCount));
+    std::set<int64_t> walked;
+    for (uint32_t i = 0; i < count; ++i) {
+        VMCodeRecord r;
+        const char* why = nullptr;
+        if (!VM_ReadCodeRecord(copy.data(), static_cast<int64_t>(code.offset), static_cast<int64_t>(code.length), i,
+                               current, &r, &why))
+            return c.Fail("CODE entry " + std::to_string(i) + ": " + why);
+        c.Text(r.nameOffset, "CODE entry " + std::to_string(i));
+        if (!walked.insert(r.block).second) continue;
+        const int64_t end = VM_WalkBlock(copy.data() + r.block, r.length, !current,
+                                         [&](int64_t at, uint32_t word) { (*out)[r.block + at] = word; });
+        if (end != r.length) return c.Fail("CODE entry " + std::to_string(i) + ": an instruction runs past its block");
+    }
+    return c.Ok();
+}
+
+// A chain from `first`: `count` instructions that take the operand, none twice.
+bool CheckChain(Checker& c, const std::map<int64_t, uint32_t>& code, uint32_t first, uint32_t count, VMChain chain,
+                const std::string& what) {
+    std::set<int64_t> seen;
+    int64_t at = first;
+    for (uint32_t k = 0; k < count && c.Ok(); ++k) {
+        const auto found = code.find(at);
+        const bool takes = found != code.end() && (chain == VMChain::Function ? VM_TakesFunction(found->second)
+                                                                                : VM_TakesVariable(found->second));
+        if (!takes || !seen.insert(at).second)
+            return c.Fail(what + ": occurrence " + std::to_string(k) + " at " + std::to_string(at) +
+                          " is no instruction that names it");
+        at += VM_ChainDistance(c.U32(static_cast<uint64_t>(at) + 4, what), chain);
+    }
+    return c.Ok();
+}
+
+bool CheckBytecode(Checker& c, Facts* f) {
+    const Range vari = f->chunks["VARI"], func = f->chunks["FUNC"];
+    if (f->chunks["CODE"].length == 0 && vari.length == 0 && func.length == 0) return true;
+    const Range header = f->chunks["GEN8"];
+    const bool current = header.length > 1 && c.Data()[header.offset + 1] >= kVMOldFormatBelow;
+    std::map<int64_t, uint32_t> code;
+    if (!CodeInstructions(c, *f, current, &code)) return false;
+
+    const uint64_t variHeader = current ? kVMVariHeaderSize : 0;
+    const uint64_t variSize = current ? kVMVariRecordSize : kVMVariRecordSizeOld;
+    if (vari.length < variHeader || (vari.length - variHeader) % variSize != 0)
+        return c.Fail("VARI: not a header and whole records");
+    for (uint64_t at = vari.offset + variHeader; at < vari.offset + vari.length && c.Ok(); at += variSize) {
+        const std::string what = "VARI variable " + c.Text(c.U32(at, "VARI"), "VARI");
+        const uint64_t chain = at + variSize - 8;
+        const VMChain kind = current ? VMChain::Variable : VMChain::VariableOld;
+        CheckChain(c, code, c.U32(chain + 4, what), c.U32(chain, what), kind, what);
+    }
+    const uint32_t functions =
+        current ? c.U32(func.offset, "FUNC") : static_cast<uint32_t>(func.length / kVMFuncRecordSize);
+    const uint64_t records = func.offset + (current ? 4 : 0);
+    if (records + static_cast<uint64_t>(functions) * kVMFuncRecordSize > func.offset + func.length)
+        return c.Fail("FUNC: its records run past the chunk");
+    for (uint32_t k = 0; k < functions && c.Ok(); ++k) {
+        const uint64_t at = records + static_cast<uint64_t>(k) * kVMFuncRecordSize;
+        const std::string what = "FUNC function " + c.Text(c.U32(at, "FUNC"), "FUNC");
+        CheckChain(c, code, c.U32(at + 8, what), c.U32(at + 4, what), VMChain::Function, what);
+    }
+    const uint32_t strings = c.U32(f->chunks["STRG"].offset, "STRG");
+    for (const auto& [at, word] : code)
+        if (VM_Opcode(word) == eVMOp_Push && VM_FirstType(word) == eVMType_String &&
+            c.U32(static_cast<uint64_t>(at) + 4, "CODE") >= strings)
+            return c.Fail("CODE: a string constant at " + std::to_string(at) + " names no string of the table");
     return c.Ok();
 }
 
@@ -577,7 +659,37 @@ bool Writer_CheckContainer(const std::vector<uint8_t>& container, const std::vec
         const uint32_t lastTile = h.length >= 20 ? c.U32(h.offset + 16, "game header") : 0;
         (void)(CheckPages(c, &f) && CheckEntries(c, &f) && CheckHeaderAndOptions(c, &f) &&
                CheckAudio(c, &f, groupFiles) && CheckSprites(c, &f) && CheckCodeOwners(c, &f) &&
-               CheckObjects(c, &f) && CheckRooms(c, &f, lastInstance, lastTile) && CheckRest(c, &f));
+               CheckObjects(c, &f) && CheckRooms(c, &f, lastInstance, lastTile) && CheckRest(c, &f) &&
+               CheckBytecode(c, &f));
+    }
+    if (message.empty()) return true;
+    *error = message;
+    return false;
+}
+
+bool Writer_CheckDebugFile(const std::vector<uint8_t>& debugFile, int32_t codeEntryCount, std::string* error) {
+    if (debugFile.empty()) return true;
+    std::string message;
+    Checker c(debugFile, &message);
+    std::map<std::string, Range> chunks;
+    for (uint64_t at = 8; c.Ok() && at < debugFile.size();) {
+        const uint32_t length = c.U32(at + 4, "debug file");
+        if (!c.Fits(at + 8, length)) c.Fail("debug file: a chunk runs past the end");
+        chunks[std::string(reinterpret_cast<const char*>(debugFile.data() + at), 4)] = Range{at + 8, length};
+        at += 8 + static_cast<uint64_t>(length);
+    }
+    if (c.Ok() && (std::memcmp(debugFile.data(), "FORM", 4) != 0 || c.U32(4, "debug file") + 8ull != debugFile.size()))
+        c.Fail("debug file: no FORM header of its size");
+    for (const char* tag : {"DBGI", "SCPT"}) {
+        const std::vector<uint32_t> records = c.Table(chunks[tag], std::string("debug file ") + tag);
+        if (c.Ok() && static_cast<int32_t>(records.size()) != codeEntryCount)
+            c.Fail(std::string("debug file ") + tag + ": not one record per code entry");
+        for (uint32_t r : records) {
+            if (r == 0 || !c.Ok()) continue;
+            if (tag[0] == 'D' && !c.Fits(r + 4ull, 4ull * c.U32(r, "debug file DBGI")))
+                c.Fail("debug file DBGI: a line table runs past the end");
+            if (tag[0] == 'S') c.Text(c.U32(r, "debug file SCPT"), "debug file SCPT");
+        }
     }
     if (message.empty()) return true;
     *error = message;

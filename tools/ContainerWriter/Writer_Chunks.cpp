@@ -1,7 +1,7 @@
 // The container's chunks, in the order the loader requires, from the
 // resolved game: header, options, extensions, sounds and audio groups,
 // sprites, backgrounds, paths, scripts, shaders, fonts, timelines, objects,
-// rooms, texture page entries, the empty bytecode chunks, strings, pages and
+// rooms, texture page entries, the bytecode chunks, strings, pages and
 // sound data; and one file per audio group.
 
 #include <algorithm>
@@ -576,9 +576,7 @@ bool Writer_LayOut(const WriterGame& g, WriterOutput* out, std::string* error) {
     WriteRooms(c, g);
     EmptyChunk(c, "DAFL");
     WriteTextures(c, g);
-    EmptyChunk(c, "CODE");  // compiled game: no bytecode, variables or functions
-    EmptyChunk(c, "VARI");
-    EmptyChunk(c, "FUNC");
+    Writer_WriteBytecode(c, g);  // empty for a compiled game
     c.BeginChunk("STRG");
     c.StringTableBody();
     c.EndChunk();

@@ -1,5 +1,6 @@
 #include "ContainerWriter/Writer_CodeGen.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -203,7 +204,14 @@ bool WriteGameFiles(const WriterOutput& o, const std::string& dir, std::string* 
         if (!Writer_WriteIfChanged(dir + "/audiogroup" + std::to_string(g) + ".dat", file.data(), file.size(), error))
             return false;
     }
-    return true;
+    // The debug file beside the container (the runner reads "<container>.vxdebug");
+    // a game without one must not find an older game's.
+    const std::string debug = dir + "/data.vxdebug";
+    if (o.debugFile.empty()) {
+        std::remove(debug.c_str());
+        return true;
+    }
+    return Writer_WriteIfChanged(debug, o.debugFile.data(), o.debugFile.size(), error);
 }
 
 }  // namespace

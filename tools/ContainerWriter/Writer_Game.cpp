@@ -34,12 +34,14 @@ bool Writer_BuildGame(const Manifest& manifest, WriterOutput* out, std::string* 
     WriterGame game;
     game.m = &manifest;
     *out = WriterOutput{};
-    if (!Writer_Resolve(&game, error) || !Writer_LoadAssets(&game, error) || !Writer_LayOut(game, out, error)) {
+    if (!Writer_Resolve(&game, error) || !Writer_AssembleCode(&game, error) || !Writer_LoadAssets(&game, error) ||
+        !Writer_LayOut(game, out, error) || !Writer_DebugFile(game, &out->debugFile, error)) {
         *out = WriterOutput{};
         return false;
     }
     out->code = game.code;
-    if (!Writer_CheckContainer(out->container, out->audioGroupFiles, static_cast<int32_t>(game.code.size()), error)) {
+    if (!Writer_CheckContainer(out->container, out->audioGroupFiles, static_cast<int32_t>(game.code.size()), error) ||
+        !Writer_CheckDebugFile(out->debugFile, static_cast<int32_t>(game.code.size()), error)) {
         *out = WriterOutput{};  // nothing that failed its check is handed on
         return false;
     }

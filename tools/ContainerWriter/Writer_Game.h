@@ -22,6 +22,8 @@ struct WriterCodeEntry {
 
 struct WriterOutput {
     std::vector<uint8_t> container;
+    // The debug file of a bytecode game (source texts and line tables), or empty.
+    std::vector<uint8_t> debugFile;
     // Audio group files by group index ("audiogroup%d.dat"); entry 0 stays empty.
     std::vector<std::vector<uint8_t>> audioGroupFiles;
     std::vector<WriterCodeEntry> code;
@@ -43,6 +45,11 @@ bool Writer_BuildGame(const Manifest& manifest, WriterOutput* out, std::string* 
 bool Writer_CheckContainer(const std::vector<uint8_t>& container,
                            const std::vector<std::vector<uint8_t>>& groupFiles, int32_t codeEntryCount,
                            std::string* error);
+
+// The debug file's read-back check: its framing, and DBGI and SCPT tables of
+// codeEntryCount entries whose records and texts lie inside the file. An
+// empty file (none written) passes.
+bool Writer_CheckDebugFile(const std::vector<uint8_t>& debugFile, int32_t codeEntryCount, std::string* error);
 
 // The chunk tags in the order the runner's loader requires.
 const std::vector<std::string>& Writer_ChunkOrder();

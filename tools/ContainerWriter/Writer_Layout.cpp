@@ -81,6 +81,11 @@ std::string ContainerLayout::StringLabel(const std::string& text) {
 
 void ContainerLayout::Text(const std::string& text) { Ref(StringLabel(text)); }
 
+uint32_t ContainerLayout::StringIndex(const std::string& text) {
+    StringLabel(text);
+    return static_cast<uint32_t>(m_stringIds.at(text));
+}
+
 void ContainerLayout::OptionalText(const std::string& text) {
     if (text.empty()) U32(0);
     else Text(text);

@@ -36,6 +36,8 @@ public:
     void Ref(const std::string& label);
     // A u32 container offset of the first character of an interned text.
     void Text(const std::string& text);
+    // The string table index of an interned text (interned now when new).
+    uint32_t StringIndex(const std::string& text);
     // A u32 offset of a text, or 0 when the text is empty.
     void OptionalText(const std::string& text);
     void Label(const std::string& label);

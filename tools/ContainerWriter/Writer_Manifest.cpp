@@ -308,7 +308,8 @@ void ReadOptions(const JObj& o, Manifest* m) {
 }
 
 void ReadSprite(const JObj& o, const std::string& baseDir, ManifestSprite* s) {
-    o.Keys({"name", "frames", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox", "masks"});
+    o.Keys({"name", "frames", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox", "masks",
+            "unused_frames"});
     s->name = o.Str("name", "", true);
     for (const std::string& file : o.Strings("frames")) s->frames.push_back(AssetPath(baseDir, file));
     const std::vector<double> origin = o.Numbers("origin", 2, {0, 0});
@@ -333,6 +334,14 @@ void ReadSprite(const JObj& o, const std::string& baseDir, ManifestSprite* s) {
     else if (masks == "single") s->masks = MaskMode::Single;
     else if (masks == "per_frame") s->masks = MaskMode::PerFrame;
     else o.In()->Fail(o.At("masks"), "expected auto, none, single or per_frame");
+    const std::vector<json_object*> unused = o.Array("unused_frames");
+    for (size_t i = 0; i < unused.size(); ++i) {
+        const std::string at = Indexed(o.At("unused_frames"), i);
+        const double frame = json_object_is_type(unused[i], json_type_int) ? json_object_get_double(unused[i]) : -1;
+        if (frame < 0 || frame >= static_cast<double>(s->frames.size()))
+            o.In()->Fail(at, "expected a frame number below " + std::to_string(s->frames.size()));
+        else s->unusedFrames.push_back(static_cast<int32_t>(frame));
+    }
 }
 
 void ReadRoomBackground(const JObj& o, ManifestRoomBackground* b) {
@@ -604,7 +613,7 @@ void ReadExtensions(const JObj& o, Manifest* m) {
 void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     root.Keys({"game", "options", "room_order", "variables", "builtins", "audio_groups", "sprites", "backgrounds",
                "paths", "fonts", "sounds", "scripts", "shaders", "timelines", "objects", "rooms", "extensions",
-               "texture_page_size", "code_reserved"});
+               "texture_page_size", "code_reserved", "bytecode"});
     m->baseDir = baseDir;
     JsonIn* in = root.In();
     JObj game = root.Object("game");
@@ -613,6 +622,7 @@ void ReadManifest(const JObj& root, const std::string& baseDir, Manifest* m) {
     ReadOptions(root.Object("options"), m);
     m->roomOrder = root.Strings("room_order");
     m->texturePageSize = static_cast<int32_t>(root.Int("texture_page_size", 1024, 64, 8192));
+    if (root.Has("bytecode")) m->bytecode = AssetPath(baseDir, root.Str("bytecode"));
 
     JObj variables = root.Object("variables");
     variables.Keys({"globals", "instances", "names", "global_slots", "instance_slots"});

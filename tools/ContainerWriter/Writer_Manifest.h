@@ -61,6 +61,7 @@ struct ManifestSprite {
     int32_t bboxMode = 0;              // 0 automatic, 1 full image, 2 manual
     std::array<int32_t, 4> bbox{};     // manual box: left, top, right, bottom
     MaskMode masks = MaskMode::Auto;   // Auto: one per frame when precise, else none
+    std::vector<int32_t> unusedFrames;  // frames the game never shows (marked on the contact sheet)
 };
 
 struct ManifestBackground {
@@ -244,6 +245,10 @@ struct Manifest {
     std::vector<ManifestRoom> rooms;
     std::vector<ManifestExtension> extensions;
     int32_t texturePageSize = 1024;
+    // A bytecode game: the assembler text of its code (a file; empty: the
+    // game is compiled). Each code entry the writer names takes the assembled
+    // entry of that name; entries no owner names follow in the code table.
+    std::string bytecode;
 };
 
 // Reads a manifest file. False with a message naming the file and the place

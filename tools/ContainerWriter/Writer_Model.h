@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Assembler/Asm_Program.h"
 #include "ContainerWriter/Writer_Font.h"
 #include "ContainerWriter/Writer_Game.h"
 #include "ContainerWriter/Writer_Image.h"
@@ -103,11 +104,28 @@ struct WriterGame {
     std::vector<std::array<std::string, 6>> shaderSources;
     PackResult packed;
     std::vector<std::vector<uint8_t>> pagePngs;
+
+    // Bytecode (a manifest with "bytecode"): the assembled program, and for
+    // each code index the program's entry (-1: held free, no code).
+    bool bytecode = false;
+    AsmProgram program;
+    std::vector<int32_t> codeEntries;
 };
 
 // Names to indices, the code table, instance and tile ids, the room order.
 bool Writer_Resolve(WriterGame* game, std::string* error);
 // Sprite frames, backgrounds, font sheets, sounds and shader sources; the pages packed.
 bool Writer_LoadAssets(WriterGame* game, std::string* error);
+// Assembles the manifest's bytecode: each code entry takes the assembled entry
+// of its name (an entry of its own without one fails), and the assembled
+// entries no owner names are added to the code table after them.
+bool Writer_AssembleCode(WriterGame* game, std::string* error);
 // The container and the audio group files, laid out in two passes.
 bool Writer_LayOut(const WriterGame& game, WriterOutput* out, std::string* error);
+// CODE, VARI and FUNC (empty for a compiled game): the blocks with their
+// chains and string indices, in the current or the old format.
+class ContainerLayout;
+void Writer_WriteBytecode(ContainerLayout& c, const WriterGame& game);
+// The debug file beside a bytecode container (DBGI line tables, SCPT source
+// texts by code index); empty when no entry has either.
+bool Writer_DebugFile(const WriterGame& game, std::vector<uint8_t>* out, std::string* error);

@@ -12,6 +12,7 @@
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Runner/TexturePage.h"
+#include "Files/Variable/Variable_Services.h"
 #include "Platform/Console.h"
 
 namespace {
@@ -35,6 +36,15 @@ uint32_t U32(const ByteView& view, uint64_t offset) {
     uint32_t value = 0;
     view.ReadU32(offset, &value);
     return value;
+}
+
+// What background_width and background_height read, and what stretches a room's background.
+bool BackgroundSize(int32_t index, int32_t* width, int32_t* height) {
+    const CBackground* background = Background_Get(index);
+    if (background == nullptr) return false;
+    *width = background->GetWidth();
+    *height = background->GetHeight();
+    return true;
 }
 
 }  // namespace
@@ -83,6 +93,7 @@ void Background_Install() {
     GameData_SetChunkReader(GameData_Tag("BGND"), Background_Load);
     g_GameDataServices.resets[GAMEDATA_RESET_BACKGROUNDS] = Background_Reset;
     Code_Constant_SetAssetFind(CONSTANT_ASSET_BACKGROUND, Background_Find);
+    g_VariableServices.backgroundSize = BackgroundSize;
 }
 
 void Background_Reset() {

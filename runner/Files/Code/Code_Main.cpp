@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Code/VM_CodeRecord.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -21,8 +22,6 @@ namespace {
 
 constexpr const char* kModuleTag = "Files/Code/Code_Main";
 constexpr int32_t kProfileKindCode = 1;
-constexpr int32_t kOldRecordSize = 8;       // name, length, then the instructions
-constexpr int32_t kCurrentRecordSize = 20;  // name, length, locals, arguments, block, start
 
 CCode** s_pCreationCodes = nullptr;
 int32_t s_CreationCodeCount = 0;
@@ -30,12 +29,6 @@ int32_t s_CreationCodeCapacity = 0;
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint16_t ReadU16(const uint8_t* p) {
-    uint16_t v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
@@ -122,37 +115,24 @@ void CCode::LoadBytecode(int32_t codeIndex) {
     m_pSource = "";
     if (!Code_HasCodeChunk() || codeIndex < 0 || codeIndex >= g_CodeChunk.count) return;
 
-    const uint8_t* body = g_CodeChunk.body;
-    const uint32_t recordOffset = ReadU32(body + 4 + 4 * static_cast<size_t>(codeIndex));
-    const int32_t recordSize = g_CodeChunk.currentFormat ? kCurrentRecordSize : kOldRecordSize;
-    if (!InContainer(recordOffset, recordSize)) {
-        ReportBadIndex("The record of code entry", codeIndex, g_CodeChunk.count);
+    VMCodeRecord record;
+    const char* why = nullptr;
+    if (!VM_ReadCodeRecord(g_CodeChunk.container, g_CodeChunk.body - g_CodeChunk.container, g_CodeChunk.bodyLength,
+                           static_cast<uint32_t>(codeIndex), g_CodeChunk.currentFormat, &record, &why)) {
+        char text[256];
+        std::snprintf(text, sizeof text, "The record of code entry %d: %s", codeIndex, why);
+        Error_Display(text, false);
         return;
     }
-    const uint8_t* record = g_CodeChunk.container + recordOffset;
-    const uint32_t length = ReadU32(record + 4);
-    int64_t blockOffset = static_cast<int64_t>(recordOffset) + kOldRecordSize;
-    int32_t start = 0;
-    if (g_CodeChunk.currentFormat) {
-        int32_t relative;
-        std::memcpy(&relative, record + 12, sizeof relative);
-        blockOffset = static_cast<int64_t>(recordOffset) + 12 + relative;
-        start = static_cast<int32_t>(ReadU32(record + 16));
-    }
-    if (!InContainer(blockOffset, length) || start < 0 || static_cast<uint32_t>(start) > length) {
-        ReportBadIndex("The instructions of code entry", codeIndex, g_CodeChunk.count);
-        return;
-    }
-
     m_pBuffer = new VMBuffer;
-    m_pBuffer->m_Length = static_cast<int32_t>(length);
-    m_pBuffer->m_pBuffer = g_CodeChunk.container + blockOffset;
+    m_pBuffer->m_Length = static_cast<int32_t>(record.length);
+    m_pBuffer->m_pBuffer = g_CodeChunk.container + record.block;
     if (g_CodeChunk.currentFormat) {
-        m_LocalCount = m_pBuffer->m_LocalCount = ReadU16(record + 8);
-        m_ArgumentCount = m_pBuffer->m_ArgumentCount = ReadU16(record + 10);
-        m_CodeOffset = start;
+        m_LocalCount = m_pBuffer->m_LocalCount = record.locals;
+        m_ArgumentCount = m_pBuffer->m_ArgumentCount = record.arguments;
+        m_CodeOffset = static_cast<int32_t>(record.start);
     }
-    m_pName = ContainerText(ReadU32(record));
+    m_pName = ContainerText(record.nameOffset);
 
     m_pSource = nullptr;
     const char* source = nullptr;

@@ -72,12 +72,21 @@ CCode* Code_GetEntry(int32_t slot);
 int32_t Code_EntryCount();
 
 // --- bytecode inputs (set by the game data loader) ---
+// The first pass clears it and fills what it meets; the full pass's bytecode
+// readers add theirs (Code_Load.h). Linking writes into the container.
 struct CodeChunk {
-    const uint8_t* container = nullptr;  // start of the game container
+    uint8_t* container = nullptr;        // start of the game container
     int64_t containerSize = 0;
-    const uint8_t* body = nullptr;       // CODE chunk body: u32 count, then count entry offsets
+    uint8_t* body = nullptr;             // CODE chunk body: u32 count, then count entry offsets
+    int64_t bodyLength = 0;
     int32_t count = 0;                   // 0: no CODE chunk
     bool currentFormat = false;          // bytecode version 15 and above
+    const uint8_t* strings = nullptr;    // STRG offset table: stringCount u32 offsets of {u32 length, text}
+    uint32_t stringCount = 0;
+    uint8_t* vari = nullptr;             // VARI body (first pass), or null
+    int64_t variLength = 0;
+    uint8_t* func = nullptr;             // FUNC body (full pass), or null
+    int64_t funcLength = 0;
 };
 extern CodeChunk g_CodeChunk;
 bool Code_HasCodeChunk();

@@ -269,6 +269,8 @@ int32_t Code_Variable_Find(const char* name) {
     return position >= 0 ? kVariableIdSlotBase + position : -1;
 }
 
+int32_t Code_Variable_SingleCount() { return s_single.count; }
+
 void Code_Variable_SetCounts(int32_t globalCount, int32_t instanceCount, int32_t localCount) {
     NameTable_Reset(&s_globalNames, globalCount);
     NameTable_Reset(&s_instanceNames, instanceCount);

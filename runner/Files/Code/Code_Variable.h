@@ -60,6 +60,8 @@ int32_t Code_Variable_FindOrAdd(const char* name);
 int32_t Code_Variable_AddInstanceName(const char* name);
 // 100000 + position in the single table, or -1.
 int32_t Code_Variable_Find(const char* name);
+// Names in the single table (its slots are 0 .. count-1).
+int32_t Code_Variable_SingleCount();
 // Sizes the per-scope tables (new-format VARI chunk) and puts them in use in bytecode mode.
 void Code_Variable_SetCounts(int32_t globalCount, int32_t instanceCount, int32_t localCount);
 // Scope -5 names a global slot, -1 an instance slot (both give 100000 + slot, or -1 for a

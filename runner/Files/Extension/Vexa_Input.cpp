@@ -10,7 +10,9 @@
 #include "Files/Run/Run_Main.h"
 #include "Linux/PlatformServicesM.h"
 #include "Linux/ProcessMessagesM.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Switches.h"
 
 namespace {
 
@@ -49,6 +51,13 @@ void AxisResult(ScriptValue* result, int32_t argc, ScriptValue* args, int axis) 
 
 // Whether the run has been told to stop while a wait pumps messages.
 bool RunStopping() { return g_RunStatus == kRunStopped; }
+
+// Headless no key or button can ever arrive: a wait would block the run for good.
+bool NoInputCanCome(const char* name) {
+    if (!g_isHeadless) return false;
+    TraceConsole->Output("%s: no input can come in a headless run, not waiting\n", name);
+    return true;
+}
 
 void Sleep(int32_t ms) {
     struct timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
@@ -137,6 +146,7 @@ VEXA_BUILTIN(F_KeyboardCheckDirect) {
 }
 
 VEXA_BUILTIN(F_KeyboardWait) {
+    if (NoInputCanCome("keyboard_wait")) return;
     IO_SetLastKey(0);
     for (;;) {
         ProcessMessages();
@@ -146,6 +156,7 @@ VEXA_BUILTIN(F_KeyboardWait) {
 }
 
 VEXA_BUILTIN(F_MouseWait) {
+    if (NoInputCanCome("mouse_wait")) return;
     IO_SetMouseLastButton(0, 0);
     g_InputPending.mouseLastButton = 0;
     for (;;) {

@@ -2,8 +2,11 @@
 // The glyph page of a TrueType font: one square texture cut into a fixed grid
 // of equal cells, each holding one rendered glyph, reused least recently used
 // first. A glyph is rendered into a cell on first use; a cell whose glyph was
-// drawn in the current frame is only taken after the pending batch has been
-// drawn, since queued vertices still sample its pixels. Main thread only.
+// used since the pending batch was last drawn is only taken after drawing it,
+// since queued vertices still sample its pixels. The least recently used cell
+// is the oldest use, so that draw happens once the whole page is taken by
+// queued glyphs: once per page of new glyphs in a frame, not once per glyph.
+// Main thread only.
 
 #include <cstdint>
 #include <vector>
@@ -18,6 +21,7 @@ struct GlyphPageCell {
     GlyphInfo* glyph = nullptr;
     int32_t x = 0, y = 0;               // top-left in the page
     uint32_t frame = 0;                 // of the last use
+    uint64_t use = 0;                   // the page's use count at the last use
 };
 
 // The space between cells and around the grid, in pixels.
@@ -32,6 +36,8 @@ int32_t TextureFormat_BytesPerPixel(int32_t format);
 // The page side for a face: from 512, doubled while side x side / ((line
 // height + 4) x (max advance + 4)) is below 20.
 int32_t GlyphPage_SideFor(int32_t lineHeight, int32_t maxAdvance);
+// Whether one cell of that size fits the largest page.
+bool GlyphPage_Fits(int32_t cellHeight, int32_t cellWidth);
 
 class GlyphPage {
 public:
@@ -42,7 +48,7 @@ public:
 
     // Creates the page texture (clear white) and its cells for the face; the
     // face becomes the page's. Cell size from the face's size metrics, or
-    // the given one when cellWidth and cellHeight are above 0 (tests).
+    // the given one when cellWidth and cellHeight are above 0.
     bool Init(int32_t width, int32_t height, FT_Face face, int32_t cellWidth = 0, int32_t cellHeight = 0);
     // The least recently used cell, now most recently used, holding the glyph.
     GlyphPageCell* RenderGlyph(GlyphInfo* glyph, uint32_t frame);
@@ -67,6 +73,8 @@ private:
     void ClearCell(const GlyphPageCell* cell);
     void Upload(const GlyphPageCell* cell);
 
+    uint64_t m_Uses = 0;                // cell uses so far
+    uint64_t m_DrawnUses = 0;           // uses up to the last draw of the batch for a full page
     GlyphPageCell* m_pFirst = nullptr;  // most recently used
     GlyphPageCell* m_pLast = nullptr;   // least recently used
     GRTexture* m_pTexture = nullptr;

@@ -107,13 +107,16 @@ bool CFontPF::LoadFreeType() {
     }
     // The face belongs to a page from here on, so every stop below releases it.
     auto* page = new GlyphPage();
-    auto fail = [&](const char* what) {
-        TraceConsole->Output(what, error, error);
+    auto drop = [&] {
         FT_Done_Face(face);
         delete page;
         m_Glyphs.clear();
         m_OwnGlyphs.clear();
         return false;
+    };
+    auto fail = [&](const char* what) {
+        TraceConsole->Output(what, error, error);
+        return drop();
     };
     error = FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(m_Size) * 64, 0, 0);
     if (error != 0) return fail("FreeType :: error = %08x(%d) :: Unable to set font pixel size\n");
@@ -150,9 +153,19 @@ bool CFontPF::LoadFreeType() {
     for (GlyphInfo& g : m_OwnGlyphs) m_Glyphs.push_back(&g);
     std::sort(m_Glyphs.begin(), m_Glyphs.end(), [](const GlyphInfo* a, const GlyphInfo* b) { return a->code < b->code; });
 
+    // The page is sized from the glyphs as measured, the widest of them
+    // giving the cell width: a face's declared maximum may be far wider than
+    // any glyph kept. A size at which not even one cell fits the largest
+    // page is refused before anything is made.
     m_LineHeight = Ceil64(face->size->metrics.height);
-    const int32_t side = GlyphPage_SideFor(m_LineHeight, Ceil64(face->size->metrics.max_advance));
-    if (!page->Init(side, side, face)) {
+    int32_t cellWidth = 1;
+    for (const GlyphInfo& g : m_OwnGlyphs) cellWidth = std::max({cellWidth, int32_t{g.advance}, int32_t{g.width}});
+    if (!GlyphPage_Fits(m_LineHeight, cellWidth)) {
+        TraceConsole->Output("FreeType :: font size %d is too large for a glyph page\n", m_Size);
+        return drop();
+    }
+    const int32_t side = GlyphPage_SideFor(m_LineHeight, cellWidth);
+    if (!page->Init(side, side, face, cellWidth, std::max(m_LineHeight, 1))) {
         GR_Texture_Free(page->TextureSlot());
         delete page;  // releases the face
         m_Glyphs.clear();
@@ -182,6 +195,12 @@ int32_t GlyphPage_SideFor(int32_t lineHeight, int32_t maxAdvance) {
     if (area <= 0) return static_cast<int32_t>(side);
     while (side * side / area < kGlyphPageMinCells && side < kGRMaxTextureSize) side *= 2;
     return static_cast<int32_t>(side);
+}
+
+bool GlyphPage_Fits(int32_t cellHeight, int32_t cellWidth) {
+    const int64_t room = kGRMaxTextureSize - 2 * kGlyphCellSpacing;
+    return cellWidth > 0 && cellHeight > 0 && cellWidth + kGlyphCellSpacing <= room &&
+           cellHeight + kGlyphCellSpacing <= room;
 }
 
 GlyphPage::~GlyphPage() {
@@ -257,7 +276,9 @@ void GlyphPage::PushFront(GlyphPageCell* cell) {
 }
 
 void GlyphPage::Touch(GlyphPageCell* cell) {
-    if (cell == nullptr || cell == m_pFirst) return;
+    if (cell == nullptr) return;
+    cell->use = ++m_Uses;
+    if (cell == m_pFirst) return;
     Unlink(cell);
     PushFront(cell);
 }
@@ -284,12 +305,16 @@ void GlyphPage::Upload(const GlyphPageCell* cell) {
 GlyphPageCell* GlyphPage::RenderGlyph(GlyphInfo* glyph, uint32_t frame) {
     GlyphPageCell* cell = m_pLast;
     if (cell == nullptr) return nullptr;
-    Touch(cell);
     if (cell->glyph != nullptr) {
-        // Vertices queued this frame may still sample the old glyph's pixels.
-        if (cell->frame == frame) GraphicsFlush();
+        // Vertices queued this frame may still sample the old glyph's pixels;
+        // as the oldest use, every other cell is queued too: one draw frees them all.
+        if (cell->frame == frame && cell->use > m_DrawnUses) {
+            GraphicsFlush();
+            m_DrawnUses = m_Uses;
+        }
         cell->glyph->x = cell->glyph->y = -1;
     }
+    Touch(cell);
     cell->glyph = glyph;
     glyph->x = static_cast<int16_t>(cell->x);
     glyph->y = static_cast<int16_t>(cell->y);

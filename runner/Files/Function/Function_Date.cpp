@@ -1,7 +1,9 @@
 #include "Files/Function/Function_Date.h"
 
+#include <locale.h>
+#include <time.h>
+
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 
@@ -18,20 +20,30 @@ bool s_utc = false;
 constexpr int64_t kLastSecond = 32535215999LL;
 // A UTC breakdown reaches 12 hours before 1970 (a local one may lie that far west).
 constexpr int64_t kFirstUtcSecond = -43200;
+// Local midnight of 1 Jan 1970 lies before 0 in every zone east of UTC, at
+// most 14 hours before it (the easternmost zone).
+constexpr int64_t kFirstLocalSecond = -50400;
 
 constexpr int32_t kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 bool BreakDownIn(int64_t t, bool utc, std::tm* out) {
-    if (t < (utc ? kFirstUtcSecond : 0) || t > kLastSecond) return false;
+    if (t < (utc ? kFirstUtcSecond : kFirstLocalSecond) || t > kLastSecond) return false;
     const auto seconds = static_cast<time_t>(t);
-    return (utc ? gmtime_r(&seconds, out) : localtime_r(&seconds, out)) != nullptr;
+    if (utc) return gmtime_r(&seconds, out) != nullptr;
+    // Before 0 only the first hours of 1970 in a zone east of UTC.
+    return localtime_r(&seconds, out) != nullptr && (t >= 0 || out->tm_year >= 70);
 }
 
-// Parts -> seconds by the setting (UTC parts for utc); -1 outside the range.
-int64_t Compose(std::tm* parts, bool utc) {
+// Parts -> seconds by the setting (UTC parts for utc); false when they name
+// no second of the range. -1 is a second like any other here: east of UTC it
+// is the first hour of 1970.
+bool Compose(std::tm* parts, bool utc, int64_t* out) {
+    parts->tm_wday = -1;  // set by a conversion that succeeds
     const time_t t = utc ? timegm(parts) : mktime(parts);
-    if (t == static_cast<time_t>(-1) || t < 0 || t > kLastSecond) return -1;
-    return t;
+    if (parts->tm_wday == -1 || t > kLastSecond) return false;
+    if (t < 0 && (utc || t < kFirstLocalSecond || parts->tm_year < 70)) return false;
+    *out = t;
+    return true;
 }
 
 bool BreakDownDate(double date, std::tm* out) { return Date_BreakDown(Date_ToSeconds(date), out); }
@@ -59,8 +71,11 @@ double CreateDate(int32_t year, int32_t month, int32_t day, int32_t hour, int32_
     parts.tm_sec = second;
     parts.tm_isdst = -1;
     const bool fits = Field(int64_t{year} - 1900, &parts.tm_year) && Field(int64_t{month} - 1, &parts.tm_mon);
-    const int64_t t = fits ? Compose(&parts, s_utc) : -1;
-    if (t == -1) VM_RuntimeError("%s", "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+    int64_t t = -1;
+    if (!fits || !Compose(&parts, s_utc, &t)) {
+        VM_RuntimeError("%s", "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+        t = -1;
+    }
     return Date_FromSeconds(t);
 }
 
@@ -196,7 +211,31 @@ GAME_BUILTIN(F_DateTimeOf) {
     ScriptValue_SetReal(result, TimeOf(Arg_GetReal(args, 0)));
 }
 
-// --- texts: the user's locale for the call, "C" afterwards ---
+// --- texts: in the user's locale ---
+
+// The user's locale (from the environment) for one text; "C" when it cannot
+// be made. The text is formatted in it directly: the process's locale, which
+// other threads read, is never switched.
+class UserLocale {
+public:
+    UserLocale() {
+        m_locale = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+        if (m_locale == static_cast<locale_t>(0)) m_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    }
+    ~UserLocale() {
+        if (m_locale != static_cast<locale_t>(0)) freelocale(m_locale);
+    }
+    UserLocale(const UserLocale&) = delete;
+    UserLocale& operator=(const UserLocale&) = delete;
+
+    size_t Format(char* text, size_t size, const char* format, const std::tm* parts) const {
+        return m_locale != static_cast<locale_t>(0) ? strftime_l(text, size, format, parts, m_locale)
+                                                     : std::strftime(text, size, format, parts);
+    }
+
+private:
+    locale_t m_locale = static_cast<locale_t>(0);
+};
 
 template <const char* kFormat>
 GAME_BUILTIN(F_DateString) {
@@ -204,9 +243,7 @@ GAME_BUILTIN(F_DateString) {
     std::tm parts{};
     char text[1024] = "invalid time";
     if (BreakDownDate(Arg_GetReal(args, 0), &parts)) {
-        std::setlocale(LC_ALL, "");
-        if (std::strftime(text, sizeof text, kFormat, &parts) == 0) text[0] = '\0';
-        std::setlocale(LC_ALL, "C");
+        if (UserLocale().Format(text, sizeof text, kFormat, &parts) == 0) text[0] = '\0';
     }
     ScriptValue_SetString(result, text);
 }

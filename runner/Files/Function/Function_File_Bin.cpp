@@ -86,10 +86,9 @@ void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptV
     LoadSave_ResolveEitherPath(path, sizeof path, name);
     const char* letters = mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw");
     BufferedFile* file = nullptr;
-    if (path[0] != '\0') {  // a refused name has no path and opens nothing
-        if (mode != 0) LoadSave_MakeParentDirectory(path);
-        file = BufferedFile_Open(path, letters);
-    }
+    // A refused name has no path and opens nothing; one opened for writing must
+    // be writable at its close (tested now, where the script tests the id).
+    if (path[0] != '\0' && (mode == 0 || LoadSave_CanWriteFile(path))) file = BufferedFile_Open(path, letters);
     if (file == nullptr) {
         TraceConsole->Output("Error opening binary file %s\n", name != nullptr ? name : "");
         return;

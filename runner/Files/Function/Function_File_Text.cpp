@@ -83,6 +83,15 @@ void CloseSlot(TextFileSlot* slot) {
     slot->state = kTextClosed;
 }
 
+// A file opened for writing is written at its close: one that could never be
+// written (its folder cannot be made, its name is a folder's, the file system
+// refuses) fails at its open instead, where the script tests the id.
+bool Writable(const char* path) {
+    if (LoadSave_CanWriteFile(path)) return true;
+    TraceConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
+    return false;
+}
+
 void SetBytes(ScriptValue* result, const uint8_t* bytes, size_t length) {
     std::string text(reinterpret_cast<const char*>(bytes), length);
     ScriptValue_SetString(result, text.c_str());
@@ -198,7 +207,7 @@ void F_FileTextOpenWrite(ScriptValue* result, CInstance*, CInstance*, int32_t, S
     if (id < 0) return;
     char path[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(path, sizeof path, name)) return;  // refused: no file that could never be written
-    LoadSave_MakeParentDirectory(path);
+    if (!Writable(path)) return;
     Open(id, path, BufferedFile_Open(path, "w"), kTextWriting, result);
 }
 
@@ -215,7 +224,7 @@ void F_FileTextOpenAppend(ScriptValue* result, CInstance*, CInstance*, int32_t, 
         if (bytes != nullptr) LoadSave_WriteFile(path, bytes, size);
         MemoryManager_Free(bytes);
     }
-    LoadSave_MakeParentDirectory(path);
+    if (!Writable(path)) return;
     Open(id, path, BufferedFile_Open(path, "a+"), kTextWriting, result);
 }
 

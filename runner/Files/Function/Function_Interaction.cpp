@@ -413,7 +413,7 @@ void Function_Interaction_Register() {
     Code_Function_Add("io_clear", F_IoClear, 0, false);               // ()
     Code_Function_Add("io_handle", F_IoHandle, 0, false);             // ()
     Code_Function_Add("device_mouse_dbclick_enable", F_MouseDoubleClickEnable, 1, false);  // (enable)
-    Code_Function_Add("keyboard_wait", F_KeyboardWait, 0, false);  // (): blocks until a key is pressed
-    Code_Function_Add("mouse_wait", F_MouseWait, 0, false);        // (): blocks until a button is pressed
+    Code_Function_Add("keyboard_wait", F_KeyboardWait, 0, false);  // (): blocks until a key is pressed (headless: not at all)
+    Code_Function_Add("mouse_wait", F_MouseWait, 0, false);        // (): blocks until a button is pressed (headless: not at all)
     Code_Function_Add("browser_input_capture", F_BrowserInputCapture, 1, false);  // (enable): nothing
 }

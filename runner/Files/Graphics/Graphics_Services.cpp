@@ -17,11 +17,15 @@
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Option/Option.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Runner/GameData_Services.h"
+#include "Files/Runner/GameHeader.h"
 #include "Linux/CommonServicesM.h"
+#include "Linux/Graphics_DisplayM.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -34,6 +38,21 @@ void WindowSize(int32_t* width, int32_t* height) {
 }
 void ResetDisplay() { GR_D3D_ResetDisplay(); }
 void CursorFromRoom(int32_t code) { GR_Window_SetCursor(code); }
+// What a game starts with: the cursor from the options, texture
+// interpolation from the header's flags (as the device took it).
+bool OptionsShowCursor() { return Option_IsSet(kOptionShowCursor); }
+bool OptionsInterpolate() { return (g_HeaderFlags & kHeaderFlagInterpolate) != 0; }
+
+// The display mode the options ask for at start-up (-1 keeps a size, 255 a
+// frequency or depth): the window takes it whenever it is full screen, as the
+// display built-ins' changes do; the desktop's own mode is not changed.
+bool ChangeDisplayAtStart(int32_t width, int32_t height, int32_t frequency, int32_t depth) {
+    const int32_t w = width < 0 ? 0 : width, h = height < 0 ? 0 : height;
+    const int32_t f = frequency == 255 ? 0 : frequency, d = depth == 255 ? 0 : depth;
+    if (GR_Display_ChangeSettings(GR_Window_Handle(), w, h, f, d)) return true;
+    TraceConsole->Output("No display mode %dx%d %dHz %d bits: the display mode stays\n", w, h, f, d);
+    return false;
+}
 // At shutdown the shaders' device programs and the overlay's font go with
 // the vertex formats, before the texture slots and the device.
 void DeviceObjectsFree() {
@@ -57,6 +76,7 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
 
     g_RunServices.windowCreate = GR_Window_Create;
     g_RunServices.windowFocus = GR_Window_Focus;
+    g_RunServices.displayChangeSettings = ChangeDisplayAtStart;
     g_RunServices.deviceInit = GR_D3D_Init;
     g_RunServices.startFrame = StartFrame;
     g_RunServices.endFrame = EndFrame;
@@ -71,6 +91,8 @@ void Graphics_InstallServices(bool (*inputHandler)(const SDL_Event& event)) {
     g_RunServices.deviceShutdown = GR_D3D_Shutdown;
     g_RunServices.windowDestroy = GR_Window_Destroy;
 
+    g_RoomRunServices.optionsShowCursor = OptionsShowCursor;
+    g_RoomRunServices.optionsInterpolate = OptionsInterpolate;
     g_RoomRunServices.setCursor = CursorFromRoom;
     g_RoomRunServices.windowFitToRoom = GR_Window_FitToRoom;
     g_RoomRunServices.renderStateReset = RenderStateCache::Reset;

@@ -1,7 +1,9 @@
 #include "Files/Graphics/Graphics_Surface.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "Files/Buffer/Buffer_Surface.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
@@ -15,6 +17,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Platform/Hash.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
 
 namespace {
@@ -103,6 +106,35 @@ bool SlotPixels(int32_t slot, int32_t x, int32_t y, int32_t w, int32_t h, uint32
     return GR_Surface_GetPixels(GR_Texture_GetObject(slot), x, y, w, h, out);
 }
 
+// --- what the buffer transfers read and write ---
+
+bool BufferSurfaceSize(int32_t id, int32_t* width, int32_t* height) {
+    if (!Surface_Exists(id)) return false;
+    *width = Surface_GetWidth(id);
+    *height = Surface_GetHeight(id);
+    return true;
+}
+
+uint8_t* BufferSurfaceRead(int32_t id) {
+    std::vector<uint32_t> pixels;
+    if (!Surface_CopyPixels(id, 0, 0, Surface_GetWidth(id), Surface_GetHeight(id), &pixels)) return nullptr;
+    const size_t bytes = pixels.size() * sizeof(uint32_t);
+    auto* block = static_cast<uint8_t*>(MEM_ALLOC(bytes));
+    std::memcpy(block, pixels.data(), bytes);
+    return block;
+}
+
+// The buffer's bytes need not lie on a 4-byte boundary: they are copied into whole pixels first.
+void BufferSurfaceWrite(int32_t id, const uint8_t* bytes) {
+    const SurfaceEntry* entry = Surface_Find(id);
+    const int32_t width = Surface_GetWidth(id), height = Surface_GetHeight(id);
+    if (entry == nullptr || g_pGRDevice == nullptr || width <= 0 || height <= 0) return;
+    std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+    std::memcpy(pixels.data(), bytes, pixels.size() * sizeof(uint32_t));
+    GraphicsFlush();  // queued vertices may still draw into or from the surface
+    GR_Surface_WritePixels(pixels.data(), TextureOf(entry), 0, 0, width, height);
+}
+
 }  // namespace
 
 void Surface_ResetState() {
@@ -173,6 +205,11 @@ void Surface_Free(int32_t id, bool force) {
 }
 
 bool Surface_Resize(int32_t id, int32_t width, int32_t height) {
+    // Its own size again: the surface stays as it is, contents and all (games
+    // ask for the size they have every step).
+    const SurfaceEntry* same = Surface_Find(id);
+    if (same != nullptr && same->width == width && same->height == height && GR_Texture_GetObject(same->texture) != nullptr)
+        return true;
     GraphicsFlush();
     SurfaceEntry* entry = Surface_ReleaseTexture(id);
     if (entry == nullptr) return false;
@@ -355,4 +392,6 @@ void Surface_InstallServices() {
     g_GRDeviceHooks.renderTargetPop = PopOneTarget;
     g_GRCaptureBoundTargetSize = BoundTargetSize;
     g_SpriteServices.textureReadPixels = SlotPixels;
+    const BufferSurfaceAccess access = {BufferSurfaceSize, BufferSurfaceRead, BufferSurfaceWrite};
+    Buffer_SetSurfaceAccess(&access);
 }

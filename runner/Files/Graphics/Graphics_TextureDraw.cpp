@@ -151,8 +151,10 @@ Part CropPart(const TexturePageEntry* e, float left, float top, float width, flo
     } else {
         p.row = tp - e->targetY;
     }
-    if (p.width > e->targetWidth) p.width = e->targetWidth;
-    if (p.height > e->targetHeight) p.height = e->targetHeight;
+    // What is left of the kept rectangle after the part's start: a part that
+    // reaches past it would sample the neighbouring pictures on the page.
+    if (p.width > e->targetWidth - p.column) p.width = e->targetWidth - p.column;
+    if (p.height > e->targetHeight - p.row) p.height = e->targetHeight - p.row;
     return p;
 }
 

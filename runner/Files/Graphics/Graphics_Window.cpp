@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
+#include "Files/Graphics_API/Linux/GR_DisplayConnectionM.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Option/Option.h"
 #include "Files/Room/Room_Class.h"
@@ -85,6 +86,7 @@ void HookShow() {
 
 void HookApplyMode(bool windowed, int32_t width, int32_t height, bool centre) {
     if (s_window == nullptr) return;
+    GR_DeviceGL_ForgetDrawableSize();
     if (!windowed) {
         SDL_SetWindowFullscreen(s_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         GR_DeviceGL_CoverDisplayWithoutWindowManager(s_window);
@@ -96,7 +98,16 @@ void HookApplyMode(bool windowed, int32_t width, int32_t height, bool centre) {
 }
 
 void HookResizeClient(int32_t width, int32_t height) {
-    if (s_window != nullptr) SDL_SetWindowSize(s_window, width, height);
+    if (s_window == nullptr) return;
+    SDL_SetWindowSize(s_window, width, height);
+    GR_DeviceGL_ForgetDrawableSize();
+}
+
+// The display connection is gone: the window cannot be destroyed any more
+// (SDL would wait for ever for the server's answer), only forgotten.
+void ForgetWindow() {
+    s_window = nullptr;
+    GR_DeviceGL_SetWindow(nullptr);
 }
 
 void FreeCursors() {
@@ -181,7 +192,12 @@ bool GR_Window_Create(int32_t width, int32_t height) {
         return false;
     }
     w.created = true;
+    GR_DisplayConnection_Watch(s_window, ForgetWindow);
     GR_DeviceGL_SetWindow(s_window);
+    // A window the user may resize keeps at least half the game's size: the
+    // room is scaled into it, and much smaller its buttons could not be hit.
+    if ((flags & SDL_WINDOW_RESIZABLE) != 0)
+        SDL_SetWindowMinimumSize(s_window, width / 2 > 0 ? width / 2 : 1, height / 2 > 0 ? height / 2 : 1);
     GR_Window_SetCaption(g_RunState.displayName);
     const bool showCursor = (g_HeaderFlags & kHeaderFlagShowCursor) != 0 && w.showCursorOption;
     w.cursorCode = showCursor ? 0 : -1;
@@ -200,6 +216,7 @@ void GR_Window_Destroy() {
         SDL_DestroyWindow(s_window);
         s_window = nullptr;
     }
+    GR_DeviceGL_ForgetDrawableSize();
     MemoryManager_Free(s_caption);
     s_caption = nullptr;
     g_GRWindow.created = false;
@@ -219,9 +236,12 @@ void GR_Window_Proc(const WindowMessage& m) {
         case kWindowSize: {
             if (w.sizing || d.fullscreen) break;
             if (m.wParam != 0 && m.wParam != 2) break;
+            // The first size message after creation is ignored when it only
+            // repeats the size the window was made with: SDL sends none of
+            // its own at creation, so the first one is often the user's.
             if (w.ignoreNextSize) {
                 w.ignoreNextSize = false;
-                break;
+                if (m.x == d.backBufferWidth && m.y == d.backBufferHeight) break;
             }
             int32_t width = m.x, height = m.y;
             if (width <= 0) width = height = kNoPendingSize;
@@ -256,6 +276,17 @@ void GR_Window_SetInputHandler(bool (*handler)(const SDL_Event& event)) { s_inpu
 bool GR_Window_HandleSdlEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_WINDOWEVENT:
+            // The kept drawable size is asked again after anything that may have changed it.
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_RESTORED: GR_DeviceGL_ForgetDrawableSize(); break;
+                default: break;
+            }
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: GR_Window_Proc({kWindowClose, 0, 0, 0}); break;
                 case SDL_WINDOWEVENT_RESIZED:  // only external changes: the user or the window manager

@@ -190,6 +190,9 @@ public:
 
     // The back end's name for the log ("OpenGL 3.3 core", "recording").
     virtual const char* Name() const = 0;
+    // What draws for it once made (OpenGL's renderer string); empty for a back
+    // end without hardware behind it.
+    virtual std::string AdapterDescription() const { return std::string(); }
 
     // --- lifecycle ---
     // Makes the device for the main window; false leaves no device.
@@ -221,7 +224,11 @@ public:
     virtual void SetTransform(GRTransform kind, const GRMatrix& matrix) = 0;
 
     // --- textures and render targets ---
-    virtual GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) = 0;
+    // `pixels`, when given, are the texture's first contents (width x height
+    // A8R8G8B8, rows top-down without gaps): made with them, a texture is not
+    // first cleared and then written again.
+    virtual GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget,
+                                   const uint32_t* pixels = nullptr) = 0;
     // A rectangle of A8R8G8B8 pixels, rows top-down, `pitch` pixels apart.
     virtual bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height,
                                const uint32_t* pixels, int32_t pitch) = 0;
@@ -272,10 +279,10 @@ public:
     virtual std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) = 0;
     // Values for a uniform of the current program: `count` elements of
     // `columns` components (floats, or 32-bit integers for int and bool
-    // uniforms), or `count` row-major 4 x 4 matrices.
+    // uniforms), or `count` row-major size x size matrices (size 2, 3 or 4).
     virtual void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) = 0;
     virtual void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) = 0;
-    virtual void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) = 0;
+    virtual void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) = 0;
 
     // --- drawing and read-back ---
     virtual void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) = 0;

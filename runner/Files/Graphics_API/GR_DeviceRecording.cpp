@@ -17,6 +17,14 @@ const char* TransformName(GRTransform kind) {
     }
 }
 
+// The pictures the device keeps pixels for. A larger size (no device could
+// make it) leaves them unmodelled, as textures made before states were
+// recorded are, instead of an allocation that would throw.
+constexpr int32_t kModelledMaxSide = 16384;
+bool Modelled(int32_t width, int32_t height) {
+    return width > 0 && height > 0 && width <= kModelledMaxSide && height <= kModelledMaxSide;
+}
+
 }  // namespace
 
 void GRDeviceRecording::Note(const char* format, ...) {
@@ -49,8 +57,8 @@ bool GRDeviceRecording::Create(const GRPresentParams& p) {
 
 void GRDeviceRecording::TakeParams(const GRPresentParams& p) {
     params = p;
-    m_Colour.assign(static_cast<size_t>(p.width > 0 ? p.width : 0) * static_cast<size_t>(p.height > 0 ? p.height : 0),
-                    0u);
+    if (Modelled(p.width, p.height)) m_Colour.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0u);
+    else std::vector<uint32_t>().swap(m_Colour);
 }
 
 bool GRDeviceRecording::Reset(const GRPresentParams& p) {
@@ -80,6 +88,7 @@ void GRDeviceRecording::EndScene() { Note("EndScene"); }
 
 bool GRDeviceRecording::Present() {
     Note("Present");
+    m_TargetsReleasedThisFrame.clear();
     return true;
 }
 
@@ -117,14 +126,23 @@ void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
     if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
 }
 
-GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget) {
+GRHandle GRDeviceRecording::CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels) {
     Note("CreateTexture %dx%d%s", width, height, renderTarget ? " target" : "");
     const GRHandle handle = m_NextHandle++;
     Texture& t = m_Textures[handle];
     t.width = width;
     t.height = height;
-    if (recordStates && width > 0 && height > 0)
-        t.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0u);
+    t.renderTarget = renderTarget;
+    if (renderTarget) {
+        const auto& released = m_TargetsReleasedThisFrame;
+        if (std::find(released.begin(), released.end(), std::make_pair(width, height)) != released.end())
+            ++sameSizeTargetRebuilds;
+    }
+    if (recordStates && Modelled(width, height)) {
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+        if (pixels != nullptr) t.pixels.assign(pixels, pixels + count);
+        else t.pixels.assign(count, 0u);
+    }
     return handle;
 }
 
@@ -151,6 +169,9 @@ bool GRDeviceRecording::UpdateTexture(GRHandle texture, int32_t x, int32_t y, in
 
 void GRDeviceRecording::ReleaseTexture(GRHandle texture) {
     Note("ReleaseTexture %u", texture);
+    const auto found = m_Textures.find(texture);
+    if (found != m_Textures.end() && found->second.renderTarget)
+        m_TargetsReleasedThisFrame.emplace_back(found->second.width, found->second.height);
     m_Textures.erase(texture);
     if (m_Target == texture) m_Target = 0;
 }
@@ -402,10 +423,10 @@ void GRDeviceRecording::SetProgramUniformI(int32_t location, int32_t columns, in
     if (recordStates) journal.push_back(line);  // may be longer than a Note line
 }
 
-void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) {
+void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) {
     std::string line = "SetProgramUniformMatrix " + std::to_string(program) + " " + std::to_string(location) + " " +
-                       std::to_string(count);
-    for (int32_t i = 0; i < 16 * count; ++i) {
+                       std::to_string(size) + "x" + std::to_string(count);
+    for (int32_t i = 0; i < size * size * count; ++i) {
         char value[32];
         std::snprintf(value, sizeof value, " %g", static_cast<double>(values[i]));
         line += value;
@@ -434,7 +455,8 @@ bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t 
         CopyOut(*t, x, y, width, height, out, width);
         return true;
     }
-    if (x < 0 || y < 0 || width < 0 || height < 0 || x + width > params.width || y + height > params.height)
+    if (m_Colour.empty() || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
+        y > params.height - height)
         return false;
     for (int32_t row = 0; row < height; ++row)
         for (int32_t col = 0; col < width; ++col)

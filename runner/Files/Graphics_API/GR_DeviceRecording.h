@@ -22,6 +22,9 @@ public:
     GRDeviceStatus status = GRDEVICE_OK;
     GRDeviceCaps caps;
     bool recordStates = true;  // false: the headless run keeps no journal
+    // Render targets made in a frame with the size of one released earlier in
+    // the same frame (between presents): a surface rebuilt at its own size.
+    int32_t sameSizeTargetRebuilds = 0;
 
     // The lines that begin with prefix, in order.
     std::vector<std::string> Lines(const std::string& prefix) const;
@@ -48,7 +51,7 @@ public:
     void SetTextureStageOps(bool modulate) override;
     void SetTransform(GRTransform kind, const GRMatrix& matrix) override;
 
-    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override;
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels = nullptr) override;
     bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels,
                        int32_t pitch) override;
     void ReleaseTexture(GRHandle texture) override;
@@ -80,7 +83,7 @@ public:
     std::vector<GRProgramUniform> ProgramUniforms(GRHandle program) override;
     void SetProgramUniformF(int32_t location, int32_t columns, int32_t count, const float* values) override;
     void SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) override;
-    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override;
+    void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) override;
 
     void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override;
     bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override;
@@ -107,6 +110,7 @@ public:
 private:
     struct Texture {
         int32_t width = 0, height = 0;
+        bool renderTarget = false;
         std::vector<uint32_t> pixels;  // empty while no journal is kept (the headless run)
     };
     // The texture's rectangle, or null when it does not lie inside.
@@ -120,5 +124,6 @@ private:
     std::map<GRHandle, uint32_t> m_BufferSizes;
     std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
     std::map<GRHandle, Texture> m_Textures;
+    std::vector<std::pair<int32_t, int32_t>> m_TargetsReleasedThisFrame;
     GRHandle m_Target = 0;           // texture bound as target 0; 0: the back buffer
 };

@@ -79,28 +79,43 @@ bool ConvertRaw(uint8_t* data, size_t size, TextureImageInfo* info) {
     return true;
 }
 
-// The device pixels of converted "RAW " data or of PNG data; false when unreadable.
-bool DecodeSource(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, int32_t* width,
-                  int32_t* height) {
+// The device pixels of converted "RAW " data or of PNG data handed to `use`
+// (width, height, pixels); false when unreadable. Converted 32-bit "RAW "
+// pixels are used where they lie and PNG pixels where the decoder put them:
+// nothing is copied before the device takes them.
+template <typename Use>
+bool WithSourcePixels(const uint8_t* data, size_t size, Use use) {
     if (size >= kRawHeaderSize && ReadU32(data) == kRawTag) {
-        *width = static_cast<int32_t>(ReadU32(data + 4));
-        *height = static_cast<int32_t>(ReadU32(data + 8));
-        const size_t count = static_cast<size_t>(*width) * static_cast<size_t>(*height);
-        pixels->resize(count);
+        const auto width = static_cast<int32_t>(ReadU32(data + 4));
+        const auto height = static_cast<int32_t>(ReadU32(data + 8));
+        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         if (ReadU32(data + 12) == 0) {
-            std::memcpy(pixels->data(), data + kRawHeaderSize, count * 4);
+            const uint8_t* at = data + kRawHeaderSize;
+            if (reinterpret_cast<uintptr_t>(at) % alignof(uint32_t) == 0) {
+                use(width, height, reinterpret_cast<const uint32_t*>(at));
+                return true;
+            }
+            std::vector<uint32_t> aligned(count);  // data at an odd place in the container
+            std::memcpy(aligned.data(), at, count * 4);
+            use(width, height, aligned.data());
             return true;
         }
         // A4R4G4B4 widened to eight bits a channel (the device holds A8R8G8B8 only).
+        std::vector<uint32_t> pixels(count);
         for (size_t i = 0; i < count; ++i) {
             const uint32_t v = static_cast<uint32_t>(data[kRawHeaderSize + i * 2] | data[kRawHeaderSize + i * 2 + 1] << 8);
             uint32_t wide = 0;
             for (uint32_t shift = 0; shift < 16; shift += 4) wide |= ((v >> shift) & 0xFu) * 0x11u << (shift * 2);
-            (*pixels)[i] = wide;
+            pixels[i] = wide;
         }
+        use(width, height, pixels.data());
         return true;
     }
-    return Png_Decode(data, size, pixels, width, height);
+    int32_t width = 0, height = 0;
+    const uint32_t* pixels = Png_Load(data, size, &width, &height);
+    if (pixels != nullptr) use(width, height, pixels);
+    Png_Free();
+    return pixels != nullptr;
 }
 
 GRTexture* Link(GRTexture* texture) {
@@ -119,7 +134,8 @@ int32_t GRTexture_RoundUp(int32_t size) {
     return p;
 }
 
-GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format) {
+GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format,
+                            const uint32_t* pixels) {
     if (width <= 0 || height <= 0) return nullptr;
     const auto capped = [](int32_t size) { return size < kGRMaxTextureSize ? size : kGRMaxTextureSize; };
     const bool exact = renderTarget || s_textures.onDemand;
@@ -129,7 +145,11 @@ GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, in
     texture->height = exact ? capped(height) : GRTexture_RoundUp(height);
     texture->renderTarget = renderTarget;
     if (!s_textures.onDemand) {
-        texture->device = g_pGRDevice != nullptr ? g_pGRDevice->CreateTexture(texture->width, texture->height, renderTarget) : 0;
+        // Pixels that fill the texture go in as it is made; others are uploaded by the caller.
+        const bool fills = pixels != nullptr && texture->width == width && texture->height == height;
+        texture->device = g_pGRDevice != nullptr ? g_pGRDevice->CreateTexture(texture->width, texture->height,
+                                                                              renderTarget, fills ? pixels : nullptr)
+                                                 : 0;
         if (texture->device == 0) {
             TraceConsole->Output("CreateTexture failed - %08x\n", 0u);  // the device interface gives no error code
             delete texture;
@@ -167,9 +187,9 @@ GRTexture* GRTexture_CreateFromData(uint8_t* data, size_t size, TextureImageInfo
         GRTexture* texture = GRTexture_Create(image.width, image.height, false, image.format);
         if (texture == nullptr) return nullptr;
         if (!s_textures.onDemand) {
-            std::vector<uint32_t> pixels;
-            int32_t width = 0, height = 0;
-            if (DecodeSource(data, size, &pixels, &width, &height)) GRTexture_Upload(texture, width, height, pixels.data());
+            WithSourcePixels(data, size, [texture](int32_t width, int32_t height, const uint32_t* pixels) {
+                GRTexture_Upload(texture, width, height, pixels);
+            });
             return texture;
         }
         if (!dataStays) texture->ownedSource.assign(data, data + size);
@@ -177,12 +197,14 @@ GRTexture* GRTexture_CreateFromData(uint8_t* data, size_t size, TextureImageInfo
         texture->sourceSize = size;
         return texture;
     }
-    std::vector<uint32_t> pixels;
-    int32_t width = 0, height = 0;
-    if (!Png_Decode(data, size, &pixels, &width, &height) || width <= 0 || height <= 0) return nullptr;
-    if (info != nullptr) *info = TextureImageInfo{width, height, 32, kGRFormatARGB};
-    GRTexture* texture = GRTexture_Create(width, height, false, kGRFormatARGB);
-    if (texture != nullptr) GRTexture_Upload(texture, width, height, pixels.data());
+    GRTexture* texture = nullptr;
+    WithSourcePixels(data, size, [&texture, info](int32_t width, int32_t height, const uint32_t* pixels) {
+        if (info != nullptr) *info = TextureImageInfo{width, height, 32, kGRFormatARGB};
+        texture = GRTexture_Create(width, height, false, kGRFormatARGB, pixels);
+        // A picture smaller than its (power-of-two) texture goes in afterwards.
+        if (texture != nullptr && (texture->width != width || texture->height != height))
+            GRTexture_Upload(texture, width, height, pixels);
+    });
     return texture;
 }
 
@@ -215,12 +237,13 @@ bool GRTexture_EnsureDevice(GRTexture* texture) {
         return false;
     }
     if (texture->source != nullptr) {
-        std::vector<uint32_t> pixels;
-        int32_t width = 0, height = 0;
-        if (!DecodeSource(texture->source, texture->sourceSize, &pixels, &width, &height)) return true;  // stays blank
-        const int32_t w = width < texture->width ? width : texture->width;
-        const int32_t h = height < texture->height ? height : texture->height;
-        g_pGRDevice->UpdateTexture(texture->device, 0, 0, w, h, pixels.data(), width);
+        // Unreadable data leave the texture blank.
+        WithSourcePixels(texture->source, texture->sourceSize,
+                         [texture](int32_t width, int32_t height, const uint32_t* pixels) {
+                             const int32_t w = width < texture->width ? width : texture->width;
+                             const int32_t h = height < texture->height ? height : texture->height;
+                             g_pGRDevice->UpdateTexture(texture->device, 0, 0, w, h, pixels, width);
+                         });
     } else if (!texture->kept.empty()) {
         g_pGRDevice->UpdateTexture(texture->device, 0, 0, texture->width, texture->height, texture->kept.data(),
                                    texture->width);

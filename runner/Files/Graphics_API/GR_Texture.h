@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Files/Graphics_API/GR_Device.h"
+#include "Files/Graphics_API/Graphics_Image.h"  // the "RAW " header
 
 // Format codes: 6 is 32-bit A8R8G8B8, 11 the 16-bit A4R4G4B4 of "RAW " kind 1
 // (widened to 32 bits on upload: the device holds A8R8G8B8 only).
@@ -22,8 +23,6 @@ constexpr int32_t kGRFormatARGB4444 = 11;
 constexpr int32_t kGRMaxTextureSize = 8192;
 constexpr int32_t kRenderTargetStackSize = 8;
 constexpr int32_t kRenderTargetCount = 4;
-constexpr uint32_t kRawTag = 0x20574152u;  // "RAW "
-constexpr size_t kRawHeaderSize = 16;
 
 struct GRTexture {
     int32_t format = kGRFormatARGB;
@@ -55,7 +54,10 @@ int32_t GRTexture_RoundUp(int32_t size);
 
 // A render target keeps width x height; any other texture is rounded up to
 // powers of two. None when the device cannot make it ("CreateTexture failed - %08x").
-GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format);
+// Pixels (width x height, made at once only) that fill the texture are its
+// contents from the start; otherwise they are ignored and the caller uploads.
+GRTexture* GRTexture_Create(int32_t width, int32_t height, bool renderTarget, int32_t format,
+                            const uint32_t* pixels = nullptr);
 // Pixels (0xAARRGGBB, rows top-down) into a new rounded-up texture.
 GRTexture* GRTexture_FromPixels(const uint32_t* pixels, int32_t width, int32_t height, TextureImageInfo* info);
 // "RAW " or PNG data; none for data that is neither or cannot be read.

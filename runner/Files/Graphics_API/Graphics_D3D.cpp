@@ -11,6 +11,7 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Shutdown.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/ProcessMessagesM.h"
 #include "Platform/Console.h"
@@ -157,6 +158,7 @@ bool GR_D3D_CreateDevice(int32_t width, int32_t height, uint32_t flags) {
     TraceConsole->Output("Graphics device: %s\n", g_pGRDevice->Name());
 
     TraceConsole->Output("Enumerate Adapters\n");
+    GR_Display_EnumAdapters();
     d.manualClears = d.manualClears || g_ManualClears;
     if ((flags & kHeaderFlagFullScreen) != 0) {
         width = GR_Display_GetScreenWidth();
@@ -207,6 +209,7 @@ bool GR_D3D_CreateDevice(int32_t width, int32_t height, uint32_t flags) {
     }
     d.present = p;
 
+    GR_Display_SetAdapterDescriptions(g_pGRDevice->AdapterDescription().c_str());
     TraceConsole->Output("Creating screen render target\n");
     d.backBufferWidth = width;
     d.backBufferHeight = height;
@@ -215,6 +218,7 @@ bool GR_D3D_CreateDevice(int32_t width, int32_t height, uint32_t flags) {
     d.supportedMultisample = 0;
     for (int32_t samples = 2; samples <= 16; samples *= 2)
         if (g_pGRDevice->CheckMultiSample(samples)) d.supportedMultisample |= static_cast<uint32_t>(samples);
+    g_RunState.displayAA = static_cast<int32_t>(d.supportedMultisample);  // display_aa
     d.simultaneousTargets =
         caps.simultaneousRenderTargets < kMaxSimultaneousTargets ? caps.simultaneousRenderTargets : kMaxSimultaneousTargets;
     d.pendingWidth = d.pendingHeight = kNoPendingSize;

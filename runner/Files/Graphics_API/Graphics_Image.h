@@ -7,6 +7,16 @@
 #include <cstdint>
 #include <vector>
 
+// "RAW " texture data: the tag, width, height and kind as little-endian 32-bit
+// words, then the pixels (kind 0: 4 bytes each, kind 1: 2 bytes each).
+constexpr uint32_t kRawTag = 0x20574152u;  // "RAW "
+constexpr size_t kRawHeaderSize = 16;
+
+// The size of the picture that texture page data ("RAW " or PNG) declare,
+// read from the header alone; false for anything else or a header that
+// cannot be read.
+bool Image_DeclaredSize(const uint8_t* data, size_t size, uint32_t* width, uint32_t* height);
+
 enum ImageLoadResult {
     IMAGE_LOADED,
     IMAGE_MISSING,      // in neither the save area nor the game's folder

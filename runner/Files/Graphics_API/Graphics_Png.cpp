@@ -4,12 +4,20 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
 constexpr size_t kSignatureSize = 8;
+constexpr char kDecoderName[] = "ReadPNG";
+// Deflate's best ratio: one byte of compressed data never makes more than
+// 1032 bytes of the raw stream.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+// Signature and header chunk come before any image data.
+constexpr uint64_t kHeaderBytes = kSignatureSize + 25;
 
 struct MemoryReader {
     const uint8_t* data;
@@ -29,8 +37,6 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
 void IgnoreWarning(png_structp, png_const_charp) {}
 [[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
-// The reading steps shared by the size query and the decode; false on a
-// library error (which longjmps back into the caller's setjmp frame).
 void SetUpTransforms(png_structp png, png_infop info) {
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
@@ -46,11 +52,12 @@ void SetUpTransforms(png_structp png, png_infop info) {
     png_read_update_info(png, info);
 }
 
-// Decodes (pixels non-null) or only sizes the image. Locals that live across
-// setjmp are kept in the caller-owned structure, so a longjmp leaves nothing behind.
+// Decodes (decode set) or only sizes the image. Everything that lives across
+// setjmp is kept in the caller-owned job, so a longjmp leaves nothing behind.
 struct Job {
     MemoryReader reader;
-    std::vector<uint32_t>* pixels;
+    bool decode = false;
+    uint32_t* pixels = nullptr;  // memory manager, not cleared: libpng writes every row
     std::vector<png_bytep> rows;
     png_uint_32 width = 0, height = 0;
 };
@@ -65,23 +72,31 @@ bool Run(Job* job) {
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
+        MemoryManager_Free(job->pixels);
+        job->pixels = nullptr;
         return false;
     }
-    png_set_user_limits(png, kPngMaxSide, kPngMaxSide);
+    png_set_user_limits(png, kImageMaxSide, kImageMaxSide);
     png_set_read_fn(png, &job->reader, ReadFromMemory);
     png_set_sig_bytes(png, static_cast<int>(kSignatureSize));
     png_read_info(png, info);
     job->width = png_get_image_width(png, info);
     job->height = png_get_image_height(png, info);
-    if (job->pixels != nullptr) {
+    if (job->decode) {
+        // The raw stream the header promises (a filter byte and the packed
+        // samples of each row) needs at least this much compressed data.
+        const uint64_t rawBytes = static_cast<uint64_t>(job->height) * (png_get_rowbytes(png, info) + 1);
+        if (!Image_DataHolds(kDecoderName, job->width, job->height, job->reader.size,
+                             kHeaderBytes + rawBytes / kDeflateMaxRatio))
+            png_error(png, "image larger than its data");
         SetUpTransforms(png, info);
         // After the transforms every row is width 4-byte pixels; anything else
         // would overrun the rows handed to the library.
         if (png_get_rowbytes(png, info) != static_cast<size_t>(job->width) * 4) png_error(png, "unexpected row size");
-        job->pixels->assign(static_cast<size_t>(job->width) * job->height, 0u);
+        job->pixels = Image_AllocPixels(job->width, job->height);
         job->rows.resize(job->height);
         for (png_uint_32 y = 0; y < job->height; ++y)
-            job->rows[y] = reinterpret_cast<png_bytep>(job->pixels->data() + static_cast<size_t>(y) * job->width);
+            job->rows[y] = reinterpret_cast<png_bytep>(job->pixels + static_cast<size_t>(y) * job->width);
         png_read_image(png, job->rows.data());
         png_read_end(png, nullptr);
     }
@@ -100,6 +115,9 @@ bool Start(const uint8_t* data, size_t size, Job* job) {
     return false;
 }
 
+// The decoder state of the program: the pixels of the last load, until Png_Free.
+uint32_t* s_pixels = nullptr;
+
 }  // namespace
 
 bool Png_IsPng(const uint8_t* data, size_t size) {
@@ -108,19 +126,24 @@ bool Png_IsPng(const uint8_t* data, size_t size) {
 
 bool Png_ReadSize(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
     Job job;
-    job.pixels = nullptr;
     const bool ok = Start(data, size, &job);
     *width = ok ? static_cast<int32_t>(job.width) : -1;
     *height = ok ? static_cast<int32_t>(job.height) : -1;
     return ok;
 }
 
-bool Png_Decode(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
+uint32_t* Png_Load(const uint8_t* data, size_t size, int32_t* width, int32_t* height, bool) {
+    Png_Free();
     Job job;
-    job.pixels = pixels;
+    job.decode = true;
     const bool ok = Start(data, size, &job);
-    if (!ok) pixels->clear();
     *width = ok ? static_cast<int32_t>(job.width) : -1;
     *height = ok ? static_cast<int32_t>(job.height) : -1;
-    return ok;
+    s_pixels = ok ? job.pixels : nullptr;
+    return s_pixels;
+}
+
+void Png_Free() {
+    MemoryManager_Free(s_pixels);
+    s_pixels = nullptr;
 }

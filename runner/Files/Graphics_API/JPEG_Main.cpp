@@ -3,35 +3,37 @@
 // jpeglib.h uses FILE and size_t without including their headers.
 #include <cstdio>
 #include <jpeglib.h>
+#include <jerror.h>
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 
-#include "Files/Graphics_API/Graphics_Png.h"
+#include "Files/Graphics_API/Graphics_ImageLimits.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
-bool SideAccepted(uint64_t side) { return side >= 1 && side <= kPngMaxSide; }
+constexpr char kJpegName[] = "ReadJPEG";
+constexpr char kGifName[] = "ReadGIF";
 
-void Fail(std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
-    pixels->clear();
+uint32_t* Fail(int32_t* width, int32_t* height) {
     *width = *height = -1;
+    return nullptr;
 }
 
 // --- JPEG ---
-
-// The library's decoder working memory is capped: without a backing store a
-// datastream that asks for more (huge progressive images) is an error, not an
-// allocation the size of its claims.
-constexpr long kJpegMaxWorkingMemory = 256L * 1024 * 1024;
 // A tables-only datastream may precede the image; a few in a row are plenty.
 constexpr int kJpegMaxHeaderReads = 8;
 
 // The standard error manager, except that a fatal error jumps back into the
-// decode instead of ending the process, and warnings print nothing.
+// decode instead of ending the process, warnings print nothing, and data that
+// end before the image does are an error: the library would otherwise make up
+// an end and fill the missing rows.
 struct JpegErrors {
     jpeg_error_mgr base;
     jmp_buf jump;
@@ -44,6 +46,12 @@ struct JpegErrors {
     std::longjmp(errors->jump, 1);
 }
 
+void JpegWarning(j_common_ptr info, int level) {
+    const int code = info->err->msg_code;
+    // The data end, or an image's data end early at a marker: the rest would be made up.
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) JpegErrorExit(info);
+}
+
 void JpegOutputNothing(j_common_ptr) {}
 
 // Everything that lives across setjmp is kept here, owned by the caller, so a
@@ -51,7 +59,7 @@ void JpegOutputNothing(j_common_ptr) {}
 struct JpegJob {
     jpeg_decompress_struct info;
     JpegErrors errors;
-    std::vector<uint32_t>* pixels;
+    uint32_t* pixels = nullptr;  // memory manager, not cleared: every row is written
     std::vector<uint8_t> row;
     int32_t width = 0, height = 0;
 };
@@ -69,44 +77,53 @@ bool RunJpeg(JpegJob* job, const uint8_t* data, size_t size) {
     jpeg_decompress_struct* info = &job->info;
     info->err = jpeg_std_error(&job->errors.base);
     job->errors.base.error_exit = JpegErrorExit;
+    job->errors.base.emit_message = JpegWarning;
     job->errors.base.output_message = JpegOutputNothing;
     if (setjmp(job->errors.jump)) {
         TraceConsole->Output("ReadJPEG :: %s\n", job->errors.message);
         jpeg_destroy_decompress(info);
+        MemoryManager_Free(job->pixels);
+        job->pixels = nullptr;
         return false;
     }
     jpeg_create_decompress(info);
-    info->mem->max_memory_to_use = kJpegMaxWorkingMemory;
+    // The library's working memory (whole-image coefficient buffers of
+    // progressive images) stays within the data's budget too: without a
+    // backing store more is an error, not an allocation the size of its claims.
+    info->mem->max_memory_to_use = static_cast<long>(LoadBudget_ForContainer(size).limit);
     // The whole image is in memory: at its end the source supplies an end-of-image marker.
     jpeg_mem_src(info, data, static_cast<unsigned long>(size));
     int header = JPEG_HEADER_TABLES_ONLY;
     for (int reads = 0; header == JPEG_HEADER_TABLES_ONLY && reads < kJpegMaxHeaderReads; ++reads)
         header = jpeg_read_header(info, FALSE);
-    if (header != JPEG_HEADER_OK || !SideAccepted(info->image_width) || !SideAccepted(info->image_height)) {
+    if (header != JPEG_HEADER_OK || !Image_SizeAccepted(kJpegName, info->image_width, info->image_height, size)) {
         jpeg_destroy_decompress(info);
         return false;
     }
     jpeg_start_decompress(info);
     const int components = info->output_components;
-    if ((components != 1 && components != 3 && components != 4) || !SideAccepted(info->output_width) ||
-        !SideAccepted(info->output_height)) {
+    if ((components != 1 && components != 3 && components != 4) ||
+        !Image_SizeAccepted(kJpegName, info->output_width, info->output_height, size)) {
         jpeg_destroy_decompress(info);
         return false;
     }
     job->width = static_cast<int32_t>(info->output_width);
     job->height = static_cast<int32_t>(info->output_height);
     job->row.assign(static_cast<size_t>(job->width) * static_cast<size_t>(components), 0);
-    job->pixels->assign(static_cast<size_t>(job->width) * static_cast<size_t>(job->height), 0u);
+    job->pixels = Image_AllocPixels(info->output_width, info->output_height);
     while (info->output_scanline < info->output_height) {
         const JDIMENSION line = info->output_scanline;
         JSAMPROW rows[1] = {job->row.data()};
         if (jpeg_read_scanlines(info, rows, 1) != 1) break;  // a memory source never suspends
-        ConvertJpegRow(job->row.data(), components, job->pixels->data() + static_cast<size_t>(line) * job->width,
-                       job->width);
+        ConvertJpegRow(job->row.data(), components, job->pixels + static_cast<size_t>(line) * job->width, job->width);
     }
     const bool complete = info->output_scanline == info->output_height;
     if (complete) jpeg_finish_decompress(info);
     jpeg_destroy_decompress(info);
+    if (!complete) {
+        MemoryManager_Free(job->pixels);
+        job->pixels = nullptr;
+    }
     return complete;
 }
 
@@ -152,9 +169,10 @@ std::vector<int32_t> GifRowOrder(int32_t height, bool interlaced) {
     return order;
 }
 
-// Reads up to the first image and paints it; false with `error` set on any
-// library failure or an image without colours.
-bool ReadFirstGifImage(GifFileType* gif, std::vector<uint32_t>* pixels, int* error) {
+// Reads up to the first image and paints it over the screen's pixels (cleared
+// first); false with `error` set on any library failure, an image without
+// colours, or data that end inside the image.
+bool ReadFirstGifImage(GifFileType* gif, uint32_t* pixels, int* error) {
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
@@ -174,10 +192,13 @@ bool ReadFirstGifImage(GifFileType* gif, std::vector<uint32_t>* pixels, int* err
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
         if (map == nullptr || map->Colors == nullptr) return *error = D_GIF_ERR_NO_COLOR_MAP, false;
-        if (!SideAccepted(static_cast<uint64_t>(desc.Width)) || !SideAccepted(static_cast<uint64_t>(desc.Height)))
+        if (desc.Width < 1 || desc.Height < 1 || desc.Width > static_cast<int>(kImageMaxSide) ||
+            desc.Height > static_cast<int>(kImageMaxSide))
             return *error = D_GIF_ERR_DATA_TOO_BIG, false;
         std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
         const int32_t screenWidth = gif->SWidth, screenHeight = gif->SHeight;
+        // What the image does not cover stays transparent black.
+        std::memset(pixels, 0, static_cast<size_t>(screenWidth) * static_cast<size_t>(screenHeight) * 4);
         for (const int32_t y : GifRowOrder(desc.Height, desc.Interlace)) {
             if (DGifGetLine(gif, line.data(), desc.Width) != GIF_OK) return *error = gif->Error, false;
             const int64_t sy = int64_t{desc.Top} + y;
@@ -192,7 +213,7 @@ bool ReadFirstGifImage(GifFileType* gif, std::vector<uint32_t>* pixels, int* err
                     pixel = (index == transparent ? 0u : 0xFF000000u) | uint32_t{c.Red} << 16 |
                             uint32_t{c.Green} << 8 | c.Blue;
                 }
-                (*pixels)[static_cast<size_t>(sy) * static_cast<size_t>(screenWidth) + static_cast<size_t>(sx)] = pixel;
+                pixels[static_cast<size_t>(sy) * static_cast<size_t>(screenWidth) + static_cast<size_t>(sx)] = pixel;
             }
         }
         return true;
@@ -214,48 +235,40 @@ bool Gif_IsGif(const uint8_t* data, size_t size) {
     return data != nullptr && size >= 4 && std::memcmp(data, "GIF8", 4) == 0;
 }
 
-bool Jpeg_Decode(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
-    if (data == nullptr || size == 0) {
-        Fail(pixels, width, height);
-        return false;
-    }
+uint32_t* Jpeg_Load(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
+    if (data == nullptr || size == 0) return Fail(width, height);
     JpegJob job{};
-    job.pixels = pixels;
-    if (!RunJpeg(&job, data, size)) {
-        Fail(pixels, width, height);
-        return false;
-    }
+    if (!RunJpeg(&job, data, size)) return Fail(width, height);
     *width = job.width;
     *height = job.height;
-    return true;
+    return job.pixels;
 }
 
-bool Gif_Decode(const uint8_t* data, size_t size, std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
-    Fail(pixels, width, height);
-    if (data == nullptr || size == 0) return false;
+uint32_t* Gif_Load(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
+    Fail(width, height);
+    if (data == nullptr || size == 0) return nullptr;
     GifReader reader{data, size, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&reader, ReadGifBytes, &error);
     if (gif == nullptr) {
         LogGifError(error);
-        return false;
+        return nullptr;
     }
+    uint32_t* pixels = nullptr;
     bool ok = false;
-    if (!SideAccepted(static_cast<uint64_t>(gif->SWidth)) || !SideAccepted(static_cast<uint64_t>(gif->SHeight))) {
-        error = D_GIF_ERR_DATA_TOO_BIG;
-    } else {
-        pixels->assign(static_cast<size_t>(gif->SWidth) * static_cast<size_t>(gif->SHeight), 0u);
+    if (Image_SizeAccepted(kGifName, static_cast<uint64_t>(gif->SWidth), static_cast<uint64_t>(gif->SHeight), size)) {
+        pixels = Image_AllocPixels(static_cast<uint64_t>(gif->SWidth), static_cast<uint64_t>(gif->SHeight));
         ok = ReadFirstGifImage(gif, pixels, &error);
+        if (!ok) LogGifError(error);
     }
     const int32_t w = gif->SWidth, h = gif->SHeight;
     int closeError = 0;
     DGifCloseFile(gif, &closeError);
     if (!ok) {
-        LogGifError(error);
-        pixels->clear();
-        return false;
+        MemoryManager_Free(pixels);
+        return nullptr;
     }
     *width = w;
     *height = h;
-    return true;
+    return pixels;
 }

@@ -58,7 +58,7 @@ bool SetArray(int32_t handle, int32_t n, const T* values) {
     if (e == nullptr || values == nullptr || n < 1 || e->base == GRUNIFORM_SAMPLER) return false;
     const auto perElement = static_cast<int32_t>(e->valuesPerElement);
     const bool matrix = e->rows > 1;
-    if (matrix && (e->rows != 4 || e->columns != 4)) return false;  // the device takes 4 x 4 matrices only
+    if (matrix && e->rows != e->columns) return false;  // the device takes square matrices (2, 3 or 4)
     int32_t count = std::min((n + perElement - 1) / perElement, static_cast<int32_t>(e->elements));
     count = std::min(count, kShaderMaxStagedValues / perElement);
     const int32_t total = count * perElement;
@@ -66,7 +66,7 @@ bool SetArray(int32_t handle, int32_t n, const T* values) {
     if (e->base == GRUNIFORM_FLOAT) {
         float staged[kShaderMaxStagedValues] = {};
         for (int32_t k = 0; k < copied; ++k) staged[k] = static_cast<float>(values[k]);
-        if (matrix) g_pGRDevice->SetProgramUniformMatrix(e->location, count, staged);
+        if (matrix) g_pGRDevice->SetProgramUniformMatrix(e->location, static_cast<int32_t>(e->columns), count, staged);
         else g_pGRDevice->SetProgramUniformF(e->location, static_cast<int32_t>(e->columns), count, staged);
     } else {
         int32_t staged[kShaderMaxStagedValues] = {};
@@ -188,7 +188,7 @@ bool ShaderM_SetUniformMatrix(int32_t handle, int32_t m, const float* values) {
     const ShaderUniformEntry* e = Resolve(handle);
     if (e == nullptr || values == nullptr || m < 1 || e->base != GRUNIFORM_FLOAT || e->rows != 4 || e->columns != 4)
         return false;
-    g_pGRDevice->SetProgramUniformMatrix(e->location, std::min(m, static_cast<int32_t>(e->elements)), values);
+    g_pGRDevice->SetProgramUniformMatrix(e->location, 4, std::min(m, static_cast<int32_t>(e->elements)), values);
     return true;
 }
 

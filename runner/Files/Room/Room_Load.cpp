@@ -32,6 +32,12 @@ constexpr uint32_t kBackgroundRecordSize = 40;
 constexpr uint32_t kViewRecordSize = 56;
 constexpr uint32_t kBackgroundLayerSize = 12 + 44;
 
+// A room's size and its views' ports: up to a million pixels and more, yet far
+// from overflowing the sums (port position plus size) the window fitting takes.
+constexpr int32_t kRoomMaxSide = 1 << 20;
+bool SizeInRange(int32_t size) { return size >= 0 && size <= kRoomMaxSide; }
+bool PlaceInRange(int32_t place) { return place >= -kRoomMaxSide && place <= kRoomMaxSide; }
+
 // What a room builds is charged to the container's budget before it is built.
 bool Charge(uint64_t count, uint64_t size) { return GameData_Charge(count, size); }
 
@@ -209,6 +215,10 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
     m_pCaption = caption != nullptr ? MEM_STRDUP(caption) : nullptr;
     m_Width = r.I32(at + 8);
     m_Height = r.I32(at + 12);
+    if (!SizeInRange(m_Width) || !SizeInRange(m_Height)) {
+        TraceConsole->Output("Bad game data: room size %d x %d is outside 0 to %d\n", m_Width, m_Height, kRoomMaxSide);
+        return false;
+    }
     m_Speed = r.I32(at + 16);
     m_Persistent = r.Bool(at + 20) ? 1 : 0;
     m_BackgroundColour = r.I32(at + 24);
@@ -264,6 +274,11 @@ bool CRoom::LoadFromRecord(const ByteView& c, uint32_t offset, int32_t version) 
         v->yport = r.I32(w + 24);
         v->wport = r.I32(w + 28);
         v->hport = r.I32(w + 32);
+        if (!PlaceInRange(v->xport) || !PlaceInRange(v->yport) || !SizeInRange(v->wport) || !SizeInRange(v->hport)) {
+            TraceConsole->Output("Bad game data: view %u port %d, %d, %d x %d is outside the room bounds\n", j,
+                                 v->xport, v->yport, v->wport, v->hport);
+            return false;
+        }
         v->angle = 0.0f;
         v->hborder = r.I32(w + 36);
         v->vborder = r.I32(w + 40);

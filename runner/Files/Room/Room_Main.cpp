@@ -12,6 +12,7 @@
 #include "Files/Room/Room_Services.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
+#include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Variable/Variable_Services.h"
@@ -234,6 +235,7 @@ void Room_Free() {
 
 void Room_InstallServices() {
     g_VariableServices.roomExists = Room_Exists;
+    g_GameDataServices.roomExists = Room_Exists;  // the loader checks the room order
     g_VariableServices.roomOrderFirst = RoomOrder_First;
     g_VariableServices.roomOrderLast = RoomOrder_Last;
     Code_Constant_SetAssetFind(CONSTANT_ASSET_ROOM, Room_Find);

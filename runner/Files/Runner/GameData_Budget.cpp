@@ -12,13 +12,6 @@ bool s_open = false;
 
 }  // namespace
 
-LoadBudget LoadBudget_ForContainer(uint64_t containerSize) {
-    LoadBudget budget;
-    const uint64_t room = (kLoadBudgetHardCap - kLoadBudgetFloor) / kLoadBudgetPerByte;
-    budget.limit = containerSize >= room ? kLoadBudgetHardCap : kLoadBudgetFloor + containerSize * kLoadBudgetPerByte;
-    return budget;
-}
-
 bool LoadBudget_Charge(LoadBudget* budget, uint64_t count, uint64_t size) {
     const uint64_t left = budget->spent < budget->limit ? budget->limit - budget->spent : 0;
     // Divided rather than multiplied: count * size may not fit 64 bits.

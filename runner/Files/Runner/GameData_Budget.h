@@ -25,7 +25,13 @@ struct LoadBudget {
     uint64_t spent = 0;
 };
 
-LoadBudget LoadBudget_ForContainer(uint64_t containerSize);
+// Inline: the image decoders bound what one image file may make by the same rule.
+inline LoadBudget LoadBudget_ForContainer(uint64_t containerSize) {
+    LoadBudget budget;
+    const uint64_t room = (kLoadBudgetHardCap - kLoadBudgetFloor) / kLoadBudgetPerByte;
+    budget.limit = containerSize >= room ? kLoadBudgetHardCap : kLoadBudgetFloor + containerSize * kLoadBudgetPerByte;
+    return budget;
+}
 // Charges `count` items of `size` bytes each. False, with nothing charged,
 // when that would pass the limit.
 bool LoadBudget_Charge(LoadBudget* budget, uint64_t count, uint64_t size);

@@ -77,6 +77,9 @@ constexpr ChunkOrder kChunkOrders[] = {
     {"OPTN", "AGRP"},
     {"OPTN", "AUDO"},
     {"TPAG", "TXTR"},  // the pages are handed the entries TPAG holds
+    {"GEN8", "VARI"},  // the header's version tells the variables' record layout
+    {"SCPT", "FUNC"},  // the functions' names are looked up among the scripts
+    {"EXTN", "FUNC"},  // and the extension functions
 };
 
 ChunkKind* FindKind(uint32_t tag) {

@@ -52,7 +52,8 @@ bool GameData_IsHeaderTag(uint32_t tag);
 // The container's chunks as a whole, checked before either pass acts on any:
 // every chunk inside the block, no tag twice (the three header tags count as
 // one), a non-empty header chunk, and the orders the readers rely on (the
-// header before OPTN, OPTN before SOND, AGRP and AUDO, TPAG before TXTR).
+// header before OPTN and VARI, OPTN before SOND, AGRP and AUDO, TPAG before
+// TXTR, SCPT and EXTN before FUNC).
 // A refusal is logged ("Bad game data: ...").
 bool GameData_CheckChunkLayout(const ByteView& container);
 // Hands one non-empty chunk of the full pass to its reader.

@@ -231,6 +231,7 @@ bool FirstPassHeader(const ChunkInfo& chunk) {
     TraceConsole->Output("Get Header Information\n");
     if (!GameHeader_ReadFirstPass(chunk.body.data, static_cast<uint32_t>(chunk.body.size))) return false;
     g_GameDataVersion = 800;
+    g_CodeChunk.currentFormat = g_BytecodeLayout15;  // the VARI reader behind it needs the layout
     LoadSave_SetGame(g_pGameSaveFolderName, (g_HeaderFlags & kHeaderFlagRoamingSave) != 0, s_pGameFilePath);
     TraceConsole->Output("InitPFLFunctions\n");
     if (g_GameDataServices.registerBuiltins != nullptr) g_GameDataServices.registerBuiltins();
@@ -246,10 +247,8 @@ bool FirstPassCode(const ChunkInfo& chunk) {
     g_CodeEntryCount = static_cast<int32_t>(count);
     g_pCodeOffsets = chunk.body.data + 4;
     // The code entries read their bytecode through this; the layout flag follows the header.
-    const ByteView container = CurrentContainer();
-    g_CodeChunk.container = container.data;
-    g_CodeChunk.containerSize = static_cast<int64_t>(container.size);
     g_CodeChunk.body = chunk.body.data;
+    g_CodeChunk.bodyLength = static_cast<int64_t>(chunk.body.size);
     g_CodeChunk.count = static_cast<int32_t>(count);
     return true;
 }
@@ -270,6 +269,8 @@ bool FirstPassStrings(const ChunkInfo& chunk) {
     }
     g_pStringOffsets = chunk.body.data + 4;
     g_StringCount = count;
+    g_CodeChunk.strings = g_pStringOffsets;  // push.s operands index it
+    g_CodeChunk.stringCount = count;
     return true;
 }
 
@@ -320,6 +321,19 @@ FullPass ReadEveryChunk(const ByteView& container) {
                 return FullPass::Refused;
         }
     }
+}
+
+// Every entry of the room order must name a room of the table: the game would
+// otherwise start, or go on, into a room it does not have.
+bool RoomOrderNamesRooms() {
+    if (g_GameDataServices.roomExists == nullptr) return true;
+    for (int32_t i = 0; i < g_RoomOrderCount; ++i) {
+        if (g_GameDataServices.roomExists(g_pRoomOrder[i])) continue;
+        TraceConsole->Output("Bad game data: the room order names room %d, which the game does not have\n",
+                             g_pRoomOrder[i]);
+        return false;
+    }
+    return true;
 }
 
 void CreateGlobalObject() {
@@ -423,6 +437,8 @@ bool ScanHeaderChunks(uint8_t* data, uint32_t size) {
     g_pCodeOffsets = g_pStringOffsets = g_pVariBody = nullptr;
     g_StringCount = g_VariWordCount = 0;
     g_CodeChunk = CodeChunk{};
+    g_CodeChunk.container = container.data;
+    g_CodeChunk.containerSize = static_cast<int64_t>(container.size);
 
     uint64_t position = 8;
     ChunkInfo chunk{};
@@ -476,7 +492,9 @@ bool GameData_ProcessChunks(uint8_t* data, uint32_t size) {
     GameData_OpenBudget(container.size);
     const FullPass walk = ReadEveryChunk(container);
     GameData_CloseBudget();
-    if (walk == FullPass::Refused) return false;
+    if (walk == FullPass::Refused || !RoomOrderNamesRooms()) return false;
+    // Bytecode is linked and checked once every chunk it names has been read.
+    if (g_GameDataServices.linkCode != nullptr && !g_GameDataServices.linkCode()) return false;
 
     if (g_ObjectModelEnabled && g_GameDataServices.createResourceObject != nullptr)
         g_GameDataServices.createResourceObject();

@@ -3,6 +3,7 @@
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Load.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -21,6 +22,10 @@ bool ReadScripts(uint8_t* body, uint32_t length, uint8_t* base) {
 }  // namespace
 
 void GameData_InstallReaders() {
+    GameData_SetFirstPassVariReader(VARI_Load);
+    GameData_SetChunkReader(GameData_Tag("FUNC"), FUNC_Load);
+    GameData_SetChunkReader(GameData_Tag("CODE"), CODE_Fixup);
+    g_GameDataServices.linkCode = CODE_Link;
     GameData_SetChunkReader(GameData_Tag("SCPT"), ReadScripts);
     g_GameDataServices.resets[GAMEDATA_RESET_SCRIPTS] = Script_Reset;
     Sprite_Install();

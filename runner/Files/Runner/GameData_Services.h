@@ -57,6 +57,12 @@ struct GameDataServices {
     // Shutdown of the path and timeline tables (UnloadGameData).
     void (*pathFreeAll)();
     void (*timelineFree)();
+    // Whether the room table holds room `index` (the room order is checked
+    // against it after the full pass). Default: the order is not checked.
+    bool (*roomExists)(int32_t index);
+    // After the full pass: links the bytecode and checks it (false refuses the
+    // container). Default: nothing to link.
+    bool (*linkCode)();
 };
 
 extern GameDataServices g_GameDataServices;

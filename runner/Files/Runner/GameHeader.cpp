@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Variable/Variable_RunState.h"
@@ -82,6 +83,29 @@ bool OpenHeader(uint8_t* body, uint32_t length, ByteView* out, int32_t* version)
     if (!view.Contains(0, FieldsEnd(v))) return BadHeader("is too short for its version");
     *out = view;
     *version = v;
+    return true;
+}
+
+// The header's window size (v >= 8), refused when it is out of bounds.
+bool ReadWindowSize(const ByteView& header, int32_t* width, int32_t* height) {
+    int32_t w = 0, h = 0;
+    header.ReadI32(60, &w);
+    header.ReadI32(64, &h);
+    if (w < 1 || w > kHeaderMaxWindowSide || h < 1 || h > kHeaderMaxWindowSide) {
+        TraceConsole->Output("Bad game data: header window size %d x %d is outside 1 to %d\n", w, h,
+                             kHeaderMaxWindowSide);
+        return false;
+    }
+    const uint64_t containerSize = GameData_Container().size;
+    LoadBudget budget = LoadBudget_ForContainer(containerSize);
+    if (!LoadBudget_Charge(&budget, static_cast<uint64_t>(w) * static_cast<uint64_t>(h), kHeaderWindowBytesPerPixel)) {
+        TraceConsole->Output(
+            "Bad game data: header window size %d x %d would take more memory than a container of %llu bytes may\n",
+            w, h, static_cast<unsigned long long>(containerSize));
+        return false;
+    }
+    *width = w;
+    *height = h;
     return true;
 }
 
@@ -192,6 +216,8 @@ bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
     }
     RoomOrderPlace order;
     if (!OpenRoomOrder(header, v, &order)) return false;
+    int32_t windowWidth = kDefaultWindowWidth, windowHeight = kDefaultWindowHeight;
+    if (v >= 8 && !ReadWindowSize(header, &windowWidth, &windowHeight)) return false;
 
     g_pGameHeader = body;
     g_HeaderVersion = v;
@@ -216,8 +242,8 @@ bool GameHeader_ReadFirstPass(uint8_t* body, uint32_t length) {
     if (v >= 13) header.ReadU32(120, &g_SteamAppId);
     if (v >= 14) header.ReadU32(124, &g_HeaderReserved124);
     if (v >= 8) {
-        header.ReadI32(60, &g_WindowWidth);
-        header.ReadI32(64, &g_WindowHeight);
+        g_WindowWidth = windowWidth;
+        g_WindowHeight = windowHeight;
         g_HeaderFlags = flags;
         g_ApplicationSurfaceWidth = g_WindowWidth;
         g_ApplicationSurfaceHeight = g_WindowHeight;
@@ -235,6 +261,8 @@ bool GEN8_Load(uint8_t* body, uint32_t length) {
     int32_t v = 0;
     RoomOrderPlace order;
     if (!OpenHeader(body, length, &header, &v) || !OpenRoomOrder(header, v, &order)) return false;
+    int32_t windowWidth = g_WindowWidth, windowHeight = g_WindowHeight;
+    if (v >= 8 && !ReadWindowSize(header, &windowWidth, &windowHeight)) return false;
     const uint32_t count = order.count;
     const uint32_t listAt = order.listAt;
 
@@ -245,8 +273,8 @@ bool GEN8_Load(uint8_t* body, uint32_t length) {
     header.ReadI32(12, &g_LastRoomInstanceId);
     header.ReadI32(16, &g_LastRoomTileId);
     if (v >= 8) {
-        header.ReadI32(60, &g_WindowWidth);
-        header.ReadI32(64, &g_WindowHeight);
+        g_WindowWidth = windowWidth;
+        g_WindowHeight = windowHeight;
         header.ReadU32(68, &g_HeaderFlags);
     }
 

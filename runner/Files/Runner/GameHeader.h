@@ -23,6 +23,13 @@ constexpr uint32_t kHeaderFlagObjectModel = 0x8000;
 constexpr int32_t kDefaultWindowWidth = 800;
 constexpr int32_t kDefaultWindowHeight = 480;
 constexpr uint32_t kDefaultHeaderFlags = kHeaderFlagVSync;
+// The window a header may ask for: each side from 1 to kHeaderMaxWindowSide
+// (larger than any display), and its back buffer and application surface,
+// 4 bytes a pixel each, within the memory the container may make the runner
+// allocate (GameData_Budget.h). A one-bit flip in a size field must not make
+// a headless run allocate gigabytes.
+constexpr int32_t kHeaderMaxWindowSide = 16384;
+constexpr uint64_t kHeaderWindowBytesPerPixel = 8;
 
 // 800 for every container whose built-ins register; the full pass records 700
 // for a GEN7 or GENL header afterwards.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Platform/Console.h"
@@ -87,6 +89,12 @@ bool TXTR_Load(uint8_t* body, uint32_t length) {
         // The image's length is not stored: it can reach at most the end of the container.
         const uint8_t* data = dataAt != 0 ? container.data + dataAt : nullptr;
         const uint64_t dataLength = dataAt != 0 ? container.size - dataAt : 0;
+        // The decoded picture is what the page costs, whatever its data weigh:
+        // charged before anything is decoded.
+        uint32_t width = 0, height = 0;
+        if (data != nullptr && Image_DeclaredSize(data, dataLength, &width, &height) &&
+            !GameData_Charge(static_cast<uint64_t>(width) * height, 4))
+            return false;
         g_pTextureIndex[i] = CreatePage(data, dataLength, (flags & 1) != 0, i);
     }
 

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 #include <AL/alut.h>
 
+#include <climits>
 #include <string>
 
 #include "Platform/Console.h"
@@ -77,6 +78,16 @@ bool AlDevice_IsConnected() {
     ALCint connected = ALC_TRUE;
     AlCall(alcGetIntegerv, s_device, static_cast<ALCenum>(ALC_CONNECTED), static_cast<ALCsizei>(1), &connected);
     return connected != ALC_FALSE;
+}
+
+int32_t AlDevice_SourceLimit() {
+    if (s_device == nullptr) return 0;
+    ALCint mono = 0;
+    ALCint stereo = 0;
+    AlCall(alcGetIntegerv, s_device, static_cast<ALCenum>(ALC_MONO_SOURCES), static_cast<ALCsizei>(1), &mono);
+    AlCall(alcGetIntegerv, s_device, static_cast<ALCenum>(ALC_STEREO_SOURCES), static_cast<ALCsizei>(1), &stereo);
+    const int64_t total = int64_t{mono > 0 ? mono : 0} + int64_t{stereo > 0 ? stereo : 0};
+    return total > INT32_MAX ? INT32_MAX : static_cast<int32_t>(total);
 }
 
 bool AlDevice_Render(float* out, int32_t frames) {

@@ -52,6 +52,10 @@ bool AlDevice_IsConnected();
 // Tests: the next connection query answers "disconnected", as a device pulled out would.
 void AlDevice_MarkDisconnected();
 
+// How many sources the open device grants in all (its mono and stereo
+// sources); 0 when closed or when the device does not say.
+int32_t AlDevice_SourceLimit();
+
 // Loopback only: mixes `frames` stereo frames into `out` (2 x frames floats).
 // False (and `out` untouched) on another device or when closed.
 bool AlDevice_Render(float* out, int32_t frames);

@@ -36,6 +36,19 @@ bool VoiceIsLive(const AudioVoice* voice) {
 
 }  // namespace
 
+// --- the OpenAL boundary --------------------------------------------------------------------
+
+void Audio_SourcePlace(uint32_t source, ALenum what, float x, float y, float z) {
+    AlCall(alSource3f, source, what, x, y, -z);
+}
+
+void Audio_ListenerPlace(ALenum what, float x, float y, float z) { AlCall(alListener3f, what, x, y, -z); }
+
+void Audio_ListenerFace(float lx, float ly, float lz, float ux, float uy, float uz) {
+    const ALfloat orientation[6] = {lx, ly, -lz, ux, uy, -uz};
+    AlCall(alListenerfv, static_cast<ALenum>(AL_ORIENTATION), orientation);
+}
+
 // --- listener --------------------------------------------------------------------------------
 
 void Audio_ListenerSetPosition(int32_t index, float x, float y, float z) {
@@ -119,14 +132,13 @@ void Audio_UpdateListener() {
     if (Audio_IsOff() || !g_AudioSpace.hasListener) return;
     if (AlCall(alcGetCurrentContext) == nullptr) return;
     const AudioListener& l = g_AudioSpace.listener;
-    AlCall(alListener3f, static_cast<ALenum>(AL_POSITION), l.x, l.y, l.z);
+    Audio_ListenerPlace(AL_POSITION, l.x, l.y, l.z);
     ALenum error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error setting listener position %d\n", error);
-    AlCall(alListener3f, static_cast<ALenum>(AL_VELOCITY), l.vx, l.vy, l.vz);
+    Audio_ListenerPlace(AL_VELOCITY, l.vx, l.vy, l.vz);
     error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error setting listener velocity %d\n", error);
-    const ALfloat orientation[6] = {l.lookAtX, l.lookAtY, l.lookAtZ, l.upX, l.upY, l.upZ};
-    AlCall(alListenerfv, static_cast<ALenum>(AL_ORIENTATION), orientation);
+    Audio_ListenerFace(l.lookAtX, l.lookAtY, l.lookAtZ, l.upX, l.upY, l.upZ);
     error = AlCall(alGetError);
     if (error != AL_NO_ERROR) TraceConsole->Output("Error setting listener orientation %d\n", error);
 }
@@ -289,14 +301,13 @@ void Audio_EmitterPass() {
             if (voice == nullptr) continue;
             if (Audio_VoiceIsAlive(voice)) {
                 const uint32_t source = Audio_VoiceSource(voice);
-                AlCall(alSource3f, source, static_cast<ALenum>(AL_POSITION), emitter->x, emitter->y, emitter->z);
-                AlCall(alSource3f, source, static_cast<ALenum>(AL_VELOCITY), emitter->vx, emitter->vy, emitter->vz);
+                Audio_SourcePlace(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+                Audio_SourcePlace(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
                 if (AlCall(alGetError) != AL_NO_ERROR) TraceConsole->Output("Error updating emitter\n");
             } else {
-                voice->active = false;
-                voice->stopping = 0;
-                voice->stopped = false;
-                voice->emitter = nullptr;
+                // Freed as every path frees a voice: its source lets go of the sound's
+                // buffer too, or the buffer could not be deleted with its group.
+                Audio_ResetVoice(voice);
                 voice = nullptr;
             }
         }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <AL/al.h>
+
 struct AudioVoice;
 
 constexpr int32_t kAudioEmitterGrowth = 8;
@@ -41,6 +43,15 @@ struct AudioSpace {
 };
 
 extern AudioSpace g_AudioSpace;
+
+// Scripts place the listener and their sounds in the game's left-handed space
+// (looking along +z with y up, +x lies to the right), as the original audio
+// interface did; OpenAL's space is right-handed. z changes sign here, at the
+// boundary, and nowhere else: without it a sound right of the listener would
+// be heard from the left speaker.
+void Audio_SourcePlace(uint32_t source, ALenum what, float x, float y, float z);  // AL_POSITION, AL_VELOCITY
+void Audio_ListenerPlace(ALenum what, float x, float y, float z);                  // AL_POSITION, AL_VELOCITY
+void Audio_ListenerFace(float lx, float ly, float lz, float ux, float uy, float uz);
 
 // The emitter of a script id when the id is in range and the emitter is in
 // use; null otherwise (a freed emitter's id reaches nothing).

@@ -87,6 +87,13 @@ void PostLoaded(int32_t group) {
     Async_PostMapEvent(map, ASYNC_EVENT_SAVE_LOAD);
 }
 
+// A group file that cannot be used: said once, and the group is not tried again.
+bool Fail(AudioGroup* group, const char* format, const char* fileName) {
+    TraceConsole->Output(format, fileName);
+    group->failed = true;
+    return false;
+}
+
 }  // namespace
 
 AudioGroup::AudioGroup() { lock.Init("AudioGroupLoader"); }
@@ -145,15 +152,13 @@ void AudioGroup_BuildLists() {
 
 bool AudioGroup_LoadFile(int32_t index) {
     AudioGroup* group = index > 0 ? Find(index) : nullptr;
-    if (group == nullptr || group->soundCount == 0 || group->state != AUDIOGROUP_UNLOADED) return false;
+    if (group == nullptr || group->soundCount == 0 || group->state != AUDIOGROUP_UNLOADED || group->failed)
+        return false;
     char fileName[128];
     std::snprintf(fileName, sizeof fileName, "audiogroup%d.dat", index);
     size_t size = 0;
     uint8_t* data = LoadSave_ReadBundleFile(fileName, &size);
-    if (data == nullptr) {
-        TraceConsole->Output("Failed to load %s\n", fileName);
-        return false;
-    }
+    if (data == nullptr) return Fail(group, "Failed to load %s\n", fileName);
     // The AUDO chunk must be whole inside the file: its length is checked against
     // what was read, so a truncated file is refused before any entry is looked at.
     const ByteView file{data, size};
@@ -161,17 +166,15 @@ bool AudioGroup_LoadFile(int32_t index) {
     const bool tagged = size >= kGroupFileBody && std::memcmp(data + 8, "AUDO", 4) == 0;
     file.ReadU32(12, &chunkLength);
     if (!tagged || chunkLength == 0 || kGroupFileBody + chunkLength > size) {
-        TraceConsole->Output("Format error loading %s\n", fileName);
         MemoryManager_Free(data);
-        return false;
+        return Fail(group, "Format error loading %s\n", fileName);
     }
     group->fileData = data;
     group->fileSize = size;
     if (!Audio_WAVs(data + kGroupFileBody, chunkLength, data, size, index)) {
-        TraceConsole->Output("Format error loading %s\n", fileName);
         ForgetSoundData(group);
         FreeFileData(group);
-        return false;
+        return Fail(group, "Format error loading %s\n", fileName);
     }
     SetState(group, AUDIOGROUP_LOADING);
     group->lock.Lock();
@@ -185,6 +188,7 @@ bool AudioGroup_LoadFile(int32_t index) {
         ForgetSoundData(group);
         FreeFileData(group);
         SetState(group, AUDIOGROUP_UNLOADED);
+        group->failed = true;
         return false;
     }
     return true;
@@ -209,12 +213,29 @@ int32_t AudioGroup_LoadProgress(int32_t index) {
     if (index == 0) return 100;
     AudioGroup* group = Find(index);
     if (group == nullptr) return 0;
+    if (group->failed) return -1;
     if (group->state == AUDIOGROUP_LOADED) return 100;
     if (group->state != AUDIOGROUP_LOADING || group->loader == nullptr) return 0;
     group->lock.Lock();
     const int32_t progress = group->progress;
     group->lock.Unlock();
     return progress;
+}
+
+bool AudioGroup_Failed(int32_t index) {
+    const AudioGroup* group = Find(index);
+    return group != nullptr && group->failed;
+}
+
+AudioGroupSoundGuard::AudioGroupSoundGuard(const AudioAsset* sound) {
+    AudioGroup* group = sound != nullptr ? Find(sound->group) : nullptr;
+    if (group == nullptr || group->state != AUDIOGROUP_LOADING) return;
+    m_lock = &group->lock;
+    m_lock->Lock();
+}
+
+AudioGroupSoundGuard::~AudioGroupSoundGuard() {
+    if (m_lock != nullptr) m_lock->Unlock();
 }
 
 const char* AudioGroup_Name(int32_t index) {

@@ -6,6 +6,11 @@
 // has ended and posts one asynchronous event 72 for the load. Unloading
 // soft-stops the group's voices and the frame pass frees the data once
 // nothing plays from it any more.
+//
+// A group whose file is missing or damaged is marked failed the first time it
+// is asked for and says so once in the log: it stays unloaded for the rest of
+// the run, its load progress reads -1, and loading it again does nothing
+// (no read, no line). The other groups load and play as before.
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +39,7 @@ struct AudioGroup {
     int32_t soundsListed = 0;
     int32_t soundsLoaded = 0;  // under `lock`
     int32_t progress = 0;      // percent, under `lock`
+    bool failed = false;       // its file could not be used: never read again
     uint8_t* fileData = nullptr;  // the whole group file while loading or loaded (memory-manager block)
     uint64_t fileSize = 0;
     std::string name;
@@ -50,10 +56,27 @@ bool AudioGroup_Load(uint8_t* body, uint32_t length, uint8_t* base);
 // Counts and lists each group's sounds (after SOND and AUDO).
 void AudioGroup_BuildLists();
 
+// Holds the lock of a sound's group while that group is loading, when its
+// loader may be writing the sound's record; nothing otherwise. The loader
+// holds it to write what it prepared, the main thread to read or write such
+// a record (its length, its gain) meanwhile.
+class AudioGroupSoundGuard {
+public:
+    explicit AudioGroupSoundGuard(const AudioAsset* sound);
+    ~AudioGroupSoundGuard();
+    AudioGroupSoundGuard(const AudioGroupSoundGuard&) = delete;
+    AudioGroupSoundGuard& operator=(const AudioGroupSoundGuard&) = delete;
+
+private:
+    Mutex* m_lock = nullptr;
+};
+
 bool AudioGroup_LoadFile(int32_t group);
 bool AudioGroup_Unload(int32_t group);
 bool AudioGroup_IsLoaded(int32_t group);
+// Percent loaded; -1 for a group that failed.
 int32_t AudioGroup_LoadProgress(int32_t group);
+bool AudioGroup_Failed(int32_t group);
 const char* AudioGroup_Name(int32_t group);
 bool AudioGroup_HasNoVoices(int32_t group);
 

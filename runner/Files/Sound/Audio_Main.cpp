@@ -208,21 +208,49 @@ void Audio_Init() {
     }
     Audio_CreateSources(kAudioDefaultChannels);
     AlCall(alDistanceModel, static_cast<ALenum>(AL_INVERSE_DISTANCE));
-    AlCall(alListener3f, static_cast<ALenum>(AL_POSITION), 0.0f, 0.0f, 0.0f);
-    const ALfloat orientation[6] = {0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f};
-    AlCall(alListenerfv, static_cast<ALenum>(AL_ORIENTATION), orientation);
+    Audio_ListenerPlace(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    Audio_ListenerFace(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f);
     Audio_CheckError("Audio_Init");
 }
 
-void Audio_CreateSources(int32_t n) {
-    if (n < 1) n = 1;
-    g_Audio.voiceLimit = n - 1;
-    g_Audio.channelCount = n;
+namespace {
+
+// Never more channels than the device has sources: asking OpenAL for more
+// gets none at all, and every voice would then play on source 0.
+int32_t ClampToDevice(int32_t n) {
+    const int32_t limit = AlDevice_SourceLimit();
+    if (limit <= 0 || n <= limit) return n;
+    TraceConsole->Output("Audio channel count %d is more than the %d sources of the device: using %d\n", n, limit,
+                         limit);
+    return limit;
+}
+
+// Generates up to n sources; a device that grants fewer (it did not say its
+// limit) keeps the ones it gave.
+void GenerateSources(int32_t n) {
     g_Audio.sources.assign(static_cast<size_t>(n), 0);
     AlCall(alGetError);
     AlCall(alGenSources, static_cast<ALsizei>(n), g_Audio.sources.data());
     const ALenum error = AlCall(alGetError);
-    if (error != AL_NO_ERROR) TraceConsole->Output("Error creating audio sources %d\n", error);
+    if (error == AL_NO_ERROR) return;
+    TraceConsole->Output("Error creating audio sources %d\n", error);
+    g_Audio.sources.clear();
+    for (int32_t i = 0; i < n; ++i) {
+        ALuint source = 0;
+        AlCall(alGenSources, static_cast<ALsizei>(1), &source);
+        if (AlCall(alGetError) != AL_NO_ERROR || source == 0) break;
+        g_Audio.sources.push_back(source);
+    }
+}
+
+}  // namespace
+
+void Audio_CreateSources(int32_t n) {
+    if (n < 1) n = 1;
+    GenerateSources(ClampToDevice(n));
+    n = static_cast<int32_t>(g_Audio.sources.size());
+    g_Audio.voiceLimit = n - 1;
+    g_Audio.channelCount = n;
     Stream_Init(n);
     g_Audio.voiceLimit = n;
     Audio_CheckError("Audio_CreateSources");
@@ -239,26 +267,35 @@ void Audio_PrepareAsset(AudioAsset* sound, int32_t group) {
     if (Audio_IsOff() || sound == nullptr || sound->data == nullptr) return;
     if (g_Audio.groupCount == 0) sound->group = 0;
     else if (sound->group != group) return;
+    // On a group's loader the work is done first and what it made is written
+    // into the record under the group's lock: the main thread may be reading
+    // the record (a length, a gain) meanwhile.
     const uint32_t size = sound->DataSize();
+    const uint8_t* bytes = sound->data + 4;
     if (sound->streamedFromFile) {
+        AudioGroupSoundGuard hold(sound);
         sound->resolvedPath.clear();
     } else if (sound->decodeOnLoad) {
-        sound->compressedData = sound->data + 4;
+        const uint32_t buffer = Ogg_DecompressSound(bytes, static_cast<int32_t>(size), sound->fileName.c_str());
+        AudioGroupSoundGuard hold(sound);
+        sound->compressedData = bytes;
         sound->compressedSize = static_cast<int32_t>(size);
-        sound->alBuffer = static_cast<int32_t>(Ogg_DecompressSound(sound));
+        sound->alBuffer = static_cast<int32_t>(buffer);
     } else if (sound->compressed) {
-        sound->compressedData = sound->data + 4;
+        AudioGroupSoundGuard hold(sound);
+        sound->compressedData = bytes;
         sound->compressedSize = static_cast<int32_t>(size);
     } else {
         AlCall(alGetError);
         AlCall(alutGetError);
-        const ALuint buffer = AlCall(alutCreateBufferFromFileImage, static_cast<const ALvoid*>(sound->data + 4),
+        const ALuint buffer = AlCall(alutCreateBufferFromFileImage, static_cast<const ALvoid*>(bytes),
                                      static_cast<ALsizei>(size));
         if (g_AudioPrepareHook != nullptr) g_AudioPrepareHook();
         // The buffer is judged by itself: the context's error state is shared with the
         // main thread while a group loads, so an error raised there must not cost this
         // sound its buffer (nor leak it).
         if (buffer != 0 && AlCall(alIsBuffer, buffer)) {
+            AudioGroupSoundGuard hold(sound);
             sound->alBuffer = static_cast<int32_t>(buffer);
         } else {
             const ALenum alutError = AlCall(alutGetError);
@@ -271,6 +308,7 @@ void Audio_PrepareAsset(AudioAsset* sound, int32_t group) {
 void Audio_SetChannelCount(int32_t n) {
     if (!Audio_IsOn()) return;
     if (n < 2) n = 2;
+    n = ClampToDevice(n);
     if (n == g_Audio.channelCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAllImmediately();

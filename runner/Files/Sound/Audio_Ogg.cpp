@@ -1,13 +1,19 @@
 #include "Files/Sound/Audio_Ogg.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "Files/Runner/GameData_Budget.h"
 #include "Files/Sound/AlDevice.h"
 #include "Platform/Console.h"
 
 namespace {
+
+// Bytes of PCM asked of the decoder at a time.
+constexpr uint64_t kOggReadStep = 65536;
 
 size_t MemoryRead(void* out, size_t size, size_t count, void* source) {
     auto* memory = static_cast<OggMemory*>(source);
@@ -55,11 +61,10 @@ int32_t Ogg_OpenMemory(OggVorbis_File* file, OggMemory* memory) {
     return ov_open_callbacks(memory, file, nullptr, 0, Ogg_MemoryCallbacks());
 }
 
-uint32_t Ogg_DecompressSound(const AudioAsset* sound) {
-    if (sound == nullptr || sound->compressedData == nullptr || sound->compressedSize <= 0) return 0;
-    const char* name = sound->fileName.c_str();
+uint32_t Ogg_DecompressSound(const uint8_t* bytes, int32_t size, const char* name) {
+    if (bytes == nullptr || size <= 0) return 0;
     TraceConsole->Output("Decoding ogg %s ...\n", name);
-    OggMemory memory{sound->compressedData, sound->compressedSize, 0};
+    OggMemory memory{bytes, size, 0};
     OggVorbis_File file;
     const int32_t opened = Ogg_OpenMemory(&file, &memory);
     if (opened != 0) {
@@ -67,32 +72,49 @@ uint32_t Ogg_DecompressSound(const AudioAsset* sound) {
         return 0;
     }
     const vorbis_info* info = ov_info(&file, -1);
-    const bool mono = info != nullptr && info->channels == 1;
-    const int64_t frameBytes = mono ? 2 : 4;
-    const int64_t total = ov_pcm_total(&file, -1);
-    // A header that claims more than the format allows is refused before anything is allocated.
-    constexpr int64_t kMaxDecodedBytes = int64_t{1} << 30;
-    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0 || total <= 0 ||
-        total > kMaxDecodedBytes / frameBytes) {
-        TraceConsole->Output("ERROR: failed to allocate buffer of %d bytes for sound %s\n",
-                             static_cast<int32_t>(total > 0 && total < kMaxDecodedBytes ? total * frameBytes : -1),
-                             name);
+    if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
+        TraceConsole->Output("Error %d opening ogg stream for %s\n", static_cast<int32_t>(OV_EBADHEADER), name);
         ov_clear(&file);
         return 0;
     }
-    const int64_t size = total * frameBytes;
-    std::vector<char> pcm(static_cast<size_t>(size));
-    int64_t decoded = 0;
+    const bool mono = info->channels == 1;
+    const int64_t frameBytes = mono ? 2 : 4;
+    const int64_t total = ov_pcm_total(&file, -1);
+    const int64_t expected = total > 0 && total < INT64_MAX / frameBytes ? total * frameBytes : 0;
+    // The header's length is only a claim: the block grows with what is really
+    // decoded, up to what a container of these bytes may make the loader build.
+    const uint64_t limit = LoadBudget_ForContainer(static_cast<uint64_t>(size)).limit;
+    std::vector<char> pcm;
+    pcm.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(expected), limit)));
+    bool cut = false;
     int section = 0;
-    while (decoded < size) {
-        const long got = ov_read(&file, pcm.data() + decoded, static_cast<int>(size - decoded), &section);
+    for (;;) {
+        const size_t at = pcm.size();
+        if (at >= limit) {
+            char probe[256];
+            const long more = ov_read(&file, probe, static_cast<int>(sizeof probe), &section);
+            cut = more > 0 || more == OV_HOLE;
+            break;
+        }
+        const size_t room = static_cast<size_t>(std::min<uint64_t>(kOggReadStep, limit - at));
+        pcm.resize(at + room);
+        const long got = ov_read(&file, pcm.data() + at, static_cast<int>(room), &section);
+        pcm.resize(at + static_cast<size_t>(got > 0 ? got : 0));
+        if (got == OV_HOLE) continue;  // a lost or damaged page: decoding goes on after it
         if (got < 0) TraceConsole->Output("ov_read error: %d\n", static_cast<int32_t>(got));
         if (got <= 0) break;
-        decoded += got;
     }
-    if (decoded != size)
+    const int64_t decoded = static_cast<int64_t>(pcm.size());
+    if (cut)
+        TraceConsole->Output("Ogg %s decodes to more than the %llu bytes its %d bytes may take: cut there\n", name,
+                             static_cast<unsigned long long>(limit), size);
+    else if (decoded != expected)
         TraceConsole->Output("Ogg unexpected decompressed size: %d (expected: %d)\n", static_cast<int32_t>(decoded),
-                             static_cast<int32_t>(size));
+                             static_cast<int32_t>(std::min<int64_t>(expected, INT32_MAX)));
+    if (decoded == 0) {
+        ov_clear(&file);
+        return 0;
+    }
     ALuint buffer = 0;
     AlCall(alGenBuffers, 1, &buffer);
     if (buffer != 0) {

@@ -22,9 +22,12 @@ ov_callbacks Ogg_MemoryCallbacks();
 // Opens the bytes of `memory` (position set to 0). Tremor's result: 0 when open.
 int32_t Ogg_OpenMemory(OggVorbis_File* file, OggMemory* memory);
 
-// Decodes the whole of a compressed sound into a new AL buffer: the buffer's
-// name, or 0 when nothing could be decoded (logged).
-uint32_t Ogg_DecompressSound(const AudioAsset* sound);
+// Decodes the whole of a compressed sound's bytes into a new AL buffer: the
+// buffer's name, or 0 when nothing could be decoded (logged). The block grows
+// with what is decoded, whatever the stream's header claims, and stops at
+// what a container of `size` bytes may make the loader build. `name` names
+// the sound in the log.
+uint32_t Ogg_DecompressSound(const uint8_t* bytes, int32_t size, const char* name);
 
 // Reads the stream's length, rate and channels into the sound record
 // (unchanged when the stream does not open).

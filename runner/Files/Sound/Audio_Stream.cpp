@@ -1,6 +1,8 @@
 #include "Files/Sound/Audio_Stream.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -35,6 +37,10 @@ struct StreamChannel {
     int32_t index = -1;
     int32_t state = IDLE;
     int32_t seekMs = 0;
+    bool broken = false;         // the decoder met an error it cannot read past: the stream ends
+    std::vector<char> loopPcm;   // one whole pass of a short looping stream, repeated from memory
+    size_t loopAt = 0;           // where the next copy of the pass starts
+    bool loopTried = false;      // this start has already tried to keep its pass
     // Shared with the main thread, under the worker's lock.
     AudioAsset* sound = nullptr;
     uint8_t inUse = 0;
@@ -123,23 +129,72 @@ void PlaySource(StreamWorker* w, StreamChannel* ch) {
     }
 }
 
-// Decodes up to one half into `buffer`; the byte count (0 at the end or on an error).
+// A looping stream whose whole pass fits in a half is decoded once more into
+// memory and then repeated from there: restarting the decoder at every pass
+// costs a seek each time, thousands of them per fill for a stream of a few
+// samples. True when the pass is kept (the decoder then rests at its end).
+bool KeepShortLoop(StreamChannel* ch) {
+    if (ch->loopTried) return false;
+    ch->loopTried = true;
+    if (ov_raw_seek(&ch->decoder, 0) != 0) return false;
+    ch->loopPcm.resize(kStreamHalfBytes);
+    int32_t have = 0;
+    long n = 0;
+    while (have < kStreamHalfBytes) {
+        int section = 0;
+        n = ov_read(&ch->decoder, ch->loopPcm.data() + have, kStreamHalfBytes - have, &section);
+        if (n == OV_HOLE) continue;
+        if (n <= 0) break;
+        have += static_cast<int32_t>(n);
+    }
+    if (n != 0 || have == 0) {
+        ch->loopPcm.clear();
+        return false;
+    }
+    ch->loopPcm.resize(static_cast<size_t>(have));
+    ch->loopAt = 0;
+    return true;
+}
+
+// Copies the kept pass, from where the last copy ended, into `room` bytes.
+int32_t CopyLoop(StreamChannel* ch, char* out, int32_t room) {
+    const size_t size = ch->loopPcm.size();
+    int32_t got = 0;
+    while (got < room) {
+        const size_t n = std::min(size - ch->loopAt, static_cast<size_t>(room - got));
+        std::memcpy(out + got, ch->loopPcm.data() + ch->loopAt, n);
+        got += static_cast<int32_t>(n);
+        ch->loopAt = (ch->loopAt + n) % size;
+    }
+    return got;
+}
+
+// Decodes up to one half into `buffer`; the byte count (0 once the stream has
+// ended). A hole in the data (a lost or damaged page) is stepped over; an
+// error the decoder cannot read past ends the stream after what was decoded
+// before it, with one message.
 int32_t Fill(StreamWorker* w, StreamChannel* ch, ALuint buffer, bool loop) {
     char* out = ch->area.data() + static_cast<size_t>(ch->half) * kStreamHalfBytes;
     int32_t got = 0;
     bool restarted = false;  // a loop restart that has produced nothing yet
-    while (got < kStreamHalfBytes) {
+    if (loop && !ch->loopPcm.empty()) got = CopyLoop(ch, out, kStreamHalfBytes);
+    while (got < kStreamHalfBytes && !ch->broken) {
         int section = 0;
         const long n = ov_read(&ch->decoder, out + got, kStreamHalfBytes - got, &section);
+        if (n == OV_HOLE) continue;
         if (n < 0) {
             Message(w, "ov_read error: %d\n", static_cast<int32_t>(n));
-            ch->half ^= 1;
-            return 0;
+            ch->broken = true;
+            break;
         }
         if (n == 0) {
             // A loop goes on from the first page in the same fill; a stream that
             // gives nothing after its restart ends the fill instead of spinning.
             if (!loop || restarted) break;
+            if (KeepShortLoop(ch)) {
+                got += CopyLoop(ch, out + got, kStreamHalfBytes - got);
+                break;
+            }
             const int seek = ov_raw_seek(&ch->decoder, 0);
             if (seek != 0) {
                 Message(w, "ov_raw_seek error %d\n", seek);
@@ -158,6 +213,14 @@ int32_t Fill(StreamWorker* w, StreamChannel* ch, ALuint buffer, bool loop) {
     }
     ch->half ^= 1;
     return got;
+}
+
+// The decoder starts afresh (a start or a seek): no error met, no pass kept.
+void Restart(StreamChannel* ch) {
+    ch->broken = false;
+    ch->loopPcm.clear();
+    ch->loopAt = 0;
+    ch->loopTried = false;
 }
 
 // Fills both buffers from the current position and plays; false when nothing was decoded.
@@ -201,6 +264,7 @@ void Start(StreamWorker* w, StreamChannel* ch, bool loop, int32_t ms) {
         return;
     }
     ch->state = loop ? LOOPING : PLAYING;
+    Restart(ch);
     {
         Locked hold(w);
         ch->buffersCompleted = 0;
@@ -231,6 +295,7 @@ void Seek(StreamWorker* w, StreamChannel* ch, int32_t ms) {
         ch->baseSeconds = static_cast<float>(ms) / 1000.0f;
     }
     ov_time_seek(&ch->decoder, ms);
+    Restart(ch);
     if (!FillAndPlay(w, ch)) {
         StopChannel(w, ch);
         Release(w, ch);
@@ -298,7 +363,7 @@ bool WorkerPass(StreamWorker* w) {
 
 uint32_t WorkerMain(WorkerThread* thread) {
     auto* w = static_cast<StreamWorker*>(thread->m_data);
-    for (;;) {
+    while (!thread->StopRequested()) {  // also when the worker's owner goes without Stream_Shutdown
         const int64_t begin = Timing_Time();
         if (!WorkerPass(w)) break;
         const int64_t elapsedMs = static_cast<int64_t>(static_cast<double>(Timing_Time() - begin) * 0.001);

@@ -12,6 +12,7 @@
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "Platform/Console.h"
@@ -58,6 +59,9 @@ AudioVoice* VoiceOrNull(int32_t id) { return IsVoiceId(id) ? Audio_FindVoice(id)
 
 // Fills in a voice for a new play; the source settings follow in the caller.
 void ClaimVoice(AudioVoice* voice, int32_t soundId, float priority, bool loops) {
+    // Whatever path freed or took the voice, it leaves its old emitter: a stolen
+    // streamed voice is still listed there, and the emitter would move it on.
+    Audio_EmitterDetach(voice);
     voice->voiceId = g_AudioVoices.nextVoiceId++;
     voice->soundId = soundId;
     voice->gain = 1.0f;
@@ -274,6 +278,9 @@ void Audio_SetUpVoice(AudioVoice* voice, const AudioAsset* sound, int32_t soundI
     ClaimVoice(voice, soundId, priority, loops);
     voice->listenerMask = g_AudioSpace.listenerMask;
     AlCall(alSourcef, source, static_cast<ALenum>(AL_MAX_DISTANCE), kAudioDefaultMaxDistance);
+    // A plain play is not attenuated by what an earlier positional play left on the source.
+    AlCall(alSourcef, source, static_cast<ALenum>(AL_REFERENCE_DISTANCE), kAudioPlainReferenceDistance);
+    AlCall(alSourcef, source, static_cast<ALenum>(AL_ROLLOFF_FACTOR), kAudioPlainRolloff);
     AlCall(alSourcef, source, static_cast<ALenum>(AL_GAIN), sound->gain);
     AlCall(alSourcef, source, static_cast<ALenum>(AL_PITCH), sound->pitch);
     AlCall(alSourcei, source, static_cast<ALenum>(AL_SOURCE_RELATIVE), AL_TRUE);
@@ -311,8 +318,8 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float refe
     AlCall(alSourcef, source, static_cast<ALenum>(AL_REFERENCE_DISTANCE), reference);
     AlCall(alSourcef, source, static_cast<ALenum>(AL_ROLLOFF_FACTOR), factor);
     if (AlCall(alGetError) != AL_NO_ERROR) TraceConsole->Output("Error setting sample buffer\n");
-    AlCall(alSource3f, source, static_cast<ALenum>(AL_POSITION), x, y, z);
-    AlCall(alSource3f, source, static_cast<ALenum>(AL_VELOCITY), 0.0f, 0.0f, 0.0f);
+    Audio_SourcePlace(source, AL_POSITION, x, y, z);
+    Audio_SourcePlace(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
     if (AlCall(alGetError) != AL_NO_ERROR) TraceConsole->Output("Error updating sample position\n");
     Audio_StartVoice(sound, voice);
     if (AlCall(alGetError) != AL_NO_ERROR) TraceConsole->Output("Error playing sample\n");
@@ -341,8 +348,8 @@ int32_t Audio_PlaySoundOn(int32_t emitterId, int32_t soundId, bool loops, float 
     AlCall(alSourcef, source, static_cast<ALenum>(AL_PITCH), emitter->pitch * sound->pitch);
     AlCall(alSourcef, source, static_cast<ALenum>(AL_REFERENCE_DISTANCE), emitter->falloffReference);
     AlCall(alSourcef, source, static_cast<ALenum>(AL_ROLLOFF_FACTOR), emitter->falloffFactor);
-    AlCall(alSource3f, source, static_cast<ALenum>(AL_POSITION), emitter->x, emitter->y, emitter->z);
-    AlCall(alSource3f, source, static_cast<ALenum>(AL_VELOCITY), emitter->vx, emitter->vy, emitter->vz);
+    Audio_SourcePlace(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
+    Audio_SourcePlace(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
     LogPendingError("Error prior to playing sample %d\n");
     Audio_StartVoice(sound, voice);
     LogPendingError("Error playing sample %d\n");
@@ -518,6 +525,7 @@ float Audio_SoundLength(int32_t id) {
     }
     AudioAsset* sound = Audio_GetAsset(id);
     if (sound == nullptr) return -1.0f;
+    AudioGroupSoundGuard hold(sound);  // its group's loader may be preparing it
     if (sound->length >= 0.0f) return sound->length;
     if (sound->Streamed()) {
         Ogg_ReadStreamInfo(sound);

@@ -13,6 +13,9 @@ constexpr float kAudioStoppedPriority = -1000000000.0f;
 constexpr float kAudioPitchMin = 0.0039f;
 constexpr float kAudioPitchMax = 256.0f;
 constexpr float kAudioDefaultMaxDistance = 100000.0f;
+// A plain play's source: OpenAL's own reference distance and rolloff.
+constexpr float kAudioPlainReferenceDistance = 1.0f;
+constexpr float kAudioPlainRolloff = 1.0f;
 
 struct AudioVoice {
     bool loops = false;

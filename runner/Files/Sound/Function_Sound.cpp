@@ -352,7 +352,7 @@ const Registration kSoundFamily[] = {
     {"audio_group_load", F_GroupLoad, 1},                             // (group) -> bool
     {"audio_group_unload", F_GroupUnload, 1},                      // (group) -> bool
     {"audio_group_is_loaded", F_GroupIsLoaded, 1},                 // (group) -> bool
-    {"audio_group_load_progress", F_GroupLoadProgress, 1},         // (group) -> percent
+    {"audio_group_load_progress", F_GroupLoadProgress, 1},         // (group) -> percent, -1 failed
     {"audio_group_name", F_GroupName, 1},                           // (group) -> text
     {"audio_group_stop_all", F_GroupStopAll, 1},                   // (group)
     {"audio_group_set_gain", F_GroupSetGain, 3},                   // (group, gain, ms)

@@ -50,6 +50,28 @@ TEST_F(ConsoleFiles, EachConsoleWritesItsOwnFile) {
     EXPECT_EQ(ReadFile(outputFile), "ERROR!!! :: boom\n");
 }
 
+// Where an output line lands when no -output file is named: headless (no
+// standard output either) in the -debugoutput log; in a window nowhere else
+// than standard output.
+TEST_F(ConsoleFiles, WithoutAnOutputFileTheOutputConsoleJoinsTheLogOnlyWhenHeadless) {
+    const struct {
+        bool headless;
+        const char* traceLog;
+    } cases[] = {{true, "Code_Load()\nERROR!!! :: boom\n"}, {false, "Code_Load()\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.headless ? "headless" : "in a window");
+        std::remove(traceFile.c_str());
+        g_isHeadless = c.headless;
+        g_pOutputFile = nullptr;
+        testing::internal::CaptureStdout();
+        TraceConsole->Output("Code_Load()\n");
+        OutputConsole->Output("ERROR!!! :: %s\n", "boom");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadFile(traceFile), c.traceLog);
+        EXPECT_EQ(ReadFile(outputFile), "");
+    }
+}
+
 TEST_F(ConsoleFiles, PercentSignsInArgumentsAreWrittenUnchanged) {
     g_isHeadless = true;
     OutputConsole->Output("%s\n", "C:/50%/saves/%d.ini");

@@ -45,6 +45,31 @@ TEST(WorkerThread, StopRequestUnderTheTerminationMutex) {
     EXPECT_FALSE(thread.m_running);
 }
 
+// A worker that runs until it is told to stop, whose owner goes without
+// stopping it (a static at the process's exit): the destructor tells it, then
+// waits. Left untold it would run to its safety bound here, for ever in the
+// runner.
+TEST(WorkerThread, TheDestructorTellsTheThreadToStopBeforeWaitingForIt) {
+    struct Seen {
+        std::atomic<bool> running{false};
+        bool toldToStop = false;
+    } seen;
+    {
+        WorkerThread thread;
+        ASSERT_TRUE(thread.Start(
+            [](WorkerThread* self) -> uint32_t {
+                auto* s = static_cast<Seen*>(self->m_data);
+                s->running = true;
+                for (int i = 0; i < 20000 && !self->StopRequested(); ++i) Thread_Sleep(1);
+                s->toldToStop = self->StopRequested();
+                return 0;
+            },
+            &seen));
+        while (!seen.running) Thread_Sleep(1);
+    }
+    EXPECT_TRUE(seen.toldToStop);
+}
+
 TEST(Mutex, IsReentrantAndSerialises) {
     Mutex mutex;
     mutex.Init("StreamChannels");

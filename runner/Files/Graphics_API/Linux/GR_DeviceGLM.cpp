@@ -187,8 +187,26 @@ GLenum BlendFactor(uint32_t v) {
         case 9: return GL_DST_COLOR;
         case 10: return GL_ONE_MINUS_DST_COLOR;
         case 11: return GL_SRC_ALPHA_SATURATE;
+        // 12 and 13 (both source alpha, both inverse source alpha) set the
+        // destination too: ApplyBlend handles them.
+        case 12: return GL_SRC_ALPHA;
+        case 13: return GL_ONE_MINUS_SRC_ALPHA;
+        case 14: return GL_CONSTANT_COLOR;  // the blend factor: white, as Direct3D's default
+        case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+        case 16: return GL_SRC1_COLOR;      // the second colour output of a dual-source program
+        case 17: return GL_ONE_MINUS_SRC1_COLOR;
         default: return GL_ONE;
     }
+}
+
+// Source and destination factors; a source of 12 or 13 fixes the destination
+// to its inverse whatever the destination state says.
+void ApplyBlend(uint32_t source, uint32_t destination) {
+    if (source == 12 || source == 13) {
+        glBlendFunc(BlendFactor(source), BlendFactor(source == 12 ? 13 : 12));
+        return;
+    }
+    glBlendFunc(BlendFactor(source), BlendFactor(destination));
 }
 
 GLenum StencilOperation(uint32_t v) {
@@ -279,6 +297,10 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
 class GRDeviceGL : public IGraphicsDevice {
 public:
     const char* Name() const override { return "OpenGL 3.3 core"; }
+    std::string AdapterDescription() const override {
+        const auto* renderer = m_Context != nullptr ? reinterpret_cast<const char*>(glGetString(GL_RENDERER)) : nullptr;
+        return renderer != nullptr ? renderer : "";
+    }
 
     bool Create(const GRPresentParams& params) override {
         if (s_window == nullptr) return false;
@@ -316,6 +338,7 @@ public:
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
         m_Params = params;
         ApplySwapInterval();
         for (GRMatrix& m : m_Transforms) m = GR_Matrix_Identity();
@@ -329,6 +352,7 @@ public:
         // ones) look at it only when a frame is presented: one black frame now
         // gives the default framebuffer that size before the next frame is drawn.
         SDL_GL_MakeCurrent(s_window, m_Context);
+        MakeMultisampleTarget(0);  // made again below at the new size and sample count
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -337,6 +361,7 @@ public:
         SDL_GL_SwapWindow(s_window);
         m_Params = params;
         ApplySwapInterval();
+        MakeMultisampleTarget(params.multisample);
         return true;
     }
 
@@ -346,6 +371,9 @@ public:
         if (m_Context == nullptr) return;
         for (auto& entry : m_Textures) DeleteTexture(entry.second);
         m_Textures.clear();
+        DeleteTexture(m_KeptFrame);
+        for (Texture& copy : m_TargetCopies) DeleteTexture(copy);
+        m_BackBufferLost = false;
         for (auto& entry : m_Buffers) glDeleteBuffers(1, &entry.second);
         m_Buffers.clear();
         for (auto& entry : m_Programs) glDeleteProgram(entry.second.name);
@@ -355,6 +383,7 @@ public:
             if (fixed != 0) glDeleteProgram(fixed);
             fixed = 0;
         }
+        MakeMultisampleTarget(0);
         if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(kGRSamplerStages, m_Samplers);
         m_VertexArray = 0;
@@ -369,16 +398,35 @@ public:
         return caps;
     }
 
-    // The window's visual fixes multisampling when it is made; the device offers none.
-    bool CheckMultiSample(int32_t) override { return false; }
+    // A multisampled back buffer is a framebuffer of the device's own that
+    // Present resolves into the window: as many samples as its renderbuffers take.
+    bool CheckMultiSample(int32_t samples) override {
+        if (m_Context == nullptr || samples < 2) return false;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        return samples <= most;
+    }
     bool InVerticalBlank() override { return true; }
 
     bool BeginScene() override { return m_Context != nullptr; }
     void EndScene() override {}
 
+    // The back buffer keeps what was presented, as a copying swap keeps it:
+    // OpenGL leaves it undefined after a swap, so the frame is copied aside
+    // first and put back before anything next draws into or reads the window
+    // without clearing all of it.
     bool Present() override {
         if (m_Context == nullptr || s_window == nullptr) return false;
+        if (m_Multisample.framebuffer != 0) {
+            // The multisampled target outlives the swap: it keeps the frame itself.
+            ResolveMultisample();
+            SDL_GL_SwapWindow(s_window);
+            glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+            return true;
+        }
+        KeepFrame();
         SDL_GL_SwapWindow(s_window);
+        m_BackBufferLost = m_KeptFrame.framebuffer != 0;
         return true;
     }
 
@@ -402,6 +450,14 @@ public:
             glClearStencil(static_cast<GLint>(stencil));
         }
         // A clear covers the viewport, as the runner's targets expect.
+        if (m_BoundFramebuffer == 0) {
+            int width = 0, height = 0;
+            GR_DeviceGL_DrawableSize(s_window, &width, &height);
+            const bool whole = (flags & kGRClearTarget) != 0 && m_Viewport.x <= 0 && m_Viewport.y <= 0 &&
+                               m_Viewport.x + m_Viewport.width >= width && m_Viewport.y + m_Viewport.height >= height;
+            if (whole) m_BackBufferLost = false;
+            else RestoreFrame();
+        }
         glEnable(GL_SCISSOR_TEST);
         glClear(mask);
         glDisable(GL_SCISSOR_TEST);
@@ -430,8 +486,8 @@ public:
                 glDepthMask(m_DepthWrite ? GL_TRUE : GL_FALSE);
                 break;
             case GRRS_ALPHATESTENABLE: m_AlphaTest = value != 0; break;
-            case GRRS_SRCBLEND: m_SrcBlend = value; glBlendFunc(BlendFactor(m_SrcBlend), BlendFactor(m_DestBlend)); break;
-            case GRRS_DESTBLEND: m_DestBlend = value; glBlendFunc(BlendFactor(m_SrcBlend), BlendFactor(m_DestBlend)); break;
+            case GRRS_SRCBLEND: m_SrcBlend = value; ApplyBlend(m_SrcBlend, m_DestBlend); break;
+            case GRRS_DESTBLEND: m_DestBlend = value; ApplyBlend(m_SrcBlend, m_DestBlend); break;
             case GRRS_CULLMODE: m_CullMode = value; ApplyCulling(); break;
             case GRRS_ZFUNC: glDepthFunc(CompareFunction(value)); break;
             case GRRS_ALPHAREF: m_AlphaRef = value & 0xFFu; break;
@@ -484,14 +540,15 @@ public:
         if (kind >= GRT_VIEW && kind <= GRT_WORLD) m_Transforms[kind] = matrix;
     }
 
-    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget) override {
+    GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels) override {
         if (m_Context == nullptr || width <= 0 || height <= 0) return 0;
         Texture t;
         t.width = width;
         t.height = height;
         glGenTextures(1, &t.name);
         glBindTexture(GL_TEXTURE_2D, t.name);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
         if (renderTarget) {
             glGenFramebuffers(1, &t.framebuffer);
             glGenRenderbuffers(1, &t.depthStencil);
@@ -509,7 +566,7 @@ public:
                 glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
                             (m_ColourWrite & 8) != 0);
             }
-            glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
             if (!complete) {
                 DeleteTexture(t);
                 return 0;
@@ -557,6 +614,7 @@ public:
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + index, GL_TEXTURE_2D,
                                    found != m_Textures.end() ? found->second.name : 0, 0);
             m_ExtraTargets[index] = found != m_Textures.end();
+            m_ExtraTargetNames[index] = found != m_Textures.end() ? found->second.name : 0;
             ApplyDrawBuffers();
             return true;
         }
@@ -572,7 +630,7 @@ public:
             m_TargetHeight = found->second.height;
         }
         for (bool& extra : m_ExtraTargets) extra = false;
-        glBindFramebuffer(GL_FRAMEBUFFER, m_BoundFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
         if (m_BoundFramebuffer != 0) ApplyDrawBuffers();
         ApplyCulling();
         SetViewport(m_Viewport);
@@ -766,10 +824,15 @@ public:
 
     // Row-major matrices go in as they are: a program reading them as column
     // vectors' matrices (M * v) gets the runner's row-vector transform (v x M).
-    void SetProgramUniformMatrix(int32_t location, int32_t count, const float* values) override {
+    void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) override {
         if (m_Context == nullptr || values == nullptr || count <= 0) return;
         glUseProgram(CurrentProgram());
-        glUniformMatrix4fv(location, count, GL_FALSE, values);
+        switch (size) {
+            case 2: glUniformMatrix2fv(location, count, GL_FALSE, values); break;
+            case 3: glUniformMatrix3fv(location, count, GL_FALSE, values); break;
+            case 4: glUniformMatrix4fv(location, count, GL_FALSE, values); break;
+            default: break;
+        }
     }
 
     void SetProgram(GRHandle program) override { m_Program = m_Programs.count(program) != 0 ? program : 0; }
@@ -802,12 +865,15 @@ public:
         const bool byPosition = shader != m_Programs.end() && shader->second.shader;
         if (shader == m_Programs.end()) SetFixedUniforms(program, kind);
         if (byPosition) glUniform1f(shader->second.flipLocation, m_TargetFlipped ? -1.0f : 1.0f);
+        if (m_BoundFramebuffer == 0) RestoreFrame();
         glBindBuffer(GL_ARRAY_BUFFER, buffer->second);
         BindAttributes(declaration->second, byPosition);
         for (int32_t stage = 0; stage < kGRSamplerStages; ++stage) {
             const auto texture = m_Textures.find(m_StageTextures[stage]);
             glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(stage));
-            glBindTexture(GL_TEXTURE_2D, texture != m_Textures.end() ? texture->second.name : 0);
+            GLuint name = texture != m_Textures.end() ? texture->second.name : 0;
+            if (name != 0 && IsBoundTarget(texture->second)) name = CopyOfTarget(stage, texture->second);
+            glBindTexture(GL_TEXTURE_2D, name);
         }
         glActiveTexture(GL_TEXTURE0);
         glDrawArrays(PrimitiveMode(kind), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
@@ -817,6 +883,10 @@ public:
         if (m_Context == nullptr || out == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0) return false;
         const int32_t targetHeight = TargetHeight();
         if (y + height > targetHeight) return false;
+        if (m_BoundFramebuffer == 0) {
+            ResolveMultisample();  // the window's pixels are read resolved
+            RestoreFrame();
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
         if (m_BoundFramebuffer == 0) glReadBuffer(GL_BACK);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -832,10 +902,154 @@ public:
                 std::memcpy(b, row.data(), row.size() * 4);
             }
         }
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
         return glGetError() == GL_NO_ERROR;
     }
 
 private:
+    // --- the multisampled back buffer ---
+    // While the window is the target, drawing goes into it; Present and the
+    // window's read-back resolve it into the window's own back buffer.
+    struct MultisampleTarget {
+        GLuint framebuffer = 0, colour = 0, depthStencil = 0;
+        int32_t width = 0, height = 0;
+    };
+
+    // The framebuffer that drawing binds: a surface's, or for the window the
+    // multisampled one when there is one.
+    GLuint BoundName() const { return m_BoundFramebuffer != 0 ? m_BoundFramebuffer : m_Multisample.framebuffer; }
+
+    // Samples 0 (or a count the driver refuses) leaves the window's own back buffer.
+    void MakeMultisampleTarget(int32_t samples) {
+        MultisampleTarget& m = m_Multisample;
+        if (m.framebuffer != 0) glDeleteFramebuffers(1, &m.framebuffer);
+        if (m.colour != 0) glDeleteRenderbuffers(1, &m.colour);
+        if (m.depthStencil != 0) glDeleteRenderbuffers(1, &m.depthStencil);
+        m = MultisampleTarget{};
+        int width = 0, height = 0;
+        if (samples >= 2 && CheckMultiSample(samples)) GR_DeviceGL_DrawableSize(s_window, &width, &height);
+        if (width > 0 && height > 0) {
+            glGenRenderbuffers(1, &m.colour);
+            glBindRenderbuffer(GL_RENDERBUFFER, m.colour);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+            glGenRenderbuffers(1, &m.depthStencil);
+            glBindRenderbuffer(GL_RENDERBUFFER, m.depthStencil);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, width, height);
+            glGenFramebuffers(1, &m.framebuffer);
+            glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.colour);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m.depthStencil);
+            m.width = width;
+            m.height = height;
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                TraceConsole->Output("OpenGL: no multisampled back buffer of %d samples\n", samples);
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                MakeMultisampleTarget(0);
+                return;
+            }
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glColorMask((m_ColourWrite & 1) != 0, (m_ColourWrite & 2) != 0, (m_ColourWrite & 4) != 0,
+                        (m_ColourWrite & 8) != 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
+    // The multisampled pixels into the window's back buffer (scissor off: all of it).
+    void ResolveMultisample() {
+        const MultisampleTarget& m = m_Multisample;
+        if (m.framebuffer == 0) return;
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, m.width, m.height, 0, 0, m.width, m.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
+    // --- the presented frame, kept across the swap ---
+
+    // The window's back buffer into the kept frame (made or remade at the window's size).
+    void KeepFrame() {
+        int width = 0, height = 0;
+        GR_DeviceGL_DrawableSize(s_window, &width, &height);
+        if (width <= 0 || height <= 0) return;
+        if (m_KeptFrame.width != width || m_KeptFrame.height != height) {
+            DeleteTexture(m_KeptFrame);
+            if (!MakeColourTarget(width, height, &m_KeptFrame)) return;
+        }
+        if (m_BackBufferLost) return;  // nothing was drawn since the last swap: the kept frame still holds it
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        glReadBuffer(GL_BACK);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_KeptFrame.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
+    // Before the first use of the window's back buffer after a swap: what was presented goes back in.
+    void RestoreFrame() {
+        if (!m_BackBufferLost) return;
+        m_BackBufferLost = false;
+        int width = 0, height = 0;
+        GR_DeviceGL_DrawableSize(s_window, &width, &height);
+        if (m_KeptFrame.framebuffer == 0 || m_KeptFrame.width != width || m_KeptFrame.height != height) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_KeptFrame.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDrawBuffer(GL_BACK);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+    }
+
+    // A colour texture with a framebuffer of its own (no depth); false leaves `t` empty.
+    bool MakeColourTarget(int32_t width, int32_t height, Texture* t) {
+        t->width = width;
+        t->height = height;
+        glGenTextures(1, &t->name);
+        glBindTexture(GL_TEXTURE_2D, t->name);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        glGenFramebuffers(1, &t->framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+        if (!complete) DeleteTexture(*t);
+        return complete;
+    }
+
+    // --- textures drawn into themselves ---
+
+    // Whether the texture is one the current draw writes (target 0 or an extra target).
+    bool IsBoundTarget(const Texture& t) const {
+        if (m_BoundFramebuffer == 0 || t.framebuffer == 0) return false;
+        if (t.framebuffer == m_BoundFramebuffer) return true;
+        for (int i = 1; i < 4; ++i)
+            if (m_ExtraTargets[i] && m_ExtraTargetNames[i] == t.name) return true;
+        return false;
+    }
+
+    // A draw reads the texture it writes: it reads a copy of it taken now, as
+    // a render target's texture is a copy of what was drawn into it before.
+    GLuint CopyOfTarget(int32_t stage, const Texture& t) {
+        Texture& copy = m_TargetCopies[stage];
+        if (copy.width != t.width || copy.height != t.height) {
+            DeleteTexture(copy);
+            if (!MakeColourTarget(t.width, t.height, &copy)) return t.name;
+        }
+        GLuint source = 0;
+        glGenFramebuffers(1, &source);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copy.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, t.width, t.height, 0, 0, t.width, t.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+        glDeleteFramebuffers(1, &source);
+        return copy.name;
+    }
+
     int32_t TargetHeight() const {
         if (m_TargetFlipped) return m_TargetHeight;
         int width = 0, height = 0;
@@ -984,7 +1198,7 @@ private:
     }
 
     void EndReading(GLuint temporary) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_BoundFramebuffer);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, BoundName());
         if (temporary != 0) glDeleteFramebuffers(1, &temporary);
     }
 
@@ -1010,10 +1224,15 @@ private:
     GRHandle m_StageTextures[kGRSamplerStages] = {};
     GRHandle m_Declaration = 0, m_StreamBuffer = 0, m_Program = 0;
     uint32_t m_StreamOffset = 0, m_StreamStride = 0;
-    GLuint m_BoundFramebuffer = 0;
+    GLuint m_BoundFramebuffer = 0;  // 0: the window
+    MultisampleTarget m_Multisample;
     bool m_TargetFlipped = false;
     int32_t m_TargetHeight = 0;
     bool m_ExtraTargets[4] = {};
+    GLuint m_ExtraTargetNames[4] = {};
+    Texture m_KeptFrame;                        // the last presented frame
+    bool m_BackBufferLost = false;              // swapped since the window was last drawn or cleared whole
+    Texture m_TargetCopies[kGRSamplerStages];   // what a draw reads of its own target
     GRViewport m_Viewport;
     GRMatrix m_Transforms[3];
     bool m_DepthWrite = true, m_AlphaTest = false, m_Fog = false, m_Modulate = true;

@@ -8,6 +8,8 @@
 // textures are drawn upside down so that their rows lie top-down like an
 // uploaded picture's.
 
+#include <cstdint>
+
 struct SDL_Window;
 class IGraphicsDevice;
 
@@ -19,8 +21,14 @@ IGraphicsDevice* GR_DeviceGL_Make();
 // The window's drawable size in pixels as the display server has it. SDL
 // reports the size it asked for: after a full-screen request that no window
 // manager carried out (a bare X server) it claims the screen's size while the
-// window keeps its own, so on X11 the server's answer wins.
+// window keeps its own, so on X11 the server's answer wins. The answer is
+// kept: the server is asked again (a round trip) only after
+// GR_DeviceGL_ForgetDrawableSize, which the window calls on every event or
+// request that may change its size, so a frame without one asks nothing.
 void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height);
+void GR_DeviceGL_ForgetDrawableSize();
+// How many times the display server was asked (the frame-loop tests read it).
+int64_t GR_DeviceGL_DrawableSizeQueries();
 // Without a window manager nothing carries out a full-screen request: the
 // window is then moved over its whole display here (with one, nothing happens).
 void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window);

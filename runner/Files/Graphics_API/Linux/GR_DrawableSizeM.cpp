@@ -3,6 +3,8 @@
 // the GL code).
 
 #include <SDL.h>
+
+#include <cstdint>
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xatom.h>
@@ -10,8 +12,19 @@
 
 #include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
 
-void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height) {
-    if (window == nullptr) return;
+namespace {
+
+// The size last asked of the display server, for the window it was asked for;
+// it stands until the window's events say the size may have changed.
+struct KeptSize {
+    SDL_Window* window = nullptr;
+    int width = 0, height = 0;
+    int64_t queries = 0;
+};
+KeptSize s_kept;
+
+void Query(SDL_Window* window, int* width, int* height) {
+    ++s_kept.queries;
     SDL_GL_GetDrawableSize(window, width, height);
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
@@ -26,6 +39,25 @@ void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height) {
     }
 #endif
 }
+
+}  // namespace
+
+void GR_DeviceGL_DrawableSize(SDL_Window* window, int* width, int* height) {
+    if (window == nullptr) return;
+    if (window != s_kept.window) {
+        int w = *width, h = *height;
+        Query(window, &w, &h);
+        s_kept.window = window;
+        s_kept.width = w;
+        s_kept.height = h;
+    }
+    *width = s_kept.width;
+    *height = s_kept.height;
+}
+
+void GR_DeviceGL_ForgetDrawableSize() { s_kept.window = nullptr; }
+
+int64_t GR_DeviceGL_DrawableSizeQueries() { return s_kept.queries; }
 
 void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
     if (window == nullptr) return;
@@ -52,5 +84,6 @@ void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
     XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                       static_cast<unsigned>(bounds.h));
     XSync(display, False);
+    GR_DeviceGL_ForgetDrawableSize();
 #endif
 }

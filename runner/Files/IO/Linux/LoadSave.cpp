@@ -210,11 +210,15 @@ int OpenParent(const char* resolvedPath, bool create, std::string* leaf) {
     return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-int ZipOpenFolder(const char* path, std::string* leaf) {
+// The open folder and the leaf name of a script's name on the save side; -1
+// when the name is refused or its folder cannot be opened (or made).
+int OpenSaveParent(const char* path, bool create, std::string* leaf) {
     char resolved[kLoadSavePathCapacity];
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return -1;
-    return OpenParent(resolved, true, leaf);
+    return OpenParent(resolved, create, leaf);
 }
+
+int ZipOpenFolder(const char* path, std::string* leaf) { return OpenSaveParent(path, true, leaf); }
 
 // Zip extraction writes through the save area.
 const bool s_zipHookInstalled = (Zip_SetOpenFolderHook(ZipOpenFolder), true);
@@ -358,14 +362,6 @@ int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolder
     return open(resolvedPath, flags | O_CLOEXEC, 0666);
 }
 
-bool LoadSave_MakeParentDirectory(const char* resolvedPath) {
-    std::string leaf;
-    const int folder = OpenParent(resolvedPath, true, &leaf);
-    if (folder < 0) return false;
-    close(folder);
-    return true;
-}
-
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath) {
     std::string rest;
     if (SaveRelative(resolvedPath, &rest)) return Support_MakeDirectoriesBeneath(SaveRoot().c_str(), rest.c_str());
@@ -411,15 +407,30 @@ bool LoadSave_RenameFile(const char* oldPath, const char* newPath) {
 
 // --- whole files ----------------------------------------------------------------------------
 
+namespace {
+
+// Opens a resolved path for reading when it names a regular file. The type is
+// tested before the open, which never waits: opening a FIFO blocks until a
+// writer comes, and opening a device may act on it. The opened file is tested
+// again (it may have been replaced in between). -1 for anything else.
+int OpenRegularFile(const char* resolvedPath, struct stat* info) {
+    if (resolvedPath == nullptr || stat(resolvedPath, info) != 0 || !S_ISREG(info->st_mode)) return -1;
+    const int fd = LoadSave_OpenResolved(resolvedPath, O_RDONLY | O_NONBLOCK, false);
+    if (fd < 0) return -1;
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
     if (outSize != nullptr) *outSize = 0;
-    const int fd = LoadSave_OpenResolved(fullPath, O_RDONLY, false);
-    if (fd < 0) return nullptr;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return nullptr;
-    }
+    const int fd = OpenRegularFile(fullPath, &info);
+    if (fd < 0) return nullptr;
     // The size only sets the first guess: the file may change while it is read.
     size_t capacity = static_cast<size_t>(info.st_size) + 1;
     auto* data = static_cast<uint8_t*>(MEM_ALLOC(capacity));
@@ -445,12 +456,11 @@ uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
 }
 
 bool LoadSave_FileExists(const char* fullPath) {
-    const int fd = LoadSave_OpenResolved(fullPath, O_RDONLY, false);
-    if (fd < 0) return false;
     struct stat info;
-    const bool regular = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    const int fd = OpenRegularFile(fullPath, &info);
+    if (fd < 0) return false;
     close(fd);
-    return regular;
+    return true;
 }
 
 uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize) {
@@ -487,6 +497,23 @@ bool LoadSave_WriteFile(const char* path, const void* data, size_t size) {
     const bool written = Support_WriteFileAtomicAt(folder, leaf.c_str(), data != nullptr ? data : "", size);
     close(folder);
     return written;
+}
+
+bool LoadSave_CanWriteFile(const char* path) {
+    std::string leaf;
+    const int folder = OpenSaveParent(path, true, &leaf);
+    if (folder < 0) return false;
+    struct stat info;
+    const bool folderNamed = fstatat(folder, leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
+    const long nameMax = fpathconf(folder, _PC_NAME_MAX);
+    bool writable = !leaf.empty() && !folderNamed && (nameMax < 0 || leaf.size() <= static_cast<size_t>(nameMax));
+    if (writable) {
+        AtomicFileAt probe;
+        writable = Support_AtomicBeginAt(&probe, folder, leaf.c_str());
+        Support_AtomicAbort(&probe);
+    }
+    close(folder);
+    return writable;
 }
 
 bool LoadSave_DeleteFile(const char* path) {

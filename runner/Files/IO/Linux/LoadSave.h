@@ -34,9 +34,11 @@ bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // New memory-manager block holding the file's bytes (not terminated), or null
 // when the file cannot be opened. An empty file gives a one-byte block and size 0.
-// outSize may be null. The path is used as given (already resolved).
+// outSize may be null. The path is used as given (already resolved). Only a
+// regular file is read: a FIFO, a device or a socket is refused at once,
+// without waiting for a writer.
 uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize);
-// True when the file can be opened for reading (path as given).
+// True when the path names a regular file that can be opened for reading (path as given).
 bool LoadSave_FileExists(const char* fullPath);
 
 // Resolve with the save (or bundle) resolver, then LoadSave_ReadWholeFile.
@@ -49,6 +51,11 @@ bool LoadSave_BundleFileExists(const char* path);
 // Resolves path on the save side, creates the missing folders, writes size
 // bytes (replacing the file). False when it cannot be written completely.
 bool LoadSave_WriteFile(const char* path, const void* data, size_t size);
+// Whether LoadSave_WriteFile could write the path: it resolves on the save
+// side, its folder exists (made when missing), its name is no folder's and
+// not too long, and a file can be created in that folder (the writer's
+// temporary file, made and removed again). Nothing else changes.
+bool LoadSave_CanWriteFile(const char* path);
 // True when the file at the save-side resolution was deleted.
 bool LoadSave_DeleteFile(const char* path);
 
@@ -89,12 +96,10 @@ void LoadSave_Reset();
 
 // ---- Opening resolved paths ---------------------------------------------------
 // Opens a path that a resolver produced (open(2) flags, mode 0666 & umask).
-// Inside the save area no symbolic link below the save folder is followed, and
-// with createFolders the missing folders are made on the way. -1 on failure.
+// Inside the save area no folder below the save folder may be a symbolic link;
+// a file name that is a link (the player's own) is followed to its file. With
+// createFolders the missing folders are made on the way. -1 on failure.
 int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolders);
-// Creates the missing folders of a resolved path's parent (symlink-safe inside
-// the save area). True when the parent exists afterwards.
-bool LoadSave_MakeParentDirectory(const char* resolvedPath);
 // Creates the folder that a resolver produced with its missing parents
 // (symlink-safe inside the save area). True when it exists afterwards.
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath);

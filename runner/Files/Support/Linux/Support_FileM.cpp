@@ -51,7 +51,9 @@ char* Support_GetCurrentFolder() {
 bool Support_FileExists(const char* path) {
     struct stat info;
     if (path == nullptr || path[0] == '\0' || stat(path, &info) != 0) return false;
-    return !S_ISDIR(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISBLK(info.st_mode);
+    // Folders and devices are not files; nor are FIFOs and sockets, which
+    // would hold whoever opens them to read.
+    return S_ISREG(info.st_mode);
 }
 
 bool Support_DirectoryExists(const char* path) {
@@ -255,6 +257,39 @@ std::string LeafName(const char* leaf) {
     return end != nullptr ? std::string(leaf, static_cast<size_t>(end - leaf)) : std::string(leaf);
 }
 
+// A file the player keeps elsewhere and links into the save area is read and
+// written where it lives: a leaf that is a symbolic link is followed, link by
+// link (at most kMaxLinks), to the name the chain ends at; a link text that
+// ends in '/', "." or ".." names a folder and fails (callers also check that
+// what they open is a file). Returns a new fd of the folder holding that name
+// (the folder itself duplicated when the leaf is no link) and sets *leaf to
+// it; -1 on failure.
+int FollowFileLinks(int folder, std::string* leaf) {
+    constexpr int kMaxLinks = 8;
+    int current = dup(folder);
+    for (int hops = 0; current >= 0; ++hops) {
+        struct stat info;
+        if (fstatat(current, leaf->c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode))
+            return current;  // the file itself, or nothing yet: it is made here
+        char target[1024];
+        const ssize_t length = hops < kMaxLinks ? readlinkat(current, leaf->c_str(), target, sizeof target) : -1;
+        if (length <= 0 || length == static_cast<ssize_t>(sizeof target)) break;
+        const std::string text(target, static_cast<size_t>(length));
+        const size_t separator = text.rfind('/');
+        const std::string name = separator == std::string::npos ? text : text.substr(separator + 1);
+        if (name.empty() || name == "." || name == "..") break;
+        int next;
+        if (separator == std::string::npos) next = dup(current);
+        else next = openat(current, separator == 0 ? "/" : text.substr(0, separator).c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(current);
+        current = next;
+        *leaf = name;
+    }
+    if (current >= 0) close(current);
+    return -1;
+}
+
 }  // namespace
 
 int Support_OpenParentBeneath(const char* root, const char* relative, bool createFolders, const char** outLeaf) {
@@ -268,9 +303,12 @@ int Support_OpenBeneath(const char* root, const char* relative, int flags, bool 
     const char* leaf = nullptr;
     const int folder = WalkToParent(root, relative, createFolders, &leaf);
     if (folder < 0) return -1;
-    const std::string name = LeafName(leaf);
-    const int fd = openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string name = LeafName(leaf);
+    const int home = FollowFileLinks(folder, &name);
     close(folder);
+    if (home < 0) return -1;
+    const int fd = openat(home, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, 0666);
+    close(home);
     return fd;
 }
 
@@ -342,11 +380,25 @@ void Support_AtomicAbort(AtomicFileAt* file) {
 }
 
 bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
-    AtomicFileAt file;
-    if (Support_AtomicBeginAt(&file, folder, leaf) && Support_AtomicWrite(&file, data, size))
-        return Support_AtomicCommit(&file);
-    Support_AtomicAbort(&file);
-    return false;
+    std::string name = leaf != nullptr ? leaf : "";
+    const int home = FollowFileLinks(folder, &name);
+    if (home < 0) return false;
+    // A file marked read-only stays as it is, as on systems where the mark
+    // binds everyone; the new file keeps the old one's permissions.
+    struct stat old;
+    const bool exists = fstatat(home, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    bool written = false;
+    if (!exists || (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) != 0)) {
+        AtomicFileAt file;
+        if (Support_AtomicBeginAt(&file, home, name.c_str()) && Support_AtomicWrite(&file, data, size)) {
+            if (exists) fchmod(file.fd, old.st_mode & 07777);
+            written = Support_AtomicCommit(&file);
+        } else {
+            Support_AtomicAbort(&file);
+        }
+    }
+    close(home);
+    return written;
 }
 
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {

@@ -20,7 +20,7 @@
 
 // New text: the current directory without a trailing separator ("" on failure).
 char* Support_GetCurrentFolder();
-// True when the path exists and is neither a folder nor a device.
+// True when the path names a regular file (not a folder, a device, a FIFO or a socket).
 bool Support_FileExists(const char* path);
 // True when the path exists and is a folder.
 bool Support_DirectoryExists(const char* path);
@@ -56,10 +56,12 @@ bool Support_DeleteFolderTree(const char* path);
 
 // --- walking beneath a trusted root ------------------------------------------------
 
-// Opens root/relative with open(2) flags (O_NOFOLLOW added), mode 0666. The
-// relative path is split at '/'; empty and "." parts are skipped, ".." is
-// refused, and no part may be a symbolic link. With createFolders the missing
-// folders on the way (and the root itself) are made. -1 on failure.
+// Opens root/relative with open(2) flags, mode 0666. The relative path is
+// split at '/'; empty and "." parts are skipped, ".." is refused, and no
+// folder on the way may be a symbolic link; a last part that is a link to a
+// file is followed to that file, wherever it lives (the player's own link).
+// With createFolders the missing folders on the way (and the root itself) are
+// made. -1 on failure.
 int Support_OpenBeneath(const char* root, const char* relative, int flags, bool createFolders);
 // Opens the folder that holds root/relative's last part (creating missing
 // folders when asked) and points *outLeaf into relative at that last part.
@@ -69,8 +71,11 @@ int Support_OpenParentBeneath(const char* root, const char* relative, bool creat
 bool Support_MakeDirectoriesBeneath(const char* root, const char* relative);
 // Writes size bytes as the whole file `leaf` in the open folder: into a new
 // temporary file beside it, synced, then renamed over the target, so the
-// target is either the old file or the whole new one. A link at the target is
-// replaced, not followed. False when any step failed (nothing left behind).
+// target is either the old file or the whole new one, with the old one's
+// permissions. A link at the target is followed to the file it names, which
+// is replaced where it lives (the link stays). A target that is read-only (no
+// owner write permission) or not a regular file is left alone. False when any
+// step failed (nothing left behind).
 bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size);
 
 // The same in steps, for data that arrives in pieces: Begin makes the

@@ -1,17 +1,22 @@
 // Profiles across restarts, each case two processes sharing one save area
 // (TESSARIN_TEST_DATA_HOME; TwoStarts.cmake runs them): the first start sets a
 // player up through the game's own menus and the second greets the same
-// player with the same settings; or the first start leaves a damaged
-// "tessarin.ini" behind and the second must start and play on defaults,
-// keep a rejected file as "tessarin.ini.bak" and change no other file.
+// player with the same settings (also when the window was closed on the
+// options screen); or the first start leaves a damaged "tessarin.ini" behind
+// and the second must start and play on defaults, keep a rejected file as
+// "tessarin.ini.bak", write the defaults of values out of range in their
+// place and change no other file.
 // Without a shared save area the phases are skipped.
 
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include "Files/Code/Code_Services.h"
 #include "HeadlessFrames.h"
+#include "Linux/ProcessMessagesM.h"
 #include "SelfPlayRun.h"
+#include "SettingsText.h"
 
 namespace {
 
@@ -109,6 +114,31 @@ TEST(ProfileAcrossRestarts, SecondStartGreetsTheSamePlayerWithTheSameSettings) {
     EXPECT_TRUE(texts.count(" Level   " + std::to_string(kProfile.level + 1))) << "the level as players count it";
 }
 
+// --- options changed, then the window closed ---
+
+// The options screen changes the volumes; the window is closed there, before
+// the main menu writes anything: the game's end writes them.
+TEST(OptionsAcrossAClosedWindow, FirstStartChangesThemThenItsWindowIsClosed) {
+    if (!SharedSaveArea()) GTEST_SKIP() << "the first of two starts in one save area";
+    Global(G::CfgFirstTimer) = 0;
+    Script(pfl_Script_RoomGoto, R::RoomMainMenu);
+    ASSERT_TRUE(Reach(R::RoomMainMenu));
+    Script(pfl_Script_RoomOptionsButtonCallback, "ButtonSelect");
+    ASSERT_TRUE(Reach(R::RoomOptions));
+    Script(pfl_Script_RoomOptionsSliderCallback, "MusicSlider", 20);
+    Script(pfl_Script_RoomOptionsSliderCallback, "SoundSlider", 80);
+    // The window's close asks the run to end; the game then ends as the runner ends it.
+    Win32_PostQuit();
+    ProcessMessages();
+    EXPECT_EQ(g_RunStatus, kRunStopped);
+}
+
+TEST(OptionsAcrossAClosedWindow, SecondStartHasThem) {
+    if (!SharedSaveArea()) GTEST_SKIP() << "the second of two starts in one save area";
+    EXPECT_EQ(Num(Global(G::CfgMusic)), 20);
+    EXPECT_EQ(Num(Global(G::CfgSound)), 80);
+}
+
 // --- a damaged settings file met at the start ---
 
 // Every file under a folder with its bytes, by path relative to the folder.
@@ -145,6 +175,9 @@ struct Damage {
     std::string bytes;
     bool rejected;  // no header of this game: kept as .bak, replaced by the defaults
     int32_t sound;  // what the player's section gives
+    const char* player = "Player 1";
+    // Keys (section, key) whose values are out of range, with what the file holds after the start.
+    std::map<std::pair<std::string, std::string>, std::string> repaired = {};
 };
 
 std::string Garbled() {
@@ -157,6 +190,38 @@ std::string Garbled() {
     return bytes + "\r\n[Emberva\0le]\r\nCfgGameId=\xff\xfe\"Tess";
 }
 
+// Every number of the header and of the player's section damaged alike, with
+// the value each then reads as; a second player's section stays as it is.
+struct NumberKey {
+    const char* section;
+    const char* key;
+    const char* outOfRange;  // just past the key's range
+    const char* fallback;
+};
+const NumberKey kNumberKeys[] = {
+    {"Embervale", "CfgFullScreen", "2", "1"}, {"Embervale", "CfgKeyboard", "-2", "1"},
+    {"Embervale", "CfgGameQuality", "-1", "1"}, {"Player0", "CfgSound", "101", "50"},
+    {"Player0", "CfgMusic", "-1", "50"},       {"Player0", "CfgGameSpeed", "101", "50"},
+    {"Player0", "CfgPlayerType0", "2", "0"},   {"Player0", "CfgPlayerType1", "-1", "1"},
+    {"Player0", "CfgPlayerBoardIx0", "6", "0"}, {"Player0", "CfgPlayerBoardIx1", "-1", "1"},
+    {"Player0", "CfgTokenSprIndex0", "-5", "0"}, {"Player0", "CfgTokenSprIndex1", "16", "1"},
+    {"Player0", "CfgMode", "2", "0"},          {"Player0", "CfgLevel", "500", "0"},
+    {"Player0", "CfgHighLevel", "-1", "0"},    {"Player0", "CfgS0", "-2", "-1"},
+    {"Player0", "CfgTotScr", "-1", "0"}};
+// kind: null for each key just out of its range, else the same text for every key.
+Damage DamagedNumbers(const char* name, const char* kind) {
+    std::string text = "[Embervale]\r\nCfgGameId=\"Tessarin\"\r\nCfgUserSect=\"Player0\"\r\n";
+    std::string player = "[Player0]\r\nCfgPlayerName0=\"Ann\"\r\n";
+    Damage d{name, "", false, 50, "Ann"};
+    for (const NumberKey& k : kNumberKeys) {
+        const std::string line = std::string(k.key) + "=\"" + (kind != nullptr ? kind : k.outOfRange) + "\"\r\n";
+        (std::string(k.section) == "Embervale" ? text : player) += line;
+        d.repaired[{k.section, k.key}] = k.fallback;
+    }
+    d.bytes = text + player + "[Player1]\r\nCfgPlayerName0=\"Bo\"\r\nCfgSound=\"40\"\r\nCfgLevel=\"7\"\r\n";
+    return d;
+}
+
 const Damage kDamages[] = {
     // Cut inside the player's section: the header is this game's, what is left of the player is read.
     {"TruncatedInThePlayer",
@@ -167,12 +232,21 @@ const Damage kDamages[] = {
     {"Garbled", Garbled(), true, 50},
     {"Foreign", "[Embervale]\r\nCfgGameId=\"Othergame\"\r\n[Player0]\r\nCfgPlayerName0=\"Ann\"\r\nCfgSound=\"40\"\r\n", true, 50},
     {"Empty", "", true, 50},
+    DamagedNumbers("NumbersOutOfRange", nullptr),
+    DamagedNumbers("NumbersNaN", "nan"),
+    DamagedNumbers("NumbersEmpty", ""),
+    DamagedNumbers("NumbersHuge", "1e400"),
+    DamagedNumbers("NumbersNotNumbers", "twelve"),
+    // No current player named: the guest's section.
+    {"EmptyCurrentPlayer", "[Embervale]\r\nCfgGameId=\"Tessarin\"\r\nCfgUserSect=\"\"\r\n", false, 50},
 };
 
 class DamagedSettings : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedSettings, LeftBehindByTheFirstStart) {
     if (!SharedSaveArea()) GTEST_SKIP() << "the first of two starts in one save area";
+    // This start's end would write its own changed settings into the file: it has none to keep.
+    Global(G::CfgFileIO) = 0;
     WriteFile(SaveArea() + kIni, GetParam().bytes);
     std::filesystem::create_directories(SaveArea() + "replays");
     WriteFile(SaveArea() + "notes.txt", "the player's own file\n");
@@ -187,7 +261,17 @@ TEST_P(DamagedSettings, SecondStartPlaysOnDefaultsKeepsARejectedFileAndChangesNo
     ASSERT_EQ(before.at(kIni), d.bytes) << "the first start left the damaged file";
 
     EXPECT_EQ(Num(Global(G::CfgFileIO)), 1) << "the settings file is the game's own again";
-    EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Player 1");
+    EXPECT_EQ(Output().text.find("ERROR!!!"), std::string::npos) << "no error box at the start:\n" << Output().text;
+    EXPECT_EQ(TextAt(G::CfgPlayerName, 0), d.player);
+    // Values out of range are read as their defaults, and those alone are written back so.
+    const SettingsText::Sections started = SettingsText::Parse(ReadFile(SaveArea() + kIni));
+    for (const auto& [where, value] : d.repaired)
+        EXPECT_EQ(started.at(where.first).at(where.second), value) << where.first << " " << where.second;
+    if (!d.repaired.empty()) {
+        EXPECT_EQ(started.at("Player1"),
+                  (SettingsText::Keys{{"CfgPlayerName0", "Bo"}, {"CfgSound", "40"}, {"CfgLevel", "7"}}));
+    }
+    EXPECT_EQ(started.count(""), 0u) << "no section without a name";
     EXPECT_EQ(Num(Global(G::CfgLevel)), 0);
     EXPECT_EQ(Num(Global(G::CfgMusic)), 50);
     EXPECT_EQ(Num(Global(G::CfgSound)), d.sound);

@@ -28,10 +28,13 @@ struct Record {
     std::vector<std::string> failures;
     std::vector<std::string> skipped;  // stages that wait for code not yet in the game
     std::string saveFolder;            // the save area of this run
+    std::string shotRequest;           // a screenshot asked for within the room, named by this
 };
 Record& Seen();
 
 void Fail(const std::string& what);
+// A screenshot of the room as it is now (at the end of this frame), its name ending in `label`.
+void Shoot(const std::string& label);
 // How many times the sound was played since the frame.
 int32_t PlaysSince(int32_t sound, int64_t frame);
 

@@ -168,6 +168,14 @@ int32_t Room() {
     return -1;
 }
 
+Point RoomSize() {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjMain, self, other))
+        return {Compiled::Int(Compiled::BuiltinGet(i, V::room_width)), Compiled::Int(Compiled::BuiltinGet(i, V::room_height))};
+    return {0, 0};
+}
+
 const char* RoomName(int32_t room) {
     static const char* const kNames[] = {"RoomStart",  "RoomTitle",   "RoomTitleP",   "RoomMainMenu", "RoomMainMenuP",
                                          "RoomOptions", "RoomOptionsP", "RoomGame",    "RoomGameP",    "RoomHelp",

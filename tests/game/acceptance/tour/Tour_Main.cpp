@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <map>
+#include <vector>
 
 #include <SDL.h>
 #include <fstream>
@@ -18,6 +21,8 @@
 #include "Files/Code/Compiled.h"
 #include "Files/Graphics_API/GR_Capture.h"
 #include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Text.h"
+#include "Files/Instance/Instance_Class.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Run/Run_Main.h"
@@ -41,6 +46,8 @@ void Fail(const std::string& what) {
     Seen().failures.push_back(line);
 }
 
+void Shoot(const std::string& label) { Seen().shotRequest = label; }
+
 int32_t PlaysSince(int32_t sound, int64_t frame) {
     int32_t n = 0;
     for (const SoundPlay& p : Seen().sounds)
@@ -55,7 +62,7 @@ namespace {
 using namespace Tour;
 
 constexpr int32_t kShotFrame = 12;        // a room is shot in its 12th shown frame (fades have begun)
-constexpr int64_t kFrameLimit = 120000;   // the watchdog of the whole tour
+constexpr int64_t kFrameLimit = 200000;   // the watchdog of the whole tour
 constexpr int64_t kFrameMicroseconds = 1000;  // the injected clock's tick per reading
 
 std::string s_layout, s_shotFolder;
@@ -72,7 +79,8 @@ void FakeSleep(int64_t milliseconds) { s_now += milliseconds * 1000; }
 
 // --- recorders on the built-ins ---------------------------------------------------
 
-BuiltinFunctionHandler s_playSound = nullptr, s_drawTextColour = nullptr;
+BuiltinFunctionHandler s_playSound = nullptr, s_drawTextColour = nullptr, s_drawText = nullptr,
+                       s_drawRectangle = nullptr;
 
 BuiltinFunctionHandler Handler(const char* name) {
     int32_t id = -1;
@@ -95,17 +103,75 @@ void RecordKeyFace(ScriptValue* result, CInstance* self, CInstance* other, int32
     s_drawTextColour(result, self, other, argc, args);
 }
 
+// --- text against its panel ---------------------------------------------------------
+// Where a text's panel is known, the box the text is drawn in (its string width
+// and height in the current font, from its top left corner) stays inside it:
+// the panel of a name or score is its instance's own sprite, the field of the
+// keyboard screen a rectangle the same instance drew earlier in the frame.
+// The widget kit's rectangles are its windows' bodies, whose captions stand
+// above them by design: the kit's layout is checked by its own tests.
+
+struct Panel {
+    double left, top, right, bottom;
+    bool Holds(double x, double y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+std::vector<std::pair<const CInstance*, Panel>> s_rectangles;  // drawn in this frame, by instance
+std::map<std::string, bool> s_crossingReported;
+
+void CheckTextInPanel(const CInstance* self, double x, double y, const char* text) {
+    if (self == nullptr || text == nullptr || *text == '\0' || Text_GetHAlign() != 0 || Text_GetVAlign() != 0) return;
+    const double w = Text_StringWidth(text, -1, -1), h = Text_StringHeight(text, -1, -1);
+    const Panel box{x, y, x + w, y + h};
+    const double cx = x + w / 2, cy = y + h / 2;
+    std::vector<Panel> panels;
+    if (self->object_index == Tessarin::Object::ObjPlayerName || self->object_index == Tessarin::Object::ObjPlayerScore)
+        panels.push_back({double(self->bbox_left), double(self->bbox_top), self->bbox_right + 1.0, self->bbox_bottom + 1.0});
+    for (const auto& [owner, rect] : s_rectangles)
+        if (owner == self) panels.push_back(rect);
+    for (const Panel& p : panels) {
+        if (!p.Holds(cx, cy)) continue;
+        constexpr double kSlack = 0.5;
+        if (box.left >= p.left - kSlack && box.top >= p.top - kSlack && box.right <= p.right + kSlack &&
+            box.bottom <= p.bottom + kSlack)
+            continue;
+        char line[320];
+        std::snprintf(line, sizeof line, "the text \"%s\" (%.0f,%.0f to %.0f,%.0f) crosses its panel (%.0f,%.0f to %.0f,%.0f) in %s",
+                      text, box.left, box.top, box.right, box.bottom, p.left, p.top, p.right, p.bottom, RoomName(Room()));
+        if (!s_crossingReported[text]) Fail(line);
+        s_crossingReported[text] = true;
+    }
+}
+
+void RecordText(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (argc >= 3) CheckTextInPanel(self, Compiled::Num(args[0]), Compiled::Num(args[1]), ScriptValue_GetText(&args[2]));
+    s_drawText(result, self, other, argc, args);
+}
+
+bool KitObject(int32_t object) {
+    namespace O = Tessarin::Object;
+    return object >= O::obj_lightui_checkbox && object <= O::obj_lightui_window;  // the kit's objects come first
+}
+
+void RecordRectangle(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    if (argc >= 4 && self != nullptr && !KitObject(self->object_index)) {
+        const double x1 = Compiled::Num(args[0]), y1 = Compiled::Num(args[1]), x2 = Compiled::Num(args[2]),
+                     y2 = Compiled::Num(args[3]);
+        s_rectangles.push_back({self, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}});
+    }
+    s_drawRectangle(result, self, other, argc, args);
+}
+
 // --- screenshots ------------------------------------------------------------------
 
 void (*s_endFrame)(bool present) = nullptr;
 
 // The back buffer as drawn, before it is shown: saved, and checked to be a picture.
-void ShootRoom() {
+void ShootRoom(const std::string& label) {
     int32_t width = g_GRDisplay.backBufferWidth, height = g_GRDisplay.backBufferHeight;
     std::vector<uint32_t> pixels;
     char name[256];
-    std::snprintf(name, sizeof name, "%s/%s_%02d_%s.png", s_shotFolder.c_str(), s_layout.c_str(), s_visits,
-                  RoomName(s_room));
+    std::snprintf(name, sizeof name, "%s/%s_%02d_%s%s.png", s_shotFolder.c_str(), s_layout.c_str(), s_visits,
+                  RoomName(s_room), label.c_str());
     if (!GR_Screen_ReadPixels(width, height, 0, 0, &width, &height, &pixels) || pixels.empty()) {
         Fail(std::string("no pixels could be read for ") + name);
         return;
@@ -122,18 +188,27 @@ void ShootRoom() {
     for (uint32_t p : pixels)
         if ((p & 0xFFFFFFu) != (pixels[0] & 0xFFFFFFu)) ++differing;
     if (differing * 200 < pixels.size()) Fail(std::string(name) + " is (nearly) one flat colour");
-    // The room is drawn in its own shape: the application surface has the layout's size.
+    // The room is drawn in its own shape (the window letterboxes it): the
+    // application surface has the room's size, a wide room in the tall layout included.
     const int32_t surface = g_RunState.applicationSurface;
-    if (Surface_GetWidth(surface) != GlobalNum(Tessarin::GlobalSlot::RoomWidth) || Surface_GetHeight(surface) != GlobalNum(Tessarin::GlobalSlot::RoomHeight))
-        Fail(std::string(name) + ": the application surface is not the layout's size");
+    const Point room = RoomSize();
+    if (Surface_GetWidth(surface) != room.x || Surface_GetHeight(surface) != room.y)
+        Fail(std::string(name) + ": the room (" + std::to_string(room.x) + "x" + std::to_string(room.y) +
+             ") is drawn into an application surface of " + std::to_string(Surface_GetWidth(surface)) + "x" +
+             std::to_string(Surface_GetHeight(surface)) + ", out of its shape");
     std::printf("tour: shot %s (%dx%d)\n", name, width, height);
 }
 
 void EndFrame(bool present) {
     if (present && !Seen().roomShot && Seen().roomFrames >= kShotFrame && s_room >= 0) {
-        ShootRoom();
+        ShootRoom("");
         Seen().roomShot = true;
     }
+    if (present && !Seen().shotRequest.empty() && s_room >= 0) {
+        ShootRoom("_" + Seen().shotRequest);
+        Seen().shotRequest.clear();
+    }
+    s_rectangles.clear();
     s_endFrame(present);
 }
 
@@ -146,6 +221,13 @@ void Install() {
     if (s_playSound != nullptr) Code_Function_ReplaceHandler("audio_play_sound", RecordPlaySound);
     else Fail("the audio built-in audio_play_sound is not registered");
     if (s_drawTextColour != nullptr) Code_Function_ReplaceHandler("draw_text_color", RecordKeyFace);
+    s_drawText = Handler("draw_text");
+    s_drawRectangle = Handler("draw_rectangle");
+    if (s_drawText == nullptr || s_drawRectangle == nullptr) Fail("the built-ins draw_text and draw_rectangle are not registered");
+    else {
+        Code_Function_ReplaceHandler("draw_text", RecordText);
+        Code_Function_ReplaceHandler("draw_rectangle", RecordRectangle);
+    }
 }
 
 void PostQuit() {

@@ -123,6 +123,33 @@ void PlayTurn() {
     ++s_player.drags;
 }
 
+// A game that has ended shows its result: victory, defeat or a tie, then the total score.
+void ExpectResultShown() {
+    if (s_player.drags == 0) Fail("the game ended without a single drag");
+    std::string text;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjDisplayStatus, self, other)) {
+        const Compiled::Local t(Compiled::Slot(i, I::_text));
+        const char* c = ScriptValue_GetText(t.Ptr());
+        if (c != nullptr) text = c;
+    }
+    bool result = false;
+    for (int32_t slot : {G::TextVictorious, G::TextDefeated, G::TextLevelTie})
+        result = result || text.rfind(GlobalText(slot), 0) == 0;
+    if (!result) Fail("the finished game shows \"" + text + "\", not its result");
+    std::printf("tour: the game ended after %d drags: %s\n", s_player.drags, text.c_str());
+}
+
+// The centre of the first shown instance of the object.
+std::optional<Point> ShownInstanceCentre(int32_t object) {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(object, self, other))
+        if (i->visible) return Point{(i->bbox_left + i->bbox_right) / 2, (i->bbox_top + i->bbox_bottom) / 2};
+    return std::nullopt;
+}
+
 // --- the settings file ------------------------------------------------------------
 
 // The settings file's sections: name -> key -> value (quotes dropped).
@@ -419,24 +446,46 @@ std::vector<Stage> MakeStages() {
                                        s <= S::MusPlay3_Teller_of_the_Tales; ++s)
                                       track = track || PlaysSince(s, p.mark) > 0;
                                   if (!track) Fail("no play track started in the play room");
-                                  if (s_player.drags == 0) Fail("the game ended without a single drag");
-                                  // The result box: victory, defeat or a tie, then the total score.
-                                  std::string text;
-                                  CInstance* self = nullptr;
-                                  CInstance* other = nullptr;
-                                  for (CInstance* i : Compiled::With(O::ObjDisplayStatus, self, other)) {
-                                      const Compiled::Local t(Compiled::Slot(i, I::_text));
-                                      const char* c = ScriptValue_GetText(t.Ptr());
-                                      if (c != nullptr) text = c;
-                                  }
-                                  bool result = false;
-                                  for (int32_t slot : {G::TextVictorious, G::TextDefeated, G::TextLevelTie})
-                                      result = result || text.rfind(GlobalText(slot), 0) == 0;
-                                  if (!result) Fail("the finished game shows \"" + text + "\", not its result");
-                                  std::printf("tour: the game ended after %d drags: %s\n", s_player.drags,
-                                              text.c_str());
+                                  ExpectResultShown();
                                   return true;
                               }
+                          }
+                      }});
+    stages.push_back({"the next game from the finished game's button", -1, kGameFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  Shoot("GameOver");  // the result and the button that leads on
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  const std::optional<Point> next = ShownInstanceCentre(O::ObjBButton);
+                                  if (!next) {
+                                      Fail("the finished game shows no button that starts the next one");
+                                      return false;
+                                  }
+                                  p.mark = Seen().frame;
+                                  s_player.drags = 0;
+                                  Click(*next);
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2:  // the play room starts again
+                                  if (GlobalNum(G::GState) == 6 || !In(R::RoomGame)) return false;
+                                  if (PlaysSince(S::SndButtonClick, p.mark) != 1)
+                                      Fail("the next-game button played its click " +
+                                           std::to_string(PlaysSince(S::SndButtonClick, p.mark)) + " times");
+                                  if (ShownInstanceCentre(O::ObjBButton))
+                                      Fail("the next-game button is still shown while the new game runs");
+                                  p.phase = 3;
+                                  return false;
+                              default:
+                                  if (GlobalNum(G::GState) != 6) {
+                                      PlayTurn();
+                                      return false;
+                                  }
+                                  ExpectResultShown();
+                                  return true;
                           }
                       }});
     stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {

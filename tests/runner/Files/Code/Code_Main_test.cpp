@@ -195,6 +195,7 @@ protected:
         g_CodeChunk.container = container_.data();
         g_CodeChunk.containerSize = static_cast<int64_t>(container_.size());
         g_CodeChunk.body = container_.data() + 16;
+        g_CodeChunk.bodyLength = static_cast<int64_t>(container_.size()) - 16;
         g_CodeChunk.count = 3;
         g_CodeChunk.currentFormat = true;
         g_CodeDebugLookup = FakeDebugData;

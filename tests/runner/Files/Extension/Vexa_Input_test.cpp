@@ -9,7 +9,9 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/InputFixture.h"
 #include "Files/Extension/Vexa_Gui.h"
+#include "ConsoleLines.h"
 #include "Files/Extension/Vexa_Input.h"
+#include "Platform/Switches.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/PlatformServicesM.h"
 #include "Files/Run/Run_Main.h"
@@ -311,6 +313,35 @@ TEST_F(PlatformInputTest, WaitsReturnOnlyAfterANewPressArrives) {
     F_KeyboardWait(nullptr, nullptr, nullptr, 0, nullptr);
     EXPECT_EQ(s_pumps, 2) << "closing the window ends the wait";
     ProcessMessages_SetHandler(nullptr);
+    g_RunStatus = kRunStopped;
+}
+
+// Headless no key or button can come: each wait returns at once, with a line
+// that says so, instead of blocking the run for good. (A wait that does pump
+// is let go after a few pumps so that the test ends either way.)
+TEST_F(PlatformInputTest, HeadlessWaitsReturnAtOnce) {
+    struct Case {
+        const char* name;
+        void (*wait)(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*);
+    } cases[] = {{"keyboard_wait", F_KeyboardWait}, {"mouse_wait", F_MouseWait}};
+    ConsoleLines lines;
+    tagIConsole* saved = TraceConsole;
+    TraceConsole = &lines;
+    const bool headless = g_isHeadless;
+    g_isHeadless = true;
+    for (const Case& c : cases) {
+        g_RunStatus = kRunRunning;
+        s_pumps = 0;
+        ProcessMessages_SetHandler([] {
+            if (++s_pumps == 5) g_RunStatus = kRunStopped;
+        });
+        c.wait(nullptr, nullptr, nullptr, 0, nullptr);
+        EXPECT_EQ(s_pumps, 0) << c.name << " waited for input that cannot come";
+        EXPECT_EQ(lines.Count(std::string(c.name) + ": no input can come in a headless run, not waiting"), 1) << c.name;
+    }
+    ProcessMessages_SetHandler(nullptr);
+    g_isHeadless = headless;
+    TraceConsole = saved;
     g_RunStatus = kRunStopped;
 }
 

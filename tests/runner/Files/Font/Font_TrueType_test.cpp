@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../Graphics_API/TextureFixture.h"
+#include "ConsoleLines.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_GlyphPage.h"
 #include "Files/Font/Font_Main.h"
@@ -20,6 +21,7 @@
 #include "Files/Function/Function_Utf8.h"
 #include "Files/Graphics/Graphics_Text.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Platform/Console.h"
 
 namespace {
 
@@ -119,6 +121,21 @@ TEST_F(TrueTypeFont, GlyphsAreMeasuredAtLoadAndRenderedIntoThePageOnFirstDraw) {
     EXPECT_FLOAT_EQ(v[0].x, static_cast<float>(a->offset));
 }
 
+// A size whose glyphs could not fit even the largest page is refused before
+// any page is made: no texture, no glyphs, one line saying why.
+TEST_F(TrueTypeFont, ASizeTooLargeForAnyPageMakesNoPage) {
+    ScopedConsoleLines trace(&TraceConsole);
+    device->ClearJournal();
+    const int32_t index = Font_AddFile(kFontFile, 20000, false, false, 32, 127);
+    CFontPF* font = Font_Get(index);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphPage(), nullptr);
+    EXPECT_EQ(font->GetGlyphCount(), 0);
+    for (const std::string& line : device->Lines("CreateTexture"))
+        EXPECT_EQ(line.find("8192"), std::string::npos) << line;
+    EXPECT_EQ(trace.Starting("FreeType :: font size 20000 is too large for a glyph page").size(), 1u);
+}
+
 TEST_F(TrueTypeFont, EveryCharacterUpToUFFFFHasOneRecordAndNoneBeyondStandsInForAnother) {
     const int32_t index = Font_AddFile("DejaVuSansMono.ttf", 12, false, false, 32, 127);
     const CFontPF* font = Font_Get(index);
@@ -144,27 +161,32 @@ TEST_F(TrueTypeFont, EveryCharacterUpToUFFFFHasOneRecordAndNoneBeyondStandsInFor
     EXPECT_TRUE(hangul == nullptr || hangul->code == kFontMissingGlyph);
 }
 
-TEST_F(TrueTypeFont, ACellDrawnThisFrameIsOnlyReusedAfterAFlush) {
+TEST_F(TrueTypeFont, AFullPageIsDrawnOnceBeforeItsCellsAreReusedInTheSameFrame) {
     const int32_t index = Font_AddFile(kFontFile, 24, false, false, 32, 127);
     CFontPF* font = Font_Get(index);
     ASSERT_NE(font, nullptr);
     Text_SetFont(index);
     const int32_t cells = font->GetGlyphPage()->CellCount();
-    const std::string many = DistinctCharacters(*font, cells + 3);
-    ASSERT_EQ(Utf8_Length(many.c_str()), cells + 3);
-    // Three more characters than cells in one frame: each of the last three
-    // takes a cell drawn this frame, and draws what was queued first.
+    const std::string many = DistinctCharacters(*font, 2 * cells + 3);
+    ASSERT_EQ(Utf8_Length(many.c_str()), 2 * cells + 3);
+    // Two pages and three characters in one frame: the first glyph that
+    // finds every cell drawn this frame draws what was queued (one draw for
+    // the whole page), and its followers take the cells drawn by then without
+    // another; the second page full does the same once more.
     Text_Draw(0, 0, many.c_str(), -1, -1);
     GraphicsFlush();
-    EXPECT_EQ(DrawCalls(), 4u);
+    EXPECT_EQ(DrawCalls(), 3u);
     size_t quads = 0;
     for (size_t n = 0; n < DrawCalls(); ++n) quads += Drawn(n).size() / 6;
-    EXPECT_EQ(quads, static_cast<size_t>(cells + 3));
+    EXPECT_EQ(quads, static_cast<size_t>(2 * cells + 3));
+    // Each draw sampled its glyphs before their cells were rendered over:
+    // the first draw holds exactly the first page's glyphs.
+    EXPECT_EQ(Drawn(0).size() / 6, static_cast<size_t>(cells));
 
     // In the next frame the cells were last used in the frame before: no flush.
     GR_Batch_EndFrame();
     const size_t before = DrawCalls();
-    const std::string more = DistinctCharacters(*font, cells + 6).substr(many.size());
+    const std::string more = DistinctCharacters(*font, 2 * cells + 6).substr(many.size());
     ASSERT_EQ(Utf8_Length(more.c_str()), 3);
     Text_Draw(0, 40, more.c_str(), -1, -1);
     GraphicsFlush();

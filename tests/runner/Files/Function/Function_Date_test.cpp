@@ -3,7 +3,9 @@
 
 #include "Files/Function/Function_Date.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <string>
 #include <ctime>
 
 #include "../Code/ErrorCapture.h"
@@ -143,6 +145,46 @@ TEST_F(DateTest, DatesBefore1970FailQuietlyWhenReadAndLoudlyWhenMade) {
     const double made = Create(1969, 6, 1);
     EXPECT_TRUE(errors.Says("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect"));
     EXPECT_DOUBLE_EQ(made, (-1 + 0.5) / 86400 + 25569);
+}
+
+// Local midnight of 1 Jan 1970 lies before 0 in every zone east of UTC: it is
+// still a date that can be made and read back. The second before it is not,
+// except west of UTC, where it already lies in 1970 in UTC.
+TEST_F(DateTest, TheFirstDayOf1970CanBeMadeInEveryZone) {
+    struct Case {
+        const char* zone;
+        bool secondBeforeIsADate;
+    } cases[] = {{"EST5", true}, {"UTC0", false}, {"CET-1", false}, {"IST-5:30", false}, {"LINT-14", false}};
+    for (const Case& c : cases) {
+        const char* zone = c.zone;
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        ErrorCapture errors;
+        const double first = Create(1970, 1, 1);
+        EXPECT_FALSE(errors.Reported()) << errors.Report();
+        EXPECT_EQ(RealByName("date_get_year", {first}), 1970);
+        EXPECT_EQ(RealByName("date_get_month", {first}), 1);
+        EXPECT_EQ(RealByName("date_get_day", {first}), 1);
+        EXPECT_EQ(RealByName("date_get_hour", {first}), 0);
+        EXPECT_EQ(RealByName("date_get_day_of_year", {first}), 1);
+        EXPECT_NE(TextByName("date_datetime_string", {first}), "invalid time");
+        errors.Reset();
+        Create(1969, 12, 31, 23, 59, 59);
+        EXPECT_NE(errors.Says("invalid date conversion"), c.secondBeforeIsADate);
+    }
+}
+
+// The text forms use the user's locale without switching the process's: the
+// audio threads and every other thread go on reading the one they had.
+TEST_F(DateTest, TextFormsLeaveTheProcessLocaleAsItWas) {
+    ASSERT_NE(std::setlocale(LC_ALL, "C.utf8"), nullptr);
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    setenv("LC_ALL", "C", 1);
+    EXPECT_EQ(TextByName("date_time_string", {Create(2000, 1, 1, 13, 5, 9)}), "13:05:09");
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    unsetenv("LC_ALL");
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(DateTest, TextFormsUseTheBrokenDownTime) {

@@ -7,6 +7,7 @@
 #include "../Graphics_API/DisplayTestEnvironment.h"
 #include "../IO/SaveAreaFixture.h"
 #include "BuiltinByName.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics_API/Graphics_Png.h"
@@ -40,7 +41,7 @@ protected:
     std::vector<uint32_t> Decoded(const std::string& name, int32_t* width, int32_t* height) {
         const std::string bytes = ReadText(save + "/" + name);
         std::vector<uint32_t> pixels;
-        EXPECT_TRUE(Png_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pixels, width, height))
+        EXPECT_TRUE(Image_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pixels, width, height))
             << name;
         return pixels;
     }

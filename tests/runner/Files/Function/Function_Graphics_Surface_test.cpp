@@ -11,6 +11,7 @@
 #include "../IO/SaveAreaFixture.h"
 #include "BuiltinByName.h"
 #include "RecordingSurfaces.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
@@ -220,7 +221,7 @@ protected:
         std::ifstream file(save + "/" + name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::vector<uint32_t> pixels;
-        if (bytes.empty() || !Png_Decode(bytes.data(), bytes.size(), &pixels, width, height)) pixels.clear();
+        if (bytes.empty() || !Image_Decode(bytes.data(), bytes.size(), &pixels, width, height)) pixels.clear();
         return pixels;
     }
     RecordingSurfaces session;

@@ -9,6 +9,7 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/SaveAreaFixture.h"
 #include "BuiltinByName.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/Function_Resource.h"
@@ -57,7 +58,7 @@ protected:
         const std::string bytes = ReadText(save + "/" + name);
         std::vector<uint32_t> pixels;
         if (bytes == "<missing>") return pixels;
-        Png_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pixels, width, height);
+        Image_Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &pixels, width, height);
         return pixels;
     }
 

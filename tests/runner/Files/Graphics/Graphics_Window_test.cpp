@@ -53,7 +53,8 @@ TEST_F(WindowTest, SetSizeNeedsBothSidesAndResetsOnlyForANewSize) {
 }
 
 TEST_F(WindowTest, SizeMessagesDuringADragAreIgnoredUntilItEnds) {
-    GR_Window_Proc({kWindowSize, 0, 500, 400});  // the first after creation is ignored
+    // The first after creation is ignored when it repeats the window's size.
+    GR_Window_Proc({kWindowSize, 0, g_GRDisplay.backBufferWidth, g_GRDisplay.backBufferHeight});
     EXPECT_EQ(g_PendingDisplayReset, 0);
     GR_Window_Proc({kWindowSizing, 0, 0, 0});
     GR_Window_Proc({kWindowSize, 0, 510, 410});
@@ -68,6 +69,16 @@ TEST_F(WindowTest, SizeMessagesDuringADragAreIgnoredUntilItEnds) {
     EXPECT_EQ(g_PendingDisplayReset, 0);
     GR_Window_Proc({kWindowSize, 2, 1000, 700});  // maximised
     EXPECT_EQ(g_GRDisplay.pendingWidth, 1000);
+    EXPECT_EQ(g_PendingDisplayReset, kDisplayResetWindowed);
+}
+
+// SDL sends no size message of its own when the window opens: the first one
+// that brings a new size is the user's and is carried out.
+TEST_F(WindowTest, TheFirstSizeMessageWithANewSizeIsTheUsers) {
+    GR_Window_Proc({kWindowSize, 0, 500, 400});
+    EXPECT_EQ(g_GRDisplay.pendingWidth, 500);
+    EXPECT_EQ(g_GRDisplay.pendingHeight, 400);
+    EXPECT_TRUE(g_GRDisplay.userSized);
     EXPECT_EQ(g_PendingDisplayReset, kDisplayResetWindowed);
 }
 

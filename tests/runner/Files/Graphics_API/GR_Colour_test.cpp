@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "../IO/SaveAreaFixture.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics_API/GR_Capture.h"
 #include "Files/Graphics_API/GR_Colour.h"
@@ -95,7 +96,7 @@ TEST_F(SaveAreaTest, PngWrittenIntoTheSaveAreaDecodesToItsPixels) {
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::vector<uint32_t> decoded;
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(Png_Decode(bytes.data(), bytes.size(), &decoded, &w, &h));
+    ASSERT_TRUE(Image_Decode(bytes.data(), bytes.size(), &decoded, &w, &h));
     ASSERT_EQ(w, 3);
     ASSERT_EQ(h, 2);
     for (int32_t i = 0; i < 6; ++i) EXPECT_EQ(decoded[i], argb[i]) << i;

@@ -4,14 +4,27 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
 
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics_API/Linux/GR_DeviceGLM.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Variable/Variable_RunState.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
 #include "DisplayTestEnvironment.h"
@@ -117,6 +130,95 @@ TEST_F(OpenGLDeviceTest, TheFixedFunctionProgramDrawsWithTheRunnersMatrices) {
     EXPECT_NEAR(static_cast<int>((blended >> 16) & 0xFF), 0x80, 2);
 }
 
+// The blend factors past 11: each as its OpenGL counterpart. Background
+// red 0, green 255, blue 64; source 0x4080FF00 (alpha 64 of 255) drawn over
+// it; each colour channel is source x s + background x d.
+TEST_F(OpenGLDeviceTest, BlendFactorsPastElevenBlendAsTheirCounterparts) {
+    struct Case {
+        uint32_t source, destination;
+        uint32_t expected;  // 0x00RRGGBB read back
+        const char* what;
+    } cases[] = {
+        // Both source alpha: source alpha and its inverse, whatever the destination says.
+        {12, 2, 0x20FF30u, "both source alpha"},
+        // Both inverse source alpha: the other way round.
+        {13, 2, 0x60FF10u, "both inverse source alpha"},
+        // The blend factor is white, as Direct3D's default: its inverse is nothing.
+        {14, 15, 0x80FF00u, "blend factor over its inverse"},
+        {2, 15, 0x80FF00u, "inverse blend factor"},
+    };
+    for (const Case& c : cases) {
+        GR_D3D_Clear(0xFF40FF00u, 1.0f, 0, kGRClearAll);  // 0xAABBGGRR
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        RenderStateCache::SetRenderState(kRS_SrcBlend, static_cast<int32_t>(c.source));
+        RenderStateCache::SetRenderState(kRS_DestBlend, static_cast<int32_t>(c.destination));
+        DrawCornerTriangle(40.0f, 0x4080FF00u);
+        const uint32_t got = Pixel(4, 4);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((c.expected >> shift) & 0xFF), 2)
+                << c.what << ", channel at bit " << shift << std::hex << ", read 0x" << got;
+    }
+    RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
+    RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+}
+
+// After a present the back buffer still holds the frame presented (a copying
+// swap): what is next drawn without a clear lands over it, and a read before
+// any drawing reads it. OpenGL leaves the back buffer undefined after a swap;
+// here the swap is followed by green scribbled over it, behind the device.
+TEST_F(OpenGLDeviceTest, TheBackBufferHoldsThePresentedFrameAfterTheSwap) {
+    const auto presentRedThenScribble = [] {
+        GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearAll);  // red
+        ASSERT_TRUE(End_Frame(true));
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ASSERT_TRUE(Start_Frame());
+    };
+    presentRedThenScribble();
+    EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "read before any drawing";
+    presentRedThenScribble();
+    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    DrawCornerTriangle(16.0f, 0xFF0000FFu);  // blue over the top-left corner only
+    EXPECT_EQ(Pixel(2, 2), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "drawn over without a clear";
+    // A clear of the whole window needs nothing of the last frame.
+    presentRedThenScribble();
+    GR_D3D_Clear(0xFF00FFFFu, 1.0f, 0, kGRClearAll);  // yellow
+    EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFFFF00u);
+}
+
+// Frames without a window event ask the display server nothing about the
+// window's size (each question is a round trip that the frame waits for); an
+// event that may change the size has it asked again, once.
+TEST_F(OpenGLDeviceTest, FramesWithoutWindowEventsAskTheServerNothingAboutTheSize) {
+    const auto frame = [this] {
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        GR_SetViewport(0, 0, kWidth / 2, kHeight / 2);
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        DrawCornerTriangle(8.0f, 0xFFFFFFFFu);
+        GR_SetViewport(0, 0, kWidth, kHeight);
+        Pixel(1, 1);
+        ASSERT_TRUE(End_Frame(true));
+        ASSERT_TRUE(Start_Frame());
+        (void)GR_Window_GetWidth();
+    };
+    frame();  // the first may ask
+    const int64_t asked = GR_DeviceGL_DrawableSizeQueries();
+    for (int i = 0; i < 5; ++i) frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked);
+    SDL_Event resized{};
+    resized.type = SDL_WINDOWEVENT;
+    resized.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    resized.window.data1 = kWidth;
+    resized.window.data2 = kHeight;
+    GR_Window_HandleSdlEvent(resized);
+    frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked + 1);
+    frame();
+    EXPECT_EQ(GR_DeviceGL_DrawableSizeQueries(), asked + 1);
+}
+
 TEST_F(OpenGLDeviceTest, RenderTargetsHoldTheirRowsTopDown) {
     const GRHandle target = g_pGRDevice->CreateTexture(32, 32, true);
     ASSERT_NE(target, 0u);
@@ -132,6 +234,90 @@ TEST_F(OpenGLDeviceTest, RenderTargetsHoldTheirRowsTopDown) {
     EXPECT_EQ(Pixel(28, 30), 0xFFFF0000u);
     ASSERT_TRUE(g_pGRDevice->SetRenderTarget(0, 0));
     g_pGRDevice->ReleaseTexture(target);
+}
+
+// A square matrix uniform set from row-major values: the program reads the
+// first four (mat2) or nine (mat3) values as its first column, and shows them.
+TEST_F(OpenGLDeviceTest, SquareMatrixUniformsOfEverySizeReachTheProgram) {
+    struct Case {
+        const char* type;
+        const char* expression;  // the colour the fragment stage shows
+        int32_t size;
+        std::vector<float> values;
+        uint32_t pixel;
+    };
+    const Case cases[] = {
+        {"mat2", "vec4(u_m * vec2(1.0, 0.0), 0.0, 1.0)", 2, {1, 0, 9, 9}, 0xFFFF0000u},
+        {"mat3", "vec4(u_m * vec3(1.0, 0.0, 0.0), 1.0)", 3, {0, 1, 0, 9, 9, 9, 9, 9, 9}, 0xFF00FF00u},
+        {"mat4", "u_m * vec4(1.0, 0.0, 0.0, 0.0)", 4, {0, 0, 1, 1, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9}, 0xFF0000FFu},
+    };
+    const char* const attributes[] = {"in_Position", "in_Colour"};
+    const std::string vertex = "#version 330 core\nin vec3 in_Position;\nin vec4 in_Colour;\n"
+                               "void main() { gl_Position = vec4(in_Position.x / 32.0 - 1.0, 1.0 - in_Position.y / "
+                               "24.0, 0.0, 1.0); }\n";
+    for (const Case& c : cases) {
+        const std::string fragment = std::string("#version 330 core\nuniform ") + c.type +
+                                     " u_m;\nout vec4 colour;\nvoid main() { colour = " + c.expression + "; }\n";
+        std::string error;
+        int32_t stage = -1;
+        const GRHandle program =
+            g_pGRDevice->CreateShaderProgram(vertex.c_str(), fragment.c_str(), attributes, 2, &error, &stage);
+        ASSERT_NE(program, 0u) << c.type << ": " << error;
+        int32_t location = -1;
+        for (const GRProgramUniform& u : g_pGRDevice->ProgramUniforms(program))
+            if (u.name == "u_m") location = u.location;
+        ASSERT_GE(location, 0) << c.type;
+        g_pGRDevice->SetProgram(program);
+        g_pGRDevice->SetProgramUniformMatrix(location, c.size, 1, c.values.data());
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        DrawCornerTriangle(40.0f, 0xFFFFFFFFu);
+        EXPECT_EQ(Pixel(4, 4), c.pixel) << c.type;
+        g_pGRDevice->SetProgram(0);
+        g_pGRDevice->ReleaseProgram(program);
+    }
+}
+
+// The sample counts the device offers are those the driver's renderbuffers
+// take, and display_aa says the same; a reset with one of them draws edges
+// with coverage between the two colours, and without it edges stay hard.
+TEST_F(OpenGLDeviceTest, AResetWithSamplesDrawsSmoothEdgesWhereTheDriverOffersThem) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    int32_t expected = 0;
+    for (int32_t n = 2; n <= 16; n *= 2)
+        if (n <= most) expected |= n;
+    EXPECT_EQ(static_cast<int32_t>(g_GRDisplay.supportedMultisample), expected);
+    EXPECT_EQ(g_RunState.displayAA, expected);
+
+    // A slanted edge through the view: pixels along it are partly covered.
+    const auto edgePixels = [this] {
+        GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
+        GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+        DrawCornerTriangle(37.0f, 0xFFFFFFFFu);
+        std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+        EXPECT_TRUE(g_pGRDevice->ReadPixels(0, 0, kWidth, kHeight, pixels.data()));
+        int32_t between = 0;
+        for (const uint32_t pixel : pixels) {
+            const uint32_t red = (pixel >> 16) & 0xFF;
+            if (red != 0 && red != 0xFF) ++between;
+        }
+        return between;
+    };
+    EXPECT_EQ(edgePixels(), 0);
+    const int32_t samples = (expected & 4) != 0 ? 4 : (expected & 2) != 0 ? 2 : 0;
+    End_Frame(false);
+    GR_Display_SetAntialias(samples);
+    ASSERT_TRUE(GR_D3D_ResetDisplay());
+    ASSERT_TRUE(Start_Frame());
+    EXPECT_EQ(g_GRDisplay.multisample, samples);
+    if (samples != 0) {
+        EXPECT_GT(edgePixels(), 0) << samples << " samples";
+    } else {
+        EXPECT_EQ(edgePixels(), 0);
+    }
+    // What was drawn reaches the window when the frame is shown.
+    GraphicsFlush();
+    EXPECT_TRUE(g_pGRDevice->Present());
 }
 
 }  // namespace

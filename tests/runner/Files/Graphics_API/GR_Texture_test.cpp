@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Graphics/Graphics_BuiltinPictures.h"
 #include "ImageFixtures.h"
 
@@ -72,7 +73,7 @@ TEST_F(TextureRecordingTest, PngPagesOfEveryLayoutDecodeToDevicePixels) {
     image.format = PNG_FORMAT_LINEAR_RGB_ALPHA;  // 16 bits a sample
     const uint16_t wide[8] = {65535, 0, 65535, 65535, 0, 65535, 0, 65535};
     std::vector<uint8_t> png16 = WritePng(image, wide);
-    ASSERT_TRUE(Png_Decode(png16.data(), png16.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(png16.data(), png16.size(), &pixels, &w, &h));
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFFFF00FFu, 0xFF00FF00u}));
 
     image.format = PNG_FORMAT_RGBA_COLORMAP;  // a palette with a transparency chunk
@@ -80,23 +81,36 @@ TEST_F(TextureRecordingTest, PngPagesOfEveryLayoutDecodeToDevicePixels) {
     const uint8_t palette[8] = {255, 0, 0, 128, 0, 0, 255, 255};
     const uint8_t indices[2] = {0, 1};
     std::vector<uint8_t> indexed = WritePng(image, indices, palette);
-    ASSERT_TRUE(Png_Decode(indexed.data(), indexed.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(indexed.data(), indexed.size(), &pixels, &w, &h));
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0x80FF0000u, 0xFF0000FFu}));
 
     image.format = PNG_FORMAT_GRAY;
     image.colormap_entries = 0;
     const uint8_t grey[2] = {0x40, 0xC0};
     std::vector<uint8_t> greyPng = WritePng(image, grey);
-    ASSERT_TRUE(Png_Decode(greyPng.data(), greyPng.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(greyPng.data(), greyPng.size(), &pixels, &w, &h));
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF404040u, 0xFFC0C0C0u}));
 
     // A page from PNG data gets the image's size; a cut-off image gives no texture and no crash.
     const int32_t slot = GR_Texture_CreateFromData(greyPng.data(), greyPng.size(), false);
     ASSERT_NE(GR_Texture_GetSlot(slot), nullptr);
     EXPECT_EQ(GR_Texture_GetSlot(slot)->width, 2);
-    EXPECT_EQ(device->Lines("UpdateTexture").back(), "UpdateTexture " + std::to_string(GR_Texture_GetObject(slot)->device) + " 0 0 2 1");
+    // The picture fills its texture: it is made with the pixels, not cleared and then written.
+    EXPECT_TRUE(device->Lines("UpdateTexture").empty());
+    uint32_t made[2] = {};
+    ASSERT_TRUE(device->ReadTexture(GR_Texture_GetObject(slot)->device, 0, 0, 2, 1, made, 2));
+    EXPECT_EQ(made[0], 0xFF404040u);
+    EXPECT_EQ(made[1], 0xFFC0C0C0u);
+    // One smaller than its power-of-two texture is written into it afterwards.
+    image.width = 3;
+    const uint8_t grey3[3] = {0x40, 0xC0, 0x80};
+    std::vector<uint8_t> narrow = WritePng(image, grey3);
+    const int32_t padded = GR_Texture_CreateFromData(narrow.data(), narrow.size(), false);
+    ASSERT_NE(GR_Texture_GetObject(padded), nullptr);
+    EXPECT_EQ(device->Lines("UpdateTexture").back(),
+              "UpdateTexture " + std::to_string(GR_Texture_GetObject(padded)->device) + " 0 0 3 1");
     for (size_t cut : {size_t{8}, size_t{30}, greyPng.size() - 14}) {
-        EXPECT_FALSE(Png_Decode(greyPng.data(), cut, &pixels, &w, &h)) << cut;
+        EXPECT_FALSE(Image_Decode(greyPng.data(), cut, &pixels, &w, &h)) << cut;
         EXPECT_EQ(w, -1);
         EXPECT_TRUE(pixels.empty());
     }

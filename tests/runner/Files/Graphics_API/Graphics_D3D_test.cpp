@@ -178,6 +178,32 @@ TEST_F(DeviceLifeTest, APendingSizeBecomesTheBackBufferAndTheScreenSize) {
     EXPECT_EQ(g_GRTransform.screenWidth, 320);
 }
 
+// A back buffer no device could make (a size from a damaged header, or from a
+// script) is not modelled: nothing is allocated (the allocation would throw
+// and end the process), clears and reads find no pixels, and the next size
+// that fits is modelled again.
+TEST_F(DeviceLifeTest, ABackBufferNoDeviceCouldMakeHoldsNoPixels) {
+    ASSERT_TRUE(Init());
+    uint32_t pixel = 0;
+    for (const auto& [width, height] : {std::pair{0x7FFFFFFF, 0x7FFFFFFF}, std::pair{100000, 0x7FFFFFFF}}) {
+        g_GRDisplay.pendingWidth = width;
+        g_GRDisplay.pendingHeight = height;
+        ASSERT_TRUE(GR_D3D_Reset()) << width << " x " << height;
+        EXPECT_EQ(Device().params.width, width);
+        ASSERT_TRUE(Start_Frame());
+        GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+        EXPECT_FALSE(Device().ReadPixels(0, 0, 1, 1, &pixel)) << width << " x " << height;
+        End_Frame(false);
+    }
+    g_GRDisplay.pendingWidth = 320;
+    g_GRDisplay.pendingHeight = 200;
+    ASSERT_TRUE(GR_D3D_Reset());
+    ASSERT_TRUE(Start_Frame());
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+    EXPECT_TRUE(Device().ReadPixels(319, 199, 1, 1, &pixel));
+    End_Frame(false);
+}
+
 TEST_F(DeviceLifeTest, ClearsOutsideTheSceneAndWithoutFlagsDoNothing) {
     ASSERT_TRUE(Init());
     Device().ClearJournal();

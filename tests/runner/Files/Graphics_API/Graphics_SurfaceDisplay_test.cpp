@@ -14,6 +14,7 @@
 #include "../IO/SaveAreaFixture.h"
 #include "../Object/WorldFixture.h"
 #include "DisplayTestEnvironment.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
@@ -26,6 +27,12 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Linux/MessageBoxM.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Runner/GameHeader.h"
+#include "Platform/Switches.h"
+#include "XWindowSize.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -67,7 +74,7 @@ protected:
         std::ifstream file(save + "/" + name, std::ios::binary);
         const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::vector<uint32_t> pixels;
-        if (bytes.empty() || !Png_Decode(bytes.data(), bytes.size(), &pixels, width, height)) pixels.clear();
+        if (bytes.empty() || !Image_Decode(bytes.data(), bytes.size(), &pixels, width, height)) pixels.clear();
         return pixels;
     }
 
@@ -115,6 +122,29 @@ TEST_F(SurfaceDisplayTest, WhatIsDrawnIntoASurfaceReadsBackDrawsAndSavesRightSid
     CallByName("surface_copy_part", {id, 10, 10, id, 4, 2, 4, 4});
     EXPECT_EQ(RealByName("surface_getpixel", {id, 13, 13}), 65280.0);
     EXPECT_EQ(RealByName("surface_getpixel", {id, 5, 3}), 65280.0);
+}
+
+// A surface drawn into itself reads what it held before the draw (a render
+// target's texture is a copy of what was drawn into it), never the pixels the
+// same draw is writing. Columns of a ramp, the surface drawn onto itself one
+// column to the right: every column then holds its left neighbour's old value.
+TEST_F(SurfaceDisplayTest, ASurfaceDrawnIntoItselfReadsWhatItHeldBefore) {
+    constexpr int32_t kSide = 32;
+    const double id = RealByName("surface_create", {kSide, kSide});
+    std::vector<uint32_t> ramp(kSide * kSide);
+    for (int32_t y = 0; y < kSide; ++y)
+        for (int32_t x = 0; x < kSide; ++x) ramp[static_cast<size_t>(y * kSide + x)] = 0xFF000000u | (x * 8) << 8;
+    ASSERT_TRUE(GR_Surface_WritePixels(ramp.data(), GR_Texture_GetObject(Surface_GetTexture(static_cast<int32_t>(id))),
+                                       0, 0, kSide, kSide));
+    ASSERT_EQ(RealByName("surface_set_target", {id}), 1.0);
+    CallByName("draw_surface", {id, 1, 0});
+    ASSERT_EQ(RealByName("surface_reset_target"), 1.0);
+    std::vector<uint32_t> read;
+    ASSERT_TRUE(Surface_CopyPixels(static_cast<int32_t>(id), 0, 0, kSide, kSide, &read));
+    for (int32_t y = 0; y < kSide; y += 7)
+        for (int32_t x = 1; x < kSide; ++x)
+            EXPECT_EQ(read[static_cast<size_t>(y * kSide + x)], ramp[static_cast<size_t>(y * kSide + x - 1)])
+                << x << ", " << y;
 }
 
 // --- the application surface ---
@@ -171,6 +201,22 @@ protected:
         i->image_alpha = 1.0f;
     }
 
+    // A square 32 x 32 room of green with the blue square at its top-left, as
+    // the current room, through a 32 x 32 application surface that keeps its
+    // aspect in the window, with red bars beside it.
+    void ShowSquareRoom() {
+        g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 32;
+        g_GRDisplay.keepAspect = true;
+        g_GameOptions.windowColour = 0x0000FF;
+        CRoom* room = NewRoom();
+        room->m_Width = room->m_Height = 32;
+        room->m_BackgroundColour = 0x00FF00;
+        room->m_ShowColour = 1;
+        room->m_ClearDisplayBuffer = 1;
+        PlaceBlueSquare(room);  // room (0, 0) to (4, 4)
+        g_pRunRoom = room;
+    }
+
     bool shown_ = false;
     DisplayTestTextures session_;
     AppSurfaceSwitches switches_;
@@ -180,16 +226,7 @@ protected:
 
 TEST_F(AppSurfaceDisplayTest, TheRoomIsDrawnThroughTheApplicationSurfaceIntoItsLetterbox) {
     // A square 32 x 32 surface in a 64 x 48 window keeping its aspect: 48 x 48 from x = 8.
-    g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 32;
-    g_GRDisplay.keepAspect = true;
-    g_GameOptions.windowColour = 0x0000FF;  // red bars
-    CRoom* room = NewRoom();
-    room->m_Width = room->m_Height = 32;
-    room->m_BackgroundColour = 0x00FF00;  // green
-    room->m_ShowColour = 1;
-    room->m_ClearDisplayBuffer = 1;
-    PlaceBlueSquare(room);
-    g_pRunRoom = room;
+    ShowSquareRoom();
 
     DrawRoom();
     ASSERT_TRUE(g_GRFrame.appSurfaceInUse);
@@ -220,6 +257,80 @@ TEST_F(AppSurfaceDisplayTest, TheRoomIsDrawnThroughTheApplicationSurfaceIntoItsL
     EXPECT_NE(g_RunState.applicationSurface, first);
     EXPECT_EQ(Surface_GetWidth(g_RunState.applicationSurface), 32);
     EXPECT_EQ(DisplayTest_Pixel(4, 24), 0xFFFF0000u);
+}
+
+// A window the user resizes (here behind SDL's back, as xdotool does) gets a
+// back buffer of its new size after the display reset, the room is scaled
+// into it with the letterbox of the full screen, and the mouse maps through
+// that letterbox to the room. The very first resize after the window opened
+// counts as well.
+TEST_F(AppSurfaceDisplayTest, AResizedWindowScalesTheRoomIntoItAndMapsTheMouseThroughTheLetterbox) {
+    ShowSquareRoom();
+    DrawRoom();
+    GraphicsFlush();
+    End_Frame(true);
+
+    g_PendingDisplayReset = 0;  // nothing due from before
+    if (!DisplayTest_XResizeWindow(GR_Window_Handle(), 128, 64)) GTEST_SKIP() << "not an X11 window";
+    // The window's events, as the run loop's pump hands them over, until the resize is seen.
+    for (int tries = 0; tries < 200 && g_PendingDisplayReset == 0; ++tries) {
+        SDL_Event event;
+        SDL_PumpEvents();
+        while (SDL_PollEvent(&event) != 0) GR_Window_HandleSdlEvent(event);
+        if (g_PendingDisplayReset == 0) SDL_Delay(5);
+    }
+    ASSERT_GT(g_PendingDisplayReset, 0) << "the resize reached the runner";
+    // The run loop's countdown: the pending size each frame, then the reset.
+    while (g_PendingDisplayReset > 1) {
+        GR_Window_ApplyPendingSize();
+        --g_PendingDisplayReset;
+    }
+    g_PendingDisplayReset = 0;
+    ASSERT_TRUE(GR_D3D_ResetDisplay());
+    EXPECT_EQ(g_GRDisplay.backBufferWidth, 128);
+    EXPECT_EQ(g_GRDisplay.backBufferHeight, 64);
+
+    ASSERT_TRUE(Start_Frame());
+    DrawRoom();
+    // The square room in a 128 x 64 window: 64 x 64 from x = 32, bars either side.
+    EXPECT_EQ(DisplayTest_Pixel(16, 32), 0xFFFF0000u) << "left bar";
+    EXPECT_EQ(DisplayTest_Pixel(112, 32), 0xFFFF0000u) << "right bar";
+    EXPECT_EQ(DisplayTest_Pixel(34, 2), 0xFF0000FFu) << "the room's top-left square, scaled by 2";
+    EXPECT_EQ(DisplayTest_Pixel(44, 12), 0xFF00FF00u) << "beside the square (room 6, 6)";
+    EXPECT_EQ(DisplayTest_Pixel(94, 62), 0xFF00FF00u) << "the room's far corner";
+    struct Click {
+        int32_t windowX, windowY, roomX, roomY;
+    } clicks[] = {{32, 0, 0, 0}, {72, 40, 20, 20}, {95, 63, 31, 31}, {40, 10, 4, 5}};
+    for (const Click& c : clicks) {
+        int32_t x = -1, y = -1;
+        GR_Window_ToRoom(c.windowX, c.windowY, &x, &y);
+        EXPECT_EQ(x, c.roomX) << "window " << c.windowX << ", " << c.windowY;
+        EXPECT_EQ(y, c.roomY) << "window " << c.windowX << ", " << c.windowY;
+    }
+}
+
+// A window the user may resize cannot be made smaller than half the game's
+// window size: below that the room's buttons would be too small to hit.
+TEST_F(AppSurfaceDisplayTest, AResizableWindowHasAMinimumSize) {
+    session_.Close();
+    const uint32_t flags = g_HeaderFlags;
+    const bool headless = g_isHeadless;
+    g_isHeadless = false;
+    g_HeaderFlags = kHeaderFlagResizable;
+    ASSERT_TRUE(GR_Window_Create(200, 120));
+    int width = 0, height = 0;
+    SDL_GetWindowMinimumSize(GR_Window_Handle(), &width, &height);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(height, 60);
+    GR_Window_Destroy();
+    g_HeaderFlags = 0;
+    ASSERT_TRUE(GR_Window_Create(200, 120));
+    SDL_GetWindowMinimumSize(GR_Window_Handle(), &width, &height);
+    EXPECT_LE(width, 1) << "a fixed window has no minimum of its own";
+    GR_Window_Destroy();
+    g_HeaderFlags = flags;
+    g_isHeadless = headless;
+    ASSERT_TRUE(session_.Open(kWidth, kHeight));
 }
 
 }  // namespace

@@ -276,6 +276,42 @@ TEST_F(SurfaceFrameTest, ASetLeftOpenInTheFrameIsReportedAndTheNextFrameIsClean)
     EXPECT_FALSE(errors.Reported());
 }
 
+// Games ask every step for the size the application surface already has: no
+// frame may then destroy and rebuild it (texture, framebuffer, depth buffer).
+// A resize to another size still makes a new one; a script surface resized to
+// its own size keeps its pixels.
+TEST_F(SurfaceFrameTest, AResizeToTheCurrentSizeRebuildsNothing) {
+    DrawRoom();
+    const int32_t app = g_RunState.applicationSurface;
+    ASSERT_TRUE(Surface_Exists(app));
+    const int32_t width = Surface_GetWidth(app), height = Surface_GetHeight(app);
+    device->ClearJournal();
+    for (int frame = 0; frame < 4; ++frame) {
+        AppSurface_RequestResize(width, height);
+        DrawRoom();
+        device->Present();
+    }
+    EXPECT_EQ(device->sameSizeTargetRebuilds, 0);
+    EXPECT_TRUE(device->Lines("CreateTexture").empty());
+    EXPECT_TRUE(device->Lines("ReleaseTexture").empty());
+    EXPECT_EQ(g_RunState.applicationSurface, app);
+
+    AppSurface_RequestResize(width * 2, height);
+    DrawRoom();
+    EXPECT_EQ(Surface_GetWidth(g_RunState.applicationSurface), width * 2);
+    EXPECT_EQ(device->Lines("CreateTexture").size(), 1u);
+
+    const int32_t own = Surface_Create(8, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, own));
+    GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_TRUE(Surface_Resize(own, 8, 4));
+    EXPECT_EQ(PixelOf(own, 3, 2), 0xFFFF0000u) << "the surface kept its pixels";
+    EXPECT_TRUE(Surface_Resize(own, 4, 4));
+    EXPECT_EQ(PixelOf(own, 3, 2), 0u) << "a new size starts transparent";
+    EXPECT_EQ(device->sameSizeTargetRebuilds, 0);
+}
+
 TEST_F(SurfaceFrameTest, AViewWithASurfaceOfItsOwnDrawsIntoAllOfIt) {
     const int32_t own = Surface_Create(16, 8, -1);
     room_.m_ViewsEnabled = 1;

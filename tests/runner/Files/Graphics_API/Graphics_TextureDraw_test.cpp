@@ -1,7 +1,9 @@
 // Textured quads: the vertices each form writes (positions, texture
 // coordinates, colours, order), read back from the recording device.
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
@@ -99,6 +101,51 @@ TEST_F(QuadTest, PartOfACroppedEntryMovesTheAnchorAndKeepsTheKeptColumns) {
     Expect(Flushed(), {{18, 10, u0, v0}, {42, 10, u1, v0}, {18, 30, u0, v1}, {42, 10, u1, v0}, {42, 30, u1, v1},
                        {18, 30, u0, v1}},
            "part");
+}
+
+// A part that starts inside the kept rectangle and reaches past its end
+// samples only the kept texels: on a packed page the texels beyond belong to
+// other pictures. Entry: kept 20 x 10 at (3, 5) of a 32 x 24 image, at (8, 16)
+// on the page.
+TEST_F(QuadTest, PartsThatReachPastTheKeptRectangleSampleOnlyIt) {
+    struct Case {
+        float left, top, width, height;
+        float column, row, columns, rows;  // of the kept rectangle that are drawn
+    } cases[] = {
+        {13, 5, 100, 10, 10, 0, 10, 10},   // starts 10 columns in, asks for 100
+        {3, 10, 20, 100, 0, 5, 20, 5},     // starts 5 rows in, asks for 100
+        {20, 12, 12, 12, 17, 7, 3, 3},     // the bottom-right corner, through the image's edge
+        {0, 0, 32, 24, 0, 0, 20, 10},      // the whole image: the whole kept rectangle
+        {5, 6, 4, 3, 2, 1, 4, 3},          // inside: as asked
+    };
+    const float texelW = 1.0f / 128, texelH = 1.0f / 64;
+    for (const Case& c : cases) {
+        for (const bool general : {false, true}) {
+            device->drawnVertices.clear();
+            device->ClearJournal();
+            const bool drawn =
+                general ? GR_Texture_DrawTPEGeneral(&entry, c.left, c.top, c.width, c.height, 0, 0, 1, 1, 0, 0xFFFFFF,
+                                                    0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1)
+                        : GR_Texture_DrawTPEPartExt(&entry, c.left, c.top, c.width, c.height, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+            ASSERT_TRUE(drawn) << c.left << "," << c.top << (general ? " general" : " part");
+            const auto got = Flushed();
+            ASSERT_EQ(got.size(), 6u);
+            float uMin = 1, uMax = 0, vMin = 1, vMax = 0, xMax = -1e9f, yMax = -1e9f, xMin = 1e9f, yMin = 1e9f;
+            for (const BatchVertex24& v : got) {
+                uMin = std::min(uMin, v.u), uMax = std::max(uMax, v.u);
+                vMin = std::min(vMin, v.v), vMax = std::max(vMax, v.v);
+                xMin = std::min(xMin, v.x), xMax = std::max(xMax, v.x);
+                yMin = std::min(yMin, v.y), yMax = std::max(yMax, v.y);
+            }
+            const std::string what = std::to_string(c.left) + "," + std::to_string(c.top) + (general ? " general" : " part");
+            EXPECT_NEAR(uMin, (8 + c.column) * texelW, 1e-6) << what;
+            EXPECT_NEAR(uMax, (8 + c.column + c.columns) * texelW, 1e-6) << what;
+            EXPECT_NEAR(vMin, (16 + c.row) * texelH, 1e-6) << what;
+            EXPECT_NEAR(vMax, (16 + c.row + c.rows) * texelH, 1e-6) << what;
+            EXPECT_NEAR(xMax - xMin, c.columns, 1e-4) << what;
+            EXPECT_NEAR(yMax - yMin, c.rows, 1e-4) << what;
+        }
+    }
 }
 
 TEST_F(QuadTest, GeneralDrawsTakeFourCornerColours) {

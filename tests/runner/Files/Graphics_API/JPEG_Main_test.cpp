@@ -53,7 +53,7 @@ TEST(JpegDecode, ColourAndGreyImagesDecodeOpaqueWithinTolerance) {
     for (bool progressive : {false, true}) {
         const std::vector<uint8_t> jpeg = QuadrantJpeg(progressive);
         ASSERT_TRUE(Jpeg_IsJpeg(jpeg.data(), jpeg.size()));
-        ASSERT_TRUE(Jpeg_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h)) << progressive;
+        ASSERT_TRUE(Image_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h)) << progressive;
         EXPECT_EQ(w, 16);
         EXPECT_EQ(h, 16);
         ExpectNear(pixels, Quadrants(), 8);
@@ -64,7 +64,7 @@ TEST(JpegDecode, ColourAndGreyImagesDecodeOpaqueWithinTolerance) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 16; ++x) grey.push_back(x < 8 ? 0x20 : 0xD0);
     const std::vector<uint8_t> jpeg = WriteJpeg(grey, 16, 3, 1);
-    ASSERT_TRUE(Jpeg_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h));
     EXPECT_EQ(h, 3);
     std::vector<uint32_t> want;
     for (uint8_t g : grey) want.push_back(0xFF000000u | g << 16 | g << 8 | g);
@@ -77,7 +77,7 @@ TEST(JpegDecode, DataTheLibraryRejectsFailsWithItsMessageInsteadOfEndingTheProce
     std::vector<uint32_t> pixels{1, 2, 3};
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> headerOnly(jpeg.begin(), jpeg.begin() + 4);  // the start marker and nothing usable
-    EXPECT_FALSE(Jpeg_Decode(headerOnly.data(), headerOnly.size(), &pixels, &w, &h));
+    EXPECT_FALSE(Image_Decode(headerOnly.data(), headerOnly.size(), &pixels, &w, &h));
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
     EXPECT_TRUE(pixels.empty());
@@ -90,7 +90,7 @@ TEST(JpegDecode, DataTheLibraryRejectsFailsWithItsMessageInsteadOfEndingTheProce
             jpeg[i + 6] = jpeg[i + 8] = 0x60;
             break;
         }
-    EXPECT_FALSE(Jpeg_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h));
+    EXPECT_FALSE(Image_Decode(jpeg.data(), jpeg.size(), &pixels, &w, &h));
 }
 
 const std::vector<GifColorType> kEightColours = {{0, 0, 0},     {255, 0, 0},   {0, 255, 0},   {0, 0, 255},
@@ -108,7 +108,7 @@ TEST(GifDecode, TheMarkedIndexIsTransparentExactlyWhereTheRasterHoldsIt) {
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     ASSERT_TRUE(Gif_IsGif(gif.data(), gif.size()));
-    ASSERT_TRUE(Gif_Decode(gif.data(), gif.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(gif.data(), gif.size(), &pixels, &w, &h));
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 2);
     std::vector<uint32_t> want;  // the marked index keeps its colour under alpha 0
@@ -118,7 +118,7 @@ TEST(GifDecode, TheMarkedIndexIsTransparentExactlyWhereTheRasterHoldsIt) {
     // Without a control extension index 5 is an ordinary colour.
     part.transparent = -1;
     const std::vector<uint8_t> opaque = WriteGif(4, 2, kEightColours, part);
-    ASSERT_TRUE(Gif_Decode(opaque.data(), opaque.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(opaque.data(), opaque.size(), &pixels, &w, &h));
     EXPECT_EQ(pixels[0], Argb(kEightColours[5]));
 }
 
@@ -133,7 +133,7 @@ TEST(GifDecode, ASmallerFirstImageSitsAtItsPlaceOnTheScreenWithItsOwnColours) {
     const std::vector<uint8_t> gif = WriteGif(5, 4, kEightColours, part);
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(Gif_Decode(gif.data(), gif.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(gif.data(), gif.size(), &pixels, &w, &h));
     ASSERT_EQ(w, 5);
     ASSERT_EQ(h, 4);
     std::vector<uint32_t> want(20, 0u);
@@ -149,13 +149,13 @@ TEST(GifDecode, NotAGifOrAScreenTooLargeFailsWithTheLibrarysText) {
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
     const uint8_t text[] = "GIF8 is not enough";
-    EXPECT_FALSE(Gif_Decode(text, sizeof text, &pixels, &w, &h));
+    EXPECT_FALSE(Image_Decode(text, sizeof text, &pixels, &w, &h));
     GifImagePart part;
     part.width = part.height = 1;
     part.indices = {1};
     std::vector<uint8_t> gif = WriteGif(1, 1, kEightColours, part);
     gif[6] = gif[7] = gif[8] = gif[9] = 0xFF;  // a 65535 x 65535 screen
-    EXPECT_FALSE(Gif_Decode(gif.data(), gif.size(), &pixels, &w, &h));
+    EXPECT_FALSE(Image_Decode(gif.data(), gif.size(), &pixels, &w, &h));
     EXPECT_EQ(w, -1);
     EXPECT_EQ(trace.Starting("ReadGIF :: ").size(), 2u) << trace.text;
 }
@@ -171,7 +171,7 @@ TEST(PngDecode, APaletteWithoutTransparencyDecodesOpaque) {
     const std::vector<uint8_t> png = WritePngImage(image, indices, palette);
     std::vector<uint32_t> pixels;
     int32_t w = 0, h = 0;
-    ASSERT_TRUE(Png_Decode(png.data(), png.size(), &pixels, &w, &h));
+    ASSERT_TRUE(Image_Decode(png.data(), png.size(), &pixels, &w, &h));
     EXPECT_EQ(pixels, (std::vector<uint32_t>{0xFF0000FFu, 0xFFFF0000u}));
 }
 
@@ -231,8 +231,8 @@ void Fuzz(const std::vector<uint8_t>& valid, bool (*decode)(const uint8_t*, size
         if (decode(data.data(), data.size(), &pixels, &w, &h)) {
             ++decoded;
             ASSERT_GE(w, 1);
-            ASSERT_LE(static_cast<uint32_t>(w), kPngMaxSide);
-            ASSERT_LE(static_cast<uint32_t>(h), kPngMaxSide);
+            ASSERT_LE(static_cast<uint32_t>(w), kImageMaxSide);
+            ASSERT_LE(static_cast<uint32_t>(h), kImageMaxSide);
             ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
         } else {
             ++refused;
@@ -246,15 +246,15 @@ void Fuzz(const std::vector<uint8_t>& valid, bool (*decode)(const uint8_t*, size
 TEST(ImageFuzz, MutatedPngJpegAndGifFilesFailCleanly) {
     std::vector<uint32_t> gradient(24 * 16);
     for (size_t i = 0; i < gradient.size(); ++i) gradient[i] = static_cast<uint32_t>(i * 0x01030507u);
-    Fuzz(WritePngArgb(gradient, 24, 16), Png_Decode);
-    Fuzz(QuadrantJpeg(), Jpeg_Decode);
-    Fuzz(QuadrantJpeg(true), Jpeg_Decode);
+    Fuzz(WritePngArgb(gradient, 24, 16), Image_Decode);
+    Fuzz(QuadrantJpeg(), Image_Decode);
+    Fuzz(QuadrantJpeg(true), Image_Decode);
     GifImagePart part;
     part.width = 8;
     part.height = 6;
     part.transparent = 3;
     for (int i = 0; i < 48; ++i) part.indices.push_back(static_cast<uint8_t>(i % 8));
-    Fuzz(WriteGif(10, 7, kEightColours, part), Gif_Decode);
+    Fuzz(WriteGif(10, 7, kEightColours, part), Image_Decode);
     part.localMap = true;
     Fuzz(WriteGif(8, 6, kEightColours, part), Image_Decode);
 }

@@ -44,6 +44,8 @@ uniform vec4 pf_Lights_Colour[8];
 uniform bool pf_LightingEnabled;
 uniform int u_count;
 uniform mat4 u_bones[2];
+uniform mat3 u_turn;
+uniform mat2 u_squash;
 in vec4 v_colour;
 out vec4 colour;
 void main() { colour = v_colour; }
@@ -255,7 +257,7 @@ TEST_F(ShaderTest, SelectingAppliesOnceAndUploadsTheEngineUniforms) {
     EXPECT_EQ(g_BatchTextureStage, 1);
     const std::vector<std::string> uploads = Uploads();
     ASSERT_EQ(uploads.size(), 4u);  // matrices, ambient, light colours, lighting; no directions or positions
-    EXPECT_EQ(uploads[0].rfind(Prefix("SetProgramUniformMatrix", 0, "pf_Matrices") + "5 ", 0), 0u);
+    EXPECT_EQ(uploads[0].rfind(Prefix("SetProgramUniformMatrix", 0, "pf_Matrices") + "4x5 ", 0), 0u);
     EXPECT_EQ(uploads[1], Prefix("SetProgramUniformF", 0, "pf_AmbientColour") + "4x1 0.6 0.4 0.2 1");
     std::string colours = Prefix("SetProgramUniformF", 0, "pf_Lights_Colour") + "4x8";
     for (int i = 0; i < 32; ++i) colours += i == 13 ? " 0.25" : " 0";
@@ -292,7 +294,7 @@ TEST_F(ShaderTest, UniformSettersFillElementsAsTheUniformIsShaped) {
     std::vector<double> twenty(20, 0.0);
     for (int i = 0; i < 20; ++i) twenty[static_cast<size_t>(i)] = i;
     Call("shader_set_uniform_matrix_array", {bones, Row(twenty)});  // one whole matrix
-    std::string matrix = Prefix("SetProgramUniformMatrix", 0, "u_bones") + "1";
+    std::string matrix = Prefix("SetProgramUniformMatrix", 0, "u_bones") + "4x1";
     for (int i = 0; i < 16; ++i) matrix += " " + std::to_string(i);
     EXPECT_EQ(Uploads(), (std::vector<std::string>{
                              Prefix("SetProgramUniformF", 0, "pf_AmbientColour") + "4x1 1 2 0 0",
@@ -313,6 +315,27 @@ TEST_F(ShaderTest, UniformSettersFillElementsAsTheUniformIsShaped) {
     EXPECT_TRUE(errors.Says("Illegal argument type"));
     Call("shader_set_uniform_f", {-1, 1});  // a failed look-up's handle writes nothing
     EXPECT_TRUE(Uploads().empty());
+}
+
+// An array of floats for a 2 x 2 or 3 x 3 matrix goes up as a matrix of that
+// size, row by row, a short row zero-filled.
+TEST_F(ShaderTest, FloatArraysFillSmallSquareMatrices) {
+    ASSERT_TRUE(Load({{"sh_tint", kVertex, kFragment, kAttributes}}));
+    Call("shader_set", {0});
+    struct Case {
+        const char* uniform;
+        std::vector<double> values;
+        std::string upload;  // after the prefix
+    };
+    for (const Case& c : {Case{"u_squash", {1, 2, 3, 4, 5}, "2x1 1 2 3 4"},
+                          Case{"u_turn", {1, 2, 3, 4, 5, 6, 7, 8, 9}, "3x1 1 2 3 4 5 6 7 8 9"},
+                          Case{"u_turn", {1, 2}, "3x1 1 2 0 0 0 0 0 0 0"}}) {
+        device->ClearJournal();
+        Call("shader_set_uniform_f_array", {Uniform(0, c.uniform), Row(c.values)});
+        EXPECT_EQ(Uploads(), std::vector<std::string>{Prefix("SetProgramUniformMatrix", 0, c.uniform) + c.upload})
+            << c.uniform;
+    }
+    EXPECT_FALSE(errors.Reported());
 }
 
 TEST_F(ShaderTest, AHandleOfOneShaderCannotWriteAnotherShadersUniform) {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "DisplayTestEnvironment.h"
+#include "XWindowLookup.h"
 #include "Linux/MessageBoxM.h"
 
 namespace {
@@ -78,52 +79,10 @@ std::string ReadLog(const Child& child) {
     return text.str();
 }
 
-bool HasClass(Display* display, Window window, const char* name) {
-    XClassHint hint{};
-    if (XGetClassHint(display, window, &hint) == 0) return false;
-    const bool match = (hint.res_class != nullptr && std::strcmp(hint.res_class, name) == 0) ||
-                       (hint.res_name != nullptr && std::strcmp(hint.res_name, name) == 0);
-    if (hint.res_class != nullptr) XFree(hint.res_class);
-    if (hint.res_name != nullptr) XFree(hint.res_name);
-    return match;
-}
-
-// The process that made a window (0: not said).
-long WindowPid(Display* display, Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && count == 1 && format == 32)
-        pid = *reinterpret_cast<long*>(data);
-    if (data != nullptr) XFree(data);
-    return pid;
-}
-
 // Other tests' windows come and go on the same display while this one looks
 // at the tree: a window gone between two requests is an error to pass over,
 // not one that ends the test process (Xlib's default handler exits).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-// The viewable top-level window of the class that the process made, or 0
-// (other tests may have windows of their own on the same display).
-Window FindWindow(Display* display, const char* className, pid_t pid) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; ++i) {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            HasClass(display, children[i], className) && WindowPid(display, children[i]) == pid)
-            found = children[i];
-    }
-    if (children != nullptr) XFree(children);
-    return found;
-}
 
 unsigned long PixelAt(Display* display, Window window, int x, int y) {
     XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
@@ -151,7 +110,7 @@ TEST(WindowEndToEnd, TheGameOpensItsWindowShowsItsRoomAndEndsWhenClosed) {
 
     Window window = 0;
     for (int i = 0; i < kPolls && window == 0; ++i) {
-        window = FindWindow(display, "VxPlayforgeVx", child.pid);
+        window = XWindowLookup_Find(display, child.pid, "VxPlayforgeVx");
         if (window == 0) usleep(kPollMilliseconds * 1000);
     }
     ASSERT_NE(window, 0u) << ReadLog(child);

@@ -36,3 +36,14 @@ bool DisplayTest_XHasWindowManager(SDL_Window* window) {
     if (data != nullptr) XFree(data);
     return count == 1;
 }
+
+bool DisplayTest_XResizeWindow(SDL_Window* window, int width, int height) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XResizeWindow(info.info.x11.display, info.info.x11.window, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XSync(info.info.x11.display, False);
+    return true;
+}

@@ -8,3 +8,6 @@ bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height);
 // Whether a window manager runs on the window's X server (true where the
 // window is not an X11 one).
 bool DisplayTest_XHasWindowManager(SDL_Window* window);
+// Resizes the window behind SDL's back, as a user or a tool such as xdotool
+// does; false where the window is not an X11 one.
+bool DisplayTest_XResizeWindow(SDL_Window* window, int width, int height);

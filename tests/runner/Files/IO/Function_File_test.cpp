@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,39 @@ TEST_F(FileBuiltinsTest, TextWritingIsByteExact) {
 
     // A name outside the save area opens nothing.
     EXPECT_EQ(Real(F_FileTextOpenWrite, {Str("../outside/x.txt")}), -1.0);
+}
+
+// A file opened for writing is only written at its close; a name the file
+// system cannot create must fail at the open, where scripts test the id, not
+// go on as a valid id whose writing is lost at the close.
+TEST_F(FileBuiltinsTest, OpeningForWritingANameThatCannotBeCreatedFails) {
+    ASSERT_TRUE(LoadSave_WriteFile("blocker.txt", "b", 1));  // a file where a folder would have to be
+    ASSERT_EQ(mkdir((save + "/folder.txt").c_str(), 0777), 0);
+    struct Opener {
+        const char* name;
+        double (*open)(const std::string& fileName);
+    };
+    const Opener openers[] = {
+        {"text write", [](const std::string& n) { return Real(F_FileTextOpenWrite, {Str(n.c_str())}); }},
+        {"text append", [](const std::string& n) { return Real(F_FileTextOpenAppend, {Str(n.c_str())}); }},
+        {"binary write", [](const std::string& n) { return Real(F_FileBinOpen, {Str(n.c_str()), Num(1)}); }},
+        {"binary read-write", [](const std::string& n) { return Real(F_FileBinOpen, {Str(n.c_str()), Num(2)}); }},
+    };
+    const std::string longLeaf(300, 'n');
+    for (const Opener& o : openers) {
+        for (const std::string& name : {std::string("blocker.txt/inner.txt"), std::string("folder.txt"), longLeaf}) {
+            trace.text.clear();
+            EXPECT_EQ(o.open(name), -1.0) << o.name << " " << name.substr(0, 24);
+            EXPECT_FALSE(trace.text.empty()) << o.name << " " << name.substr(0, 24);
+        }
+        const double id = o.open("fine/ok.txt");
+        EXPECT_GE(id, 1.0) << o.name;
+        if (std::string(o.name).rfind("text", 0) == 0) Invoke(F_FileTextClose, {Num(id)});
+        else Invoke(F_FileBinClose, {Num(id)});
+        EXPECT_TRUE(Exists(save + "/fine/ok.txt")) << o.name;
+    }
+    // blocker.txt, folder.txt and fine/: no temporary file was left behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(save), std::filesystem::directory_iterator()), 3);
 }
 
 TEST_F(FileBuiltinsTest, OpenFilesAreWrittenAtShutdown) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Files/IO/Linux/LoadSave.h"
@@ -215,6 +217,34 @@ TEST_F(SaveAreaTest, WholeFiles) {
     EXPECT_FALSE(LoadSave_DeleteFile("a/b"));  // a folder
 }
 
+// Opening a FIFO to read waits for a writer, for ever when none comes; a
+// device may act when it is opened. Only regular files are files here: the
+// rest is refused at once, in the save area and in the bundle alike.
+TEST_F(SaveAreaTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+    ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
+    ASSERT_EQ(mkfifo((save + "/pipe.ini").c_str(), 0666), 0);
+    ASSERT_EQ(mkfifo((game + "/pipe.win").c_str(), 0666), 0);
+    ASSERT_EQ(symlink("/dev/zero", (game + "/zero.win").c_str()), 0);
+    struct Case {
+        const char* name;
+        bool inSave;
+        std::string path;
+    };
+    for (const Case& c : {Case{"pipe.ini", true, save + "/pipe.ini"}, Case{"pipe.win", false, game + "/pipe.win"},
+                          Case{"zero.win", false, game + "/zero.win"}}) {
+        EXPECT_FALSE(c.inSave ? LoadSave_SaveFileExists(c.name) : LoadSave_BundleFileExists(c.name)) << c.name;
+        size_t size = 99;
+        uint8_t* bytes = c.inSave ? LoadSave_ReadSaveFile(c.name, &size) : LoadSave_ReadBundleFile(c.name, &size);
+        EXPECT_EQ(bytes, nullptr) << c.name;
+        MemoryManager_Free(bytes);
+        EXPECT_EQ(size, 0u) << c.name;
+        EXPECT_FALSE(LoadSave_FileExists(c.path.c_str())) << c.name;
+        EXPECT_FALSE(Support_FileExists(c.path.c_str())) << c.name;
+    }
+    EXPECT_TRUE(Support_FileExists((save + "/keep.txt").c_str()));
+    EXPECT_TRUE(LoadSave_SaveFileExists("keep.txt"));
+}
+
 TEST_F(SaveAreaTest, RenameNeverReplaces) {
     ASSERT_TRUE(LoadSave_WriteFile("one.txt", "1", 1));
     ASSERT_TRUE(LoadSave_WriteFile("two.txt", "2", 1));
@@ -228,8 +258,10 @@ TEST_F(SaveAreaTest, RenameNeverReplaces) {
     EXPECT_FALSE(Exists(outside + "/stolen.txt"));
 }
 
-// Links inside the save area are never followed out of it.
-TEST_F(SaveAreaTest, SymlinksDoNotLeadOut) {
+// Folder links inside the save area are never followed out of it; a file
+// name that is a link (the player keeps the file elsewhere) is read and
+// written where the file lives, and stays a link.
+TEST_F(SaveAreaTest, FolderLinksDoNotLeadOutFileLinksLeadToTheirFile) {
     ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
     ASSERT_EQ(symlink(outside.c_str(), (save + "/link").c_str()), 0);
     WriteText(outside + "/target.txt", "secret");
@@ -237,21 +269,67 @@ TEST_F(SaveAreaTest, SymlinksDoNotLeadOut) {
 
     // Lexically these are inside the save area, so they resolve there...
     EXPECT_EQ(ResolveSave("link/x.txt"), save + "/link/x.txt");
-    // ...but nothing is written or read through the links.
+    // ...but nothing is written or read through the folder link.
     EXPECT_FALSE(LoadSave_WriteFile("link/x.txt", "x", 1));
     EXPECT_FALSE(Exists(outside + "/x.txt"));
     EXPECT_EQ(ReadSave("link/target.txt"), "<null>");
-    EXPECT_EQ(ReadSave("file.txt"), "<null>");
-    EXPECT_FALSE(LoadSave_SaveFileExists("file.txt"));
-
-    // Writing over a link replaces the link itself; its target is untouched.
-    EXPECT_TRUE(LoadSave_WriteFile("file.txt", "mine", 4));
-    EXPECT_EQ(ReadText(outside + "/target.txt"), "secret");
-    EXPECT_EQ(ReadText(save + "/file.txt"), "mine");
-
     EXPECT_EQ(LoadSave_OpenResolved((save + "/link/target.txt").c_str(), O_RDONLY, false), -1);
     EXPECT_FALSE(LoadSave_CreateDirectoryTree((save + "/link/newdir").c_str()));
     EXPECT_FALSE(Exists(outside + "/newdir"));
+
+    EXPECT_EQ(ReadSave("file.txt"), "secret");
+    EXPECT_TRUE(LoadSave_SaveFileExists("file.txt"));
+    EXPECT_TRUE(LoadSave_WriteFile("file.txt", "mine", 4));
+    EXPECT_EQ(ReadText(outside + "/target.txt"), "mine");
+    struct stat info;
+    ASSERT_EQ(lstat((save + "/file.txt").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+}
+
+// What a whole-file write does to what it finds under the name.
+TEST_F(SaveAreaTest, WholeFileWritesThroughLinksKeepPermissionsAndLeaveReadOnlyFilesAlone) {
+    ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
+    ASSERT_EQ(mkdir((outside + "/far").c_str(), 0777), 0);
+    const struct Case {
+        const char* name;
+        std::function<void(const std::string&)> place;  // puts what the write finds under save/name
+        bool written;
+        std::string where;  // the file that holds the bytes afterwards (relative to outside, or save/ when empty)
+        mode_t mode;        // its permission bits afterwards
+    } cases[] = {
+        {"plain.txt", [](const std::string& p) { WriteText(p, "old"); chmod(p.c_str(), 0640); }, true, "", 0640},
+        {"readonly.txt", [](const std::string& p) { WriteText(p, "old"); chmod(p.c_str(), 0444); }, false, "", 0444},
+        {"chain.txt",
+         [this](const std::string& p) {
+             WriteText(outside + "/far/end.txt", "old");
+             symlink("far/end.txt", (outside + "/middle").c_str());  // relative to the link's folder
+             symlink((outside + "/middle").c_str(), p.c_str());
+         },
+         true, "far/end.txt", 0644},
+        {"dangling.txt", [this](const std::string& p) { symlink((outside + "/far/new.txt").c_str(), p.c_str()); },
+         true, "far/new.txt", 0644},
+        {"tofolder.txt", [this](const std::string& p) { symlink((outside + "/far").c_str(), p.c_str()); }, false,
+         "", 0},
+        {"loop.txt", [this](const std::string& p) { symlink(p.c_str(), p.c_str()); }, false, "", 0},
+    };
+    const mode_t previousMask = umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = save + "/" + c.name;
+        c.place(path);
+        EXPECT_EQ(LoadSave_WriteFile(c.name, "new", 3), c.written);
+        if (c.mode == 0) continue;  // nothing to read back
+        const std::string holder = c.where.empty() ? path : outside + "/" + c.where;
+        EXPECT_EQ(ReadText(holder), c.written ? "new" : "old");
+        struct stat info;
+        ASSERT_EQ(stat(holder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+    }
+    umask(previousMask);
+    // No temporary file is left behind beside the files.
+    for (const std::string& folder : {save, outside + "/far"})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
 }
 
 TEST_F(SaveAreaTest, DeleteDirectoryStaysInside) {

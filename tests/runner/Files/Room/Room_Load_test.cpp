@@ -182,6 +182,40 @@ TEST_F(RoomLoadTest, RecordsOutsideTheContainerAreRefused) {
     EXPECT_FALSE(Room_LoadChunk(d.All(), d.Body("ROOM")));
 }
 
+// Room and port sizes feed the window's size and sums of positions and sizes:
+// sizes no room has (a flipped bit, a field of ones) are refused at load.
+TEST_F(RoomLoadTest, SizesOutsideTheRoomBoundsAreRefused) {
+    struct Case {
+        const char* name;
+        RoomDesc desc;
+        const char* line;  // null: loaded
+    };
+    const auto withPort = [](ViewRec view) {
+        RoomDesc d;
+        d.views = {view};
+        return d;
+    };
+    const char* const room = "Bad game data: room size";
+    const char* const port = "Bad game data: view 0 port";
+    for (const Case& c : {Case{"negative width", RoomDesc{.width = -1}, room},
+                          Case{"huge height", RoomDesc{.height = 0x7FFFFFFF}, room},
+                          Case{"past a million pixels", RoomDesc{.width = (1 << 20) + 1}, room},
+                          Case{"huge port width", withPort(ViewRec{.wport = 0x7FFFFFFF}), port},
+                          Case{"huge port position", withPort(ViewRec{.xport = 0x7FFFFFFF}), port},
+                          Case{"far negative port", withPort(ViewRec{.yport = -0x7FFFFFFF}), port},
+                          Case{"empty room", RoomDesc{.width = 0, .height = 0}, nullptr},
+                          Case{"a million pixels", RoomDesc{.width = 1 << 20, .height = 1 << 20}, nullptr},
+                          Case{"port left of the window", withPort(ViewRec{.xport = -64}), nullptr}}) {
+        ScopedConsoleLines trace(&TraceConsole);
+        EXPECT_EQ(Load({c.desc}), c.line == nullptr) << c.name;
+        if (c.line != nullptr) {
+            EXPECT_EQ(trace.Starting(c.line).size(), 1u) << c.name << "\n" << trace.text;
+        } else {
+            EXPECT_TRUE(Room_Exists(0)) << c.name;
+        }
+    }
+}
+
 // Reading an instance record rewrites its creation-code field, so a record
 // named twice would have its creation-code entry read as a code index.
 TEST_F(RoomLoadTest, AnInstanceRecordNamedTwiceIsRefused) {

@@ -42,10 +42,11 @@ namespace {
 
 using TextList = std::vector<std::pair<std::string, std::string>>;
 
-// Header, options with the given constants (name, value texts) and the strings.
+// Header, options with the given constants (name, value texts), the strings
+// and the one room the room order names.
 std::vector<uint8_t> GameContainer(const TextList& constants) {
     ContainerBuilder b;
-    AddHeader(b, HeaderFields{});
+    AddHeader(b, HeaderFields{.roomOrder = {0}});
     OptionFields options;
     TextList strings = {{"config", "Default"}, {"project", "Tessarin_demo"}, {"display", "Tessarin"}};
     for (size_t i = 0; i < constants.size(); ++i) {
@@ -61,6 +62,10 @@ std::vector<uint8_t> GameContainer(const TextList& constants) {
         b.Label("len_" + label).U32(static_cast<uint32_t>(text.size()));
         b.Text(label, text);
     }
+    b.End();
+    b.Begin("ROOM").U32(1).Ref("room");
+    b.Label("room").U32(0).U32(0).I32(64).I32(48).I32(30).U32(0).I32(0).U32(0);  // name .. show colour
+    b.I32(-1).U32(0).U32(0).U32(0).U32(0).U32(0).Zeros(32);  // no code, no lists, no physics
     b.End();
     return b.Finish();
 }
@@ -368,7 +373,7 @@ TEST_F(EntryTest, InvalidConstantEndsStartUpBeforeTheRun) {
     g_isHeadless = false;
     g_RunServices.startGame = [] { Note("startgame"); };
     g_RunServices.endGame = [] { Note("endgame"); };
-    EXPECT_EQ(Runner_RunPasses(), 0);
+    EXPECT_EQ(Runner_RunPasses(), kExitNoGame);
     EXPECT_TRUE(InOrder({"PrepareGame()", "Code_Constant_Prepare() "}));
     EXPECT_EQ(trace.Find("Script_Prepare() "), -1);
     EXPECT_EQ(trace.Find("Run_Start"), -1);

@@ -135,6 +135,7 @@ protected:
     void SetUp() override {
         LoaderTest::SetUp();
         GameData_InstallReaders();
+        g_GameDataServices.roomExists = nullptr;  // these containers hold no rooms: leave the room order unchecked
     }
     void TearDown() override {
         Object_Free();

@@ -80,15 +80,15 @@ TEST_F(GameDataPasses, WholeContainerLogsEveryChunkInOrderAndRegistersOnce) {
 TEST_F(GameDataPasses, ChunksBeforeTheHeaderAreScannedBeforeRegistration) {
     ContainerBuilder b;
     AddTable(b, "CODE", {"code0"});
-    b.Begin("VARI").Label("code0").U32(0).U32(0).U32(0).End();
     AddHeader(b, HeaderFields{});
+    b.Begin("VARI").Label("code0").U32(0).U32(0).U32(0).End();  // its layout follows the header's version
     AddStrings(b, HeaderStrings());
     std::vector<uint8_t> bytes = b.Finish();
     GameData_SetFirstPassVariReader(VariReader);
     ASSERT_TRUE(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())));
     EXPECT_EQ(trace.Only(Prefixes()),
-              (std::vector<std::string>{"Code_Load()", "VARI_Load()", "Get Header Information", "InitPFLFunctions",
-                                        "registrars run", "ID_STRG"}));
+              (std::vector<std::string>{"Code_Load()", "Get Header Information", "InitPFLFunctions",
+                                        "registrars run", "VARI_Load()", "ID_STRG"}));
     EXPECT_TRUE(g_ContainerHasCode);
     EXPECT_EQ(g_CodeEntryCount, 1);
     // The code entries find their bytecode through the loader.
@@ -350,6 +350,26 @@ TEST_F(GameDataPasses, ContainersLaidOutWronglyAreRefusedBeforeAnythingIsRead) {
              AddOptions(b, OptionFields{});
          },
          "Bad game data: chunk SOND comes before OPTN"},
+        {"variables before the header",
+         [&](ContainerBuilder& b) {
+             b.Begin("VARI").U32(0).U32(0).U32(0).End();
+             header(b), strings(b);
+         },
+         "Bad game data: chunk VARI comes before GEN8"},
+        {"functions before the scripts",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             b.Begin("FUNC").U32(0).End();
+             AddTable(b, "SCPT", {});
+         },
+         "Bad game data: chunk FUNC comes before SCPT"},
+        {"functions before the extensions",
+         [&](ContainerBuilder& b) {
+             header(b), strings(b);
+             b.Begin("FUNC").U32(0).End();
+             AddTable(b, "EXTN", {});
+         },
+         "Bad game data: chunk FUNC comes before EXTN"},
         {"no header", [&](ContainerBuilder& b) { strings(b); }, "Bad game data: there is no header chunk"},
         {"empty header",
          [&](ContainerBuilder& b) {
@@ -400,6 +420,7 @@ TEST_F(GameDataPasses, ObjectModelHooksRunAroundTheFullPass) {
 
 TEST_F(GameDataPasses, InstalledReadersFillTheScriptTable) {
     GameData_InstallReaders();
+    g_GameDataServices.roomExists = nullptr;  // these containers hold no rooms: leave the room order unchecked
     ContainerBuilder b;
     AddHeader(b, HeaderFields{});
     b.Begin("SCPT").U32(2).Ref("script0").U32(0);

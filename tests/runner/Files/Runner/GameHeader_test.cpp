@@ -151,6 +151,42 @@ TEST_F(GameHeaderTest, MalformedHeadersAreRefused) {
     }
 }
 
+// A window size from a damaged header (a flipped bit, a field of ones) is
+// refused by the first pass, before a window, a device or a back buffer is
+// made of it; sizes a real game uses pass.
+TEST_F(GameHeaderTest, WindowSizesOutOfBoundsAreRefusedBeforeAnythingIsMade) {
+    enum Verdict { kFits, kOutside, kTooLarge };
+    struct Case {
+        int32_t width, height;
+        Verdict verdict;
+    };
+    for (const Case& c : {Case{0, 600, kOutside}, Case{1024, 0, kOutside}, Case{-1, 600, kOutside},
+                          Case{32768, 600, kOutside}, Case{1024, 32768, kOutside},
+                          Case{0x7FFFFFFF, 0x7FFFFFFF, kOutside}, Case{4195328, 600, kOutside},  // 1024 | 1 << 22
+                          Case{16384, 16384, kTooLarge}, Case{4096, 4096, kTooLarge},  // for a container this small
+                          Case{1, 1, kFits}, Case{1024, 600, kFits}, Case{16384, 1, kFits}, Case{2048, 2048, kFits}}) {
+        std::vector<uint8_t> bytes = HeaderContainer(HeaderFields{.width = c.width, .height = c.height});
+        const std::string size = std::to_string(c.width) + " x " + std::to_string(c.height);
+        const std::string line =
+            "Bad game data: header window size " + size +
+            (c.verdict == kOutside ? " is outside 1 to 16384"
+                                   : " would take more memory than a container of " + std::to_string(bytes.size()) +
+                                         " bytes may");
+        trace.text.clear();
+        EXPECT_EQ(GameData_ScanHeaderChunks(bytes.data(), static_cast<uint32_t>(bytes.size())), c.verdict == kFits)
+            << size;
+        if (c.verdict == kFits) {
+            EXPECT_EQ(g_WindowWidth, c.width) << size;
+            EXPECT_EQ(g_WindowHeight, c.height) << size;
+            continue;
+        }
+        EXPECT_TRUE(trace.Has(line)) << size << "\n" << trace.text;
+        trace.text.clear();
+        EXPECT_FALSE(RunPasses(bytes)) << size;
+        EXPECT_TRUE(trace.Has(line)) << size << "\n" << trace.text;
+    }
+}
+
 TEST_F(GameHeaderTest, ProjectNameBecomesOneSafeFolderName) {
     struct Case {
         std::string project;

@@ -1,7 +1,11 @@
 // Texture page entries and the texture index.
 
 #include "Files/Runner/TexturePage.h"
+#include "ImageFixtures.h"
 #include "LoaderFixture.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -151,6 +155,49 @@ TEST_F(TexturePageTest, EntriesAndPagesOutsideTheContainerAreRefused) {
         EXPECT_FALSE(RunPasses(c.bytes)) << c.name;
         EXPECT_TRUE(trace.Has(c.line)) << c.name << "\n" << trace.text;
         EXPECT_TRUE(s_pages.empty()) << c.name;
+    }
+}
+
+// A page costs its decoded picture, whatever its data weigh: the size its
+// header declares is charged to the load budget before any page is made, so a
+// few kilobytes of pages declaring 8192 x 8192 are refused without decoding.
+TEST_F(TexturePageTest, PagesAreChargedTheirDecodedSizeBeforeAnyIsMade) {
+    const auto pages = [](const std::vector<std::vector<uint8_t>>& images) {
+        ContainerBuilder b;
+        AddHeader(b, HeaderFields{.config = "", .project = "", .display = ""});
+        b.Begin("TXTR").U32(static_cast<uint32_t>(images.size()));
+        for (size_t i = 0; i < images.size(); ++i) b.Ref("p" + std::to_string(i));
+        for (size_t i = 0; i < images.size(); ++i) b.Label("p" + std::to_string(i)).U32(0).Ref("d" + std::to_string(i));
+        for (size_t i = 0; i < images.size(); ++i)
+            b.Align(8).Label("d" + std::to_string(i)).Bytes(images[i].data(), images[i].size());
+        b.End();
+        return b.Finish();
+    };
+    const std::vector<uint8_t> bomb = WritePngChunks(8192, 8192, 8, 6, std::vector<uint8_t>(10, 0));
+    const std::vector<uint8_t> small = WritePngChunks(64, 64, 8, 6, std::vector<uint8_t>(64 * 257, 0));
+    std::vector<uint8_t> raw(16, 0);
+    const uint32_t header[4] = {0x20574152u, 8192, 8192, 0};  // "RAW " of 8192 x 8192, no pixels
+    std::memcpy(raw.data(), header, sizeof header);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    for (Case c : {Case{"four PNG bombs", pages({bomb, bomb, bomb, bomb}), false},
+                   Case{"one PNG bomb after a small page", pages({small, bomb}), false},
+                   Case{"a RAW header of 8192 x 8192", pages({raw}), false},
+                   Case{"four small pages", pages({small, small, small, small}), true}}) {
+        trace.text.clear();
+        s_pages.clear();
+        EXPECT_EQ(RunPasses(c.bytes), c.loads) << c.name << "\n" << trace.text;
+        if (c.loads) {
+            EXPECT_EQ(s_pages.size(), 4u) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(trace.Has("Bad game data: chunk TXTR would take more memory than a container of " +
+                              std::to_string(c.bytes.size()) + " bytes may"))
+            << c.name << "\n" << trace.text;
+        EXPECT_LE(s_pages.size(), 1u) << c.name << ": no page past the budget was made";
     }
 }
 

@@ -361,6 +361,7 @@ protected:
         g_CodeChunk.container = c.data();
         g_CodeChunk.containerSize = static_cast<int64_t>(c.size());
         g_CodeChunk.body = c.data() + 400;
+        g_CodeChunk.bodyLength = static_cast<int64_t>(c.size()) - 400;
         g_CodeChunk.count = 2;
         g_CodeChunk.currentFormat = true;
     }

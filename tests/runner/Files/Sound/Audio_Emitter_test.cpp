@@ -51,6 +51,40 @@ TEST_F(EmitterTest, EmitterAndListenerPositionsMoveTheBalance) {
     EXPECT_GT(Balance() * onPlusX, 0.0);
 }
 
+// Room x grows to the right: with the listener as it starts (looking along +z,
+// y up) a sound at a larger x than the listener's is heard from the right.
+TEST_F(EmitterTest, ASoundRightOfTheListenerIsHeardFromTheRight) {
+    struct Case {
+        const char* what;
+        float listenerX;
+        float lookAtZ;  // the listener turned round looks along -z
+        bool onEmitter;
+        float soundX;
+        bool right;
+    } cases[] = {
+        {"emitter right of the listener", 0.0f, 1.0f, true, 100.0f, true},
+        {"emitter left of the listener", 0.0f, 1.0f, true, -100.0f, false},
+        {"played right of the listener", 0.0f, 1.0f, false, 100.0f, true},
+        {"played left of the listener", 0.0f, 1.0f, false, -100.0f, false},
+        {"listener moved right past the emitter", 200.0f, 1.0f, true, 100.0f, false},
+        {"listener turned round", 0.0f, -1.0f, true, 100.0f, false},
+    };
+    const int32_t e = Audio_EmitterCreate();
+    for (const Case& c : cases) {
+        Audio_ListenerSetPosition(0, c.listenerX, 0.0f, 0.0f);
+        Audio_ListenerSetOrientation(0, 0.0f, 0.0f, c.lookAtZ, 0.0f, 1.0f, 0.0f);
+        Audio_EmitterPosition(e, c.soundX, 0.0f, 0.0f);
+        const int32_t voice = c.onEmitter ? Audio_PlaySoundOn(e, 0, true, 1.0f)
+                                          : Audio_PlaySoundAt(0, c.soundX, 0.0f, 0.0f, 100.0f, 100000.0f, 1.0f, true, 1.0f);
+        ASSERT_GE(voice, kAudioVoiceBase) << c.what;
+        const double balance = Balance();  // left minus right
+        if (c.right) EXPECT_LT(balance, -0.3) << c.what;
+        else EXPECT_GT(balance, 0.3) << c.what;
+        Audio_StopVoice(Audio_FindVoice(voice), true);
+        Audio_Tick();
+    }
+}
+
 TEST_F(EmitterTest, EmitterGainScalesItsVoicesOnTheNextTick) {
     const int32_t e = Audio_EmitterCreate();
     Audio_PlaySoundOn(e, 0, true, 1.0f);

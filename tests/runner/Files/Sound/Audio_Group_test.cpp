@@ -20,29 +20,11 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "GroupFiles.h"
 #include "PostedEvents.h"
 #include "SoundFixture.h"
 
 namespace {
-
-// A group file: an 8-byte container header, the AUDO chunk header, then its body
-// (entry table with offsets from the file start, each entry a u32 count and the bytes).
-std::vector<uint8_t> GroupFile(const std::vector<std::vector<uint8_t>>& images, const char* tag = "AUDO") {
-    std::vector<uint8_t> f(16, 0);
-    std::memcpy(f.data(), "FORM", 4);
-    std::memcpy(f.data() + 8, tag, 4);
-    auto put = [&](size_t at, uint32_t v) { std::memcpy(f.data() + at, &v, 4); };
-    f.resize(f.size() + 4 + 4 * images.size());
-    put(16, static_cast<uint32_t>(images.size()));
-    for (size_t i = 0; i < images.size(); ++i) {
-        put(20 + 4 * i, static_cast<uint32_t>(f.size()));
-        const std::vector<uint8_t> entry = AudoEntry(images[i]);
-        f.insert(f.end(), entry.begin(), entry.end());
-    }
-    put(12, static_cast<uint32_t>(f.size() - 16));
-    put(4, static_cast<uint32_t>(f.size() - 8));
-    return f;
-}
 
 // Events 72 waiting in the request list for the group.
 int32_t PostedGroupEvents(double group) {
@@ -73,9 +55,7 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         Async_ResetForTests();
-        dir_ = std::filesystem::temp_directory_path() / ("audiogroups." + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        LoadSave_SetGame(nullptr, false, (dir_ / "game.win").c_str());
+        folder_ = std::make_unique<GroupFolder>("audiogroups");
     }
     void TearDown() override {
         if (s_gate != nullptr) s_gate->Allow(1000);
@@ -86,43 +66,23 @@ protected:
         Stream_SetManualForTests(false);
         s_gate = nullptr;
         Async_ResetForTests();
-        LoadSave_Reset();
-        std::filesystem::remove_all(dir_);
+        folder_.reset();
     }
 
     // The engine with `groups` groups, group-0 sound 0, and `perGroup` sounds in each other group.
     void StartGroups(int32_t groups, int32_t perGroup) {
         Sound_OpenDevice();
         ASSERT_TRUE(Audio_IsOn());
-        for (int32_t g = 0; g < groups; ++g) {
-            g_AudioGroups.push_back(std::make_unique<AudioGroup>());
-            g_AudioGroups.back()->index = g;
-            g_AudioGroups.back()->name = "audiogroup" + std::to_string(g);
-        }
-        g_Audio.groupCount = groups;
+        MakeGroups(groups);
         AddSound(MakeWav(1, 16, 22050, 2205));
-        for (int32_t g = 1; g < groups; ++g) {
-            for (int32_t i = 0; i < perGroup; ++i) {
-                auto sound = std::make_unique<AudioAsset>();
-                sound->group = g;
-                sound->audoIndex = i;
-                g_Audio.assets.push_back(std::move(sound));
-                g_Audio.names.push_back("g" + std::to_string(g) + "s" + std::to_string(i));
-            }
-        }
+        for (int32_t g = 1; g < groups; ++g)
+            for (int32_t i = 0; i < perGroup; ++i) AddGroupSound(g, i);
         Audio_PrepareAssets();
     }
 
-    void WriteGroup(int32_t group, const std::vector<uint8_t>& bytes) {
-        std::ofstream out(dir_ / ("audiogroup" + std::to_string(group) + ".dat"), std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
+    void WriteGroup(int32_t group, const std::vector<uint8_t>& bytes) { folder_->Write(group, bytes); }
 
-    static void WaitForLoader(int32_t group) {
-        while (g_AudioGroups[static_cast<size_t>(group)]->loader->m_running) std::this_thread::yield();
-    }
-
-    std::filesystem::path dir_;
+    std::unique_ptr<GroupFolder> folder_;
     Gate gate_;  // outlives the test body: the teardown opens it for a loader still waiting
 };
 
@@ -183,44 +143,66 @@ TEST_F(AudioGroupTest, LoadsWithRisingProgressPostsOneEventUnloadsAndLoadsAgain)
     EXPECT_GE(Audio_PlaySound(1, 1.0f, false), kAudioVoiceBase);
 }
 
-TEST_F(AudioGroupTest, BadGroupFilesAreRefusedAndLeaveTheGroupUnloaded) {
-    StartGroups(4, 1);
+// A group file that cannot be used is said once; the group is marked failed
+// and never read again, and the other groups load and play on.
+TEST_F(AudioGroupTest, ABadGroupFileFailsItsGroupOnceAndTheOthersPlayOn) {
     std::vector<uint8_t> good = GroupFile({MakeWav(1, 16, 22050, 100)});
     std::vector<uint8_t> zeroLength = good;
     std::memset(zeroLength.data() + 12, 0, 4);
-    std::vector<uint8_t> truncated(good.begin(), good.end() - 10);
     struct Case {
         const char* what;
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> bytes;  // empty: no file at all
         const char* line;
     } cases[] = {
-        {"wrong tag", GroupFile({MakeWav(1, 16, 22050, 100)}, "SOND"), "Format error loading audiogroup3.dat\n"},
-        {"zero chunk length", zeroLength, "Format error loading audiogroup3.dat\n"},
-        {"truncated", truncated, "Format error loading audiogroup3.dat\n"},
-        {"shorter than a header", {1, 2, 3}, "Format error loading audiogroup3.dat\n"},
+        {"missing", {}, "Failed to load audiogroup%d.dat"},
+        {"wrong tag", GroupFile({MakeWav(1, 16, 22050, 100)}, "SOND"), "Format error loading audiogroup%d.dat"},
+        {"zero chunk length", zeroLength, "Format error loading audiogroup%d.dat"},
+        {"cut in half", std::vector<uint8_t>(good.begin(), good.begin() + good.size() / 2),
+         "Format error loading audiogroup%d.dat"},
+        {"cut short by ten bytes", std::vector<uint8_t>(good.begin(), good.end() - 10),
+         "Format error loading audiogroup%d.dat"},
+        {"shorter than a header", {1, 2, 3}, "Format error loading audiogroup%d.dat"},
     };
-    for (const Case& c : cases) {
-        trace.text.clear();
-        WriteGroup(3, c.bytes);
-        EXPECT_FALSE(AudioGroup_LoadFile(3)) << c.what;
-        EXPECT_NE(trace.text.find(c.line), std::string::npos) << c.what << "\n" << trace.text;
-        EXPECT_EQ(g_AudioGroups[3]->state, AUDIOGROUP_UNLOADED) << c.what;
-        EXPECT_EQ(g_AudioGroups[3]->fileData, nullptr) << c.what;
-        EXPECT_EQ(Sound(3)->data, nullptr) << c.what;
+    constexpr int32_t kFirst = 2;  // group 1 is the good one
+    StartGroups(kFirst + static_cast<int32_t>(std::size(cases)), 1);
+    WriteGroup(1, good);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int32_t group = kFirst + static_cast<int32_t>(i);
+        char line[64];
+        std::snprintf(line, sizeof line, c.line, group);
+        if (!c.bytes.empty()) WriteGroup(group, c.bytes);
+        for (int32_t frame = 0; frame < 5; ++frame) {  // asked again every frame, as a game's loading loop does
+            EXPECT_FALSE(AudioGroup_LoadFile(group)) << c.what;
+            Audio_Tick();
+        }
+        EXPECT_EQ(trace.Count(line), 1) << c.what << ": said once, not read again\n" << trace.text;
+        EXPECT_EQ(AudioGroup_LoadProgress(group), -1) << c.what;
+        EXPECT_TRUE(AudioGroup_Failed(group)) << c.what;
+        EXPECT_FALSE(AudioGroup_IsLoaded(group)) << c.what;
+        EXPECT_EQ(g_AudioGroups[static_cast<size_t>(group)]->state, AUDIOGROUP_UNLOADED) << c.what;
+        EXPECT_EQ(g_AudioGroups[static_cast<size_t>(group)]->fileData, nullptr) << c.what;
+        EXPECT_EQ(Sound(group)->data, nullptr) << c.what;
+        EXPECT_EQ(PostedGroupEvents(group), 0) << c.what;
     }
-    trace.text.clear();
-    EXPECT_FALSE(AudioGroup_LoadFile(2));
-    EXPECT_NE(trace.text.find("Failed to load audiogroup2.dat\n"), std::string::npos);
+    // The good group loads and plays beside the failed ones, and so does group 0.
+    ASSERT_TRUE(AudioGroup_LoadFile(1));
+    WaitForLoader(1);
+    Audio_Tick();
+    EXPECT_TRUE(AudioGroup_IsLoaded(1));
+    EXPECT_FALSE(AudioGroup_Failed(1));
+    EXPECT_GE(Audio_PlaySound(1, 1.0f, false), kAudioVoiceBase);
+    EXPECT_GE(Audio_PlaySound(0, 1.0f, false), kAudioVoiceBase);
+    EXPECT_TRUE(Audio_IsPlaying(1));
+
     EXPECT_FALSE(AudioGroup_LoadFile(0));
     EXPECT_FALSE(AudioGroup_LoadFile(-1));
-    EXPECT_FALSE(AudioGroup_LoadFile(4));
+    EXPECT_FALSE(AudioGroup_LoadFile(99));
     EXPECT_TRUE(AudioGroup_IsLoaded(0));
     EXPECT_EQ(AudioGroup_LoadProgress(0), 100);
-    EXPECT_EQ(AudioGroup_LoadProgress(9), 0);
+    EXPECT_EQ(AudioGroup_LoadProgress(99), 0);
     EXPECT_STREQ(AudioGroup_Name(2), "audiogroup2");
-    EXPECT_STREQ(AudioGroup_Name(9), "<undefined>");
-    for (int32_t i = 0; i < 3; ++i) Audio_Tick();
-    EXPECT_EQ(PostedGroupEvents(3), 0);
+    EXPECT_STREQ(AudioGroup_Name(99), "<undefined>");
 }
 
 // An entry whose length runs past the file's end is refused alone; the rest of the group loads.

@@ -434,6 +434,7 @@ protected:
 
 TEST_F(SpriteLoaderTest, TheInstalledReaderFillsTheTableAndRefusesABadChunk) {
     GameData_InstallReaders();
+    g_GameDataServices.roomExists = nullptr;  // these containers hold no rooms: leave the room order unchecked
     SpriteDef d;
     d.name = "spr_token";
     d.frames = {"tpe1", "tpe0"};

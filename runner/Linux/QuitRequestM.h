@@ -1,0 +1,43 @@
+#pragma once
+// The ways out that come from outside the game: a quit signal (SIGTERM or
+// SIGINT) and the loss of the display connection. Either ends the run through
+// the normal shutdown: the message pump sees the request and stops the run,
+// the entry loop ends the game, shuts every module down and leaves with the
+// request's status instead of starting another pass.
+//
+// A message box is shown by a child process (SDL forks one on X11, or runs a
+// dialog program); the main thread waits for it. While a box is up, a quit
+// signal kills that child, so the wait ends and the run stops. The child also
+// dies with the game (PR_SET_PDEATHSIG) and takes the default action of a quit
+// signal, whoever sends it.
+//
+// The signal handler only sets flags and kills children; everything else runs
+// on the main thread.
+
+// Installs the handlers of SIGTERM and SIGINT, keeps SDL from installing its
+// own, and registers the fork hook that prepares a message box's child. Once
+// per process; later calls do nothing.
+void QuitRequest_Install();
+
+// The display connection is gone (the X layer's I/O error handler): nothing
+// may talk to the display server any more. The first cause of a way out holds.
+void QuitRequest_DisplayLost();
+bool QuitRequest_IsDisplayLost();
+
+// A way out is pending.
+bool QuitRequest_Pending();
+// The status the process ends with: 128 + the signal's number for a quit
+// signal, 1 for a lost display, 0 when nothing is pending.
+int QuitRequest_ExitCode();
+// The line that tells why the game ends, the first time it is asked for;
+// null afterwards, and while nothing is pending.
+const char* QuitRequest_TakeReason();
+
+// Brackets a message box: the children forked in between are the box's.
+// QuitRequest_AddDialogChild names one started another way (posix_spawn).
+void QuitRequest_BeginDialog();
+void QuitRequest_AddDialogChild(int pid);
+void QuitRequest_EndDialog();
+
+// Tests: as if nothing had happened (the handlers stay installed).
+void QuitRequest_Reset();

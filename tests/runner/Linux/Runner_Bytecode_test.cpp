@@ -1,0 +1,80 @@
+// The `runner` executable with bytecode games made by the assembler and the
+// container writer: it loads them (current and old format), and stops with
+// the load error's text or a refusal line and status 1 when it cannot.
+
+#include "BytecodeGame.h"
+#include "RunnerExecutable.h"
+
+namespace {
+
+const char* const kGame = R"(
+.global score 0
+.global lives 1
+.instance hp 0
+.entry pfl_Script_Add args=2
+.source return argument0 + argument1;
+.line 1
+    push.v $hp$
+    ret.v
+.entry pfl_Object_objMain_Create_0
+    push.d 3
+    pop.v.d $score$
+    push.v $score$
+    pop.v.v $lives$
+    call.i Add argc=0
+    popz.v
+)";
+
+class RunnerBytecode : public RunnerExecutable {
+protected:
+    // Writes the game (and its debug file) as game.win; false when the writer refused it.
+    void WriteGame(const std::string& assembly, int version = 15) {
+        WriterOutput out;
+        std::string error;
+        ASSERT_TRUE(BuildBytecodeGame(BytecodeManifest(version), assembly, &out, &error)) << error;
+        Write("game.win", out.container);
+        if (!out.debugFile.empty()) Write("game.vxdebug", out.debugFile);
+    }
+};
+
+TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
+    struct Case {
+        int version;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {15, {"VARI_Load()\n", "got 2 global variables\n", "got 1 instance variables\n", "got 0 local variables\n",
+              "Process Chunk: DBGI", "Process Chunk: CODE"}},
+        {14, {"VARI_Load()\n", "Process Chunk: CODE"}},
+    };
+    for (const Case& c : cases) {
+        WriteGame(kGame, c.version);
+        EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << c.version << err_ << log_;
+        for (const std::string& line : c.lines) EXPECT_NE(log_.find(line), std::string::npos) << line << "\n" << log_;
+        EXPECT_EQ(log_.find("Failed to load the game"), std::string::npos) << log_;
+        if (c.version < 15) {
+            EXPECT_EQ(log_.find("got "), std::string::npos) << "the old VARI has no counts";
+        }
+        fs::remove(folder_ / "log.txt");
+        fs::remove(folder_ / "game.vxdebug");
+    }
+}
+
+TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {
+    WriteGame(".entry pfl_Script_Add\n call.i no_such_function argc=0\n.entry pfl_Object_objMain_Create_0\n");
+    EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 1) << err_;
+    EXPECT_NE(ReadFile(folder_ / "game_out.txt").find("Error on load\nUnable to find function no_such_function\n"),
+              std::string::npos)
+        << ReadFile(folder_ / "game_out.txt");
+    EXPECT_NE(log_.find("Failed to load the game"), std::string::npos) << log_;
+}
+
+TEST_F(RunnerBytecode, ARefusedContainerStopsWithItsLineAndStatusOne) {
+    WriteGame(".entry pfl_Script_Add\n break 0\n.entry pfl_Object_objMain_Create_0\n");
+    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 1) << err_;
+    EXPECT_NE(log_.find("Bad game data: CODE entry 0 (pfl_Script_Add) has a breakpoint word,"), std::string::npos)
+        << log_;
+    EXPECT_NE(log_.find("Failed to load the game"), std::string::npos) << log_;
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The service tables after the runner's own start-up installed its modules:
+// every hook is filled, save those on the written lists below, each with the
+// feature that is still to fill it or the reason null is right. A hook that
+// a change leaves null fails here until it is installed or listed; a listed
+// hook that is installed after all fails too, so the lists stay true.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_VirtualButtons.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Room/Room_Services.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Step.h"
+#include "Files/Runner/GameData_Services.h"
+#include "Files/Variable/Variable_Services.h"
+#include "Linux/PlayforgeM.h"
+#include "Platform/MemoryManager.h"
+
+namespace {
+
+using Hook = void (*)();
+
+// A hook the runner leaves null, found by its place in its table.
+struct NullHook {
+    size_t offset;
+    const char* name;
+    const char* why;  // the feature (issue tag) that fills it, or why null is right
+};
+#define NULL_HOOK(Table, member, why) NullHook{offsetof(Table, member), #member, why}
+
+// The byte offsets of the table's null hooks. The tables hold hooks only
+// (function pointers, arrays of them included), one pointer after another.
+template <typename Table>
+std::set<size_t> NullOffsets(const Table& table) {
+    static_assert(std::is_standard_layout_v<Table> && sizeof(Table) % sizeof(Hook) == 0);
+    std::set<size_t> nulls;
+    for (size_t at = 0; at < sizeof(Table); at += sizeof(Hook)) {
+        Hook hook = nullptr;
+        std::memcpy(&hook, reinterpret_cast<const char*>(&table) + at, sizeof hook);
+        if (hook == nullptr) nulls.insert(at);
+    }
+    return nulls;
+}
+
+template <typename Table>
+void ExpectOnlyListedNulls(const char* tableName, const Table& table, const std::vector<NullHook>& listed) {
+    const std::set<size_t> nulls = NullOffsets(table);
+    std::set<size_t> allowed;
+    for (const NullHook& hook : listed) {
+        allowed.insert(hook.offset);
+        EXPECT_EQ(nulls.count(hook.offset), 1u)
+            << tableName << "." << hook.name << " is installed now: take it off the list (" << hook.why << ")";
+    }
+    for (const size_t at : nulls)
+        EXPECT_EQ(allowed.count(at), 1u) << tableName << ": the hook in slot " << at / sizeof(Hook)
+                                         << " is null and not on the list";
+}
+
+class RunnerServices : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        MemoryManager_StaticInit();
+        Runner_InstallServices();
+    }
+};
+
+TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_RunServices", g_RunServices,
+                          {
+        NULL_HOOK(RunServices, builtinPicturesRegister, "[builtin-pictures] the pictures compiled into the runner"),
+        NULL_HOOK(RunServices, viewMappingsReset, "[views] the 32 view-mapping records"),
+        NULL_HOOK(RunServices, particlesInit, "[particles]"),
+        NULL_HOOK(RunServices, soundLegacyInit, "[legacy-sound]"),
+        NULL_HOOK(RunServices, pathTableClear, "[paths] path table at start-up"),
+        NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
+        NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
+        NULL_HOOK(RunServices, extensionPrepare, "[extensions]"),
+        NULL_HOOK(RunServices, gamepadsRediscover, "[gamepad]"),
+        NULL_HOOK(RunServices, debugTick, "[debugger]"),
+        NULL_HOOK(RunServices, selectVertexBuiltins, "[vertex-buffers] checked vertex built-ins"),
+        NULL_HOOK(RunServices, profilerRunning, "[profiler]"),
+        NULL_HOOK(RunServices, profilerOwnTime, "[profiler]"),
+        NULL_HOOK(RunServices, profilerBeginFrame, "[profiler]"),
+        NULL_HOOK(RunServices, profilerEndFrame, "[profiler]"),
+        NULL_HOOK(RunServices, profilerBeginStep, "[profiler]"),
+        NULL_HOOK(RunServices, profilerEndStep, "[profiler]"),
+        NULL_HOOK(RunServices, profilerEnterSync, "[profiler]"),
+        NULL_HOOK(RunServices, profilerLeave, "[profiler]"),
+        NULL_HOOK(RunServices, profilerInit, "[profiler]"),
+        NULL_HOOK(RunServices, profilerFileMode, "[profiler]"),
+        NULL_HOOK(RunServices, profilerDump, "[profiler]"),
+        NULL_HOOK(RunServices, profilerFree, "[profiler]"),
+        NULL_HOOK(RunServices, socketsCloseAll, "[networking]"),
+        NULL_HOOK(RunServices, steamShutdown, "null is right: Steam is absent on this platform (app id 0)"),
+        NULL_HOOK(RunServices, motionPlanningFree, "[motion-planning]"),
+        NULL_HOOK(RunServices, particlesFree, "[particles]"),
+                          });
+}
+
+TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_StepServices", g_StepServices,
+                          {
+        NULL_HOOK(StepServices, collectGarbage, "null is right: the default is VM_CollectGarbage"),
+        NULL_HOOK(StepServices, networkPoll, "[networking]"),
+        NULL_HOOK(StepServices, physicsWorldUpdate, "[physics]"),
+        NULL_HOOK(StepServices, particlesUpdate, "[particles]"),
+        NULL_HOOK(StepServices, mouseRoom, "null is right: the default is IO_GetMouseRoomX/Y"),
+        NULL_HOOK(StepServices, profilerEnter, "[profiler]"),
+        NULL_HOOK(StepServices, profilerLeave, "[profiler]"),
+                          });
+}
+
+TEST_F(RunnerServices, RoomRunHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_RoomRunServices", g_RoomRunServices,
+                          {
+        NULL_HOOK(RoomRunServices, extensionsInit, "[extensions]"),
+        NULL_HOOK(RoomRunServices, extensionsFinal, "[extensions]"),
+        NULL_HOOK(RoomRunServices, clearEffectParticles, "[particles]"),
+        NULL_HOOK(RoomRunServices, virtualKeysReset, "[virtual-keys]"),
+                          });
+}
+
+TEST_F(RunnerServices, VariableHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_VariableServices", g_VariableServices,
+                          {
+        NULL_HOOK(VariableServices, mouseRoomX, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, mouseRoomY, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getMouseButton, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setMouseButton, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getMouseLastButton, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setMouseLastButton, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getCurrentKey, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setCurrentKey, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getLastKey, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setLastKey, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getLastChar, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setLastChar, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, getKeyboardString, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, setKeyboardString, "installed by IO_Init at the \"IO Init\" step of the start-up"),
+        NULL_HOOK(VariableServices, bodyGetState, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetPosition, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetRotation, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetLinearVelocity, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetAngularVelocity, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetLinearDamping, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetAngularDamping, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetBullet, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetFixedRotation, "[physics]"),
+        NULL_HOOK(VariableServices, bodySetActive, "[physics]"),
+        NULL_HOOK(VariableServices, worldContactCount, "[physics]"),
+        NULL_HOOK(VariableServices, worldContactPoint, "[physics]"),
+        NULL_HOOK(VariableServices, worldContactNormal, "[physics]"),
+        NULL_HOOK(VariableServices, exePath, "null is right: the default reads /proc/self/exe"),
+        NULL_HOOK(VariableServices, osVersion, "null is right: the default asks the running system"),
+                          });
+}
+
+TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_GameDataServices", g_GameDataServices,
+                          {
+        NULL_HOOK(GameDataServices, exePath, "null is right: the default reads /proc/self/exe"),
+        NULL_HOOK(GameDataServices, chooseGameFile, "null is right: no open-file dialog on this platform"),
+        NULL_HOOK(GameDataServices, showMessage, "null is right: the default is Platform_MessageBox"),
+        NULL_HOOK(GameDataServices, exitProcess, "null is right: the default is exit"),
+        NULL_HOOK(GameDataServices, readVirtualButtonsIni, "[virtual-buttons] options.ini sections"),
+        NULL_HOOK(GameDataServices, lockOrientation, "null is right: the orientation lock does nothing on this platform"),
+        NULL_HOOK(GameDataServices, initStandardObjects, "[object-runtime] standard objects (header flag bit 15)"),
+        NULL_HOOK(GameDataServices, createResourceObject, "[object-runtime] the global resource object"),
+        NULL_HOOK(GameDataServices, windowSetColour, "[gfx-window] the options' window colour"),
+                          });
+}
+
+TEST_F(RunnerServices, RoomHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_RoomServices", g_RoomServices,
+                          {
+        NULL_HOOK(RoomServices, physicsWorldCreate, "[physics]"),
+        NULL_HOOK(RoomServices, physicsWorldCopy, "[physics]"),
+        NULL_HOOK(RoomServices, physicsWorldSetGravity, "[physics]"),
+        NULL_HOOK(RoomServices, physicsWorldFree, "[physics]"),
+                          });
+}
+
+TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_InstanceServices", g_InstanceServices,
+                          {
+        NULL_HOOK(InstanceServices, pathGet, "[paths] instances on paths"),
+        NULL_HOOK(InstanceServices, pathGetLength, "[paths]"),
+        NULL_HOOK(InstanceServices, pathGetPosition, "[paths]"),
+        NULL_HOOK(InstanceServices, physicsWorldScale, "[physics]"),
+        NULL_HOOK(InstanceServices, physicsAddInstanceFixture, "[physics]"),
+        NULL_HOOK(InstanceServices, physicsDestroyBody, "[physics]"),
+        NULL_HOOK(InstanceServices, physicsFreeBody, "[physics]"),
+        NULL_HOOK(InstanceServices, skeletonCreate, "[skeleton]"),
+        NULL_HOOK(InstanceServices, skeletonCopy, "[skeleton]"),
+        NULL_HOOK(InstanceServices, skeletonFree, "[skeleton]"),
+        NULL_HOOK(InstanceServices, skeletonAnimationDuration, "[skeleton]"),
+        NULL_HOOK(InstanceServices, builtinVariableIsGlobal, "[object-runtime] accessor properties"),
+        NULL_HOOK(InstanceServices, createNativeAccessor, "[object-runtime] accessor properties"),
+        NULL_HOOK(InstanceServices, accessorGet, "[object-runtime] accessor properties"),
+        NULL_HOOK(InstanceServices, accessorSet, "[object-runtime] accessor properties"),
+        NULL_HOOK(InstanceServices, layerRemoveInstance, "[layers]"),
+        NULL_HOOK(InstanceServices, profilerActive, "[profiler]"),
+        NULL_HOOK(InstanceServices, profilerEnter, "[profiler]"),
+        NULL_HOOK(InstanceServices, profilerLeave, "[profiler]"),
+        NULL_HOOK(InstanceServices, skeletonGetBoundingBox, "[skeleton]"),
+        NULL_HOOK(InstanceServices, skeletonCollisionShape, "[skeleton]"),
+        NULL_HOOK(InstanceServices, skeletonCollisionInstance, "[skeleton]"),
+                          });
+}
+
+TEST_F(RunnerServices, InputHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_IOServices", g_IOServices,
+                          {
+        NULL_HOOK(IOServices, cursorPosition, "[input] the system cursor in screen pixels"),
+        NULL_HOOK(IOServices, gamepadsPoll, "[gamepad]"),
+        NULL_HOOK(IOServices, gamepadsShutdown, "[gamepad]"),
+        NULL_HOOK(IOServices, recordingOpen, "[input-recording] -record and -playback"),
+        NULL_HOOK(IOServices, recordingClose, "[input-recording] -record and -playback"),
+        NULL_HOOK(IOServices, playbackActive, "[input-recording] -record and -playback"),
+        NULL_HOOK(IOServices, playbackFrame, "[input-recording] -record and -playback"),
+        NULL_HOOK(IOServices, recordFrame, "[input-recording] -record and -playback"),
+                          });
+}
+
+TEST_F(RunnerServices, VirtualButtonHooksAreInstalledOrListed) {
+    ExpectOnlyListedNulls("g_VirtualButtonServices", g_VirtualButtonServices,
+                          {
+        NULL_HOOK(VirtualButtonServices, guiInverseMatrix, "[virtual-buttons] drawing the on-screen buttons"),
+        NULL_HOOK(VirtualButtonServices, guiSize, "[virtual-buttons] drawing the on-screen buttons"),
+        NULL_HOOK(VirtualButtonServices, backBufferSize, "[virtual-buttons] drawing the on-screen buttons"),
+        NULL_HOOK(VirtualButtonServices, appSurfaceOffset, "[virtual-buttons] drawing the on-screen buttons"),
+                          });
+}
+
+}  // namespace

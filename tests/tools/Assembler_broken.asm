@@ -1,0 +1,2 @@
+.entry pfl_Script_Add
+    push.v $missing$
