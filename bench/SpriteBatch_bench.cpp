@@ -4,12 +4,8 @@
 // blank. N doubles until a frame takes longer than 1/60 s, then a binary
 // search finds the largest N whose mean frame time holds 60 fps.
 //
-// The sprites are sampled with point filtering or, as LÖVE does by default,
-// bilinear filtering: compare like with like (bench/love_sprites takes the
-// same choice).
-//
 // Needs a display (under Xvfb Mesa draws in software). For comparable figures
-// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try] [point|linear]
+// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try]
 
 #include <chrono>
 #include <cmath>
@@ -18,23 +14,16 @@
 #include <cstring>
 #include <vector>
 
-#include "Files/Graphics/Graphics_Texture.h"
+#include "FrameBench.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
-#include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/GR_Texture.h"
-#include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
-#include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Runner/GameHeader.h"
-#include "Linux/MessageBoxM.h"
-#include "Platform/Switches.h"
 
 namespace {
 
 constexpr int32_t kWidth = 1024, kHeight = 600, kSprite = 32;
-constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
 // A soft disc: opaque in the middle, fading to transparent at the edge.
 int32_t MakeSpritePage() {
@@ -48,8 +37,10 @@ int32_t MakeSpritePage() {
     return GR_Texture_CreateFromPixels(kSprite, kSprite, reinterpret_cast<uint8_t*>(pixels.data()), pixels.size() * 4);
 }
 
+int32_t s_slot = -1;
+
 // Mean milliseconds per frame of `frames` frames of n sprites.
-double FrameTime(int32_t slot, int32_t n, int32_t frames) {
+double FrameTime(int32_t n, int32_t frames) {
     const auto start = std::chrono::steady_clock::now();
     for (int32_t f = 0; f < frames; ++f) {
         Start_Frame();
@@ -58,12 +49,11 @@ double FrameTime(int32_t slot, int32_t n, int32_t frames) {
             const float x = static_cast<float>((i * 37 + f * 3) % kWidth);
             const float y = static_cast<float>((i * 53 + f * 2) % kHeight);
             const float angle = static_cast<float>((i + f) % 628) * 0.01f;
-            GR_Texture_DrawExt(slot, 16, 16, x, y, 1.0f, 1.0f, angle, 0xFFFFFF, 0.75f);
+            GR_Texture_DrawExt(s_slot, 16, 16, x, y, 1.0f, 1.0f, angle, 0xFFFFFF, 0.75f);
         }
         End_Frame(true);
     }
-    uint32_t pixel = 0;
-    g_pGRDevice->ReadPixels(0, 0, 1, 1, &pixel);  // waits for the GPU to finish
+    FrameBench_Finish();
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
     return elapsed.count() / frames;
 }
@@ -73,48 +63,17 @@ double FrameTime(int32_t slot, int32_t n, int32_t frames) {
 int main(int argc, char** argv) {
     const int32_t frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
     const bool linear = argc > 2 && std::strcmp(argv[2], "linear") == 0;
-    if (!Platform_HasDisplay()) {
-        std::printf("bench_sprite_batch: no display\n");
-        return 0;
-    }
-    g_isHeadless = false;
-    g_HeaderFlags = 0;  // no vertical sync
-    GR_D3D_ResetState();
-    GR_Window_ResetState();
-    GR_Transform_ResetState();
-    GR_Window_InstallDeviceHooks();
-    GR_Texture_InstallServices();
-    if (!GR_Window_Create(kWidth, kHeight) || !GR_D3D_Init(kWidth, kHeight, 0)) {
-        std::printf("bench_sprite_batch: no OpenGL device\n");
-        return 1;
-    }
-    Start_Frame();
-    const int32_t slot = MakeSpritePage();
-    End_Frame(false);
-    RenderStateCache::SetRenderState(kRS_AlphaBlendEnable, 1);
-    RenderStateCache::SetRenderState(kRS_SrcBlend, 5);
-    RenderStateCache::SetRenderState(kRS_DestBlend, 6);
+    int status = 0;
+    if (!FrameBench_Open("bench_sprite_batch", kWidth, kHeight, &status)) return status;
     for (const int32_t kind : {kSampMagFilter, kSampMinFilter})
         RenderStateCache::SetSamplerState(0, kind, linear ? 0 : 1);  // 0: linear
-    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
-
-    FrameTime(slot, 100, 5);  // warm up
-    int32_t low = 0, high = 256;
-    while (FrameTime(slot, high, frames) <= kFrameBudgetMs && high < (1 << 22)) {
-        low = high;
-        high *= 2;
-    }
-    while (high - low > std::max(16, low / 50)) {
-        const int32_t mid = low + (high - low) / 2;
-        if (FrameTime(slot, mid, frames) <= kFrameBudgetMs) low = mid;
-        else high = mid;
-    }
+    Start_Frame();
+    s_slot = MakeSpritePage();
+    End_Frame(false);
+    const int32_t n = FrameBench_LargestAt60(FrameTime, frames, 1 << 22);
     const int64_t drawCalls = GR_Batch_DrawCalls();
     std::printf("sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended, %s): %d  (%.2f ms a frame; draw calls so far %lld)\n",
-                linear ? "linear" : "point", low, low > 0 ? FrameTime(slot, low, frames) : 0.0,
-                static_cast<long long>(drawCalls));
-    GR_Texture_FreeAll();
-    GR_D3D_Shutdown();
-    GR_Window_Destroy();
+                linear ? "linear" : "point", n, n > 0 ? FrameTime(n, frames) : 0.0, static_cast<long long>(drawCalls));
+    FrameBench_Close();
     return 0;
 }

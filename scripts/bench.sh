@@ -23,7 +23,7 @@ status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
   # Windowed programs of their own, below.
-  [ "$name" = bench_sprite_batch ] || [ "$name" = bench_first_frame ] && continue
+  case "$name" in bench_sprite_batch|bench_first_frame|bench_particle_frames) continue ;; esac
   # The game's own output goes to the log; the figures go to the JSON file.
   taskset -c "$cores" "$b" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
@@ -44,4 +44,11 @@ with_display env XDG_DATA_HOME="$home" ALSOFT_DRIVERS=null taskset -c "$cores" \
   "$root/build-bench/bin/bench_first_frame" "$repetitions" \
   "love=love $root/bench/love_hello" "tessarin=$root/build-bench/bin/tessarin" || status=1
 rm -rf "$home"
+
+# Particles updated and drawn at 60 fps, ours beside LOVE's particle system, in turn.
+echo "Particles per frame at 60 fps, updated and drawn (1024x600, 8-16 px discs), runner then LOVE:"
+for _ in $(seq "$repetitions"); do
+  with_display taskset -c "$cores" "$root/build-bench/bin/bench_particle_frames" || status=1
+  with_display taskset -c "$cores" love "$root/bench/love_particles" || status=1
+done
 exit $status

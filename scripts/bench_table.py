@@ -20,6 +20,7 @@ PAIRS = [
     ("BM_Tracked_AllocFree", "BM_Malloc_AllocFree"),
     ("BM_Crc32_Runner", "BM_Crc32_Zlib"),
     ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
+    ("BM_Particle_Update", "BM_PlainParticles_Update"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -39,7 +40,7 @@ def main(paths):
                 continue
             name = b["run_name"]
             medians[name] = b["cpu_time"] * UNITS[b.get("time_unit", "ns")]
-            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "moves", "move_median_ms", "move_worst_ms", "step_worst_ms", "choice_worst_ms")}
+            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "moves", "move_median_ms", "move_worst_ms", "step_worst_ms", "choice_worst_ms")}
             if extra:
                 counters[name] = extra
     shown = set()

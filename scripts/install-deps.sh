@@ -18,7 +18,7 @@ packages=(
   libcurl4-openssl-dev
   # build-time asset tools: SVG rasteriser and the fonts the game ships
   librsvg2-dev libcairo2-dev fonts-liberation2 fonts-dejavu-core
-  # the sprite benchmark's side-by-side figure (bench/love_sprites)
+  # the sprite and particle benchmarks' side-by-side figures (bench/love_sprites, bench/love_particles)
   love
 )
 

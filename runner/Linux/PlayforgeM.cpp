@@ -28,6 +28,7 @@
 #include "Files/Function/Function_Resource.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Option/Option.h"
+#include "Files/Particle/Function_Particle.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Score.h"
@@ -81,7 +82,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Resource..", {Function_Resource_Register}},
     {"Interaction..", {Function_Interaction_Register}},
     {"3D..", {}},
-    {"Particle..", {}},
+    {"Particle..", {Function_Particle_Register}},
     {"Misc..", {Function_Misc_Register}},
     {"DS..", {Function_DS_Register}},
     {"Sound..", {Function_Sound_Register}},

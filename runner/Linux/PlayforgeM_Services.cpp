@@ -27,6 +27,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Room/Room_Services.h"
 #include "Files/Run/Run_GameState.h"
@@ -152,6 +153,10 @@ void Runner_InstallModuleServices() {
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;
     g_RunServices.objectsFree = Object_Free;
+
+    // particles: their tables, shape textures, the step's particle phase,
+    // effects cleared at room starts, systems in the room render's depth merge
+    Particle_InstallServices();
 
     // audio: the SOND and AUDO readers, the device at Sound_Prepare, the frame tick, shutdown
     Sound_Install();

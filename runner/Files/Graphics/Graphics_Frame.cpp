@@ -5,6 +5,7 @@
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
+#include "Files/Graphics/Graphics_DepthSystems.h"
 #include "Files/Graphics/Graphics_Gui.h"
 #include "Files/Graphics/Graphics_SpriteDraw.h"
 #include "Files/Graphics/Graphics_Surface.h"
@@ -127,9 +128,52 @@ void GR_DrawTile(const RoomTile* t) {
                                          t->xscale, t->yscale, static_cast<uint32_t>(t->blend), t->alpha);
 }
 
+GRDepthSystemHooks g_GRDepthSystemHooks;
+
+namespace {
+
+// The self-drawing systems woven into the body: the depth of the next ones
+// to draw (not above kGRNoSystemDepth: none left).
+struct SystemWeave {
+    float next;
+};
+
+// Draws the systems of every depth left that is not below `depth`.
+void DrawSystemsDownTo(SystemWeave* weave, float depth) {
+    const GRDepthSystemHooks& hooks = g_GRDepthSystemHooks;
+    while (weave->next > kGRNoSystemDepth && weave->next >= depth) {
+        const float drawn = weave->next;
+        SetBodyDepth(drawn);
+        hooks.drawAtDepth(drawn);
+        float next = hooks.nextDepthBelow(drawn);
+        while (next > kGRNoSystemDepth && drawn - next < kGRSystemDepthTolerance) next = hooks.nextDepthBelow(next);
+        weave->next = next;
+    }
+}
+
+void VisitInstanceAfterSystems(CInstance* instance, void* weave) {
+    DrawSystemsDownTo(static_cast<SystemWeave*>(weave), instance->depth);
+    GR_DrawInstance(instance);
+}
+
+void VisitTileAfterSystems(const RoomTile* tile, void* weave) {
+    DrawSystemsDownTo(static_cast<SystemWeave*>(weave), tile->depth);
+    GR_DrawTile(tile);
+}
+
+}  // namespace
+
 void GR_DrawDepthMerged(CRoom* room) {
-    // Particle systems join this merge once the particle layer is built.
-    GR_DepthMerge(room, GRDepthVisitor{VisitInstance, VisitTile, nullptr});
+    const GRDepthSystemHooks& hooks = g_GRDepthSystemHooks;
+    if (hooks.maxDepth == nullptr || hooks.nextDepthBelow == nullptr || hooks.drawAtDepth == nullptr) {
+        GR_DepthMerge(room, GRDepthVisitor{VisitInstance, VisitTile, nullptr});
+        GraphicsFlush();
+        return;
+    }
+    // Systems are drawn over everything deeper and under everything shallower.
+    SystemWeave weave{hooks.maxDepth()};
+    GR_DepthMerge(room, GRDepthVisitor{VisitInstanceAfterSystems, VisitTileAfterSystems, &weave});
+    DrawSystemsDownTo(&weave, -HUGE_VALF);
     GraphicsFlush();
 }
 

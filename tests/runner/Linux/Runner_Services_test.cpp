@@ -78,7 +78,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
                           {
         NULL_HOOK(RunServices, builtinPicturesRegister, "[builtin-pictures] the pictures compiled into the runner"),
         NULL_HOOK(RunServices, viewMappingsReset, "[views] the 32 view-mapping records"),
-        NULL_HOOK(RunServices, particlesInit, "[particles]"),
         NULL_HOOK(RunServices, soundLegacyInit, "[legacy-sound]"),
         NULL_HOOK(RunServices, pathTableClear, "[paths] path table at start-up"),
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
@@ -102,7 +101,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, socketsCloseAll, "[networking]"),
         NULL_HOOK(RunServices, steamShutdown, "null is right: Steam is absent on this platform (app id 0)"),
         NULL_HOOK(RunServices, motionPlanningFree, "[motion-planning]"),
-        NULL_HOOK(RunServices, particlesFree, "[particles]"),
                           });
 }
 
@@ -112,7 +110,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
         NULL_HOOK(StepServices, collectGarbage, "null is right: the default is VM_CollectGarbage"),
         NULL_HOOK(StepServices, networkPoll, "[networking]"),
         NULL_HOOK(StepServices, physicsWorldUpdate, "[physics]"),
-        NULL_HOOK(StepServices, particlesUpdate, "[particles]"),
         NULL_HOOK(StepServices, mouseRoom, "null is right: the default is IO_GetMouseRoomX/Y"),
         NULL_HOOK(StepServices, profilerEnter, "[profiler]"),
         NULL_HOOK(StepServices, profilerLeave, "[profiler]"),
@@ -124,7 +121,6 @@ TEST_F(RunnerServices, RoomRunHooksAreInstalledOrListed) {
                           {
         NULL_HOOK(RoomRunServices, extensionsInit, "[extensions]"),
         NULL_HOOK(RoomRunServices, extensionsFinal, "[extensions]"),
-        NULL_HOOK(RoomRunServices, clearEffectParticles, "[particles]"),
         NULL_HOOK(RoomRunServices, virtualKeysReset, "[virtual-keys]"),
                           });
 }
@@ -170,7 +166,6 @@ TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
         NULL_HOOK(GameDataServices, exePath, "null is right: the default reads /proc/self/exe"),
         NULL_HOOK(GameDataServices, chooseGameFile, "null is right: no open-file dialog on this platform"),
         NULL_HOOK(GameDataServices, showMessage, "null is right: the default is Platform_MessageBox"),
-        NULL_HOOK(GameDataServices, exitProcess, "null is right: the default is exit"),
         NULL_HOOK(GameDataServices, readVirtualButtonsIni, "[virtual-buttons] options.ini sections"),
         NULL_HOOK(GameDataServices, lockOrientation, "null is right: the orientation lock does nothing on this platform"),
         NULL_HOOK(GameDataServices, initStandardObjects, "[object-runtime] standard objects (header flag bit 15)"),
