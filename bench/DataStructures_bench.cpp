@@ -208,8 +208,10 @@ void BM_DsList_SortReversed(benchmark::State& state) {
 void BM_StdVector_SortReversed(benchmark::State& state) {
     const std::vector<ScriptValue> values = RealKeys(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();  // filled outside the timing, as the list is
         std::vector<double> list;
         for (auto it = values.rbegin(); it != values.rend(); ++it) list.push_back(it->real);
+        state.ResumeTiming();
         std::stable_sort(list.begin(), list.end());
         benchmark::DoNotOptimize(list.front());
     }

@@ -131,6 +131,30 @@ std::vector<Val> Texts(std::initializer_list<const char*> texts, int32_t copies)
     return v;
 }
 
+// A shuffled random walk whose steps lie around the precision: none, just
+// under it, at it, just over it, or far. Neighbours within the precision
+// chain into runs that the tolerance does not order transitively.
+std::vector<Val> NearEqualReals(int32_t n, double origin, double precision, uint32_t seed) {
+    std::mt19937 random(seed);
+    const double steps[] = {0, 0.5, 0.999, 1, 1.001, 2, 1000};
+    std::uniform_int_distribution<size_t> pick(0, std::size(steps) - 1);
+    std::vector<Val> v;
+    double x = origin;
+    for (int32_t i = 0; i < n; ++i) {
+        x += steps[pick(random)] * precision;
+        v.emplace_back(x);
+    }
+    std::shuffle(v.begin(), v.end(), random);
+    return v;
+}
+
+// Reals far apart but for one pair within the precision, the closer one put first.
+std::vector<Val> OneClosePair(int32_t n, double precision) {
+    std::vector<Val> v = ShuffledReals(n, 1.5, 5);
+    v.insert(v.begin(), Val(3.0 + precision / 4));
+    return v;
+}
+
 TEST_F(ListTest, SortGivesTheOrderOfItsComparisonForEveryKindOfList) {
     const double inf = std::numeric_limits<double>::infinity();
     const SortCase cases[] = {
@@ -148,7 +172,13 @@ TEST_F(ListTest, SortGivesTheOrderOfItsComparisonForEveryKindOfList) {
          {2.0, "b", std::nan(""), Val(ScriptValue_Int64(5)), 1.0 + 1e-9, Val(ScriptValue_Int32(1)), "", Val(),
           Val(ScriptValue_Ptr(nullptr)), 1.0, "a", std::nan(""), Val::Marked(3, kDsNestMap), "b"}},
     };
-    for (const SortCase& c : cases) {
+    std::vector<SortCase> all(std::begin(cases), std::end(cases));
+    all.push_back({"far apart but for one close pair", 1e-3, OneClosePair(500, 1e-3)});
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        all.push_back({"a walk of steps around the precision", 1e-2, NearEqualReals(150, seed, 1e-2, seed)});
+        all.push_back({"a walk of tiny reals at the default precision", 1e-8, NearEqualReals(150, 0, 1e-8, seed)});
+    }
+    for (const SortCase& c : all) {
         Ds_SetPrecision(c.precision);
         for (bool ascending : {true, false}) {
             CDS_List list;
