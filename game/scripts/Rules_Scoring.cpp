@@ -12,7 +12,6 @@
 // argument marshalling.
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -108,6 +107,24 @@ uint32_t CellsEqualTo(const BoardCells& cells, double value) {
     return bits;
 }
 
+// The cells holding each of the kinds 0 .. count - 1 (count at most
+// kMostKindsAtOnce), as CellsEqualTo would give them kind by kind: with an
+// epsilon under 0.25 a cell equals at most one whole number, the one
+// v + 0.5 truncates to. False (nothing found) for a larger epsilon.
+constexpr int32_t kMostKindsAtOnce = 32;
+
+bool CellsByKind(const BoardCells& cells, int32_t count, std::array<uint32_t, kMostKindsAtOnce>* byKind) {
+    const double epsilon = g_MathEpsilon;
+    if (!(epsilon < 0.25)) return false;
+    for (int32_t c = 0; c < kBoardCells; ++c) {
+        const double v = cells[c];
+        if (!(v > -0.5 && v < count)) continue;  // NaN included
+        const int32_t nearest = static_cast<int32_t>(v + 0.5);
+        if (nearest < count && std::fabs(v - nearest) <= epsilon) (*byKind)[static_cast<size_t>(nearest)] |= 1u << c;
+    }
+    return true;
+}
+
 // Where each cell lies on the lines: for CellIndex c, each line through it
 // (numbered direction * 5 + k) and its position i on that line.
 constexpr int32_t kAllLines = kDirections * kLines;
@@ -138,13 +155,38 @@ constexpr CellPlaces kCellPlaces = MakeCellPlaces();
 // Line masks, by line (direction * 5 + k).
 using LineMasks = std::array<int32_t, kAllLines>;
 
+// Each direction's lines laid out over a board row: for row r and the row's
+// cells given as 5 bits (bit x for column x), bit 5k + i for each of those
+// cells that lies at position i of line k of the direction.
+struct RowLayouts {
+    uint32_t bits[kDirections][5][32];
+};
+
+constexpr RowLayouts MakeRowLayouts() {
+    RowLayouts layouts{};
+    for (int32_t r = 0; r < 5; ++r)
+        for (uint32_t pattern = 0; pattern < 32; ++pattern)
+            for (int32_t x = 0; x < 5; ++x) {
+                if ((pattern & (1u << x)) == 0) continue;
+                const int32_t c = x + 5 * r;
+                for (int32_t n = 0; n < kCellPlaces.count[c]; ++n) {
+                    const int32_t line = kCellPlaces.line[c][n];
+                    layouts.bits[line / kLines][r][pattern] |= 1u << (line % kLines * 5 + kCellPlaces.position[c][n]);
+                }
+            }
+    return layouts;
+}
+
+constexpr RowLayouts kRowLayouts = MakeRowLayouts();
+
 // The bits the given cells (bit c for CellIndex c) add to the masks of their
 // lines: 2^(i + shift) for a cell at position i.
 LineMasks MaskBits(uint32_t cells, int32_t shift) {
     LineMasks masks{};
-    for (uint32_t rest = cells; rest != 0; rest &= rest - 1) {
-        const int32_t c = std::countr_zero(rest);
-        for (int32_t n = 0; n < kCellPlaces.count[c]; ++n) masks[kCellPlaces.line[c][n]] |= 1 << (kCellPlaces.position[c][n] + shift);
+    for (int32_t d = 0; d < kDirections; ++d) {
+        uint32_t laid = 0;
+        for (int32_t r = 0; r < 5; ++r) laid |= kRowLayouts.bits[d][r][(cells >> (5 * r)) & 31];
+        for (int32_t k = 0; k < kLines; ++k) masks[d * kLines + k] = static_cast<int32_t>((laid >> (5 * k)) & 31) << shift;
     }
     return masks;
 }
@@ -154,8 +196,7 @@ LineMasks MaskBits(uint32_t cells, int32_t shift) {
 // board (none) adds nothing. `blankBits` are the blank cells' bits: a blank
 // cell holds no kind (-1 and the kinds lie at least 1 apart), so they serve
 // every kind, unless an epsilon of 1 or more makes a cell equal to both.
-LineMasks MasksFor(const BoardCells& cells, double kind, uint32_t blankCells, const LineMasks& blankBits) {
-    const uint32_t holds = CellsEqualTo(cells, kind);
+LineMasks MasksFor(uint32_t holds, uint32_t blankCells, const LineMasks& blankBits) {
     LineMasks masks = MaskBits(holds, 0);
     if ((holds & blankCells) != 0) {
         const LineMasks blanks = MaskBits(blankCells & ~holds, 5);
@@ -241,7 +282,7 @@ double DirectionScore(int32_t direction, const LineMasks& masks, const GradeTabl
 double DirectionScript(int32_t direction, CInstance* self, CInstance* other, int32_t argc, ScriptValue** args) {
     const BoardCells cells = ReadBoard(self, other, Num(ARG(0)));
     const uint32_t blankCells = CellsEqualTo(cells, kBlank);
-    const LineMasks masks = MasksFor(cells, Num(ARG(1)), blankCells, MaskBits(blankCells, 5));
+    const LineMasks masks = MasksFor(CellsEqualTo(cells, Num(ARG(1))), blankCells, MaskBits(blankCells, 5));
     Records records;
     const double sum = DirectionScore(direction, masks, GradesFor(Num(ARG(2)), Num(ARG(3))), &records);
     WriteRecords(records, false);
@@ -313,8 +354,18 @@ double Rules_TotalScore(CInstance* self, CInstance* other, double player, double
     const LineMasks blankBits = MaskBits(blankCells, 5);
     const GradeTable& grades = GradesFor(minGrade, evalFlag);
     double total = 0;
-    for (double t = 0; Lt(t, Global(G::GAME_ACTIVE_TOKENS)); t += 1) {
-        const LineMasks masks = MasksFor(cells, t, blankCells, blankBits);
+    // Nothing writes the number of kinds while a scoring runs: read once (a real compared inline).
+    const ScriptValue& kinds = ValueOf(Global(G::GAME_ACTIVE_TOKENS));
+    const bool realKinds = kinds.Kind() == VALUE_REAL;
+    auto more = [&](double t) { return realKinds ? Compare(t, kinds.real) == -1 : Lt(t, kinds); };
+    // The kinds' cells, found in one pass over the board where that gives the same.
+    std::array<uint32_t, kMostKindsAtOnce> byKind{};
+    int32_t count = 0;
+    while (count <= kMostKindsAtOnce && more(count)) ++count;
+    const bool sorted = count <= kMostKindsAtOnce && CellsByKind(cells, count, &byKind);
+    int32_t n = 0;
+    for (double t = 0; more(t); t += 1, ++n) {
+        const LineMasks masks = MasksFor(sorted ? byKind[n] : CellsEqualTo(cells, t), blankCells, blankBits);
         for (int32_t d = 0; d < kDirections; ++d) total += DirectionScore(d, masks, grades, &records);
     }
     WriteRecords(records, true);

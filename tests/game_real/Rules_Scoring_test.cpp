@@ -116,7 +116,7 @@ struct Recounted {
 // compared with the kind and with -1 within `epsilon`, each line's
 // grade from GetGrade, a line qualifying when its grade is not below the
 // minimum grade (within epsilon), the last qualifying kind's entry kept.
-Recounted Recount(const std::array<int32_t, 25>& board, int32_t kinds, double evalFlag, double minGrade, double epsilon) {
+Recounted Recount(const std::array<double, 25>& board, int32_t kinds, double evalFlag, double minGrade, double epsilon) {
     Recounted r;
     auto equal = [epsilon](double a, double b) { return std::fabs(a - b) <= epsilon; };
     for (int32_t t = 0; t - kinds < -epsilon; ++t)  // the kinds' loop compares with the tolerance too
@@ -153,12 +153,13 @@ TEST_P(ScoringRecords, TotalsAndRecordsAreALineByLineRecounts) {
     const double epsilonBefore = g_MathEpsilon;
     g_MathEpsilon = c.epsilon;
     Random_SetSeed(9);
-    const int32_t codes[8] = {-1, -1, 0, 1, 2, 3, 8, 9};
-    std::array<int32_t, 25> board{};
+    // Blanks, kinds, a Block and a Fire, and codes just off a kind (equal to it within the wider tolerances).
+    const double codes[] = {-1, -1, 0, 1, 2, 3, 8, 9, 1.05, 0.95, 3.92, -0.05};
+    std::array<double, 25> board{};
     for (int32_t round = 0; round < 12; ++round) {
         const int32_t kinds = 2 + 2 * (round % 3);
         Global(G::GAME_ACTIVE_TOKENS) = kinds;
-        for (int32_t cell = 0; cell < 25; ++cell) SetGridCell(1, cell, board[cell] = codes[Random_Int(8)]);
+        for (int32_t cell = 0; cell < 25; ++cell) SetGridCell(1, cell, board[cell] = codes[Random_Int(std::size(codes))]);
         for (double evalFlag : {0.0, 1.0}) {
             const Recounted expected = Recount(board, kinds, evalFlag, c.minGrade, c.epsilon);
             SCOPED_TRACE("round " + std::to_string(round) + " eval " + std::to_string(evalFlag));

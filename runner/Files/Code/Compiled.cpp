@@ -150,6 +150,22 @@ Local ElementOf(const ScriptValue& array, int32_t index) {
 
 void SetElements(Var target, int32_t index, const double* values, int32_t count) {
     ScriptValue* holder = target.Ptr();
+    // A run within one existing row of numbers (or undefined values) of an
+    // array the target owns is written there at once.
+    ScriptValue* first = count > 0 ? NumberElementInPlace(holder, index) : nullptr;
+    if (first != nullptr && index / kArrayRowStride == (index + count - 1) / kArrayRowStride &&
+        NumberElementInPlace(holder, index + count - 1) != nullptr) {
+        bool numbers = true;
+        for (int32_t i = 1; i < count - 1; ++i) {
+            const ScriptValueKind held = first[i].Kind();
+            numbers = numbers && (held == VALUE_REAL || held == VALUE_INT64 || held == VALUE_BOOL ||
+                                  held == VALUE_INT32 || held == VALUE_UNDEFINED);
+        }
+        if (numbers) {
+            for (int32_t i = 0; i < count; ++i) first[i] = ScriptValue_Real(values[i]);
+            return;
+        }
+    }
     for (int32_t i = 0; i < count; ++i) {
         if (ScriptValue* element = NumberElementInPlace(holder, index + i)) {
             element->real = values[i];

@@ -150,6 +150,40 @@ std::vector<std::string> Elements(const ScriptValue& array) {
 // Who holds the array besides the target.
 enum class Sharing { kNone, kTargetOwns, kSharerOwns };
 
+// Lets a second holder share the target's array (owning it when asked).
+void Share(ScriptValue* target, ScriptValue* sharer, Sharing sharing) {
+    *sharer = ScriptValue_Undefined();
+    if (sharing == Sharing::kNone) return;
+    sharer->Assign(*target);
+    if (sharing == Sharing::kSharerOwns) target->arr->owner = sharer;
+}
+
+// Two holders of identical arrays (filled by `fill`), one for the general
+// write and one for the in-place one, each with its sharer when asked.
+struct Holders {
+    Holders(void (*fill)(ScriptValue*), Sharing sharing) {
+        fill(&general);
+        fill(&inPlace);
+        Share(&general, &generalSharer, sharing);
+        Share(&inPlace, &inPlaceSharer, sharing);
+    }
+    ~Holders() {
+        for (ScriptValue* v : {&general, &inPlace, &generalSharer, &inPlaceSharer}) ScriptValue_Free(v);
+    }
+    Holders(const Holders&) = delete;
+    Holders& operator=(const Holders&) = delete;
+
+    // The in-place write left the target and its sharer as the general one did.
+    void ExpectSame(const char* name) const {
+        EXPECT_EQ(Elements(inPlace), Elements(general)) << name;
+        EXPECT_EQ(Elements(inPlaceSharer), Elements(generalSharer)) << name << ": the sharer";
+        EXPECT_EQ(inPlace.arr->refCount, general.arr->refCount) << name;
+        EXPECT_EQ(inPlace.arr == inPlaceSharer.arr, general.arr == generalSharer.arr) << name;
+    }
+
+    ScriptValue general, generalSharer, inPlace, inPlaceSharer;
+};
+
 struct ElementCase {
     const char* name;
     Sharing sharing;
@@ -180,27 +214,55 @@ TEST_F(CompiledInPlace, AnElementWriteLeavesEveryHolderAsTheGeneralStoreDoes) {
                 ScriptValue_AssignIndexed(holder, v.p(), i);
             }
         };
-        ScriptValue general, inPlace;
-        make(&general);
-        make(&inPlace);
-        ScriptValue generalSharer = ScriptValue_Undefined(), inPlaceSharer = ScriptValue_Undefined();
-        if (c.sharing != Sharing::kNone) {
-            generalSharer.Assign(general);
-            inPlaceSharer.Assign(inPlace);
-            if (c.sharing == Sharing::kSharerOwns) {
-                general.arr->owner = &generalSharer;
-                inPlace.arr->owner = &inPlaceSharer;
-            }
-        }
+        Holders h(make, c.sharing);
+        ScriptValue &general = h.general, &inPlace = h.inPlace;
         Compiled::SetElementOfAnyKind(&general, c.index, c.value.v);
         const std::string generalReport = TakeReport();
         Compiled::SetElementOf(&inPlace, c.index, c.value.v);
         EXPECT_EQ(TakeReport(), generalReport) << c.name;
-        EXPECT_EQ(Elements(inPlace), Elements(general)) << c.name;
-        EXPECT_EQ(Elements(inPlaceSharer), Elements(generalSharer)) << c.name << ": the sharer";
-        EXPECT_EQ(inPlace.arr->refCount, general.arr->refCount) << c.name;
-        EXPECT_EQ(inPlace.arr == inPlaceSharer.arr, general.arr == generalSharer.arr) << c.name;
-        for (ScriptValue* v : {&general, &inPlace, &generalSharer, &inPlaceSharer}) ScriptValue_Free(v);
+        h.ExpectSame(c.name);
+    }
+}
+
+// SetElements against SetElementOfAnyKind element by element, over row 0
+// [1, 2, "text", 4, 5, 6] and row 1 [7, 8].
+TEST_F(CompiledInPlace, ARunOfElementsIsWrittenAsElementByElement) {
+    const struct {
+        const char* name;
+        Sharing sharing;
+        int32_t index, count;
+    } cases[] = {
+        {"within a row of numbers", Sharing::kNone, 3, 3},
+        {"over a text", Sharing::kNone, 1, 3},
+        {"a single element", Sharing::kNone, 0, 1},
+        {"past the row's end", Sharing::kNone, 4, 4},
+        {"in the next row", Sharing::kNone, kArrayRowStride, 2},
+        {"across the end of a row's columns", Sharing::kNone, kArrayRowStride - 1, 2},
+        {"into an array the target owns and shares", Sharing::kTargetOwns, 3, 3},
+        {"into an array another holder owns", Sharing::kSharerOwns, 3, 3},
+        {"a negative index", Sharing::kNone, -1, 2},
+        {"nothing", Sharing::kNone, 0, 0},
+    };
+    const double values[] = {10.5, 11.5, 12.5, 13.5};
+    for (const auto& c : cases) {
+        auto make = [](ScriptValue* holder) {
+            *holder = ScriptValue_Undefined();
+            const Val row0[] = {1, 2, "text", 4, 5, 6}, row1[] = {7, 8};
+            for (int32_t i = 0; i < 6; ++i) ScriptValue_AssignIndexed(holder, row0[i].p(), i);
+            for (int32_t i = 0; i < 2; ++i) ScriptValue_AssignIndexed(holder, row1[i].p(), kArrayRowStride + i);
+        };
+        Holders h(make, c.sharing);
+        ScriptValue &general = h.general, &inPlace = h.inPlace;
+        for (int32_t i = 0; i < c.count; ++i)
+            Compiled::SetElementOfAnyKind(&general, c.index + i, ScriptValue_Real(values[i]));
+        const std::string generalReport = TakeReport();
+        const int32_t blocks = MemoryManager_BlocksInUse();
+        Compiled::SetElements(Compiled::Var(&inPlace), c.index, values, c.count);
+        EXPECT_EQ(TakeReport(), generalReport) << c.name;
+        h.ExpectSame(c.name);
+        if (c.sharing == Sharing::kNone && c.index == 1) {
+            EXPECT_LT(MemoryManager_BlocksInUse(), blocks) << "the text was let go";
+        }
     }
 }
 
