@@ -217,6 +217,7 @@ struct GradeTable {
     bool ready = false;
     double minGrade = 0, evalFlag = 0, epsilon = 0;
     std::array<double, kMasks> grade{};
+    std::array<bool, kMasks> qualifies{};  // Ge(grade, minGrade)
 };
 
 const GradeTable& GradesFor(double minGrade, double evalFlag) {
@@ -230,7 +231,10 @@ const GradeTable& GradesFor(double minGrade, double evalFlag) {
     t.minGrade = minGrade;
     t.evalFlag = evalFlag;
     t.epsilon = g_MathEpsilon;
-    for (int32_t mask = 0; mask < kMasks; ++mask) t.grade[mask] = Rules_Grade(mask, minGrade, evalFlag);
+    for (int32_t mask = 0; mask < kMasks; ++mask) {
+        t.grade[mask] = Rules_Grade(mask, minGrade, evalFlag);
+        t.qualifies[mask] = Ge(t.grade[mask], minGrade);
+    }
     return t;
 }
 
@@ -262,13 +266,12 @@ void WriteRecords(const Records& records, bool all) {
 // The sum of the qualifying grades of the five lines of one direction for one
 // kind; each qualifying line is recorded (a later kind's replacing an earlier one's).
 double DirectionScore(int32_t direction, const LineMasks& masks, const GradeTable& grades, Records* records) {
-    const double minGrade = grades.minGrade;
     double sum = 0;
     for (int32_t k = 0; k < kLines; ++k) {
         const int32_t line = direction * kLines + k;
         const int32_t mask = masks[line];
         const double grade = grades.grade[mask];
-        if (Ge(grade, minGrade)) {
+        if (grades.qualifies[mask]) {
             sum += grade;
             records->grade[line] = grade;
             records->mask[line] = mask;
