@@ -28,6 +28,17 @@ double FutureWeight(double gain) {
     return Div(gain, divisor);
 }
 
+// Whether cell (i, j) of a board's grid holds exactly the real kBlank, as
+// writing the blank stores it (false when the cell cannot be read in place).
+bool IsExactBlank(const ScriptValue& grid, int32_t i, int32_t j) {
+    int32_t stride = 0;
+    const ScriptValue* cells = GridCellsInPlace(grid, 5, 5, &stride);
+    if (cells == nullptr) return false;
+    const ScriptValue& cell = cells[i + stride * j];
+    const ScriptValue blank = ScriptValue_Real(kBlank);
+    return cell.kind == blank.kind && cell.flags == blank.flags && cell.v64 == blank.v64;
+}
+
 // GetPresentGain(player, token, base, x, y, mode).
 double PresentGain(CInstance* self, CInstance* other, double player, double token, double base, double x, double y,
                    double mode) {
@@ -54,7 +65,13 @@ double FutureGain(CInstance* self, CInstance* other, double player, double token
     // 2.
     const Local grid = TargetSlot(BoardOf(player), I::_Grid);
     GridSetNumber(B::ds_grid_set, self, other, grid, x, y, token);
-    // 3.
+    // 3. A cell holding exactly the blank real is tried on the board as read
+    // once (trying it leaves it as it was), with the records of the last
+    // scoring written at the end; any other cell the general way.
+    Rules_TrialBoard trial;
+    const bool trialRead = Rules_ReadTrialBoard(self, other, player, &trial);
+    const bool rated = Cond(mode);
+    const double evalFlag = rated ? mode : 0, minGrade = rated ? kRatingMinGrade : Num(Global(G::GAME_WIN_SCORE));
     double best = 0;
     bool found = false;
     for (int32_t j = 0; j < 5; ++j)
@@ -62,10 +79,17 @@ double FutureGain(CInstance* self, CInstance* other, double player, double token
             const bool inLine = Eq(i, x) || Eq(j, y) || Eq(std::abs(i - x), std::abs(j - y));
             if (!inLine || Ne(GridNumber(B::ds_grid_get, self, other, grid, i, j), kBlank)) continue;
             found = true;
-            const double gain = PresentGain(self, other, player, token, base, i, j, mode);
+            double gain = 0;
+            if (trialRead && IsExactBlank(grid, i, j)) {
+                gain = Rules_TrialScore(&trial, i + 5 * j, token, evalFlag, minGrade) - base;
+            } else {
+                trial.pending = false;  // the general scoring writes later records
+                gain = PresentGain(self, other, player, token, base, i, j, mode);
+            }
             const double sum = present + FutureWeight(gain);
             if (Gt(sum, best)) best = sum;
         }
+    Rules_WriteTrialRecords(&trial);
     // 4.
     GridSetNumber(B::ds_grid_set, self, other, grid, x, y, kBlank);
     // 5.

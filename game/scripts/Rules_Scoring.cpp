@@ -83,11 +83,15 @@ double CellNumber(const ScriptValue& v) {
     return number ? Num(v) : std::numeric_limits<double>::quiet_NaN();
 }
 
-BoardCells ReadBoard(CInstance* self, CInstance* other, double player) {
+// `direct` (when given) tells whether the cells were read straight from the
+// grid, with no built-in's call (and so no report) on the way.
+BoardCells ReadBoard(CInstance* self, CInstance* other, double player, bool* direct = nullptr) {
     const Local grid = TargetSlot(Int(Element(Global(G::BoardInstArr), player)), I::_Grid);
     BoardCells cells{};
     int32_t stride = 0;
-    if (const ScriptValue* inPlace = GridCellsInPlace(grid, 5, 5, &stride)) {
+    const ScriptValue* inPlace = GridCellsInPlace(grid, 5, 5, &stride);
+    if (direct != nullptr) *direct = inPlace != nullptr;
+    if (inPlace != nullptr) {
         for (int32_t c = 0; c < kBoardCells; ++c) cells[c] = CellNumber(inPlace[c % 5 + c / 5 * stride]);
         return cells;
     }
@@ -240,10 +244,8 @@ const GradeTable& GradesFor(double minGrade, double evalFlag) {
 
 // The entries of StatLine and StatMask a scoring leaves, by line: kept here
 // while it runs (nothing reads them meanwhile) and written when it ends.
-struct Records {
-    std::array<double, kAllLines> grade{}, mask{};
-    std::array<bool, kAllLines> qualified{};
-};
+using Records = Rules_LineRecords;
+static_assert(kAllLines == kRulesLines);
 
 // Writes the qualifying lines' entries; with `all`, every other entry as 0 too.
 void WriteRecords(const Records& records, bool all) {
@@ -348,11 +350,10 @@ double Rules_Grade(double maskValue, double minGrade, double evalFlag) {
     return evaluating ? s + 32 : 32;
 }
 
-double Rules_TotalScore(CInstance* self, CInstance* other, double player, double evalFlag, double minGrade) {
-    // 1. Both records start cleared (they are written at the end, at once).
-    Records records;
-    // 2. Every active kind, each direction in turn.
-    const BoardCells cells = ReadBoard(self, other, player);
+namespace {
+
+// Step 2 of a scoring (every active kind, each direction in turn) on the given cells.
+double ScoreCells(const BoardCells& cells, double evalFlag, double minGrade, Records* records) {
     const uint32_t blankCells = CellsEqualTo(cells, kBlank);
     const LineMasks blankBits = MaskBits(blankCells, 5);
     const GradeTable& grades = GradesFor(minGrade, evalFlag);
@@ -369,11 +370,43 @@ double Rules_TotalScore(CInstance* self, CInstance* other, double player, double
     int32_t n = 0;
     for (double t = 0; more(t); t += 1, ++n) {
         const LineMasks masks = MasksFor(sorted ? byKind[n] : CellsEqualTo(cells, t), blankCells, blankBits);
-        for (int32_t d = 0; d < kDirections; ++d) total += DirectionScore(d, masks, grades, &records);
+        for (int32_t d = 0; d < kDirections; ++d) total += DirectionScore(d, masks, grades, records);
     }
+    return total;
+}
+
+}  // namespace
+
+double Rules_TotalScore(CInstance* self, CInstance* other, double player, double evalFlag, double minGrade) {
+    // 1. Both records start cleared (they are written at the end, at once).
+    Records records;
+    // 2.
+    const double total = ScoreCells(ReadBoard(self, other, player), evalFlag, minGrade, &records);
     WriteRecords(records, true);
     // 3.
     return total;
+}
+
+bool Rules_ReadTrialBoard(CInstance* self, CInstance* other, double player, Rules_TrialBoard* board) {
+    bool direct = false;
+    const BoardCells cells = ReadBoard(self, other, player, &direct);
+    std::copy(cells.begin(), cells.end(), board->cells.begin());
+    board->pending = false;
+    return direct;
+}
+
+double Rules_TrialScore(Rules_TrialBoard* board, int32_t cell, double token, double evalFlag, double minGrade) {
+    BoardCells cells;
+    std::copy(board->cells.begin(), board->cells.end(), cells.begin());
+    cells[static_cast<size_t>(cell)] = token;
+    board->records = Records{};
+    board->pending = true;
+    return ScoreCells(cells, evalFlag, minGrade, &board->records);
+}
+
+void Rules_WriteTrialRecords(Rules_TrialBoard* board) {
+    if (board->pending) WriteRecords(board->records, true);
+    board->pending = false;
 }
 
 ScriptValue* pfl_Script_GetGrade(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
