@@ -1,6 +1,7 @@
 // Data structures against the standard containers holding the same values:
-// ds_map insert and find (real and text keys) beside std::unordered_map, and
-// ds_list add and get beside std::vector; and the id tables' create/destroy
+// ds_map insert and find (real and text keys) beside std::unordered_map,
+// ds_list add and get beside std::vector, ds_list sort (reals reversed and
+// shuffled, texts shuffled) beside std::stable_sort; and the id tables' create/destroy
 // cost with a large map alive (it must not grow with what else is alive).
 // The ds_* side goes through the id tables on every operation, as the
 // built-ins reach a structure from the id a script holds; the keys are made
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -206,11 +208,87 @@ void BM_DsList_SortReversed(benchmark::State& state) {
 void BM_StdVector_SortReversed(benchmark::State& state) {
     const std::vector<ScriptValue> values = RealKeys(state.range(0));
     for (auto _ : state) {
+        state.PauseTiming();  // filled outside the timing, as the list is
         std::vector<double> list;
         for (auto it = values.rbegin(); it != values.rend(); ++it) list.push_back(it->real);
+        state.ResumeTiming();
         std::stable_sort(list.begin(), list.end());
         benchmark::DoNotOptimize(list.front());
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Sorting reals and texts in a shuffled order (a fixed seed) beside
+// std::stable_sort of the same doubles and of the same texts as std::string.
+std::vector<int64_t> Shuffled(int64_t n) {
+    std::vector<int64_t> order(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
+    std::mt19937_64 random(1234);
+    std::shuffle(order.begin(), order.end(), random);
+    return order;
+}
+
+void BM_DsList_SortReals(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    const std::vector<int64_t> order = Shuffled(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CDS_List list;
+        for (int64_t i : order) list.Add(&values[static_cast<size_t>(i)]);
+        state.ResumeTiming();
+        list.Sort(true);
+        benchmark::DoNotOptimize(list.GetItem(0));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_SortReals(benchmark::State& state) {
+    const std::vector<ScriptValue> values = RealKeys(state.range(0));
+    const std::vector<int64_t> order = Shuffled(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<double> list;
+        for (int64_t i : order) list.push_back(values[static_cast<size_t>(i)].real);
+        state.ResumeTiming();
+        std::stable_sort(list.begin(), list.end());
+        benchmark::DoNotOptimize(list.front());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_DsList_SortTexts(benchmark::State& state) {
+    std::vector<ScriptValue> values = TextKeys(state.range(0));
+    const std::vector<int64_t> order = Shuffled(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* list = new CDS_List;
+        for (int64_t i : order) list->Add(&values[static_cast<size_t>(i)]);
+        state.ResumeTiming();
+        list->Sort(true);
+        benchmark::DoNotOptimize(list->GetItem(0));
+        state.PauseTiming();
+        delete list;  // releasing the texts is not the sort's time
+        state.ResumeTiming();
+    }
+    ReleaseAll(&values);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdVector_SortTexts(benchmark::State& state) {
+    std::vector<ScriptValue> values = TextKeys(state.range(0));
+    const std::vector<int64_t> order = Shuffled(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> list;
+        for (int64_t i : order) list.emplace_back(ScriptValue_GetText(&values[static_cast<size_t>(i)]));
+        state.ResumeTiming();
+        std::stable_sort(list.begin(), list.end());
+        benchmark::DoNotOptimize(list.front().data());
+        state.PauseTiming();
+        list = {};
+        state.ResumeTiming();
+    }
+    ReleaseAll(&values);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -253,4 +331,8 @@ BENCHMARK(BM_StdVector_Add)->Arg(100)->Arg(10000);
 BENCHMARK(BM_DsList_Get)->Arg(100)->Arg(10000);
 BENCHMARK(BM_DsList_SortReversed)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StdVector_SortReversed)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_DsList_SortReals)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StdVector_SortReals)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_DsList_SortTexts)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_StdVector_SortTexts)->Arg(1000)->Arg(100000);
 BENCHMARK(BM_StdVector_Get)->Arg(100)->Arg(10000);

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the medians of Google Benchmark JSON files as one table, each runner
 figure beside its baseline with the ratio (runner time / baseline time; below
-1 the runner is faster)."""
+1 the runner is faster). Times are CPU times: on a shared machine the wall
+time of a pinned benchmark also counts whatever else ran on its cores."""
 import json
 import sys
 
@@ -14,6 +15,8 @@ PAIRS = [
     ("BM_DsList_Add", "BM_StdVector_Add"),
     ("BM_DsList_Get", "BM_StdVector_Get"),
     ("BM_DsList_SortReversed", "BM_StdVector_SortReversed"),
+    ("BM_DsList_SortReals", "BM_StdVector_SortReals"),
+    ("BM_DsList_SortTexts", "BM_StdVector_SortTexts"),
     ("BM_Tracked_AllocFree", "BM_Malloc_AllocFree"),
     ("BM_Crc32_Runner", "BM_Crc32_Zlib"),
     ("BM_Instance_DestroyShuffled", "BM_Instance_DestroyInCreationOrder"),
@@ -42,8 +45,10 @@ def main(paths):
             if b.get("aggregate_name") != "median":
                 continue
             name = b["run_name"]
-            medians[name] = b["real_time"] * UNITS[b.get("time_unit", "ns")]
-            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs", "ratio_1000_to_250")}
+            medians[name] = b["cpu_time"] * UNITS[b.get("time_unit", "ns")]
+            extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs",
+                                                        "ratio_1000_to_250", "moves", "move_median_ms", "move_worst_ms",
+                                                        "step_worst_ms", "choice_worst_ms")}
             if extra:
                 counters[name] = extra
     shown = set()
@@ -61,7 +66,7 @@ def main(paths):
     for name in sorted(medians):
         if name in shown:
             continue
-        extra = " ".join(f"{k}={v:.2f}" for k, v in counters.get(name, {}).items())
+        extra = " ".join(f"{k}={v:.4g}" for k, v in counters.get(name, {}).items())
         print(f"{name:50} {fmt(medians[name]):>14} {extra}")
 
 

@@ -3,6 +3,9 @@
 // hand (present, future and rated gain of a kind on each blank cell) and
 // counts blank cells and kinds. Also the search order the strategies share.
 
+#include <algorithm>
+#include <cmath>
+
 #include "Computer_Common.h"
 
 using namespace Compiled;
@@ -13,6 +16,90 @@ namespace {
 constexpr int32_t kFutureFromTurn = 6;  // future and rated gains only from this turn on
 constexpr double kRatingMinGrade = 32;
 
+// The scripts the evaluation calls many times per step, as plain functions
+// (their code entries below take the same arguments as numbers).
+
+// GetFutureWeight(gain).
+double FutureWeight(double gain) {
+    // 1.
+    if (Eq(gain, kNone)) return 1;
+    // 2. clamp(GAME_ACTIVE_TOKENS div 2, 1, 999999)
+    const double divisor = std::clamp(Div(Global(G::GAME_ACTIVE_TOKENS), 2.0), 1.0, 999999.0);
+    return Div(gain, divisor);
+}
+
+// Whether cell (i, j) of a board's grid holds exactly the real kBlank, as
+// writing the blank stores it (false when the cell cannot be read in place).
+bool IsExactBlank(const ScriptValue& grid, int32_t i, int32_t j) {
+    int32_t stride = 0;
+    const ScriptValue* cells = GridCellsInPlace(grid, 5, 5, &stride);
+    if (cells == nullptr) return false;
+    const ScriptValue& cell = cells[i + stride * j];
+    const ScriptValue blank = ScriptValue_Real(kBlank);
+    return cell.kind == blank.kind && cell.flags == blank.flags && cell.v64 == blank.v64;
+}
+
+// GetPresentGain(player, token, base, x, y, mode).
+double PresentGain(CInstance* self, CInstance* other, double player, double token, double base, double x, double y,
+                   double mode) {
+    const Local grid = TargetSlot(BoardOf(player), I::_Grid);
+    // 1.
+    if (Ne(GridNumber(B::ds_grid_get, self, other, grid, x, y), kBlank)) return kNone;
+    // 2.
+    GridSetNumber(B::ds_grid_set, self, other, grid, x, y, token);
+    // 3.
+    const double total = Cond(mode) ? Rules_TotalScore(self, other, player, mode, kRatingMinGrade)
+                                    : Rules_TotalScore(self, other, player, 0, Num(Global(G::GAME_WIN_SCORE)));
+    // 4.
+    GridSetNumber(B::ds_grid_set, self, other, grid, x, y, kBlank);
+    // 5.
+    return total - base;
+}
+
+// GetFutureGain(player, token, base, x, y, mode).
+double FutureGain(CInstance* self, CInstance* other, double player, double token, double base, double x, double y,
+                  double mode) {
+    // 1.
+    const double present = PresentGain(self, other, player, token, base, x, y, 0);
+    if (Eq(present, kNone)) return kNone;
+    // 2.
+    const Local grid = TargetSlot(BoardOf(player), I::_Grid);
+    GridSetNumber(B::ds_grid_set, self, other, grid, x, y, token);
+    // 3. A cell holding exactly the blank real is tried on the board as read
+    // once (trying it leaves it as it was), with the records of the last
+    // scoring written at the end; any other cell the general way.
+    Rules_TrialBoard trial;
+    const bool trialRead = Rules_ReadTrialBoard(self, other, player, &trial);
+    const bool rated = Cond(mode);
+    const double evalFlag = rated ? mode : 0, minGrade = rated ? kRatingMinGrade : Num(Global(G::GAME_WIN_SCORE));
+    double best = 0;
+    bool found = false;
+    for (int32_t j = 0; j < 5; ++j)
+        for (int32_t i = 0; i < 5; ++i) {
+            const bool inLine = Eq(i, x) || Eq(j, y) || Eq(std::abs(i - x), std::abs(j - y));
+            if (!inLine || Ne(GridNumber(B::ds_grid_get, self, other, grid, i, j), kBlank)) continue;
+            found = true;
+            double gain = 0;
+            if (trialRead && IsExactBlank(grid, i, j)) {
+                gain = Rules_TrialScore(&trial, i + 5 * j, token, evalFlag, minGrade) - base;
+            } else {
+                trial.pending = false;  // the general scoring writes later records
+                gain = PresentGain(self, other, player, token, base, i, j, mode);
+            }
+            const double sum = present + FutureWeight(gain);
+            if (Gt(sum, best)) best = sum;
+        }
+    Rules_WriteTrialRecords(&trial);
+    // 4.
+    GridSetNumber(B::ds_grid_set, self, other, grid, x, y, kBlank);
+    // 5.
+    if (!found) {
+        Trace(self, other, "Warning: Using present Gain instead of future Gain.");
+        return present;
+    }
+    return best;
+}
+
 // Sub-steps 2 to 6 of the rating of one blank cell of a player's board for a
 // kind. The entries are written from this call's values rather than read back
 // from the tables, so a row the reset does not clear (a kind code outside the
@@ -21,11 +108,11 @@ void RateCell(CInstance* self, CInstance* other, int32_t board, double player, d
               double y) {
     const bool later = Ge(Global(G::GameTurn), kFutureFromTurn);
     double rated = kNone, future = kNone;
-    Local base = CallScript(pfl_Script_GetTotalScore, self, other, player, 0, kRatingMinGrade);
-    if (later) rated = Num(CallScript(pfl_Script_GetPresentGain, self, other, player, kind, base, x, y, 1));
-    base = CallScript(pfl_Script_GetTotalScore, self, other, player, 0, Global(G::GAME_WIN_SCORE));
-    const double present = Num(CallScript(pfl_Script_GetPresentGain, self, other, player, kind, base, x, y, 0));
-    if (later) future = Num(CallScript(pfl_Script_GetFutureGain, self, other, player, kind, base, x, y, 0));
+    double base = Rules_TotalScore(self, other, player, 0, kRatingMinGrade);
+    if (later) rated = PresentGain(self, other, player, kind, base, x, y, 1);
+    base = Rules_TotalScore(self, other, player, 0, Num(Global(G::GAME_WIN_SCORE)));
+    const double present = PresentGain(self, other, player, kind, base, x, y, 0);
+    if (later) future = FutureGain(self, other, player, kind, base, x, y, 0);
     SetEntry(board, I::_GainArr1, kind, cell, present);
     SetEntry(board, I::_GainArr2, kind, cell, Eq(future, kNone) ? present : future);
     SetEntry(board, I::_GainArrAI, kind, cell, Eq(rated, kNone) ? 0 : rated);
@@ -124,20 +211,8 @@ ScriptValue* pfl_Script_ResetBoardStats(CInstance* self, CInstance* other, Scrip
 ScriptValue* pfl_Script_GetPresentGain(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                        ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetPresentGain");
-    const int32_t board = BoardOf(ARG(0));
-    const double x = Num(ARG(3)), y = Num(ARG(4));
-    LINE(1);
-    if (Ne(GridAt(self, other, board, x, y), kBlank)) return Return(result, kNone);
-    LINE(2);
-    SetGrid(self, other, board, x, y, Num(ARG(1)));
-    LINE(3);
-    const Local total = Cond(ARG(5)) ? CallScript(pfl_Script_GetTotalScore, self, other, ARG(0), ARG(5), kRatingMinGrade)
-                                     : CallScript(pfl_Script_GetTotalScore, self, other, ARG(0), 0,
-                                                  Global(G::GAME_WIN_SCORE));
-    LINE(4);
-    SetGrid(self, other, board, x, y, kBlank);
-    LINE(5);
-    return Return(result, total - ARG(2));
+    return Return(result, PresentGain(self, other, Num(ARG(0)), Num(ARG(1)), Num(ARG(2)), Num(ARG(3)), Num(ARG(4)),
+                                      Num(ARG(5))));
 }
 
 // GetFutureGain(player, token, base, x, y, mode): the best of the present
@@ -146,47 +221,15 @@ ScriptValue* pfl_Script_GetPresentGain(CInstance* self, CInstance* other, Script
 ScriptValue* pfl_Script_GetFutureGain(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                       ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetFutureGain");
-    const ScriptValue& player = ARG(0);
-    const ScriptValue& token = ARG(1);
-    const ScriptValue& base = ARG(2);
-    const double x = Num(ARG(3)), y = Num(ARG(4));
-    LINE(1);
-    const Local present = CallScript(pfl_Script_GetPresentGain, self, other, player, token, base, x, y, 0);
-    if (Eq(present, kNone)) return Return(result, kNone);
-    LINE(2);
-    const int32_t board = BoardOf(player);
-    SetGrid(self, other, board, x, y, Num(token));
-    LINE(3);
-    double best = 0;
-    bool found = false;
-    for (int32_t j = 0; j < 5; ++j)
-        for (int32_t i = 0; i < 5; ++i) {
-            const bool inLine = Eq(i, x) || Eq(j, y) || Eq(std::abs(i - x), std::abs(j - y));
-            if (!inLine || Ne(GridAt(self, other, board, i, j), kBlank)) continue;
-            found = true;
-            const Local gain = CallScript(pfl_Script_GetPresentGain, self, other, player, token, base, i, j, ARG(5));
-            const double sum = Num(present + CallScript(pfl_Script_GetFutureWeight, self, other, gain));
-            if (Gt(sum, best)) best = sum;
-        }
-    LINE(4);
-    SetGrid(self, other, board, x, y, kBlank);
-    LINE(5);
-    if (!found) {
-        Trace(self, other, "Warning: Using present Gain instead of future Gain.");
-        return Return(result, present);
-    }
-    return Return(result, best);
+    return Return(result, FutureGain(self, other, Num(ARG(0)), Num(ARG(1)), Num(ARG(2)), Num(ARG(3)), Num(ARG(4)),
+                                     Num(ARG(5))));
 }
 
 // GetFutureWeight(gain): a later gain divided by half the number of kinds in play.
-ScriptValue* pfl_Script_GetFutureWeight(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
+ScriptValue* pfl_Script_GetFutureWeight(CInstance*, CInstance*, ScriptValue* result, int32_t argc,
                                         ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetFutureWeight");
-    LINE(1);
-    if (Eq(ARG(0), kNone)) return Return(result, 1);
-    LINE(2);
-    const Local divisor = Call(B::clamp, self, other, Div(Global(G::GAME_ACTIVE_TOKENS), 2.0), 1, 999999);
-    return Return(result, Div(ARG(0), divisor));
+    return Return(result, FutureWeight(Num(ARG(0))));
 }
 
 // BoardStatsShow(): looks the two boards up and shows nothing.

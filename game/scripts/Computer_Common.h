@@ -28,12 +28,12 @@ inline int32_t BoardOf(const ScriptValue& player) {
 }
 inline int32_t BoardOf(double player) { return BoardOf(Local(player).m_Value); }
 
-// Cell (x, y) of a board's grid.
+// Cell (x, y) of a board's grid (ds_grid_get, ds_grid_set).
 inline double GridAt(CInstance* self, CInstance* other, int32_t board, double x, double y) {
-    return Compiled::Num(Compiled::Call(B::ds_grid_get, self, other, Compiled::TargetSlot(board, I::_Grid), x, y));
+    return Compiled::GridNumber(B::ds_grid_get, self, other, Compiled::TargetSlot(board, I::_Grid), x, y);
 }
 inline void SetGrid(CInstance* self, CInstance* other, int32_t board, double x, double y, double code) {
-    Compiled::Call(B::ds_grid_set, self, other, Compiled::TargetSlot(board, I::_Grid), x, y, code);
+    Compiled::GridSetNumber(B::ds_grid_set, self, other, Compiled::TargetSlot(board, I::_Grid), x, y, code);
 }
 
 // Entry [kind, cell] of a board's gain table (_GainArr1, _GainArr2, _GainArrAI).

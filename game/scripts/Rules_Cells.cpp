@@ -109,7 +109,8 @@ ScriptValue* pfl_Script_GetValidGrid(CInstance* self, CInstance* other, ScriptVa
     CODE_FRAME("pfl_Script_GetValidGrid");
     if (Lt(ARG(1), 0) || Ge(ARG(1), 5) || Lt(ARG(2), 0) || Ge(ARG(2), 5)) return Return(result, kNone);
     const Local grid = TargetSlot(Int(BoardOf(ARG(0))), I::_Grid);
-    return Return(result, Call(B::ds_grid_get, self, other, grid, ARG(1), ARG(2)));
+    Local holder;
+    return Return(result, GridCell(B::ds_grid_get, self, other, grid, Num(ARG(1)), Num(ARG(2)), holder));
 }
 
 ScriptValue* pfl_Script_GetOtherPlayer(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {

@@ -2,6 +2,7 @@
 // What the board rules' scripts share: the none values, the short names of
 // the generated indices, and the call of a script through the code table.
 
+#include <array>
 #include <initializer_list>
 
 #include "Files/Code/Code_LinkRecord.h"
@@ -83,6 +84,33 @@ bool Rules_PressIsMove(CInstance* self, CInstance* other);
 // 3 second diagonal) as (column, row); diagonal cells may lie off the board
 // (Rules_Scoring.cpp).
 void Rules_LineCell(int32_t direction, int32_t line, int32_t i, int32_t* x, int32_t* y);
+
+// GetGrade(mask, minGrade, evalFlag) and GetTotalScore(player, evalFlag,
+// minGrade) as plain functions, for the game's own callers (Rules_Scoring.cpp).
+double Rules_Grade(double mask, double minGrade, double evalFlag);
+double Rules_TotalScore(CInstance* self, CInstance* other, double player, double evalFlag, double minGrade);
+
+// The StatLine and StatMask entries of a scoring, by line (direction * 5 + k).
+constexpr int32_t kRulesLines = 20;
+struct Rules_LineRecords {
+    std::array<double, kRulesLines> grade{}, mask{};
+    std::array<bool, kRulesLines> qualified{};
+};
+
+// A board scored again and again with a token tried on one cell at a time,
+// where nothing reads the records in between: its cells read once, each
+// scoring (Rules_TrialScore, as GetTotalScore with the token on the cell)
+// keeps its records, and Rules_WriteTrialRecords writes the last one's.
+// Rules_ReadTrialBoard is false when the cells could not be read straight
+// from the board's grid (then scorings must go the general way).
+struct Rules_TrialBoard {
+    std::array<double, 25> cells{};
+    Rules_LineRecords records;
+    bool pending = false;  // records not yet written
+};
+bool Rules_ReadTrialBoard(CInstance* self, CInstance* other, double player, Rules_TrialBoard* board);
+double Rules_TrialScore(Rules_TrialBoard* board, int32_t cell, double token, double evalFlag, double minGrade);
+void Rules_WriteTrialRecords(Rules_TrialBoard* board);
 
 // The level parameters and the computer player's switches and bounds at
 // their defaults, with the given number of character kinds (Rules_LevelSetup.cpp).

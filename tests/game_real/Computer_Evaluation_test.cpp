@@ -173,5 +173,49 @@ TEST_F(ComputerGame, PresentGainFutureWeightAndBlankCount) {
     EXPECT_EQ(Num(Script(pfl_Script_GetBlankCount)), 50);
 }
 
+// GetFutureGain leaves the records (StatLine, StatMask) of its last scoring:
+// the token on its cell and on the last blank cell in line, cell 24 here,
+// whichever way each cell is tried (a blank that is -1 exactly, or one only
+// equal to it within the tolerance).
+TEST_F(ComputerGame, FutureGainLeavesTheRecordsOfItsLastScoring) {
+    const struct {
+        const char* name;
+        std::vector<int32_t> nearBlankCells;
+    } cases[] = {
+        {"every blank exactly -1", {}},
+        {"the last cell tried only near -1", {24}},
+        {"an earlier cell tried only near -1", {12}},
+    };
+    const double token = 0;
+    auto records = [] {
+        std::vector<double> r;
+        for (int32_t slot : {G::StatLine, G::StatMask})
+            for (int32_t d = 0; d < 4; ++d)
+                for (int32_t k = 0; k < 5; ++k) r.push_back(Elem2(slot, d, k));
+        return r;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUpBoards(4, {0, 1}, {2, 3});
+        const double win = Num(Global(G::GAME_WIN_SCORE));
+        auto fill = [&] {
+            Fill(1, FromRows({".001.", "1.0..", ".2.3.", "..0..", "..00."}));
+            for (int32_t cell : c.nearBlankCells) SetGridCell(1, cell, -1 + 1e-12);
+        };
+        fill();
+        const double base = Num(Script(pfl_Script_GetTotalScore, {1, 0, win}));
+        SetGridCell(1, 0, token);
+        SetGridCell(1, 24, token);
+        Script(pfl_Script_GetTotalScore, {1, 0, win});
+        const std::vector<double> expected = records();
+        fill();
+        for (int32_t slot : {G::StatLine, G::StatMask})
+            for (int32_t d = 0; d < 4; ++d)
+                for (int32_t k = 0; k < 5; ++k) Compiled::SetElement(Global(slot), d * 32000 + k, 777);
+        Ask(pfl_Script_GetFutureGain, {1, token, base, 0, 0, 0});
+        EXPECT_EQ(records(), expected);
+    }
+}
+
 }  // namespace
 }  // namespace RulesTest

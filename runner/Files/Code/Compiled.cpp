@@ -9,6 +9,9 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Variable_Access.h"
+#include "Files/Support/Support_DsGrid.h"
+#include "Files/Support/Support_DsTables.h"
+#include "Files/Support/Support_DsValues.h"
 
 namespace Compiled {
 
@@ -42,7 +45,7 @@ Local& Local::operator=(Local&& o) noexcept {
     return *this;
 }
 
-double Num(const ScriptValue& v) {
+double NumOfAnyKind(const ScriptValue& v) {
     switch (v.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -58,14 +61,6 @@ double Num(const ScriptValue& v) {
         default:
             return ScriptValue_ToReal(&v);
     }
-}
-
-int32_t Compare(double a, double b) {
-    const double d = a - b;
-    if (d < -g_MathEpsilon) return -1;
-    if (d > g_MathEpsilon) return 1;
-    if (std::isnan(d)) return kUnordered;
-    return 0;
 }
 
 int32_t Compare(const ScriptValue& a, const ScriptValue& b) {
@@ -119,6 +114,19 @@ Local TargetSlot(int32_t target, int32_t slot, int32_t index) {
 }
 
 void SetTargetSlot(int32_t target, int32_t slot, const ScriptValue& value, int32_t index) {
+    // A number into an element of one instance's variable, in place when the
+    // store allows it (the instance and its slot found as the general write
+    // finds them: an instance id naming an instance not marked for destroying).
+    if (target >= TARGET_INSTANCE_FIRST && index != kArrayNoIndex && IsPlainNumber(value)) {
+        CInstance* instance = Instance_FindById(target);
+        if (instance != nullptr && !instance->m_Marked && instance->m_pSlots != nullptr && slot >= 0 &&
+            slot < instance->m_SlotCount) {
+            if (ScriptValue* element = NumberElementInPlace(&instance->m_pSlots[slot], index)) {
+                CopyPlainNumber(element, value);
+                return;
+            }
+        }
+    }
     Variable_SetSlotOfTarget(target, slot, index, &value);
 }
 
@@ -140,12 +148,95 @@ Local ElementOf(const ScriptValue& array, int32_t index) {
     return Local(*element);
 }
 
-void SetElementOf(ScriptValue* target, int32_t index, const ScriptValue& value) {
+void SetElements(Var target, int32_t index, const double* values, int32_t count) {
+    ScriptValue* holder = target.Ptr();
+    // A run within one existing row of numbers (or undefined values) of an
+    // array the target owns is written there at once.
+    ScriptValue* first = count > 0 ? NumberElementInPlace(holder, index) : nullptr;
+    if (first != nullptr && index / kArrayRowStride == (index + count - 1) / kArrayRowStride &&
+        NumberElementInPlace(holder, index + count - 1) != nullptr) {
+        bool numbers = true;
+        for (int32_t i = 1; i < count - 1; ++i) {
+            const ScriptValueKind held = first[i].Kind();
+            numbers = numbers && (held == VALUE_REAL || held == VALUE_INT64 || held == VALUE_BOOL ||
+                                  held == VALUE_INT32 || held == VALUE_UNDEFINED);
+        }
+        if (numbers) {
+            for (int32_t i = 0; i < count; ++i) first[i] = ScriptValue_Real(values[i]);
+            return;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (ScriptValue* element = NumberElementInPlace(holder, index + i)) {
+            element->real = values[i];
+            element->flags = 0;
+            element->kind = VALUE_REAL;
+        } else {
+            SetElementOfAnyKind(holder, index + i, ScriptValue_Real(values[i]));
+        }
+    }
+}
+
+void SetElementOfAnyKind(ScriptValue* target, int32_t index, const ScriptValue& value) {
     if (index < 0) {
         VM_RuntimeError("array index %d out of range", index);
         return;
     }
     ScriptValue_AssignIndexed(target, &value, index);
+}
+
+namespace {
+
+// The cell ds_grid_get and ds_grid_set would reach, read as they read their
+// arguments (integers truncated toward zero), or null when they would reach
+// none: a grid value that is no real, a coordinate or id out of the int32
+// range or not finite, no grid with that id, or a cell outside it.
+ScriptValue* ReachableCell(const ScriptValue& grid, double x, double y) {
+    auto whole = [](double d, int32_t* out) {
+        if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
+        *out = static_cast<int32_t>(d);
+        return true;
+    };
+    int32_t id = 0, cx = 0, cy = 0;
+    if (grid.Kind() != VALUE_REAL || !whole(grid.real, &id) || !whole(x, &cx) || !whole(y, &cy)) return nullptr;
+    const CDS_Grid* cells = DsGrid_Get(id);
+    if (cells == nullptr || cells->m_cells == nullptr || static_cast<uint32_t>(cx) >= static_cast<uint32_t>(cells->m_width) ||
+        static_cast<uint32_t>(cy) >= static_cast<uint32_t>(cells->m_height))
+        return nullptr;
+    return cells->GetCell(cx, cy);
+}
+
+}  // namespace
+
+const ScriptValue* GridCellsInPlace(const ScriptValue& grid, int32_t width, int32_t height, int32_t* stride) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const ScriptValue* last = ReachableCell(grid, width - 1, height - 1);
+    if (last == nullptr) return nullptr;
+    const CDS_Grid* cells = DsGrid_Get(static_cast<int32_t>(grid.real));
+    *stride = cells->m_width;
+    return cells->m_cells;
+}
+
+const ScriptValue& GridCell(Ref getter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y,
+                            Local& holder) {
+    if (const ScriptValue* cell = ReachableCell(grid, x, y)) return *cell;
+    holder = Call(getter, self, other, grid, x, y);
+    return holder.m_Value;
+}
+
+double GridNumber(Ref getter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y) {
+    if (const ScriptValue* cell = ReachableCell(grid, x, y)) return Num(*cell);
+    return Num(Call(getter, self, other, grid, x, y));
+}
+
+void GridSetNumber(Ref setter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y,
+                   double value) {
+    if (ScriptValue* cell = ReachableCell(grid, x, y)) {
+        const ScriptValue number = ScriptValue_Real(value);
+        DsValue_Store(cell, &number);  // the store the built-in makes
+        return;
+    }
+    Call(setter, self, other, grid, x, y, value);
 }
 
 const ScriptValue& Argument(int32_t argc, ScriptValue** args, int32_t i) {

@@ -20,10 +20,12 @@
 //
 // At a glance: Local (an owned value), Var (a slot written in place: Slot,
 // Global), the operators + - * / += ... == < ... on values, Eq/Lt/... on
-// plain numbers, Div, Mod, Cond, Num, Int; Element/SetElement for arrays;
+// plain numbers, Div, Mod, Cond, Num, Int; Element/SetElement/SetElements for arrays;
 // BuiltinGet/BuiltinSet for built-in variables; Call (built-ins by reference
 // id), CallScript (compiled scripts), CallScriptIndex (a script held in a
-// value); WITH(target) or `for (CInstance* i : With(target, self, other))`.
+// value); GridCell/GridNumber/GridSetNumber/GridCellsInPlace (grid cells
+// read and written in place); WITH(target) or
+// `for (CInstance* i : With(target, self, other))`.
 //
 // Number rules of the script language: reals are equal within the math
 // epsilon (|a - b| <= epsilon), a < b when a - b < -epsilon; values of other
@@ -112,7 +114,8 @@ public:
 
 private:
     void Release() {
-        if (m_Value.NeedsRelease()) ScriptValue_Free(&m_Value);
+        // A real (the common case) never owns anything.
+        if (m_Value.Kind() != VALUE_REAL && m_Value.NeedsRelease()) ScriptValue_Free(&m_Value);
     }
     // Hands the payload over to `to`: this value becomes undefined and an array follows its owner.
     void Forget(Local* to) {
@@ -173,11 +176,16 @@ inline Local::Local(const Var& v) : Local(*v.Ptr()) {}
 template <typename T>
 concept TextLike = std::convertible_to<const T&, const char*>;
 
-// The value behind an operand; numbers and texts become a temporary in holder.
+// The value behind an operand; numbers and texts become a temporary in
+// holder, a Local of the caller's own that is still undefined (a number is
+// written over it directly, with nothing to release).
 template <typename T>
 const ScriptValue& AsValue(const T& v, Local& holder) {
     if constexpr (ValueLike<T>) {
         return ValueOf(v);
+    } else if constexpr (NumberLike<T>) {
+        holder.m_Value = ScriptValue_Real(static_cast<double>(v));
+        return holder.m_Value;
     } else {
         holder = Local(v);
         return holder.m_Value;
@@ -187,7 +195,8 @@ const ScriptValue& AsValue(const T& v, Local& holder) {
 // --- numbers ---
 
 // A value as a real: reals, bools and integers directly, other kinds through the value conversion.
-double Num(const ScriptValue& v);
+double NumOfAnyKind(const ScriptValue& v);
+inline double Num(const ScriptValue& v) { return v.Kind() == VALUE_REAL ? v.real : NumOfAnyKind(v); }
 inline double Num(const Local& v) { return Num(v.m_Value); }
 inline double Num(const Var& v) { return Num(*v.Ptr()); }
 inline double Num(double d) { return d; }
@@ -204,7 +213,13 @@ inline Var::operator bool() const { return Cond(*this); }
 // side is NaN (then only "not equal" holds).
 constexpr int32_t kUnordered = 2;
 int32_t Compare(const ScriptValue& a, const ScriptValue& b);
-int32_t Compare(double a, double b);
+inline int32_t Compare(double a, double b) {
+    const double d = a - b;
+    if (d < -g_MathEpsilon) return -1;
+    if (d > g_MathEpsilon) return 1;
+    if (std::isnan(d)) return kUnordered;
+    return 0;
+}
 template <typename A, typename B>
 int32_t CompareAny(const A& a, const B& b) {
     if constexpr (NumberLike<A> && NumberLike<B>) {
@@ -308,7 +323,40 @@ Local ElementOf(const ScriptValue& array, int32_t index);
 template <ValueLike T, typename I>
 Local Element(const T& array, const I& index) { return ElementOf(ValueOf(array), Int(index)); }
 // Writes element `index` of a variable or local, making it an array and growing it as needed.
-void SetElementOf(ScriptValue* target, int32_t index, const ScriptValue& value);
+void SetElementOfAnyKind(ScriptValue* target, int32_t index, const ScriptValue& value);
+// The element a number may be written over in place, or null: an existing
+// element that holds a number or is undefined, of an array the target owns
+// (so no copy on write is due).
+inline ScriptValue* NumberElementInPlace(ScriptValue* target, int32_t index) {
+    ScriptArray* record = target->arr;
+    if (index < 0 || target->Kind() != VALUE_ARRAY || record == nullptr || record->owner != target) return nullptr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    ScriptValue* element = &record->rows[row].items[column];
+    const ScriptValueKind held = element->Kind();
+    const bool number = held == VALUE_REAL || held == VALUE_INT64 || held == VALUE_BOOL || held == VALUE_INT32;
+    return number || held == VALUE_UNDEFINED ? element : nullptr;
+}
+// A real, 64-bit integer or bool: the general store copies it whole too.
+inline bool IsPlainNumber(const ScriptValue& value) {
+    const ScriptValueKind kind = value.Kind();
+    return kind == VALUE_REAL || kind == VALUE_INT64 || kind == VALUE_BOOL;
+}
+// The copy, field by field: a value just built in two halves reads back at once.
+inline void CopyPlainNumber(ScriptValue* element, const ScriptValue& value) {
+    element->v64 = value.v64;
+    element->flags = value.flags;
+    element->kind = value.kind;
+}
+inline void SetElementOf(ScriptValue* target, int32_t index, const ScriptValue& value) {
+    if (IsPlainNumber(value)) {
+        if (ScriptValue* element = NumberElementInPlace(target, index)) {
+            CopyPlainNumber(element, value);
+            return;
+        }
+    }
+    SetElementOfAnyKind(target, index, value);
+}
 template <typename I, typename T>
 void SetElement(Var target, const I& index, const T& value) {
     Local h;
@@ -319,6 +367,9 @@ void SetElement(Local& target, const I& index, const T& value) {
     Local h;
     SetElementOf(target.Ptr(), Int(index), AsValue(value, h));
 }
+// Writes count numbers to the elements from `index` on in one row, as count
+// SetElement calls in turn would.
+void SetElements(Var target, int32_t index, const double* values, int32_t count);
 
 // A reference id from the link record (variable or built-in), or a plain id.
 struct Ref {
@@ -416,6 +467,28 @@ ScriptValue* Return(ScriptValue* result, const T& value) {
         AssignText(result, value);
     return result;
 }
+
+// --- grid cells ---
+
+// ds_grid_get(grid, x, y) with its common case read in place: when the grid
+// value is a real naming a grid that has the cell (the id and the coordinates
+// truncated as the built-in reads them), that cell itself; anything else runs
+// the built-in (`getter`, the game's reference to ds_grid_get), with its
+// reports, into `holder`, which is returned. The cell is borrowed: read it
+// before the grid can change.
+const ScriptValue& GridCell(Ref getter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y,
+                            Local& holder);
+// The same as a number (Num of the cell or of the built-in's result).
+double GridNumber(Ref getter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y);
+// ds_grid_set(grid, x, y, value) of a number, stored in place under the same
+// rule; anything else runs the built-in (`setter`).
+void GridSetNumber(Ref setter, CInstance* self, CInstance* other, const ScriptValue& grid, double x, double y,
+                   double value);
+// The cells of a grid for reading many in place: when the grid value is a
+// real naming a grid of at least width x height cells, its cell array, cell
+// (x, y) being cells[x + y * *stride] for x < width and y < height; null
+// otherwise (then each cell is read through GridCell, for the built-in's path).
+const ScriptValue* GridCellsInPlace(const ScriptValue& grid, int32_t width, int32_t height, int32_t* stride);
 
 // --- with-loops ---
 

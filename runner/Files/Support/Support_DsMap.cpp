@@ -55,6 +55,20 @@ size_t IndexSlot(int32_t hash, int32_t bits) {
                                (64 - bits));
 }
 
+// ScriptValue_Equal, with two texts compared here: lengths first, then bytes.
+bool KeysEqual(const ScriptValue* a, const ScriptValue* b) {
+    if (a->kind == VALUE_STRING && b->kind == VALUE_STRING && a->str != nullptr && b->str != nullptr) {
+        const ScriptString* x = a->str;
+        const ScriptString* y = b->str;
+        if (x == y) return true;
+        // The length counts the bytes before the terminator (0 for no text).
+        if (x->length != y->length) return false;
+        if (x->length == 0) return true;
+        return std::memcmp(x->text, y->text, static_cast<size_t>(x->length)) == 0;
+    }
+    return ScriptValue_Equal(a, b);
+}
+
 }  // namespace
 
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
@@ -63,7 +77,7 @@ CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
     for (size_t i = IndexSlot(hash, m_indexBits);; i = (i + 1) & mask) {
         Node* node = m_index[i];
         if (node == nullptr) return nullptr;
-        if (node->key == hash && ScriptValue_Equal(&node->value->key, key)) return node;
+        if (node->key == hash && KeysEqual(&node->value->key, key)) return node;
     }
 }
 
@@ -159,7 +173,12 @@ void CDS_Map::MakeBuckets() const {
 }
 
 uint32_t DsMap_KeyHash(const ScriptValue* key) {
-    if (key->kind == VALUE_STRING) return CRC32_String(TextOrEmpty(key));
+    // A text's length is known: the hash is CRC32_String's without the strlen.
+    if (key->kind == VALUE_STRING) {
+        const ScriptString* s = key->str;
+        if (s == nullptr || s->text == nullptr || s->length <= 0) return CRC32_String("");
+        return CRC32_Bytes(s->text, s->length);
+    }
     return CRC32_Bytes(&key->v64, 8);
 }
 

@@ -85,28 +85,37 @@ private:
     bool m_owned = false;
 };
 
+// Sorts keys by a bottom-up merge that moves a right-hand key ahead of a
+// left-hand one only when greater(left, right). The comparisons of the data
+// structures take a tolerance, so they are not strict weak orders; this sort
+// needs none and still takes n log n comparisons, keeping keys that are not
+// greater than one another in their order. Any two callers that agree on
+// `greater` get the same order.
+template <typename Key, typename Greater>
+void DsValues_StableMerge(std::vector<Key>* keys, Greater greater) {
+    const size_t n = keys->size();
+    std::vector<Key> merged(n);
+    for (size_t width = 1; width < n; width *= 2) {
+        const Key* in = keys->data();
+        Key* out = merged.data();
+        for (size_t left = 0; left < n; left += 2 * width) {
+            const size_t middle = std::min(left + width, n);
+            const size_t right = std::min(left + 2 * width, n);
+            size_t a = left, b = middle, o = left;
+            while (a < middle && b < right) out[o++] = greater(in[a], in[b]) ? in[b++] : in[a++];
+            while (a < middle) out[o++] = in[a++];
+            while (b < right) out[o++] = in[b++];
+        }
+        keys->swap(merged);
+    }
+}
+
 // The stable order of count elements under a three-way comparison (cmp(i, j)
-// > 0: element i goes after element j): a bottom-up merge sort of the indices
-// 0 .. count - 1 that moves a right-hand element ahead only when the left one
-// compares greater. The comparisons of the data structures take a tolerance,
-// so they are not strict weak orders; this sort needs none and still takes
-// n log n comparisons, keeping elements that compare equal in their order.
+// > 0: element i goes after element j), by DsValues_StableMerge of the indices.
 template <typename Compare>
 std::vector<int32_t> DsValues_StableOrder(int32_t count, Compare cmp) {
     std::vector<int32_t> order(static_cast<size_t>(count > 0 ? count : 0));
     for (int32_t i = 0; i < count; ++i) order[static_cast<size_t>(i)] = i;
-    std::vector<int32_t> merged(order.size());
-    const size_t n = order.size();
-    for (size_t width = 1; width < n; width *= 2) {
-        for (size_t left = 0; left < n; left += 2 * width) {
-            const size_t middle = std::min(left + width, n);
-            const size_t right = std::min(left + 2 * width, n);
-            size_t a = left, b = middle, out = left;
-            while (a < middle && b < right) merged[out++] = cmp(order[a], order[b]) > 0 ? order[b++] : order[a++];
-            while (a < middle) merged[out++] = order[a++];
-            while (b < right) merged[out++] = order[b++];
-        }
-        order.swap(merged);
-    }
+    DsValues_StableMerge(&order, [&cmp](int32_t x, int32_t y) { return cmp(x, y) > 0; });
     return order;
 }

@@ -106,6 +106,100 @@ TEST_F(ListTest, SortOrderIsAStrictWeakOrder) {
     for (int32_t i = 1; i < list.GetCount(); ++i) EXPECT_FALSE(DsList_SortLess(list.GetItem(i), list.GetItem(i - 1)));
 }
 
+// The sort against its definition: the merge of the elements' positions by
+// DsList_SortCompare, taken pair by pair. Lists of reals alone and of texts
+// alone sort on keys of their own; every order must come out element for
+// element (the very same 16 bytes) as the definition's.
+struct SortCase {
+    const char* name;
+    double precision;
+    std::vector<Val> values;
+};
+
+std::vector<Val> ShuffledReals(int32_t n, double step, uint32_t seed) {
+    std::vector<Val> v;
+    for (int32_t i = 0; i < n; ++i) v.emplace_back(i * step);
+    std::shuffle(v.begin(), v.end(), std::mt19937(seed));
+    return v;
+}
+
+std::vector<Val> Texts(std::initializer_list<const char*> texts, int32_t copies) {
+    std::vector<Val> v;
+    for (int32_t c = 0; c < copies; ++c)
+        for (const char* t : texts) v.emplace_back(t);  // each a record of its own
+    std::shuffle(v.begin(), v.end(), std::mt19937(11));
+    return v;
+}
+
+// A shuffled random walk whose steps lie around the precision: none, just
+// under it, at it, just over it, or far. Neighbours within the precision
+// chain into runs that the tolerance does not order transitively.
+std::vector<Val> NearEqualReals(int32_t n, double origin, double precision, uint32_t seed) {
+    std::mt19937 random(seed);
+    const double steps[] = {0, 0.5, 0.999, 1, 1.001, 2, 1000};
+    std::uniform_int_distribution<size_t> pick(0, std::size(steps) - 1);
+    std::vector<Val> v;
+    double x = origin;
+    for (int32_t i = 0; i < n; ++i) {
+        x += steps[pick(random)] * precision;
+        v.emplace_back(x);
+    }
+    std::shuffle(v.begin(), v.end(), random);
+    return v;
+}
+
+// Reals far apart but for one pair within the precision, the closer one put first.
+std::vector<Val> OneClosePair(int32_t n, double precision) {
+    std::vector<Val> v = ShuffledReals(n, 1.5, 5);
+    v.insert(v.begin(), Val(3.0 + precision / 4));
+    return v;
+}
+
+TEST_F(ListTest, SortGivesTheOrderOfItsComparisonForEveryKindOfList) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const SortCase cases[] = {
+        {"reals far apart", 1e-8, ShuffledReals(300, 1.5, 1)},
+        {"reals within the precision of their neighbours", 0.5, ShuffledReals(300, 0.3, 2)},
+        {"reals, precision 0", 0.0, ShuffledReals(300, 0.3, 3)},
+        {"reals with infinities, signed zeros and bools", 1e-8,
+         {1.0, -inf, 0.0, -0.0, inf, 1.0 + 1e-9, -inf, Val(ScriptValue_Bool(true)), 3e38, 3.5e38, -2.0, inf}},
+        {"reals beyond single precision", 1e-8, {1e300, -1e300, 1e-300, 0.0, 3.4028235e38, 3.4028236e38}},
+        {"texts sharing long prefixes", 1e-8,
+         Texts({"key12345", "key1234", "key123456789", "key12345678", "key123456788", "", "a", "\xc3\xa9t\xc3\xa9",
+                "\x7f", "key12345678\xff"},
+               3)},
+        {"mixed kinds", 1e-8,
+         {2.0, "b", std::nan(""), Val(ScriptValue_Int64(5)), 1.0 + 1e-9, Val(ScriptValue_Int32(1)), "", Val(),
+          Val(ScriptValue_Ptr(nullptr)), 1.0, "a", std::nan(""), Val::Marked(3, kDsNestMap), "b"}},
+    };
+    std::vector<SortCase> all(std::begin(cases), std::end(cases));
+    all.push_back({"far apart but for one close pair", 1e-3, OneClosePair(500, 1e-3)});
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        all.push_back({"a walk of steps around the precision", 1e-2, NearEqualReals(150, seed, 1e-2, seed)});
+        all.push_back({"a walk of tiny reals at the default precision", 1e-8, NearEqualReals(150, 0, 1e-8, seed)});
+    }
+    for (const SortCase& c : all) {
+        Ds_SetPrecision(c.precision);
+        for (bool ascending : {true, false}) {
+            CDS_List list;
+            for (const Val& v : c.values) list.Add(v.p());
+            std::vector<int32_t> order = DsValues_StableOrder(
+                list.GetCount(), [&](int32_t x, int32_t y) { return DsList_SortCompare(list.GetItem(x), list.GetItem(y)); });
+            if (!ascending) std::reverse(order.begin(), order.end());
+            std::vector<ScriptValue> expected;
+            for (int32_t i : order) expected.push_back(*list.GetItem(i));
+            list.Sort(ascending);
+            ASSERT_EQ(list.GetCount(), static_cast<int32_t>(expected.size()));
+            for (int32_t i = 0; i < list.GetCount(); ++i) {
+                const ScriptValue& got = *list.GetItem(i);
+                EXPECT_TRUE(got.kind == expected[i].kind && got.v64 == expected[i].v64)
+                    << c.name << (ascending ? " ascending" : " descending") << " at " << i << ": " << Show(&got)
+                    << " where the comparison puts " << Show(&expected[i]);
+            }
+        }
+    }
+}
+
 TEST_F(ListTest, FindIndexUsesThePrecision) {
     CDS_List list;
     Fill(&list, {"x", 0.3});

@@ -236,31 +236,41 @@ TEST_F(MapTest, BucketOrderIsTheSameWhenTheBucketsAreBuiltEarlyOrLate) {
             EXPECT_EQ(late.Add(keys[k].p(), value.p()), addedAt[k] < 0);
             if (addedAt[k] < 0) addedAt[k] = clock++;
         }
-        if (step % 1000 == 999) ASSERT_EQ(ValueOrder(early), BucketSort(keys, addedAt)) << step;
+        if (step % 1000 == 999) {
+            ASSERT_EQ(ValueOrder(early), BucketSort(keys, addedAt)) << step;
+        }
     }
     EXPECT_EQ(late.GetCount(), early.GetCount());
     EXPECT_EQ(ValueOrder(late), BucketSort(keys, addedAt));
     EXPECT_EQ(Show(&late.FindLast()->key), Show(&early.FindLast()->key));
 }
 
-// A real and a 64-bit integer with the same payload bytes hash alike but are
-// different keys: each is found, deleted and re-added on its own.
+// Keys that hash alike but are different keys: each is found, deleted and
+// re-added on its own. A real and a 64-bit integer share their payload
+// bytes; two texts of one length share their CRC-32.
 TEST_F(MapTest, KeysSharingAHashStayApart) {
-    CDS_Map map;
-    const Val real(2.5);
-    const Val integer(ScriptValue_Int64(real.v.v64));
-    ASSERT_EQ(DsMap_KeyHash(real.p()), DsMap_KeyHash(integer.p()));
-    EXPECT_TRUE(map.Add(real.p(), Val("real").p()));
-    EXPECT_TRUE(map.Add(integer.p(), Val("integer").p()));
-    EXPECT_EQ(Show(&map.Find(real.p())->value), "real");
-    EXPECT_EQ(Show(&map.Find(integer.p())->value), "integer");
-    EXPECT_TRUE(map.Delete(real.p()));
-    EXPECT_EQ(map.Find(real.p()), nullptr);
-    EXPECT_EQ(Show(&map.Find(integer.p())->value), "integer");
-    EXPECT_TRUE(map.Add(real.p(), Val("again").p()));
-    EXPECT_EQ(Show(&map.FindFirst()->value), "integer");  // same bucket, added later
-    EXPECT_EQ(Show(&map.FindLast()->value), "again");
-    EXPECT_FALSE(map.Add(integer.p(), Val("twice").p()));
+    const struct {
+        const char* name;
+        Val first, second;
+    } cases[] = {
+        {"a real and an integer", 2.5, Val(ScriptValue_Int64(Val(2.5).v.v64))},
+        {"two texts", "plumless", "buckeroo"},
+    };
+    for (const auto& c : cases) {
+        CDS_Map map;
+        ASSERT_EQ(DsMap_KeyHash(c.first.p()), DsMap_KeyHash(c.second.p())) << c.name;
+        EXPECT_TRUE(map.Add(c.first.p(), Val("first").p())) << c.name;
+        EXPECT_TRUE(map.Add(c.second.p(), Val("second").p())) << c.name;
+        EXPECT_EQ(Show(&map.Find(c.first.p())->value), "first") << c.name;
+        EXPECT_EQ(Show(&map.Find(c.second.p())->value), "second") << c.name;
+        EXPECT_TRUE(map.Delete(c.first.p())) << c.name;
+        EXPECT_EQ(map.Find(c.first.p()), nullptr) << c.name;
+        EXPECT_EQ(Show(&map.Find(c.second.p())->value), "second") << c.name;
+        EXPECT_TRUE(map.Add(c.first.p(), Val("again").p())) << c.name;
+        EXPECT_EQ(Show(&map.FindFirst()->value), "second") << c.name;  // same bucket, added later
+        EXPECT_EQ(Show(&map.FindLast()->value), "again") << c.name;
+        EXPECT_FALSE(map.Add(c.second.p(), Val("twice").p())) << c.name;
+    }
 }
 
 }  // namespace
