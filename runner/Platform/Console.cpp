@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -12,6 +13,10 @@ TConsole s_traceConsole(TConsole::kTraceTarget);
 TConsole s_outputConsole(TConsole::kOutputTarget);
 ConsoleForwardHandler s_debugForward = nullptr;
 char s_errStreamScratch[TErrStreamConsole::kScratchSize];
+// Worker threads (audio group loaders, HTTP transfers) log too: one line at a
+// time through every console, so no console need guard its own state.
+// Recursive: a console's output may log again (the debugger's forward).
+std::recursive_mutex s_outputLock;
 
 }  // namespace
 
@@ -23,6 +28,7 @@ void Console_SetDebugForward(ConsoleForwardHandler handler) { s_debugForward = h
 void tagIConsole::Output(const char* format, ...) {
     va_list args;
     va_start(args, format);
+    const std::lock_guard<std::recursive_mutex> lock(s_outputLock);
     OutputV(format, args);
     va_end(args);
 }

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -117,6 +120,44 @@ TEST(TErrStreamConsole, GrowsAndKeepsEveryByte) {
     }
     EXPECT_GT(console.m_capacity, 150000);
     EXPECT_EQ(std::string(console.Text()), expected);
+}
+
+
+// Lines logged from several threads at once reach a console one whole line at
+// a time, though the console itself guards nothing (as the test consoles and
+// the error-stream console's scratch buffer do not).
+class UnguardedLines : public tagIConsole {
+public:
+    void OutputV(const char* format, va_list args) override {
+        char line[64];
+        vsnprintf(line, sizeof line, format, args);
+        for (const char* c = line; *c != '\0'; ++c) text.push_back(*c);  // one byte at a time: races show
+    }
+    std::string text;
+};
+
+TEST(ConsoleThreads, LinesFromManyThreadsArriveWhole) {
+    UnguardedLines console;
+    constexpr int kThreads = 4, kLines = 2000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&console, t] {
+            for (int i = 0; i < kLines; ++i) console.Output("thread %d line %d\n", t, i);
+        });
+    for (std::thread& thread : threads) thread.join();
+
+    std::istringstream lines(console.text);
+    std::vector<int> next(kThreads, 0);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(line.c_str(), "thread %d line %d", &t, &i), 2) << line;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+        EXPECT_EQ(i, next[static_cast<size_t>(t)]++) << "each thread's lines in its own order";
+        ++count;
+    }
+    EXPECT_EQ(count, kThreads * kLines);
 }
 
 }  // namespace
