@@ -77,17 +77,6 @@ std::vector<uint8_t> StretchedBackgroundGame() {
     return b.Finish();
 }
 
-std::vector<uint8_t>& Embedded() {
-    static std::vector<uint8_t> container;
-    return container;
-}
-
-GameLinkRecord* ProvideEmbedded(GameLinkRecord* record) {
-    record->container = Embedded().data();
-    record->containerSize = static_cast<uint32_t>(Embedded().size());
-    return record;
-}
-
 // A built-in variable read as a script reads it (element 0).
 double BuiltinVariable(const char* name) {
     const int32_t index = Variable_BuiltIn_Find(name);
@@ -110,8 +99,8 @@ protected:
         setenv("XDG_CONFIG_HOME", (s_dataHome + "/config").c_str(), 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         MemoryManager_StaticInit();
-        Embedded() = StretchedBackgroundGame();
-        GameData_SetLinkRecordProvider(ProvideEmbedded);
+        EmbeddedContainer() = StretchedBackgroundGame();
+        GameData_SetLinkRecordProvider(ProvideEmbeddedContainer);
         Runner_InstallServices();
         const char* argv[] = {"runner"};
         g_pRunnerCommandLine = CommandLine_FromArguments(1, argv);

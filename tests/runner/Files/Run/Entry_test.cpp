@@ -71,17 +71,6 @@ std::vector<uint8_t> GameContainer(const TextList& constants) {
     return b.Finish();
 }
 
-std::vector<uint8_t>& Embedded() {
-    static std::vector<uint8_t> container;
-    return container;
-}
-
-GameLinkRecord* ProvideEmbedded(GameLinkRecord* record) {
-    record->container = Embedded().data();
-    record->containerSize = static_cast<uint32_t>(Embedded().size());
-    return record;
-}
-
 // The clock moves one microsecond per read, so spins end without a pump of ours.
 int64_t TickingRead() { return FakeClock::Now()++; }
 
@@ -110,8 +99,8 @@ protected:
         // sequence runs without the window and the device, as on a machine without graphics.
         g_RunServices.windowCreate = nullptr;
         g_RunServices.deviceInit = nullptr;
-        Embedded() = GameContainer({});
-        GameData_SetLinkRecordProvider(ProvideEmbedded);
+        EmbeddedContainer() = GameContainer({});
+        GameData_SetLinkRecordProvider(ProvideEmbeddedContainer);
         Runner_SetExitHook([](int code) { Note("exit " + std::to_string(code)); });
         FakeClock::Now() = 0;
         g_FrameTimer.now = TickingRead;
@@ -428,7 +417,7 @@ TEST_F(EntryTest, PreparingAModuleThatFailsShowsItsTextAndStopsTheRun) {
 }
 
 TEST_F(EntryTest, InvalidConstantEndsStartUpBeforeTheRun) {
-    Embedded() = GameContainer({{"1bad", "3"}});
+    EmbeddedContainer() = GameContainer({{"1bad", "3"}});
     SetCommandLine("tessarin");
     g_isHeadless = false;
     g_RunServices.startGame = [] { Note("startgame"); };

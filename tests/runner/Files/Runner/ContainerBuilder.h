@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Files/Runner/GameData_LinkRecord.h"
+
 class ContainerBuilder {
 public:
     ContainerBuilder() { Raw("FORM").U32(0); }
@@ -173,4 +175,18 @@ inline ContainerBuilder& AddStrings(ContainerBuilder& b,
 
 inline std::vector<std::pair<std::string, std::string>> HeaderStrings() {
     return {{"config", "Default"}, {"project", "Tessarin_demo"}, {"display", "Tessarin"}};
+}
+
+// A container the test builds, handed to the runner's start-up as the one
+// linked into the executable: fill EmbeddedContainer(), then
+// GameData_SetLinkRecordProvider(ProvideEmbeddedContainer).
+inline std::vector<uint8_t>& EmbeddedContainer() {
+    static std::vector<uint8_t> container;
+    return container;
+}
+
+inline GameLinkRecord* ProvideEmbeddedContainer(GameLinkRecord* record) {
+    record->container = EmbeddedContainer().data();
+    record->containerSize = static_cast<uint32_t>(EmbeddedContainer().size());
+    return record;
 }
