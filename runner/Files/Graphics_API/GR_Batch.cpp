@@ -1,5 +1,6 @@
 #include "Files/Graphics_API/GR_Batch.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -16,6 +17,10 @@ namespace {
 
 // The FVF bits the batch kinds use.
 constexpr uint32_t kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvfDiffuse = 0x040;
+
+// The batch type of quads drawn through the shared index list; never a
+// primitive type of the device.
+constexpr int32_t kBatchQuadList = 0x100;
 
 // Never the address of a real texture object: an open batch on "no texture"
 // (null) must not match a closed batch.
@@ -43,15 +48,18 @@ struct BatchState {
     bool closed = false;
     StreamBuffer ring;
     uint32_t ringCapacity = kBatchDefaultBytes;
+    bool ringWrappedThisFrame = false;
     std::vector<std::unique_ptr<StreamBuffer>> pool;
     StreamBuffer* current = nullptr;
     std::map<int32_t, GRHandle> declarations;  // by FVF code
+    GRHandle quadIndices = 0;                   // a b c, c d a for every quad of a full batch
     int64_t drawCalls = 0;
     int64_t frame = 0;
 };
 BatchState s_batch;
 
 constexpr uint32_t kPoolMinimumVertices = 16384;
+constexpr uint32_t kRingFrameGrowthLimit = 8u << 20;  // the ring grows past this only for a larger request
 constexpr int64_t kPoolIdleFrames = 4;  // drawn in frame f, taken again from f + 5 on
 
 int32_t FvfOfKind(int32_t kind) {
@@ -106,6 +114,7 @@ uint32_t PrimitiveCount(int32_t type, uint32_t vertices) {
         case GRPT_TRIANGLELIST: return vertices / 3;
         case GRPT_TRIANGLESTRIP:
         case GRPT_TRIANGLEFAN: return vertices > 2 ? vertices - 2 : 0;
+        case kBatchQuadList: return vertices / 4 * 2;
         default: return 0;
     }
 }
@@ -149,6 +158,20 @@ StreamBuffer* Pooled(int32_t kind, uint32_t stride, uint32_t count) {
     return s_batch.pool.back().get();
 }
 
+// The index list of quad batches, made on first use.
+GRHandle QuadIndices() {
+    if (s_batch.quadIndices != 0) return s_batch.quadIndices;
+    std::vector<uint16_t> indices(static_cast<size_t>(kBatchMaxQuads) * 6);
+    for (uint32_t q = 0; q < kBatchMaxQuads; ++q) {
+        const uint16_t a = static_cast<uint16_t>(q * 4);
+        const uint16_t corners[6] = {a, static_cast<uint16_t>(a + 1), static_cast<uint16_t>(a + 2),
+                                     static_cast<uint16_t>(a + 2), static_cast<uint16_t>(a + 3), a};
+        std::copy(corners, corners + 6, indices.begin() + q * 6);
+    }
+    s_batch.quadIndices = g_pGRDevice->CreateIndexBuffer(indices.data(), static_cast<uint32_t>(indices.size()));
+    return s_batch.quadIndices;
+}
+
 }  // namespace
 
 uint32_t GR_VertexKind_Stride(int32_t kind) {
@@ -164,14 +187,18 @@ uint32_t GR_VertexKind_Stride(int32_t kind) {
     return stride + static_cast<uint32_t>((fvf >> 8) & 0xF) * 8;
 }
 
-void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count) {
+namespace {
+
+void* Allocate(int32_t type, GRTexture* texture, int32_t kind, uint32_t count) {
     const uint32_t stride = GR_VertexKind_Stride(kind);
     if (stride == 0 || count == 0 || count > kBatchRequestLimit || g_pGRDevice == nullptr) return nullptr;
     const uint32_t bytes = count * stride;
     StreamBuffer* current = s_batch.current;
+    // A quad batch stays within the vertices its 16-bit indices reach.
+    const bool room = current != nullptr && current->used + bytes <= current->capacity &&
+                      (type != kBatchQuadList || current->used - current->start + bytes <= kBatchMaxVertices * stride);
     const bool append = s_batch.type == type && s_batch.texture == texture && s_batch.kind == kind &&
-                        g_RenderStateCache.anyDirty == 0 && !s_batch.closed && current != nullptr &&
-                        current->used + bytes <= current->capacity;
+                        g_RenderStateCache.anyDirty == 0 && !s_batch.closed && room;
     if (!append) {
         GraphicsFlush_SetBatchFlush(GR_Batch_Flush);
         GraphicsFlush();
@@ -180,6 +207,14 @@ void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_
         s_batch.kind = kind;
         s_batch.stride = stride;
         current = g_VertexBufferMethod == kBatchPool ? Pooled(kind, stride, count) : Ring(bytes);
+        // A ring that wraps twice in one frame is too small for the frame:
+        // it doubles (each wrap orphans the whole store, and a software
+        // rasteriser pays for every fresh store).
+        if (g_VertexBufferMethod == kBatchRing && current != nullptr && current->capacity - current->used < bytes) {
+            if (s_batch.ringWrappedThisFrame && s_batch.ringCapacity < kRingFrameGrowthLimit)
+                current = Ring(s_batch.ringCapacity * 2);
+            s_batch.ringWrappedThisFrame = true;
+        }
         s_batch.current = current;
         if (current == nullptr) {
             CloseBatch();
@@ -195,6 +230,17 @@ void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_
     uint8_t* at = current->memory.data() + current->used;
     current->used += bytes;
     return at;
+}
+
+}  // namespace
+
+void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count) {
+    return Allocate(type, texture, kind, count);
+}
+
+void* GR_Batch_AllocQuads(GRTexture* texture, int32_t kind, uint32_t quads) {
+    if (quads > kBatchMaxQuads) return nullptr;
+    return Allocate(kBatchQuadList, texture, kind, quads * 4);
 }
 
 void GR_Batch_Unreserve(uint32_t count) {
@@ -224,7 +270,14 @@ void GR_Batch_Flush() {
     g_pGRDevice->StreamVertexBuffer(current->handle, from, current->memory.data() + from, bytes);
     g_pGRDevice->SetVertexDeclaration(declaration);
     g_pGRDevice->SetStreamSource(current->handle, from, stride);
-    g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
+    if (type == kBatchQuadList) {
+        const GRHandle indices = QuadIndices();
+        if (indices == 0) return;
+        g_pGRDevice->SetIndices(indices);
+        g_pGRDevice->DrawIndexedPrimitive(GRPT_TRIANGLELIST, 0, primitives);
+    } else {
+        g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
+    }
     ++s_batch.drawCalls;
 }
 
@@ -238,6 +291,7 @@ void GR_Batch_EndFrame() {
             member->usedThisFrame = false;
         }
     ++s_batch.frame;
+    s_batch.ringWrappedThisFrame = false;
     s_batch.current = nullptr;
     s_batch.closed = false;
 }
@@ -268,6 +322,7 @@ void GR_VertexBuffer_FreeAll() {
         if (s_batch.ring.handle != 0) g_pGRDevice->ReleaseVertexBuffer(s_batch.ring.handle);
         for (const auto& member : s_batch.pool) g_pGRDevice->ReleaseVertexBuffer(member->handle);
         for (const auto& entry : s_batch.declarations) g_pGRDevice->ReleaseVertexDeclaration(entry.second);
+        if (s_batch.quadIndices != 0) g_pGRDevice->ReleaseIndexBuffer(s_batch.quadIndices);
     }
     s_batch = BatchState{};
 }

@@ -25,6 +25,7 @@ constexpr int32_t kBatchKindColour = 16;       // x, y, z, colour
 constexpr int32_t kBatchKindTextured = 24;     // x, y, z, colour, u, v
 constexpr int32_t kBatchKindNormal = 36;       // x, y, z, normal, colour, u, v
 constexpr uint32_t kBatchMaxVertices = 65536;  // callers writing more split their requests
+constexpr uint32_t kBatchMaxQuads = kBatchMaxVertices / 4;  // a quad batch's vertices fit 16-bit indices
 constexpr uint32_t kBatchDefaultBytes = 294912;
 constexpr uint32_t kBatchRequestLimit = kBatchMaxVertices * 16;  // keeps the ring's growth bounded
 
@@ -52,6 +53,11 @@ extern int32_t g_BatchTextureStage;
 // null when the kind is unknown, count is 0 or above kBatchRequestLimit, or
 // there is no device.
 void* GR_Batch_Alloc(GRPrimitive type, GRTexture* texture, int32_t kind, uint32_t count);
+// Room for `quads` quads of four vertices each, corners in drawing order
+// (a, b, c, d: triangles a b c and c d a); they are drawn through a shared
+// index list, so a quad costs four vertices instead of six. Null as above,
+// or when `quads` is above kBatchMaxQuads.
+void* GR_Batch_AllocQuads(GRTexture* texture, int32_t kind, uint32_t quads);
 // Gives back the last n vertices of the open batch.
 void GR_Batch_Unreserve(uint32_t count);
 // Draws the open batch (GraphicsFlush calls it).

@@ -264,6 +264,11 @@ public:
     virtual void ReleaseVertexDeclaration(GRHandle declaration) = 0;
     virtual void SetVertexDeclaration(GRHandle declaration) = 0;
     virtual void SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) = 0;
+    // A buffer of `count` 16-bit vertex indices, fixed at creation; 0 when none
+    // can be made. SetIndices selects the one DrawIndexedPrimitive reads.
+    virtual GRHandle CreateIndexBuffer(const uint16_t* indices, uint32_t count) = 0;
+    virtual void ReleaseIndexBuffer(GRHandle buffer) = 0;
+    virtual void SetIndices(GRHandle buffer) = 0;
 
     // --- programs (GLSL sources; 0 selects the built-in fixed-function program) ---
     virtual GRHandle CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* error) = 0;
@@ -291,6 +296,9 @@ public:
 
     // --- drawing and read-back ---
     virtual void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) = 0;
+    // Primitives whose vertices are picked by the current indices, from
+    // `startIndex` on; index i names vertex i of the stream source.
+    virtual void DrawIndexedPrimitive(GRPrimitive kind, uint32_t startIndex, uint32_t primitiveCount) = 0;
     // A8R8G8B8 pixels of target 0, rows top-down.
     virtual bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) = 0;
 };

@@ -289,6 +289,25 @@ void GRDeviceRecording::SetStreamSource(GRHandle buffer, uint32_t offset, uint32
     streamStride = stride;
 }
 
+GRHandle GRDeviceRecording::CreateIndexBuffer(const uint16_t* data, uint32_t count) {
+    Note("CreateIndexBuffer %u", count);
+    if (data == nullptr || count == 0) return 0;
+    const GRHandle handle = m_NextHandle++;
+    indexBuffers[handle].assign(data, data + count);
+    return handle;
+}
+
+void GRDeviceRecording::ReleaseIndexBuffer(GRHandle buffer) {
+    Note("ReleaseIndexBuffer %u", buffer);
+    indexBuffers.erase(buffer);
+    if (indices == buffer) indices = 0;
+}
+
+void GRDeviceRecording::SetIndices(GRHandle buffer) {
+    Note("SetIndices %u", buffer);
+    indices = buffer;
+}
+
 GRHandle GRDeviceRecording::CreateProgram(const char*, const char*, std::string*) {
     Note("CreateProgram");
     const GRHandle handle = m_NextHandle++;
@@ -455,6 +474,27 @@ void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, ui
     }
     drawnVertices.emplace_back(kept->second.begin() + static_cast<ptrdiff_t>(from),
                                kept->second.begin() + static_cast<ptrdiff_t>(from + bytes));
+}
+
+void GRDeviceRecording::DrawIndexedPrimitive(GRPrimitive kind, uint32_t startIndex, uint32_t primitiveCount) {
+    Note("DrawIndexedPrimitive %d %u %u", static_cast<int32_t>(kind), startIndex, primitiveCount);
+    if (!recordStates) return;
+    const auto kept = bufferBytes.find(streamBuffer);
+    const auto list = indexBuffers.find(indices);
+    const uint64_t count = GR_PrimitiveVertexCount(kind, primitiveCount);
+    std::vector<uint8_t> vertices;
+    if (kept != bufferBytes.end() && list != indexBuffers.end() && startIndex + count <= list->second.size()) {
+        for (uint64_t i = startIndex; i < startIndex + count; ++i) {
+            const uint64_t from = streamOffset + static_cast<uint64_t>(list->second[i]) * streamStride;
+            if (from + streamStride > kept->second.size()) {
+                vertices.clear();  // an index past the buffer: nothing readable
+                break;
+            }
+            vertices.insert(vertices.end(), kept->second.begin() + static_cast<ptrdiff_t>(from),
+                            kept->second.begin() + static_cast<ptrdiff_t>(from + streamStride));
+        }
+    }
+    drawnVertices.push_back(std::move(vertices));
 }
 
 bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) {

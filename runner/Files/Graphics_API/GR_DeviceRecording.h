@@ -70,6 +70,9 @@ public:
     void ReleaseVertexDeclaration(GRHandle declaration) override;
     void SetVertexDeclaration(GRHandle declaration) override;
     void SetStreamSource(GRHandle buffer, uint32_t offset, uint32_t stride) override;
+    GRHandle CreateIndexBuffer(const uint16_t* indices, uint32_t count) override;
+    void ReleaseIndexBuffer(GRHandle buffer) override;
+    void SetIndices(GRHandle buffer) override;
 
     GRHandle CreateProgram(const char* vertexSource, const char* fragmentSource, std::string* error) override;
     void ReleaseProgram(GRHandle program) override;
@@ -86,6 +89,8 @@ public:
     void SetProgramUniformMatrix(int32_t location, int32_t size, int32_t count, const float* values) override;
 
     void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override;
+    // Kept in drawnVertices as the vertices the indices pick, in index order.
+    void DrawIndexedPrimitive(GRPrimitive kind, uint32_t startIndex, uint32_t primitiveCount) override;
     bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override;
 
     // The last matrix set for each transform (as the device received it).
@@ -96,6 +101,8 @@ public:
     std::map<GRHandle, std::vector<uint8_t>> bufferBytes;
     GRHandle streamBuffer = 0;
     uint32_t streamOffset = 0, streamStride = 0;
+    std::map<GRHandle, std::vector<uint16_t>> indexBuffers;
+    GRHandle indices = 0;
     // The vertices of the draw calls so far (stride bytes each), in order.
     std::vector<std::vector<uint8_t>> drawnVertices;
     // Programs made from shader sources: their attribute names in binding

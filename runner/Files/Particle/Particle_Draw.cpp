@@ -42,9 +42,9 @@ int32_t SpriteFrame(const ParticleType* t, const Particle& p, int32_t frames) {
     return static_cast<int32_t>(frame < 0 ? frame + frames : frame);
 }
 
-// The six vertices of a shape quad, centred on whole pixels.
+// The four corners of a shape quad, centred on whole pixels.
 void ShapeQuad(GRTexture* texture, float cx, float cy, float hx, float hy, float angle, uint32_t colour) {
-    auto* v = static_cast<BatchVertex24*>(GR_Batch_Alloc(GRPT_TRIANGLELIST, texture, kBatchKindTextured, 6));
+    auto* v = static_cast<BatchVertex24*>(GR_Batch_AllocQuads(texture, kBatchKindTextured, 1));
     if (v == nullptr) return;
     const float lx[4] = {-hx, hx, hx, -hx}, ly[4] = {-hy, -hy, hy, hy};
     const float u[4] = {0.0f, 1.0f, 1.0f, 0.0f}, w[4] = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -61,12 +61,8 @@ void ShapeQuad(GRTexture* texture, float cx, float cy, float hx, float hy, float
             py[k] = cy - lx[k] * s + ly[k] * c;
         }
     }
-    static constexpr int32_t kCorners[6] = {0, 1, 2, 2, 3, 0};
     const float z = g_GRTransform.drawDepth;
-    for (int32_t i = 0; i < 6; ++i) {
-        const int32_t k = kCorners[i];
-        v[i] = BatchVertex24{px[k], py[k], z, colour, u[k], w[k]};
-    }
+    for (int32_t k = 0; k < 4; ++k) v[k] = BatchVertex24{px[k], py[k], z, colour, u[k], w[k]};
 }
 
 void DrawParticles(const ParticleSystem* s) {

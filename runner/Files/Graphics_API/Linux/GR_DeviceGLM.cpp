@@ -422,6 +422,9 @@ public:
         m_BackBufferLost = false;
         for (auto& entry : m_Buffers) GL_DeleteName(kGLBuffers, &entry.second);
         m_Buffers.clear();
+        for (auto& entry : m_IndexBuffers) GL_DeleteName(kGLBuffers, &entry.second.name);
+        m_IndexBuffers.clear();
+        m_Indices = 0;
         for (auto& entry : m_Programs) GL_DeleteProgram(&entry.second.name);
         m_Programs.clear();
         m_Declarations.clear();
@@ -779,6 +782,26 @@ public:
         if (m_StreamBuffer == buffer) m_StreamBuffer = 0;
     }
 
+    GRHandle CreateIndexBuffer(const uint16_t* indices, uint32_t count) override {
+        if (m_Context == nullptr || indices == nullptr || count == 0) return 0;
+        const GLuint name = GL_MakeName(kGLBuffers);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count) * 2, indices, GL_STATIC_DRAW);
+        const GRHandle handle = m_NextHandle++;
+        m_IndexBuffers[handle] = IndexBuffer{name, count};
+        return handle;
+    }
+
+    void ReleaseIndexBuffer(GRHandle buffer) override {
+        const auto found = m_IndexBuffers.find(buffer);
+        if (found == m_IndexBuffers.end()) return;
+        GL_DeleteName(kGLBuffers, &found->second.name);
+        m_IndexBuffers.erase(found);
+        if (m_Indices == buffer) m_Indices = 0;
+    }
+
+    void SetIndices(GRHandle buffer) override { m_Indices = buffer; }
+
     GRHandle CreateVertexDeclaration(const GRVertexElement* elements) override {
         std::vector<GRVertexElement> list;
         for (const GRVertexElement* e = elements; e != nullptr && e->stream != 0xFF; ++e) list.push_back(*e);
@@ -912,10 +935,27 @@ public:
 
     void DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) override {
         const uint32_t vertices = GR_PrimitiveVertexCount(kind, primitiveCount);
+        if (vertices == 0 || !PrepareDraw(kind)) return;
+        glDrawArrays(PrimitiveMode(kind), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+    }
+
+    void DrawIndexedPrimitive(GRPrimitive kind, uint32_t startIndex, uint32_t primitiveCount) override {
+        const uint32_t count = GR_PrimitiveVertexCount(kind, primitiveCount);
+        const auto indices = m_IndexBuffers.find(m_Indices);
+        if (count == 0 || indices == m_IndexBuffers.end() || startIndex > indices->second.count ||
+            count > indices->second.count - startIndex || !PrepareDraw(kind))
+            return;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices->second.name);
+        glDrawElements(PrimitiveMode(kind), static_cast<GLsizei>(count), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * 2));
+    }
+
+    // Program, uniforms, vertex attributes and textures for a draw; false
+    // when there is nothing to draw with.
+    bool PrepareDraw(GRPrimitive kind) {
         const auto declaration = m_Declarations.find(m_Declaration);
         const auto buffer = m_Buffers.find(m_StreamBuffer);
-        if (m_Context == nullptr || vertices == 0 || declaration == m_Declarations.end() || buffer == m_Buffers.end())
-            return;
+        if (m_Context == nullptr || declaration == m_Declarations.end() || buffer == m_Buffers.end()) return false;
         const GLuint program = CurrentProgram();
         glUseProgram(program);
         const auto shader = m_Programs.find(m_Program);
@@ -933,7 +973,7 @@ public:
             glBindTexture(GL_TEXTURE_2D, name);
         }
         glActiveTexture(GL_TEXTURE0);
-        glDrawArrays(PrimitiveMode(kind), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertices));
+        return true;
     }
 
     bool ReadPixels(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out) override {
@@ -1275,6 +1315,12 @@ private:
     std::unordered_map<GRHandle, Texture> m_Textures;
     std::unordered_map<GRHandle, GLuint> m_Buffers;
     std::unordered_map<GRHandle, uint32_t> m_BufferSizes;
+    struct IndexBuffer {
+        GLuint name = 0;
+        uint32_t count = 0;
+    };
+    std::unordered_map<GRHandle, IndexBuffer> m_IndexBuffers;
+    GRHandle m_Indices = 0;
     std::unordered_map<GRHandle, std::vector<GRVertexElement>> m_Declarations;
     std::unordered_map<GRHandle, Program> m_Programs;
     GRHandle m_StageTextures[kGRSamplerStages] = {};

@@ -35,15 +35,17 @@ protected:
         TextureRecordingTest::TearDown();
     }
 
-    // The draw calls since the last call (the open batch is drawn first).
+    // The draw calls since the last call (the open batch is drawn first);
+    // indexed draws read as the vertices their indices pick.
     std::vector<DrawCall> Draws() {
         GraphicsFlush();
         std::vector<DrawCall> out;
-        const std::vector<std::string> lines = device->Lines("DrawPrimitive");
+        const std::vector<std::string> lines = device->Lines("Draw");
         for (size_t i = 0; i < lines.size() && i < device->drawnVertices.size(); ++i) {
             int32_t kind = 0;
             unsigned start = 0, count = 0;
-            std::sscanf(lines[i].c_str(), "DrawPrimitive %d %u %u", &kind, &start, &count);
+            if (std::sscanf(lines[i].c_str(), "DrawPrimitive %d %u %u", &kind, &start, &count) != 3)
+                std::sscanf(lines[i].c_str(), "DrawIndexedPrimitive %d %u %u", &kind, &start, &count);
             const std::vector<uint8_t>& bytes = device->drawnVertices[i];
             const uint32_t n = GR_PrimitiveVertexCount(static_cast<GRPrimitive>(kind), count);
             DrawCall call{kind, {}};

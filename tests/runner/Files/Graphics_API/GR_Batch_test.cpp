@@ -104,6 +104,70 @@ TEST_F(BatchTest, TheRingAppendsBehindQueuedDrawsDoublesForLargeRequestsAndDisca
     EXPECT_NE(wrapped[1].find(" 0 " + std::to_string(vertices * 24) + " discard"), std::string::npos) << wrapped[1];
 }
 
+TEST_F(BatchTest, QuadsDrawFourVerticesEachThroughOneSharedIndexList) {
+    // Two requests of quads share a draw; the device reads the corners a b c, c d a.
+    for (int request = 0; request < 2; ++request) {
+        auto* v = static_cast<BatchVertex24*>(GR_Batch_AllocQuads(pageA, kBatchKindTextured, 2));
+        ASSERT_NE(v, nullptr);
+        for (int i = 0; i < 8; ++i) v[i] = BatchVertex24{float(request * 8 + i), 0, 0, 0xFFFFFFFFu, 0, 0};
+    }
+    Quad(pageA);  // six vertices of a triangle list: another batch
+    GraphicsFlush();
+    EXPECT_EQ(device->Lines("DrawIndexedPrimitive"), (std::vector<std::string>{"DrawIndexedPrimitive 4 0 8"}));
+    EXPECT_EQ(DrawCalls(), 2u);
+    EXPECT_NE(device->Lines("StreamVertexBuffer")[0].find(" 0 384 discard"), std::string::npos);  // 16 vertices
+    ASSERT_EQ(device->drawnVertices.size(), 2u);
+    const auto& drawn = device->drawnVertices[0];
+    ASSERT_EQ(drawn.size(), 24u * 24);
+    std::vector<float> xs;
+    for (size_t i = 0; i < 24; ++i) xs.push_back(reinterpret_cast<const BatchVertex24*>(drawn.data())[i].x);
+    std::vector<float> expected;
+    for (int q = 0; q < 4; ++q)
+        for (int corner : {0, 1, 2, 2, 3, 0}) expected.push_back(float(q * 4 + corner));
+    EXPECT_EQ(xs, expected);
+
+    // The index list is made once and kept across frames.
+    GR_Batch_EndFrame();
+    ASSERT_NE(GR_Batch_AllocQuads(pageA, kBatchKindTextured, 1), nullptr);
+    GraphicsFlush();
+    EXPECT_EQ(device->Lines("CreateIndexBuffer"), (std::vector<std::string>{"CreateIndexBuffer " + std::to_string(kBatchMaxQuads * 6)}));
+    EXPECT_EQ(GR_Batch_AllocQuads(pageA, kBatchKindTextured, kBatchMaxQuads + 1), nullptr);
+    GR_VertexBuffer_FreeAll();
+    EXPECT_EQ(device->Lines("ReleaseIndexBuffer").size(), 1u);
+}
+
+TEST_F(BatchTest, AQuadBatchEndsWhereItsIndicesStopReaching) {
+    // kBatchMaxQuads - 1 quads, then two more: the second request starts a new draw.
+    ASSERT_NE(GR_Batch_AllocQuads(pageA, kBatchKindColour, kBatchMaxQuads - 1), nullptr);
+    ASSERT_NE(GR_Batch_AllocQuads(pageA, kBatchKindColour, 2), nullptr);
+    GraphicsFlush();
+    EXPECT_EQ(device->Lines("DrawIndexedPrimitive"),
+              (std::vector<std::string>{"DrawIndexedPrimitive 4 0 " + std::to_string((kBatchMaxQuads - 1) * 2),
+                                        "DrawIndexedPrimitive 4 0 4"}));
+}
+
+TEST_F(BatchTest, ARingThatWrapsTwiceInOneFrameDoubles) {
+    const uint32_t third = kBatchDefaultBytes / 3 / 24 + 1;  // a little over a third of the ring
+    auto fill = [&](int requests) {
+        for (int i = 0; i < requests; ++i) {
+            ASSERT_NE(GR_Batch_Alloc(GRPT_TRIANGLELIST, i % 2 ? pageA : pageB, kBatchKindTextured, third), nullptr);
+        }
+    };
+    // Two fit: with two a frame it wraps once a frame and keeps its size.
+    for (int frame = 0; frame < 3; ++frame) {
+        fill(2);
+        GR_Batch_EndFrame();
+    }
+    EXPECT_EQ(GR_Batch_RingCapacity(), kBatchDefaultBytes);
+    // A second wrap in the same frame: it doubles.
+    device->ClearJournal();
+    fill(3);
+    EXPECT_EQ(GR_Batch_RingCapacity(), kBatchDefaultBytes * 2);
+    GR_Batch_EndFrame();
+    EXPECT_EQ(device->Lines("CreateVertexBuffer"), (std::vector<std::string>{"CreateVertexBuffer " + std::to_string(kBatchDefaultBytes * 2)}));
+    EXPECT_EQ(device->Lines("DrawPrimitive").size(), 3u);
+}
+
 TEST_F(BatchTest, FreeingTheBatchTextureDrawsTheBatchFirst) {
     GRTexture* page = GRTexture_Create(8, 8, false, kGRFormatARGB);
     Quad(page);

@@ -35,5 +35,7 @@ protected:
         if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(BatchVertex24));
         return out;
     }
-    size_t DrawCalls() const { return device->Lines("DrawPrimitive").size(); }
+    size_t DrawCalls() const {
+        return device->Lines("DrawPrimitive").size() + device->Lines("DrawIndexedPrimitive").size();
+    }
 };

@@ -212,7 +212,7 @@ TEST_F(ParticleDrawTest, AdditiveBlendingSwitchesPerParticleAndEndsNormal) {
         int32_t state = 0, value = 0;
         if (std::sscanf(line.c_str(), "SetRenderState %d %d", &state, &value) == 2 && state == GRRS_DESTBLEND)
             destination = value;
-        if (line.rfind("DrawPrimitive", 0) == 0) blends.push_back(destination);
+        if (line.rfind("DrawIndexedPrimitive", 0) == 0) blends.push_back(destination);
     }
     EXPECT_EQ(blends, (std::vector<int32_t>{2, 6, 2})) << "additive, normal, then both additive ones together";
     EXPECT_EQ(RenderStateCache::GetRenderState(kRS_DestBlend), 6) << "normal after the pass";
