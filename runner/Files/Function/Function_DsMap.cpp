@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_Ds_Internal.h"
+#include "Files/Function/Function_DsMap_Secure.h"
 
 namespace {
 
@@ -273,5 +274,6 @@ void Function_DsMap_Register() {
     Code_Function_Add("ds_map_find_last", F_DsMapFindLast, 1, false);         // (id) -> key
     Code_Function_Add("ds_map_write", F_DsMapWrite, 1, false);                // (id) -> text
     Code_Function_Add("ds_map_read", F_DsMapRead, -1, false);                 // (id, text [, legacy])
-    // The machine-bound map files belong here, in this order: ds_map_secure_save 2, ds_map_secure_load 1.
+    Code_Function_Add("ds_map_secure_save", F_DsMapSecureSave, 2, false);     // (id, file) -> 0, -1 when unwritten
+    Code_Function_Add("ds_map_secure_load", F_DsMapSecureLoad, 1, false);     // (file) -> new map or -1
 }
