@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Function/Function_Builtin.h"
+#include "Files/Function/Function_Game_Move.h"
 #include "Files/Function/Function_Shape.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Room/Room_Main.h"
@@ -81,14 +82,11 @@ GAME_BUILTIN(F_Sleep) {
 }  // namespace
 
 void Function_Game_Register() {
-    // Not built yet (motion and planning), in this order first: move_random 2,
-    // place_free 2, place_empty 2, place_meeting 3, place_snapped 2, move_snap 2.
+    Function_GameMove_RegisterPlaces();
     Code_Function_Add("move_towards_point", F_MoveTowardsPoint, 3, false);  // (x, y, speed)
-    // Not built yet, in this order next: move_contact 1, move_contact_solid 2, move_contact_all 2,
-    // move_outside_solid 2, move_outside_all 2, move_bounce 1, move_bounce_solid 1,
-    // move_bounce_all 1, move_wrap 3, motion_set 2, motion_add 2.
+    Function_GameMove_RegisterMoves();
     Code_Function_Add("distance_to_point", F_DistanceToPoint, 2, false);  // (x, y) -> distance to self's box
-    // Not built yet, in this order next: distance_to_object 1, path_start 4, path_end 0.
+    Function_GameMove_RegisterDistancesAndPaths();
     Function_GameMotion_Register();  // the 21 mp_ entries
     Function_GameInstance_Register();
     Code_Function_Add("room_goto", F_RoomGoto, 1, false);                           // (room)

@@ -8,6 +8,7 @@
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Instance/Instance_Services.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
@@ -108,6 +109,15 @@ void Path_Install() {
     g_GameDataServices.resets[GAMEDATA_RESET_PATHS] = Path_Init;
     g_GameDataServices.pathFreeAll = Path_Init;  // unloading the game frees the table too
     Code_Constant_SetAssetFind(CONSTANT_ASSET_PATH, Path_Find);
+    // Instances follow paths through these.
+    g_InstanceServices.pathGet = Path_Get;
+    g_InstanceServices.pathGetLength = [](CPath* path) { return static_cast<double>(path->GetLength()); };
+    g_InstanceServices.pathGetPosition = [](CPath* path, double fraction, double* x, double* y, double* speed) {
+        const PathPoint point = path->GetPosition(fraction);
+        *x = point.x;
+        *y = point.y;
+        *speed = point.speed;
+    };
 }
 
 void Path_Init() {

@@ -162,9 +162,6 @@ TEST_F(RunnerServices, RoomHooksAreInstalledOrListed) {
 TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_InstanceServices", g_InstanceServices,
                           {
-        NULL_HOOK(InstanceServices, pathGet, "[paths] instances on paths"),
-        NULL_HOOK(InstanceServices, pathGetLength, "[paths]"),
-        NULL_HOOK(InstanceServices, pathGetPosition, "[paths]"),
         NULL_HOOK(InstanceServices, skeletonCreate, "[skeleton]"),
         NULL_HOOK(InstanceServices, skeletonCopy, "[skeleton]"),
         NULL_HOOK(InstanceServices, skeletonFree, "[skeleton]"),

@@ -4,9 +4,13 @@
 
 #include "Files/Function/Function_Game.h"
 
+#include <cmath>
+
 #include "../Code/ErrorCapture.h"
 #include "../Run/StepDriver.h"
 #include "BuiltinByName.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
 
 namespace {
 
@@ -226,9 +230,165 @@ TEST_F(GameBuiltinTest, DistanceToPointMeasuresFromTheNearestEdgeOfTheBox) {
     EXPECT_DOUBLE_EQ(RealByName("distance_to_point", {45, 35}, self), 95) << "the box follows the instance";
 }
 
+// Self at (0, 0) and a wall at (100, 0), both with the 16 x 16 box: self's
+// box reaches the wall when x passes 84.
+TEST_F(GameBuiltinTest, PlaceTestsAndContactMovesCountTheirSteps) {
+    Build({InstanceRec{.x = 0, .y = 0, .object = 2, .id = 100001}, InstanceRec{.x = 100, .y = 0, .object = 2, .id = 100002}});
+    CInstance* self = Id(100001);
+    CInstance* wall = Id(100002);
+    wall->solid = true;
+    EXPECT_EQ(RealByName("place_free", {90, 0}, self), 0);
+    EXPECT_EQ(RealByName("place_free", {50, 0}, self), 1);
+    EXPECT_EQ(RealByName("place_meeting", {90, 0, 2}, self), 1);
+    EXPECT_EQ(RealByName("place_meeting", {90, 0, -1}, self), 0) << "-1 is self, which never meets itself";
+    wall->solid = false;
+    EXPECT_EQ(RealByName("place_free", {90, 0}, self), 1) << "only solid instances block";
+    EXPECT_EQ(RealByName("place_empty", {90, 0}, self), 0);
+    wall->solid = true;
+    EXPECT_EQ(self->x, 0.0f) << "tests leave self where it was";
+
+    struct Case {
+        double maxdist;
+        float x;
+    } cases[] = {{0, 84}, {-1, 84}, {2.5, 2}, {3.5, 4}, {1, 1}};
+    for (const Case& c : cases) {
+        self->SetPosition(0, 0);
+        RealByName("move_contact_solid", {0, c.maxdist}, self);
+        EXPECT_NEAR(self->x, c.x, 1e-3) << "maxdist " << c.maxdist;
+    }
+    // Overlapping already: contact does not move, outside steps back until free.
+    self->SetPosition(95, 0);
+    RealByName("move_contact_solid", {0, 0}, self);
+    EXPECT_EQ(self->x, 95.0f);
+    RealByName("move_outside_solid", {180, 5}, self);
+    EXPECT_NEAR(self->x, 90.0f, 1e-3) << "five steps and still inside";
+    RealByName("move_outside_solid", {180, 0}, self);
+    EXPECT_NEAR(self->x, 84.0f, 1e-3);
+    // move_contact: outside when overlapping, else up to contact.
+    self->SetPosition(95, 0);
+    RealByName("move_contact", {180}, self);
+    EXPECT_NEAR(self->x, 84.0f, 1e-3);
+    self->SetPosition(0, 0);
+    RealByName("move_contact", {0}, self);
+    EXPECT_NEAR(self->x, 84.0f, 1e-3);
+    wall->solid = false;
+    self->SetPosition(0, 0);
+    RealByName("move_contact_all", {0, 0}, self);
+    EXPECT_NEAR(self->x, 84.0f, 1e-3) << "all instances count for the _all form";
+}
+
+TEST_F(GameBuiltinTest, SnappedWrappedAndRandomPlaces) {
+    Build({InstanceRec{.x = 64, .y = 32, .object = 2, .id = 100001}});
+    CInstance* self = Id(100001);
+    struct Snap {
+        float x;
+        double h, v, snapped;
+    } snaps[] = {{64.0005f, 32, 32, 1}, {64.002f, 32, 32, 0}, {63.7f, 0, 0, 1}, {63.7f, 0, 32, 1}, {63.7f, 32, 0, 0}};
+    for (const Snap& c : snaps) {
+        self->SetPosition(c.x, 32);
+        EXPECT_EQ(RealByName("place_snapped", {c.h, c.v}, self), c.snapped) << c.x << " " << c.h << " " << c.v;
+    }
+
+    struct Wrap {
+        float x, y;
+        bool hor, vert;
+        double margin;
+        float wantX, wantY;
+    } wraps[] = {{-1, -1, true, false, 0, 639, -1}, {641, 5, true, false, 0, 1, 5}, {-1, -1, false, true, 0, -1, 479},
+                 {-5, 0, true, true, 10, -5, 0}, {-11, 0, true, false, 10, 649, 0}};
+    for (const Wrap& c : wraps) {
+        self->SetPosition(c.x, c.y);
+        RealByName("move_wrap", {c.hor ? 1 : 0, c.vert ? 1 : 0, c.margin}, self);
+        EXPECT_FLOAT_EQ(self->x, c.wantX) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(self->y, c.wantY) << c.x << ", " << c.y;
+    }
+
+    for (int i = 0; i < 20; ++i) {
+        RealByName("move_random", {32, 16}, self);
+        EXPECT_EQ(std::fmod(self->x, 32.0f), 0.0f);
+        EXPECT_EQ(std::fmod(self->y, 16.0f), 0.0f);
+        EXPECT_TRUE(self->x >= 0 && self->x + 15 < 640 && self->y >= 0 && self->y + 15 < 480) << self->x << ", " << self->y;
+    }
+    // A room narrower than the box leaves one position across: its start.
+    g_pRunRoom->m_Width = 10;
+    for (int i = 0; i < 20; ++i) {
+        self->SetPosition(3, 50);
+        RealByName("move_random", {0, 0}, self);
+        EXPECT_EQ(self->x, 0.0f);
+    }
+}
+
+TEST_F(GameBuiltinTest, MoveRandomLeavesAnInstanceThatFitsNowhere) {
+    Build({InstanceRec{.x = 7, .y = 9, .object = 2, .id = 100001}, InstanceRec{.x = 0, .y = 0, .object = 2, .id = 100002}});
+    CInstance* self = Id(100001);
+    CInstance* floor = Id(100002);
+    floor->solid = true;
+    floor->image_xscale = 40;  // 640 x 480: the whole room
+    floor->image_yscale = 30;
+    floor->m_BBoxDirty = true;
+    RealByName("move_random", {0, 0}, self);
+    EXPECT_EQ(self->x, 7.0f);
+    EXPECT_EQ(self->y, 9.0f);
+}
+
+TEST_F(GameBuiltinTest, BouncesMotionAndDistancesToOtherBoxes) {
+    Build({InstanceRec{.x = 0, .y = 0, .object = 2, .id = 100001}, InstanceRec{.x = 18, .y = 18, .object = 2, .id = 100002},
+           InstanceRec{.x = 100, .y = 0, .object = 1, .id = 100003}});
+    CInstance* self = Id(100001);
+    Id(100002)->solid = true;
+    // Only the diagonal place is blocked: both speeds turn round.
+    self->hspeed = self->vspeed = 4;
+    RealByName("move_bounce_solid", {0}, self);
+    EXPECT_FLOAT_EQ(self->hspeed, -4.0f);
+    EXPECT_FLOAT_EQ(self->vspeed, -4.0f);
+    self->hspeed = self->vspeed = 4;
+    RealByName("move_bounce", {0}, self);
+    EXPECT_FLOAT_EQ(self->hspeed, -4.0f) << "move_bounce is move_bounce_solid";
+
+    RealByName("motion_set", {450, 3}, self);
+    EXPECT_FLOAT_EQ(self->direction, 90.0f);
+    EXPECT_NEAR(self->vspeed, -3.0f, 1e-5);
+    RealByName("motion_add", {0, 4}, self);
+    EXPECT_NEAR(self->hspeed, 4.0f, 1e-5);
+    EXPECT_NEAR(self->speed, 5.0f, 1e-5);
+
+    // Self's box is 0-15; the one at (18, 18) is 3 away on both axes, the
+    // one at (100, 0) 85 away across.
+    EXPECT_FLOAT_EQ(RealByName("distance_to_object", {2}, self), std::sqrt(18.0f));
+    EXPECT_FLOAT_EQ(RealByName("distance_to_object", {kTargetAll}, self), std::sqrt(18.0f));
+    EXPECT_EQ(RealByName("distance_to_object", {1}, self), 85);
+    EXPECT_EQ(RealByName("distance_to_object", {0}, self), 85) << "the child counts for its parent";
+    EXPECT_EQ(RealByName("distance_to_object", {100003}, self), 85);
+    EXPECT_EQ(RealByName("distance_to_object", {-2}, self, Id(100003)), 85);
+    EXPECT_EQ(RealByName("distance_to_object", {-1}, self), 1000000);
+    EXPECT_EQ(RealByName("distance_to_object", {100001}, self), 1000000) << "self never counts";
+    Id(100003)->m_Deactivated = true;
+    EXPECT_EQ(RealByName("distance_to_object", {1}, self), 1000000);
+}
+
+TEST_F(GameBuiltinTest, PathStartAndEnd) {
+    Build({InstanceRec{.x = 10, .y = 10, .object = 2, .id = 100001}});
+    CInstance* self = Id(100001);
+    Path_Install();  // as the loader does: instances reach paths through it
+    const int32_t path = Path_Add();
+    Path_Get(path)->AddPoint(0, 0, 100);
+    Path_Get(path)->AddPoint(100, 0, 100);
+    RealByName("path_start", {path, 4, 1, 0}, self);
+    EXPECT_EQ(self->path_index, path);
+    EXPECT_EQ(self->path_endaction, 1);
+    EXPECT_FLOAT_EQ(self->path_speed, 4.0f);
+    RealByName("path_end", {}, self);
+    EXPECT_EQ(self->path_index, -1);
+    Path_Init();
+}
+
 TEST_F(GameBuiltinTest, TheFamilyIsRegisteredInItsFixedOrder) {
     const std::vector<std::pair<const char*, int32_t>> order = {
-        {"move_towards_point", 3}, {"distance_to_point", 2},
+        {"move_random", 2}, {"place_free", 2}, {"place_empty", 2}, {"place_meeting", 3}, {"place_snapped", 2},
+        {"move_snap", 2}, {"move_towards_point", 3}, {"move_contact", 1}, {"move_contact_solid", 2},
+        {"move_contact_all", 2}, {"move_outside_solid", 2}, {"move_outside_all", 2}, {"move_bounce", 1},
+        {"move_bounce_solid", 1}, {"move_bounce_all", 1}, {"move_wrap", 3}, {"motion_set", 2}, {"motion_add", 2},
+        {"distance_to_point", 2}, {"distance_to_object", 1}, {"path_start", 4}, {"path_end", 0},
         {"mp_linear_step", 4}, {"mp_linear_path", 5}, {"mp_linear_step_object", 4}, {"mp_linear_path_object", 5},
         {"mp_potential_settings", 4}, {"mp_potential_step", 4}, {"mp_potential_path", 6},
         {"mp_potential_step_object", 4}, {"mp_potential_path_object", 6}, {"mp_grid_create", 6},
