@@ -18,6 +18,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_With.h"
 #include "Files/Extension/Vexa_Functions.h"
+#include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Function_Game.h"
@@ -78,7 +79,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Game..", {Function_Game_Register}},
     {"Math..", {Function_Math_Register}},
     {"Graphic..", {Function_Graphics_Register}},
-    {"Action..", {}},
+    {"Action..", {Function_Action_Register}},
     {"File..", {Function_File_Register}},
     {"Resource..", {Function_Resource_Register}},
     {"Interaction..", {Function_Interaction_Register}},

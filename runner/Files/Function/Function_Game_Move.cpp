@@ -56,29 +56,7 @@ float BoxDistance(CInstance* a, CInstance* b) {
 
 GAME_BUILTIN(F_MoveRandom) {
     GAME_NEED_ARGS(2);
-    if (self == nullptr || g_pRunRoom == nullptr) return;
-    const int32_t hsnap = Arg_GetInt32(args, 0), vsnap = Arg_GetInt32(args, 1);
-    int32_t left = 0, right = g_pRunRoom->m_Width, top = 0, bottom = g_pRunRoom->m_Height;
-    if (HasSpriteOrMask(self)) {
-        Instance_UpdateBoundingBox(self);
-        left = static_cast<int32_t>(RoundEven(self->x - self->bbox_left));
-        right = static_cast<int32_t>(RoundEven(g_pRunRoom->m_Width + self->x - self->bbox_right));
-        top = static_cast<int32_t>(RoundEven(self->y - self->bbox_top));
-        bottom = static_cast<int32_t>(RoundEven(g_pRunRoom->m_Height + self->y - self->bbox_bottom));
-    }
-    // A range of 0 or less leaves one position: its start.
-    const auto pick = [](int32_t low, int32_t high) {
-        return high - low > 0 ? low + static_cast<int32_t>(Random_Int(high - low)) : low;
-    };
-    for (int32_t attempt = 0; attempt < 100; ++attempt) {
-        auto cx = static_cast<float>(pick(left, right)), cy = static_cast<float>(pick(top, bottom));
-        if (hsnap > 0) cx = std::floor(cx / static_cast<float>(hsnap)) * static_cast<float>(hsnap);
-        if (vsnap > 0) cy = std::floor(cy / static_cast<float>(vsnap)) * static_cast<float>(vsnap);
-        if (Command_PlaceFree(self, cx, cy)) {
-            self->SetPosition(cx, cy);
-            return;
-        }
-    }
+    if (self != nullptr) GameMove_Random(self, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), 100);
 }
 
 GAME_BUILTIN(F_PlaceFree) {
@@ -196,6 +174,31 @@ GAME_BUILTIN(F_PathEnd) {
 }
 
 }  // namespace
+
+void GameMove_Random(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t tries) {
+    if (g_pRunRoom == nullptr) return;
+    int32_t left = 0, right = g_pRunRoom->m_Width, top = 0, bottom = g_pRunRoom->m_Height;
+    if (HasSpriteOrMask(self)) {
+        Instance_UpdateBoundingBox(self);
+        left = static_cast<int32_t>(RoundEven(self->x - self->bbox_left));
+        right = static_cast<int32_t>(RoundEven(g_pRunRoom->m_Width + self->x - self->bbox_right));
+        top = static_cast<int32_t>(RoundEven(self->y - self->bbox_top));
+        bottom = static_cast<int32_t>(RoundEven(g_pRunRoom->m_Height + self->y - self->bbox_bottom));
+    }
+    // A range of 0 or less leaves one position: its start.
+    const auto pick = [](int32_t low, int32_t high) {
+        return high - low > 0 ? low + static_cast<int32_t>(Random_Int(high - low)) : low;
+    };
+    for (int32_t attempt = 0; attempt < tries; ++attempt) {
+        auto cx = static_cast<float>(pick(left, right)), cy = static_cast<float>(pick(top, bottom));
+        if (hsnap > 0) cx = std::floor(cx / static_cast<float>(hsnap)) * static_cast<float>(hsnap);
+        if (vsnap > 0) cy = std::floor(cy / static_cast<float>(vsnap)) * static_cast<float>(vsnap);
+        if (Command_PlaceFree(self, cx, cy)) {
+            self->SetPosition(cx, cy);
+            return;
+        }
+    }
+}
 
 void Function_GameMove_RegisterPlaces() {
     Code_Function_Add("move_random", F_MoveRandom, 2, false);      // (hsnap, vsnap)
