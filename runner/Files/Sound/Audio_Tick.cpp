@@ -11,6 +11,7 @@
 #include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
+#include "Files/Sound/Sound_Hardware.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void SoundTick() {
     if (Audio_IsOff()) return;
     // Seam: the profiler's SoundTick section wraps this work (filled by the profiler).
     Sound_CheckDevice();
-    // Seam: the legacy layer's tick runs here (filled by the legacy sound layer).
+    SoundHardware_Tick();
     Audio_Tick();
 }
 

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "Files/Code/Code_Arguments.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Sound/Function_SoundArgs.h"
+#include "Files/Sound/Function_SoundLegacy.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
@@ -19,15 +19,11 @@
 
 namespace {
 
-#define SOUND_BUILTIN(name)                                                                                   \
-    void name([[maybe_unused]] ScriptValue* result, CInstance* /*self*/, CInstance* /*other*/,               \
-              [[maybe_unused]] int32_t argc, [[maybe_unused]] ScriptValue* args)
-
-// Arguments a script did not pass read as 0.
-int32_t ArgInt(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetInt32(args, n) : 0; }
-double ArgReal(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetReal(args, n) : 0.0; }
-float ArgFloat(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetFloat(args, n) : 0.0f; }
-float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) { return static_cast<float>(ArgReal(args, argc, n)); }
+int32_t ArgInt(const ScriptValue* args, int32_t argc, int32_t n) { return SoundArg_Int(args, argc, n); }
+float ArgFloat(const ScriptValue* args, int32_t argc, int32_t n) { return SoundArg_Float(args, argc, n); }
+float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) {
+    return static_cast<float>(SoundArg_Real(args, argc, n));
+}
 
 #define I(n) ArgInt(args, argc, n)
 #define R(n) ArgRealF(args, argc, n)
@@ -62,26 +58,6 @@ template <Answer A>
 SOUND_BUILTIN(F_AudioLater) {
     AUDIO_SWITCH();
     NotAvailable(result, A);
-}
-
-// The legacy layer's sound_ built-ins: silent while audio is off or the new-audio engine runs.
-template <Answer A>
-SOUND_BUILTIN(F_LegacyLater) {
-    if (Audio_IsOff() || g_Audio.newAudio) return;
-    NotAvailable(result, A);
-}
-
-// CD and MCI: no switch.
-template <Answer A>
-SOUND_BUILTIN(F_CdLater) {
-    NotAvailable(result, A);
-}
-
-// sound_stop reads its argument before the switch.
-SOUND_BUILTIN(F_SoundStop) {
-    [[maybe_unused]] const int32_t id = I(0);
-    if (Audio_IsOff() || g_Audio.newAudio) return;
-    NotAvailable(result, Answer::None);
 }
 
 // --- the deprecated music functions ---------------------------------------------------------------
@@ -249,49 +225,49 @@ constexpr Answer kText = Answer::EmptyText;
 
 const Registration kSoundFamily[] = {
     // the legacy layer
-    {"sound_play", F_LegacyLater<kNone>, 1},                       // (sound)
-    {"sound_loop", F_LegacyLater<kNone>, 1},                       // (sound)
-    {"sound_stop", F_SoundStop, 1},                                // (sound)
-    {"sound_stop_all", F_LegacyLater<kNone>, 0},                   // ()
-    {"sound_isplaying", F_LegacyLater<kZero>, 1},                  // (sound) -> bool
-    {"sound_volume", F_LegacyLater<kNone>, 2},                     // (sound, volume)
-    {"sound_fade", F_LegacyLater<kNone>, 3},                       // (sound, volume, ms)
-    {"sound_pan", F_LegacyLater<kNone>, 2},                        // (sound, pan)
-    {"sound_background_tempo", F_LegacyLater<kNone>, 1},           // (factor)
-    {"sound_global_volume", F_LegacyLater<kNone>, 1},              // (volume)
-    {"sound_set_search_directory", F_LegacyLater<kNone>, 1},       // (directory)
-    {"sound_effect_set", F_LegacyLater<kNone>, 2},                 // (sound, effects)
-    {"sound_effect_chorus", F_LegacyLater<kNone>, 8},              // (sound, wet, depth, feedback, frequency, wave, delay, phase)
-    {"sound_effect_compressor", F_LegacyLater<kNone>, 7},          // (sound, gain, attack, release, threshold, ratio, delay)
-    {"sound_effect_echo", F_LegacyLater<kNone>, 6},                // (sound, wet, feedback, leftdelay, rightdelay, pandelay)
-    {"sound_effect_flanger", F_LegacyLater<kNone>, 8},             // (sound, wet, depth, feedback, frequency, wave, delay, phase)
-    {"sound_effect_gargle", F_LegacyLater<kNone>, 3},              // (sound, rate, wave)
-    {"sound_effect_equalizer", F_LegacyLater<kNone>, 4},           // (sound, center, bandwidth, gain)
-    {"sound_effect_reverb", F_LegacyLater<kNone>, 5},              // (sound, gain, mix, time, ratio)
-    {"sound_3d_set_sound_position", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
-    {"sound_3d_set_sound_velocity", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
-    {"sound_3d_set_sound_distance", F_LegacyLater<kNone>, 3},      // (sound, min, max)
-    {"sound_3d_set_sound_cone", F_LegacyLater<kNone>, 7},          // (sound, x, y, z, anglein, angleout, voloutside)
+    {"sound_play", F_SoundPlay, 1},                             // (sound)
+    {"sound_loop", F_SoundLoop, 1},                             // (sound)
+    {"sound_stop", F_SoundStop, 1},                             // (sound)
+    {"sound_stop_all", F_SoundStopAll, 0},                      // ()
+    {"sound_isplaying", F_SoundIsPlaying, 1},                   // (sound) -> bool
+    {"sound_volume", F_SoundVolume, 2},                         // (sound, volume)
+    {"sound_fade", F_SoundFade, 3},                             // (sound, volume, ms)
+    {"sound_pan", F_SoundAccepted, 2},                          // (sound, pan)
+    {"sound_background_tempo", F_SoundIgnored, 1},              // (factor)
+    {"sound_global_volume", F_SoundGlobalVolume, 1},            // (volume)
+    {"sound_set_search_directory", F_SoundIgnored, 1},          // (directory)
+    {"sound_effect_set", F_SoundAccepted, 2},                   // (sound, effects)
+    {"sound_effect_chorus", F_SoundAccepted, 8},                // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_compressor", F_SoundAccepted, 7},            // (sound, gain, attack, release, threshold, ratio, delay)
+    {"sound_effect_echo", F_SoundAccepted, 6},                  // (sound, wet, feedback, leftdelay, rightdelay, pandelay)
+    {"sound_effect_flanger", F_SoundAccepted, 8},               // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_gargle", F_SoundAccepted, 3},                // (sound, rate, wave)
+    {"sound_effect_equalizer", F_SoundAccepted, 4},             // (sound, center, bandwidth, gain)
+    {"sound_effect_reverb", F_SoundAccepted, 5},                // (sound, gain, mix, time, ratio)
+    {"sound_3d_set_sound_position", F_SoundAccepted, 4},        // (sound, x, y, z)
+    {"sound_3d_set_sound_velocity", F_SoundAccepted, 4},        // (sound, x, y, z)
+    {"sound_3d_set_sound_distance", F_SoundAccepted, 3},        // (sound, min, max)
+    {"sound_3d_set_sound_cone", F_SoundAccepted, 7},            // (sound, x, y, z, anglein, angleout, voloutside)
     // CD audio and the media control interface
-    {"cd_init", F_CdLater<kZero>, 0},                              // () -> bool
-    {"cd_present", F_CdLater<kZero>, 0},                           // () -> bool
-    {"cd_number", F_CdLater<kZero>, 0},                            // () -> tracks
-    {"cd_playing", F_CdLater<kZero>, 0},                           // () -> bool
-    {"cd_paused", F_CdLater<kZero>, 0},                            // () -> bool
-    {"cd_track", F_CdLater<kZero>, 0},                             // () -> track
-    {"cd_length", F_CdLater<kZero>, 0},                            // () -> seconds
-    {"cd_track_length", F_CdLater<kZero>, 1},                      // (track) -> seconds
-    {"cd_position", F_CdLater<kZero>, 0},                          // () -> seconds
-    {"cd_track_position", F_CdLater<kZero>, 0},                    // () -> seconds
-    {"cd_play", F_CdLater<kNone>, 2},                              // (first, last)
-    {"cd_stop", F_CdLater<kNone>, 0},                              // ()
-    {"cd_pause", F_CdLater<kNone>, 0},                             // ()
-    {"cd_resume", F_CdLater<kNone>, 0},                            // ()
-    {"cd_set_position", F_CdLater<kNone>, 1},                      // (seconds)
-    {"cd_set_track_position", F_CdLater<kNone>, 1},                // (seconds)
-    {"cd_open_door", F_CdLater<kNone>, 0},                         // ()
-    {"cd_close_door", F_CdLater<kNone>, 0},                        // ()
-    {"MCI_command", F_CdLater<kText>, 1},                          // (command) -> text
+    {"cd_init", F_CdInit, 0},                                   // ()
+    {"cd_present", F_CdPresent, 0},                             // () -> bool
+    {"cd_number", F_CdNumber, 0},                               // () -> tracks
+    {"cd_playing", F_CdPlaying, 0},                             // () -> bool
+    {"cd_paused", F_CdPaused, 0},                               // () -> bool
+    {"cd_track", F_CdTrack, 0},                                 // () -> track
+    {"cd_length", F_CdLength, 0},                               // () -> ms
+    {"cd_track_length", F_CdTrackLength, 1},                    // (track) -> ms
+    {"cd_position", F_CdPosition, 0},                           // () -> ms
+    {"cd_track_position", F_CdTrackPosition, 0},                // () -> ms
+    {"cd_play", F_CdPlay, 2},                                   // (first, last)
+    {"cd_stop", F_CdStop, 0},                                   // ()
+    {"cd_pause", F_CdPause, 0},                                 // ()
+    {"cd_resume", F_CdResume, 0},                               // ()
+    {"cd_set_position", F_CdSetPosition, 1},                    // (ms)
+    {"cd_set_track_position", F_CdSetTrackPosition, 1},         // (ms)
+    {"cd_open_door", F_CdOpenDoor, 0},                          // ()
+    {"cd_close_door", F_CdCloseDoor, 0},                        // ()
+    {"MCI_command", F_MciCommand, 1},                           // (command) -> text
     // the new-audio engine
     {"audio_listener_position", F_ListenerPosition, 3},            // (x, y, z)
     {"audio_listener_velocity", F_ListenerVelocity, 3},            // (vx, vy, vz)

@@ -155,6 +155,8 @@ TEST_F(SoundBuiltinTest, ASilentRunMakesNoOpenAlCall) {
         Audio_PrepareAssets();
         for (int32_t frame = 0; frame < 3; ++frame) SoundTick();
         for (const Expected& entry : kTable) {
+            // MCI_command reads its command as text (a number is a script error); the CD tests cover it.
+            if (std::string(entry.name) == "MCI_command") continue;
             const ScriptValue r = Call(entry.name, {0, 1, 1, 1, 1, 1, 1, 1, 1});
             if (r.Kind() == VALUE_STRING) {
                 ScriptValue copy = r;
