@@ -9,6 +9,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sound/Sound_Hardware.h"
@@ -60,6 +61,7 @@ void Audio_Tick() {
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
     Stream_FramePass();
+    SyncGroup_FramePass();
     Audio_FreeRetiredStreams(false);
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);

@@ -4,8 +4,6 @@
 #include "Files/Sound/Function_Sound.h"
 
 #include <iterator>
-#include <set>
-#include <string>
 
 #include "Files/Sound/Function_SoundArgs.h"
 #include "Files/Sound/Function_SoundLegacy.h"
@@ -13,7 +11,9 @@
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Record.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 
@@ -32,33 +32,6 @@ float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) {
     if (Audio_IsOff()) return
 
 void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
-
-// --- built-ins whose subsystem is not in this runner yet ----------------------------------------
-
-enum class Answer { None, Zero, MinusOne, EmptyText };
-
-std::set<std::string>& Noticed() {
-    static std::set<std::string> names;
-    return names;
-}
-
-void NotAvailable(ScriptValue* result, Answer answer) {
-    const char* name = Arg_CurrentBuiltinName();
-    if (Noticed().insert(name).second) TraceConsole->Output("%s is not available in this runner\n", name);
-    switch (answer) {
-        case Answer::None: break;
-        case Answer::Zero: SetReal(result, 0.0); break;
-        case Answer::MinusOne: SetReal(result, -1.0); break;
-        case Answer::EmptyText: ScriptValue_SetString(result, ""); break;
-    }
-}
-
-// audio_ built-ins of audio groups, buffer sounds, queues, recording, sync groups, streams, debug displays.
-template <Answer A>
-SOUND_BUILTIN(F_AudioLater) {
-    AUDIO_SWITCH();
-    NotAvailable(result, A);
-}
 
 // --- the deprecated music functions ---------------------------------------------------------------
 
@@ -188,6 +161,20 @@ SOUND_BUILTIN(F_GetRecorderInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetReco
 SOUND_BUILTIN(F_CreateStream) { AUDIO_SWITCH(); SetReal(result, Audio_CreateStream(argc > 0 ? Arg_GetString(args, 0) : nullptr)); }
 SOUND_BUILTIN(F_DestroyStream) { AUDIO_SWITCH(); SetReal(result, Audio_DestroyStream(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
+// --- sync groups and the debug displays ------------------------------------------------------------
+
+SOUND_BUILTIN(F_CreateSyncGroup) { AUDIO_SWITCH(); SetReal(result, Audio_CreateSyncGroup(R(0) > 0.0f)); }
+SOUND_BUILTIN(F_DestroySyncGroup) { AUDIO_SWITCH(); Audio_DestroySyncGroup(I(0)); }
+SOUND_BUILTIN(F_PlayInSyncGroup) { AUDIO_SWITCH(); SetReal(result, Audio_PlayInSyncGroup(I(0), I(1))); }
+SOUND_BUILTIN(F_StartSyncGroup) { AUDIO_SWITCH(); Audio_StartSyncGroup(I(0)); }
+SOUND_BUILTIN(F_PauseSyncGroup) { AUDIO_SWITCH(); Audio_PauseSyncGroup(I(0)); }
+SOUND_BUILTIN(F_ResumeSyncGroup) { AUDIO_SWITCH(); Audio_ResumeSyncGroup(I(0)); }
+SOUND_BUILTIN(F_StopSyncGroup) { AUDIO_SWITCH(); Audio_StopSyncGroup(I(0)); }
+SOUND_BUILTIN(F_SyncGroupTrackPos) { AUDIO_SWITCH(); SetReal(result, Audio_SyncGroupGetTrackPos(I(0))); }
+SOUND_BUILTIN(F_SyncGroupIsPlaying) { AUDIO_SWITCH(); SetReal(result, Audio_SyncGroupIsPlaying(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_SyncGroupDebug) { AUDIO_SWITCH(); Audio_SyncGroupDebug(I(0)); }
+SOUND_BUILTIN(F_AudioDebug) { AUDIO_SWITCH(); Audio_Debug(R(0) > 0.0f); }
+
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
     const int32_t group = I(0);
@@ -217,11 +204,6 @@ struct Registration {
     BuiltinFunctionHandler handler;
     int32_t argumentCount;
 };
-
-constexpr Answer kNone = Answer::None;
-constexpr Answer kZero = Answer::Zero;
-constexpr Answer kMinus = Answer::MinusOne;
-constexpr Answer kText = Answer::EmptyText;
 
 const Registration kSoundFamily[] = {
     // the legacy layer
@@ -349,19 +331,19 @@ const Registration kSoundFamily[] = {
     {"audio_set_listener_mask", F_SetListenerMask, 1},             // (mask)
     {"audio_get_listener_info", F_GetListenerInfo, 1},             // (listener) -> map
     {"audio_get_listener_count", F_GetListenerCount, 0},           // () -> 1
-    {"audio_create_sync_group", F_AudioLater<kMinus>, 1},          // (loop) -> group
-    {"audio_destroy_sync_group", F_AudioLater<kNone>, 1},          // (group)
-    {"audio_play_in_sync_group", F_AudioLater<kMinus>, 4},         // (group, sound, ...) -> voice
-    {"audio_start_sync_group", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_pause_sync_group", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_resume_sync_group", F_AudioLater<kNone>, 1},           // (group)
-    {"audio_stop_sync_group", F_AudioLater<kNone>, 1},             // (group)
-    {"audio_sync_group_get_track_pos", F_AudioLater<kZero>, 1},    // (group) -> seconds
-    {"audio_sync_group_debug", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_sync_group_is_playing", F_AudioLater<kZero>, 1},       // (group) -> bool
+    {"audio_create_sync_group", F_CreateSyncGroup, 1},          // (loop) -> group
+    {"audio_destroy_sync_group", F_DestroySyncGroup, 1},          // (group)
+    {"audio_play_in_sync_group", F_PlayInSyncGroup, 4},         // (group, sound, ...) -> voice
+    {"audio_start_sync_group", F_StartSyncGroup, 1},            // (group)
+    {"audio_pause_sync_group", F_PauseSyncGroup, 1},            // (group)
+    {"audio_resume_sync_group", F_ResumeSyncGroup, 1},           // (group)
+    {"audio_stop_sync_group", F_StopSyncGroup, 1},             // (group)
+    {"audio_sync_group_get_track_pos", F_SyncGroupTrackPos, 1},    // (group) -> seconds
+    {"audio_sync_group_debug", F_SyncGroupDebug, 1},            // (group)
+    {"audio_sync_group_is_playing", F_SyncGroupIsPlaying, 1},       // (group) -> bool
     {"audio_create_stream", F_CreateStream, 1},                      // (file name) -> sound
     {"audio_destroy_stream", F_DestroyStream, 1},                    // (sound)
-    {"audio_debug", F_AudioLater<kNone>, 1},                       // (enable)
+    {"audio_debug", F_AudioDebug, 1},                       // (enable)
 };
 
 }  // namespace
@@ -378,4 +360,3 @@ SoundBuiltinInfo Function_Sound_Info(int32_t index) {
     return {kSoundFamily[index].name, kSoundFamily[index].argumentCount};
 }
 
-void Function_Sound_ResetNotices() { Noticed().clear(); }

@@ -5,10 +5,12 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Hardware.h"
@@ -65,6 +67,7 @@ void Sound_CheckDevice() {
 void Sound_ReopenDevice() {
     if (Audio_IsOff()) return;
     // Threads that call OpenAL end before its context goes.
+    SyncGroup_DestroyAll();
     Stream_Shutdown();
     AudioGroup_WaitForLoaders();
     Audio_EmittersForgetVoices();
@@ -90,6 +93,7 @@ void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
     SoundLegacy_Install();
     g_RunServices.soundLegacyInit = SoundHardware_Init;
+    AudioDebug_Install();
     g_RunServices.soundLegacyPrepare = SoundLegacy_Prepare;
     g_RunServices.soundsLegacyFree = SoundLegacy_Reset;
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
