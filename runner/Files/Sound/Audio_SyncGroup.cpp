@@ -106,15 +106,10 @@ struct SyncGroup {
 std::vector<std::unique_ptr<SyncGroup>> s_groups;
 bool s_manual = false;
 
-class Locked {
+// Under the group's lock.
+class Locked : public MutexHold {
 public:
-    explicit Locked(SyncGroup* g) : m_g(g) { m_g->lock.Lock(); }
-    ~Locked() { m_g->lock.Unlock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
-
-private:
-    SyncGroup* m_g;
+    explicit Locked(SyncGroup* g) : MutexHold(&g->lock) {}
 };
 
 void Message(SyncGroup* g, const char* format, ...) __attribute__((format(printf, 2, 3)));

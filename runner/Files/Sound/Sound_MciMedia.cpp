@@ -59,12 +59,10 @@ Feeder& F() {
     return feeder;
 }
 
-class Locked {
+// Under the feeder's lock.
+class Locked : public MutexHold {
 public:
-    Locked() { F().lock.Lock(); }
-    ~Locked() { F().lock.Unlock(); }
-    Locked(const Locked&) = delete;
-    Locked& operator=(const Locked&) = delete;
+    Locked() : MutexHold(&F().lock) {}
 };
 
 // Under the lock.
