@@ -1,5 +1,5 @@
 #pragma once
-// Test support: the Ogg Vorbis layers made at build time (make_sync_layers.cpp:
+// Test support: the Ogg Vorbis layers made at build time (tools/AssetBuilder/SyncLayersMain.cpp:
 // a sine per channel, each channel its own pitch), and the same decoded back
 // whole, so a test can work out what a mix of them must hold sample by sample.
 
@@ -11,7 +11,7 @@
 
 #include "Files/Sound/Audio_Ogg.h"
 
-// A layer written at build time by make_sync_layers (empty when missing).
+// A layer written at build time by sync_layers_writer (empty when missing).
 inline std::vector<uint8_t> ReadLayer(const std::string& name) {
     std::vector<uint8_t> bytes;
     FILE* file = std::fopen((std::string(SYNC_LAYERS_DIR) + "/" + name).c_str(), "rb");

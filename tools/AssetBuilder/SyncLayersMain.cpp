@@ -1,7 +1,8 @@
-// Writes the Ogg Vorbis layers the sync-group tests and benchmark play into
-// the folder named by its argument: sines of known lengths, rates and channel
-// counts (libvorbisenc cannot live in one program with the Tremor decoder, so
-// they are made here, at build time). Exits 1 when a file cannot be written.
+// sync_layers_writer: writes the Ogg Vorbis layers that the sync-group tests
+// and benchmark play into the folder named by its argument: sines of known
+// lengths, rates and channel counts (libvorbisenc cannot live in one program
+// with the runner's Tremor decoder, so they are made here, at build time).
+// Exits 1 when a file cannot be written.
 
 #include <cmath>
 #include <cstdio>
@@ -36,7 +37,7 @@ constexpr Layer kLayers[] = {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_sync_layers <folder>\n");
+        std::fprintf(stderr, "usage: sync_layers_writer <folder>\n");
         return 1;
     }
     for (const Layer& l : kLayers) {
