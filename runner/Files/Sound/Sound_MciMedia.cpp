@@ -49,15 +49,16 @@ struct Feeder {
     std::vector<std::unique_ptr<MediaDevice>> devices;
     std::string messages;
     bool quit = false;
-    bool manual = false;
     bool threadStarted = false;
     WorkerThread thread;
 };
 
-Feeder& F() {
-    static Feeder feeder;
-    return feeder;
-}
+// Made with the first open file and gone with the last close of everything,
+// so a run that never plays an MP3 holds nothing of it.
+std::unique_ptr<Feeder> s_feeder;
+bool s_manual = false;
+
+Feeder& F() { return *s_feeder; }
 
 // Under the feeder's lock.
 class Locked : public MutexHold {
@@ -208,7 +209,7 @@ uint32_t FeederMain(WorkerThread* thread) {
 // Starts the feeder thread on the first open file.
 bool StartFeeder() {
     Feeder& f = F();
-    if (f.manual || f.threadStarted) return true;
+    if (s_manual || f.threadStarted) return true;
     {
         Locked hold;
         f.quit = false;
@@ -256,6 +257,7 @@ mpg123_handle* OpenDecoder(const std::string& path, long* rate, int* channels) {
 
 template <typename Action>
 uint32_t WithDevice(const std::string& alias, Action&& action) {
+    if (s_feeder == nullptr) return MCI_ERROR_INVALID_DEVICE;
     Locked hold;
     MediaDevice* d = Find(alias);
     if (d == nullptr) return MCI_ERROR_INVALID_DEVICE;
@@ -266,6 +268,7 @@ uint32_t WithDevice(const std::string& alias, Action&& action) {
 
 uint32_t MciMedia_Open(const std::string& alias, const std::string& path) {
     if (!AlDevice_IsOpen()) return MCI_ERROR_NOT_READY;
+    if (s_feeder == nullptr) s_feeder = std::make_unique<Feeder>();
     {
         Locked hold;
         if (Find(alias) != nullptr) return MCI_ERROR_DUPLICATE_ALIAS;
@@ -300,11 +303,13 @@ uint32_t MciMedia_Open(const std::string& alias, const std::string& path) {
 }
 
 bool MciMedia_IsOpen(const std::string& alias) {
+    if (s_feeder == nullptr) return false;
     Locked hold;
     return Find(alias) != nullptr;
 }
 
 uint32_t MciMedia_Close(const std::string& alias) {
+    if (s_feeder == nullptr) return MCI_ERROR_INVALID_DEVICE;
     Locked hold;
     std::vector<std::unique_ptr<MediaDevice>>& all = F().devices;
     for (size_t i = 0; i < all.size(); ++i) {
@@ -386,6 +391,7 @@ uint32_t MciMedia_SetVolume(const std::string& alias, int32_t volume) {
 }
 
 void MciMedia_FramePass() {
+    if (s_feeder == nullptr) return;
     std::string messages;
     {
         Locked hold;
@@ -394,27 +400,35 @@ void MciMedia_FramePass() {
     if (!messages.empty()) TraceConsole->Output("%s", messages.c_str());
 }
 
-void MciMedia_CloseAll() {
+namespace {
+
+// Stops the feeder, closes every file (with OpenAL calls only while the device lives) and lets the feeder go.
+void CloseEverything(bool deviceAlive) {
+    if (s_feeder == nullptr) return;
     StopFeeder();
-    Locked hold;
-    for (std::unique_ptr<MediaDevice>& d : F().devices) Destroy(d.get(), AlDevice_IsOpen());
-    F().devices.clear();
+    MciMedia_FramePass();
+    {
+        Locked hold;
+        for (std::unique_ptr<MediaDevice>& d : F().devices) Destroy(d.get(), deviceAlive);
+        F().devices.clear();
+    }
+    s_feeder.reset();
 }
 
-void MciMedia_ForgetDevice() {
-    StopFeeder();
-    Locked hold;
-    for (std::unique_ptr<MediaDevice>& d : F().devices) Destroy(d.get(), false);
-    F().devices.clear();
-}
+}  // namespace
 
-void MciMedia_SetManualForTests(bool manual) { F().manual = manual; }
+void MciMedia_CloseAll() { CloseEverything(AlDevice_IsOpen()); }
+
+void MciMedia_ForgetDevice() { CloseEverything(false); }
+
+void MciMedia_SetManualForTests(bool manual) { s_manual = manual; }
 
 void MciMedia_StepFeeder() {
-    if (!F().threadStarted) FeederPass();  // never beside the feeder's own thread
+    if (s_feeder != nullptr && !F().threadStarted) FeederPass();  // never beside the feeder's own thread
 }
 
 uint32_t MciMedia_SourceForTests(const std::string& alias) {
+    if (s_feeder == nullptr) return 0;
     Locked hold;
     const MediaDevice* d = Find(alias);
     return d != nullptr ? d->source : 0;
