@@ -16,6 +16,8 @@ packages=(
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libvorbis-dev
   libmpg123-dev libjson-c-dev libzip-dev libutf8proc-dev libbox2d-dev
   libcurl4-openssl-dev
+  # the tests encode their MP3 fixtures
+  libmp3lame-dev
   # the loopback test server's TLS and the certificates it makes at test time
   libssl-dev
   # build-time asset tools: SVG rasteriser and the fonts the game ships

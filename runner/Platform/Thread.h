@@ -21,6 +21,18 @@ private:
     char* m_name = nullptr;
 };
 
+// Holds a Mutex for the life of the object.
+class MutexHold {
+public:
+    explicit MutexHold(Mutex* lock) : m_lock(lock) { m_lock->Lock(); }
+    ~MutexHold() { m_lock->Unlock(); }
+    MutexHold(const MutexHold&) = delete;
+    MutexHold& operator=(const MutexHold&) = delete;
+
+private:
+    Mutex* m_lock;
+};
+
 struct WorkerThread;
 using WorkerThreadEntry = uint32_t (*)(WorkerThread* thread);
 

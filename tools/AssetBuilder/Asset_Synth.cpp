@@ -87,9 +87,14 @@ std::vector<float> Synth_Render(const SynthTune& tune) {
 
 bool Synth_EncodeVorbis(const std::vector<float>& samples, const std::string& name, std::vector<uint8_t>* out,
                         std::string* error) {
+    return Synth_EncodeVorbisPcm(samples, 1, kSynthRate, name, out, error);
+}
+
+bool Synth_EncodeVorbisPcm(const std::vector<float>& samples, int32_t channels, int32_t rate, const std::string& name,
+                           std::vector<uint8_t>* out, std::string* error) {
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, 1, kSynthRate, 0.3f) != 0) {
+    if (channels < 1 || channels > 2 || vorbis_encode_init_vbr(&vi, channels, rate, 0.3f) != 0) {
         vorbis_info_clear(&vi);
         *error = name + ": the Vorbis encoder refused its settings";
         return false;
@@ -121,13 +126,16 @@ bool Synth_EncodeVorbis(const std::vector<float>& samples, const std::string& na
     constexpr size_t kChunk = 4096;
     size_t done = 0;
     bool ended = false;
+    const size_t frames = samples.size() / static_cast<size_t>(channels);
     while (!ended) {
-        const size_t n = std::min(kChunk, samples.size() - done);
+        const size_t n = std::min(kChunk, frames - done);
         if (n == 0) {
             vorbis_analysis_wrote(&vd, 0);
         } else {
             float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-            std::memcpy(buffer[0], samples.data() + done, n * sizeof(float));
+            for (size_t i = 0; i < n; ++i)
+                for (int32_t c = 0; c < channels; ++c)
+                    buffer[c][i] = samples[(done + i) * static_cast<size_t>(channels) + static_cast<size_t>(c)];
             vorbis_analysis_wrote(&vd, static_cast<int>(n));
             done += n;
         }

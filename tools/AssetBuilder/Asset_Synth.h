@@ -42,6 +42,9 @@ std::vector<float> Synth_Render(const SynthTune& tune);
 // so the same samples give the same bytes). False with a message.
 bool Synth_EncodeVorbis(const std::vector<float>& samples, const std::string& name, std::vector<uint8_t>* out,
                         std::string* error);
+// The same for interleaved samples of 1 or 2 channels at any rate.
+bool Synth_EncodeVorbisPcm(const std::vector<float>& interleaved, int32_t channels, int32_t rate,
+                           const std::string& name, std::vector<uint8_t>* out, std::string* error);
 
 // Reads the sound tables (JSON: {"sounds": [{"name", "tempo", "loop", "gain",
 // "voices": [{"wave", "attack", "decay", "sustain", "release", "gain",

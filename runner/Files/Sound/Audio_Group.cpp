@@ -10,6 +10,7 @@
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "Files/Sound/Audio_Voice.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -247,14 +248,15 @@ bool AudioGroup_HasNoVoices(int32_t index) {
     // A voice whose sound ended by itself stays active but plays nothing: only live voices count.
     for (const std::unique_ptr<AudioVoice>& voice : g_AudioVoices.voices)
         if (Audio_VoiceIsAlive(voice.get()) && InGroup(voice.get(), index)) return false;
-    // A stream worker may still be reading the group's bytes after its voice let go.
-    return !Stream_UsesGroup(index);
+    // A stream worker or a sync group's mixer may still be reading the group's bytes after its voice let go.
+    return !Stream_UsesGroup(index) && !SyncGroup_UsesAudioGroup(index);
 }
 
 void AudioGroup_FramePass() {
     for (size_t i = 1; i < g_AudioGroups.size(); ++i) {
         AudioGroup* group = g_AudioGroups[i].get();
         if (group->state == AUDIOGROUP_UNLOADING) {
+            SyncGroup_ReleaseAudioGroup(group->index);  // the layers reading its data let go first
             if (!AudioGroup_HasNoVoices(group->index)) continue;
             ForgetSoundData(group);
             FreeFileData(group);

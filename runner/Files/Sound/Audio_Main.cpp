@@ -16,6 +16,7 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
 #include "Platform/Console.h"
@@ -312,7 +313,7 @@ void Audio_SetChannelCount(int32_t n) {
     if (n == g_Audio.channelCount) return;
     TraceConsole->Output("Audio setting channel count to %d\n", n);
     Audio_StopAllImmediately();
-    // Seam: the sync groups end here too (filled by the sync groups).
+    SyncGroup_DestroyAll();
     Stream_Shutdown();
     for (uint32_t source : g_Audio.sources) AlCall(alSourcei, source, static_cast<ALenum>(AL_BUFFER), 0);
     if (!g_Audio.sources.empty())
@@ -327,6 +328,7 @@ void Audio_SetChannelCount(int32_t n) {
 void Audio_Shutdown() {
     if (!Audio_IsOn()) return;
     Audio_StopAllImmediately();
+    SyncGroup_DestroyAll();
     Stream_Shutdown();
     Audio_FreeRetiredStreams(true);
     AudioGroup_FreeAll();
@@ -345,6 +347,7 @@ void Audio_Shutdown() {
 }
 
 void Audio_Reset() {
+    SyncGroup_DestroyAll();
     Stream_Shutdown();
     Audio_FreeRetiredStreams(true);
     Audio_FreeRecorders();

@@ -9,8 +9,10 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Record.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Files/Sound/Sound_Device.h"
+#include "Files/Sound/Sound_Hardware.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ void SoundTick() {
     if (Audio_IsOff()) return;
     // Seam: the profiler's SoundTick section wraps this work (filled by the profiler).
     Sound_CheckDevice();
-    // Seam: the legacy layer's tick runs here (filled by the legacy sound layer).
+    SoundHardware_Tick();
     Audio_Tick();
 }
 
@@ -59,6 +61,7 @@ void Audio_Tick() {
     Audio_UpdateListener();
     Audio_CheckError("Audio_Tick Start");
     Stream_FramePass();
+    SyncGroup_FramePass();
     Audio_FreeRetiredStreams(false);
     FadeRecords(g_Audio.assets);
     FadeRecords(g_Audio.bufferSounds);

@@ -176,18 +176,21 @@ AudioVoice* Audio_AllocVoice(int32_t soundId, float priority) {
     return victim;
 }
 
+void Audio_ResolveStreamPath(AudioAsset* sound) {
+    if (!sound->streamedFromFile || !sound->resolvedPath.empty()) return;
+    char path[2048];
+    if (LoadSave_BundleFileExists(sound->fileName.c_str()) &&
+        LoadSave_ResolveBundlePath(path, sizeof path, sound->fileName.c_str()))
+        sound->resolvedPath = path;
+}
+
 bool Audio_StartVoice(AudioAsset* sound, AudioVoice* voice) {
     if (Audio_IsOff() || sound == nullptr || voice == nullptr) return false;
     const uint32_t source = Audio_VoiceSource(voice);
     if (sound->isQueue) {
         AlCall(alSourcePlay, source);
     } else if (sound->Streamed()) {
-        if (sound->streamedFromFile && sound->resolvedPath.empty()) {
-            char path[2048];
-            if (LoadSave_BundleFileExists(sound->fileName.c_str()) &&
-                LoadSave_ResolveBundlePath(path, sizeof path, sound->fileName.c_str()))
-                sound->resolvedPath = path;
-        }
+        Audio_ResolveStreamPath(sound);
         if (!Stream_Play(voice->source, sound, voice->loops, sound->startPosition)) return false;
         voice->streamChannel = voice->source;
     } else if (sound->alBuffer > 0) {

@@ -57,6 +57,8 @@ int32_t Audio_RoomSpeed();
 
 AudioVoice* Audio_AllocVoice(int32_t soundId, float priority);
 bool Audio_StartVoice(AudioAsset* sound, AudioVoice* voice);
+// A sound streamed from its file finds it in the game's folder (its resolved path; unchanged when absent).
+void Audio_ResolveStreamPath(AudioAsset* sound);
 void Audio_StopVoice(AudioVoice* voice, bool immediate);
 void Audio_ResetVoice(AudioVoice* voice);
 // The active, not stopping voice holding that id; null for any other id.

@@ -4,30 +4,26 @@
 #include "Files/Sound/Function_Sound.h"
 
 #include <iterator>
-#include <set>
-#include <string>
 
-#include "Files/Code/Code_Arguments.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Sound/Function_SoundArgs.h"
+#include "Files/Sound/Function_SoundLegacy.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Record.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Voice.h"
 #include "Platform/Console.h"
 
 namespace {
 
-#define SOUND_BUILTIN(name)                                                                                   \
-    void name([[maybe_unused]] ScriptValue* result, CInstance* /*self*/, CInstance* /*other*/,               \
-              [[maybe_unused]] int32_t argc, [[maybe_unused]] ScriptValue* args)
-
-// Arguments a script did not pass read as 0.
-int32_t ArgInt(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetInt32(args, n) : 0; }
-double ArgReal(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetReal(args, n) : 0.0; }
-float ArgFloat(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetFloat(args, n) : 0.0f; }
-float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) { return static_cast<float>(ArgReal(args, argc, n)); }
+int32_t ArgInt(const ScriptValue* args, int32_t argc, int32_t n) { return SoundArg_Int(args, argc, n); }
+float ArgFloat(const ScriptValue* args, int32_t argc, int32_t n) { return SoundArg_Float(args, argc, n); }
+float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) {
+    return static_cast<float>(SoundArg_Real(args, argc, n));
+}
 
 #define I(n) ArgInt(args, argc, n)
 #define R(n) ArgRealF(args, argc, n)
@@ -36,53 +32,6 @@ float ArgRealF(const ScriptValue* args, int32_t argc, int32_t n) { return static
     if (Audio_IsOff()) return
 
 void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
-
-// --- built-ins whose subsystem is not in this runner yet ----------------------------------------
-
-enum class Answer { None, Zero, MinusOne, EmptyText };
-
-std::set<std::string>& Noticed() {
-    static std::set<std::string> names;
-    return names;
-}
-
-void NotAvailable(ScriptValue* result, Answer answer) {
-    const char* name = Arg_CurrentBuiltinName();
-    if (Noticed().insert(name).second) TraceConsole->Output("%s is not available in this runner\n", name);
-    switch (answer) {
-        case Answer::None: break;
-        case Answer::Zero: SetReal(result, 0.0); break;
-        case Answer::MinusOne: SetReal(result, -1.0); break;
-        case Answer::EmptyText: ScriptValue_SetString(result, ""); break;
-    }
-}
-
-// audio_ built-ins of audio groups, buffer sounds, queues, recording, sync groups, streams, debug displays.
-template <Answer A>
-SOUND_BUILTIN(F_AudioLater) {
-    AUDIO_SWITCH();
-    NotAvailable(result, A);
-}
-
-// The legacy layer's sound_ built-ins: silent while audio is off or the new-audio engine runs.
-template <Answer A>
-SOUND_BUILTIN(F_LegacyLater) {
-    if (Audio_IsOff() || g_Audio.newAudio) return;
-    NotAvailable(result, A);
-}
-
-// CD and MCI: no switch.
-template <Answer A>
-SOUND_BUILTIN(F_CdLater) {
-    NotAvailable(result, A);
-}
-
-// sound_stop reads its argument before the switch.
-SOUND_BUILTIN(F_SoundStop) {
-    [[maybe_unused]] const int32_t id = I(0);
-    if (Audio_IsOff() || g_Audio.newAudio) return;
-    NotAvailable(result, Answer::None);
-}
 
 // --- the deprecated music functions ---------------------------------------------------------------
 
@@ -212,6 +161,20 @@ SOUND_BUILTIN(F_GetRecorderInfo) { AUDIO_SWITCH(); SetReal(result, Audio_GetReco
 SOUND_BUILTIN(F_CreateStream) { AUDIO_SWITCH(); SetReal(result, Audio_CreateStream(argc > 0 ? Arg_GetString(args, 0) : nullptr)); }
 SOUND_BUILTIN(F_DestroyStream) { AUDIO_SWITCH(); SetReal(result, Audio_DestroyStream(I(0))); }
 SOUND_BUILTIN(F_GroupIsLoaded) { AUDIO_SWITCH(); SetReal(result, Audio_GroupIsLoaded(I(0)) ? 1.0 : 0.0); }
+// --- sync groups and the debug displays ------------------------------------------------------------
+
+SOUND_BUILTIN(F_CreateSyncGroup) { AUDIO_SWITCH(); SetReal(result, Audio_CreateSyncGroup(R(0) > 0.0f)); }
+SOUND_BUILTIN(F_DestroySyncGroup) { AUDIO_SWITCH(); Audio_DestroySyncGroup(I(0)); }
+SOUND_BUILTIN(F_PlayInSyncGroup) { AUDIO_SWITCH(); SetReal(result, Audio_PlayInSyncGroup(I(0), I(1))); }
+SOUND_BUILTIN(F_StartSyncGroup) { AUDIO_SWITCH(); Audio_StartSyncGroup(I(0)); }
+SOUND_BUILTIN(F_PauseSyncGroup) { AUDIO_SWITCH(); Audio_PauseSyncGroup(I(0)); }
+SOUND_BUILTIN(F_ResumeSyncGroup) { AUDIO_SWITCH(); Audio_ResumeSyncGroup(I(0)); }
+SOUND_BUILTIN(F_StopSyncGroup) { AUDIO_SWITCH(); Audio_StopSyncGroup(I(0)); }
+SOUND_BUILTIN(F_SyncGroupTrackPos) { AUDIO_SWITCH(); SetReal(result, Audio_SyncGroupGetTrackPos(I(0))); }
+SOUND_BUILTIN(F_SyncGroupIsPlaying) { AUDIO_SWITCH(); SetReal(result, Audio_SyncGroupIsPlaying(I(0)) ? 1.0 : 0.0); }
+SOUND_BUILTIN(F_SyncGroupDebug) { AUDIO_SWITCH(); Audio_SyncGroupDebug(I(0)); }
+SOUND_BUILTIN(F_AudioDebug) { AUDIO_SWITCH(); Audio_Debug(R(0) > 0.0f); }
+
 SOUND_BUILTIN(F_GroupStopAll) {
     AUDIO_SWITCH();
     const int32_t group = I(0);
@@ -242,56 +205,51 @@ struct Registration {
     int32_t argumentCount;
 };
 
-constexpr Answer kNone = Answer::None;
-constexpr Answer kZero = Answer::Zero;
-constexpr Answer kMinus = Answer::MinusOne;
-constexpr Answer kText = Answer::EmptyText;
-
 const Registration kSoundFamily[] = {
     // the legacy layer
-    {"sound_play", F_LegacyLater<kNone>, 1},                       // (sound)
-    {"sound_loop", F_LegacyLater<kNone>, 1},                       // (sound)
-    {"sound_stop", F_SoundStop, 1},                                // (sound)
-    {"sound_stop_all", F_LegacyLater<kNone>, 0},                   // ()
-    {"sound_isplaying", F_LegacyLater<kZero>, 1},                  // (sound) -> bool
-    {"sound_volume", F_LegacyLater<kNone>, 2},                     // (sound, volume)
-    {"sound_fade", F_LegacyLater<kNone>, 3},                       // (sound, volume, ms)
-    {"sound_pan", F_LegacyLater<kNone>, 2},                        // (sound, pan)
-    {"sound_background_tempo", F_LegacyLater<kNone>, 1},           // (factor)
-    {"sound_global_volume", F_LegacyLater<kNone>, 1},              // (volume)
-    {"sound_set_search_directory", F_LegacyLater<kNone>, 1},       // (directory)
-    {"sound_effect_set", F_LegacyLater<kNone>, 2},                 // (sound, effects)
-    {"sound_effect_chorus", F_LegacyLater<kNone>, 8},              // (sound, wet, depth, feedback, frequency, wave, delay, phase)
-    {"sound_effect_compressor", F_LegacyLater<kNone>, 7},          // (sound, gain, attack, release, threshold, ratio, delay)
-    {"sound_effect_echo", F_LegacyLater<kNone>, 6},                // (sound, wet, feedback, leftdelay, rightdelay, pandelay)
-    {"sound_effect_flanger", F_LegacyLater<kNone>, 8},             // (sound, wet, depth, feedback, frequency, wave, delay, phase)
-    {"sound_effect_gargle", F_LegacyLater<kNone>, 3},              // (sound, rate, wave)
-    {"sound_effect_equalizer", F_LegacyLater<kNone>, 4},           // (sound, center, bandwidth, gain)
-    {"sound_effect_reverb", F_LegacyLater<kNone>, 5},              // (sound, gain, mix, time, ratio)
-    {"sound_3d_set_sound_position", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
-    {"sound_3d_set_sound_velocity", F_LegacyLater<kNone>, 4},      // (sound, x, y, z)
-    {"sound_3d_set_sound_distance", F_LegacyLater<kNone>, 3},      // (sound, min, max)
-    {"sound_3d_set_sound_cone", F_LegacyLater<kNone>, 7},          // (sound, x, y, z, anglein, angleout, voloutside)
+    {"sound_play", F_SoundPlay, 1},                             // (sound)
+    {"sound_loop", F_SoundLoop, 1},                             // (sound)
+    {"sound_stop", F_SoundStop, 1},                             // (sound)
+    {"sound_stop_all", F_SoundStopAll, 0},                      // ()
+    {"sound_isplaying", F_SoundIsPlaying, 1},                   // (sound) -> bool
+    {"sound_volume", F_SoundVolume, 2},                         // (sound, volume)
+    {"sound_fade", F_SoundFade, 3},                             // (sound, volume, ms)
+    {"sound_pan", F_SoundAccepted, 2},                          // (sound, pan)
+    {"sound_background_tempo", F_SoundIgnored, 1},              // (factor)
+    {"sound_global_volume", F_SoundGlobalVolume, 1},            // (volume)
+    {"sound_set_search_directory", F_SoundIgnored, 1},          // (directory)
+    {"sound_effect_set", F_SoundAccepted, 2},                   // (sound, effects)
+    {"sound_effect_chorus", F_SoundAccepted, 8},                // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_compressor", F_SoundAccepted, 7},            // (sound, gain, attack, release, threshold, ratio, delay)
+    {"sound_effect_echo", F_SoundAccepted, 6},                  // (sound, wet, feedback, leftdelay, rightdelay, pandelay)
+    {"sound_effect_flanger", F_SoundAccepted, 8},               // (sound, wet, depth, feedback, frequency, wave, delay, phase)
+    {"sound_effect_gargle", F_SoundAccepted, 3},                // (sound, rate, wave)
+    {"sound_effect_equalizer", F_SoundAccepted, 4},             // (sound, center, bandwidth, gain)
+    {"sound_effect_reverb", F_SoundAccepted, 5},                // (sound, gain, mix, time, ratio)
+    {"sound_3d_set_sound_position", F_SoundAccepted, 4},        // (sound, x, y, z)
+    {"sound_3d_set_sound_velocity", F_SoundAccepted, 4},        // (sound, x, y, z)
+    {"sound_3d_set_sound_distance", F_SoundAccepted, 3},        // (sound, min, max)
+    {"sound_3d_set_sound_cone", F_SoundAccepted, 7},            // (sound, x, y, z, anglein, angleout, voloutside)
     // CD audio and the media control interface
-    {"cd_init", F_CdLater<kZero>, 0},                              // () -> bool
-    {"cd_present", F_CdLater<kZero>, 0},                           // () -> bool
-    {"cd_number", F_CdLater<kZero>, 0},                            // () -> tracks
-    {"cd_playing", F_CdLater<kZero>, 0},                           // () -> bool
-    {"cd_paused", F_CdLater<kZero>, 0},                            // () -> bool
-    {"cd_track", F_CdLater<kZero>, 0},                             // () -> track
-    {"cd_length", F_CdLater<kZero>, 0},                            // () -> seconds
-    {"cd_track_length", F_CdLater<kZero>, 1},                      // (track) -> seconds
-    {"cd_position", F_CdLater<kZero>, 0},                          // () -> seconds
-    {"cd_track_position", F_CdLater<kZero>, 0},                    // () -> seconds
-    {"cd_play", F_CdLater<kNone>, 2},                              // (first, last)
-    {"cd_stop", F_CdLater<kNone>, 0},                              // ()
-    {"cd_pause", F_CdLater<kNone>, 0},                             // ()
-    {"cd_resume", F_CdLater<kNone>, 0},                            // ()
-    {"cd_set_position", F_CdLater<kNone>, 1},                      // (seconds)
-    {"cd_set_track_position", F_CdLater<kNone>, 1},                // (seconds)
-    {"cd_open_door", F_CdLater<kNone>, 0},                         // ()
-    {"cd_close_door", F_CdLater<kNone>, 0},                        // ()
-    {"MCI_command", F_CdLater<kText>, 1},                          // (command) -> text
+    {"cd_init", F_CdInit, 0},                                   // ()
+    {"cd_present", F_CdPresent, 0},                             // () -> bool
+    {"cd_number", F_CdNumber, 0},                               // () -> tracks
+    {"cd_playing", F_CdPlaying, 0},                             // () -> bool
+    {"cd_paused", F_CdPaused, 0},                               // () -> bool
+    {"cd_track", F_CdTrack, 0},                                 // () -> track
+    {"cd_length", F_CdLength, 0},                               // () -> ms
+    {"cd_track_length", F_CdTrackLength, 1},                    // (track) -> ms
+    {"cd_position", F_CdPosition, 0},                           // () -> ms
+    {"cd_track_position", F_CdTrackPosition, 0},                // () -> ms
+    {"cd_play", F_CdPlay, 2},                                   // (first, last)
+    {"cd_stop", F_CdStop, 0},                                   // ()
+    {"cd_pause", F_CdPause, 0},                                 // ()
+    {"cd_resume", F_CdResume, 0},                               // ()
+    {"cd_set_position", F_CdSetPosition, 1},                    // (ms)
+    {"cd_set_track_position", F_CdSetTrackPosition, 1},         // (ms)
+    {"cd_open_door", F_CdOpenDoor, 0},                          // ()
+    {"cd_close_door", F_CdCloseDoor, 0},                        // ()
+    {"MCI_command", F_MciCommand, 1},                           // (command) -> text
     // the new-audio engine
     {"audio_listener_position", F_ListenerPosition, 3},            // (x, y, z)
     {"audio_listener_velocity", F_ListenerVelocity, 3},            // (vx, vy, vz)
@@ -373,19 +331,19 @@ const Registration kSoundFamily[] = {
     {"audio_set_listener_mask", F_SetListenerMask, 1},             // (mask)
     {"audio_get_listener_info", F_GetListenerInfo, 1},             // (listener) -> map
     {"audio_get_listener_count", F_GetListenerCount, 0},           // () -> 1
-    {"audio_create_sync_group", F_AudioLater<kMinus>, 1},          // (loop) -> group
-    {"audio_destroy_sync_group", F_AudioLater<kNone>, 1},          // (group)
-    {"audio_play_in_sync_group", F_AudioLater<kMinus>, 4},         // (group, sound, ...) -> voice
-    {"audio_start_sync_group", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_pause_sync_group", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_resume_sync_group", F_AudioLater<kNone>, 1},           // (group)
-    {"audio_stop_sync_group", F_AudioLater<kNone>, 1},             // (group)
-    {"audio_sync_group_get_track_pos", F_AudioLater<kZero>, 1},    // (group) -> seconds
-    {"audio_sync_group_debug", F_AudioLater<kNone>, 1},            // (group)
-    {"audio_sync_group_is_playing", F_AudioLater<kZero>, 1},       // (group) -> bool
+    {"audio_create_sync_group", F_CreateSyncGroup, 1},          // (loop) -> group
+    {"audio_destroy_sync_group", F_DestroySyncGroup, 1},          // (group)
+    {"audio_play_in_sync_group", F_PlayInSyncGroup, 4},         // (group, sound, ...) -> voice
+    {"audio_start_sync_group", F_StartSyncGroup, 1},            // (group)
+    {"audio_pause_sync_group", F_PauseSyncGroup, 1},            // (group)
+    {"audio_resume_sync_group", F_ResumeSyncGroup, 1},           // (group)
+    {"audio_stop_sync_group", F_StopSyncGroup, 1},             // (group)
+    {"audio_sync_group_get_track_pos", F_SyncGroupTrackPos, 1},    // (group) -> seconds
+    {"audio_sync_group_debug", F_SyncGroupDebug, 1},            // (group)
+    {"audio_sync_group_is_playing", F_SyncGroupIsPlaying, 1},       // (group) -> bool
     {"audio_create_stream", F_CreateStream, 1},                      // (file name) -> sound
     {"audio_destroy_stream", F_DestroyStream, 1},                    // (sound)
-    {"audio_debug", F_AudioLater<kNone>, 1},                       // (enable)
+    {"audio_debug", F_AudioDebug, 1},                       // (enable)
 };
 
 }  // namespace
@@ -402,4 +360,3 @@ SoundBuiltinInfo Function_Sound_Info(int32_t index) {
     return {kSoundFamily[index].name, kSoundFamily[index].argumentCount};
 }
 
-void Function_Sound_ResetNotices() { Noticed().clear(); }

@@ -7,10 +7,6 @@
 // - sound_ handlers (the legacy layer) return at once while audio is off or
 //   the new-audio engine runs;
 // - cd_ handlers and MCI_command have no switch.
-// Built-ins whose subsystem is not in this runner yet (the legacy layer, CD
-// and MCI, audio groups' loading, buffer sounds, play queues, recording,
-// sync groups, streams, debug displays) give their neutral answer and say so
-// once per name in the log.
 
 #include <cstdint>
 
@@ -23,5 +19,3 @@ struct SoundBuiltinInfo {
 };
 int32_t Function_Sound_Count();
 SoundBuiltinInfo Function_Sound_Info(int32_t index);
-// Forgets which unavailable built-ins have said so already (tests).
-void Function_Sound_ResetNotices();

@@ -5,12 +5,15 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Sound/AlDevice.h"
+#include "Files/Sound/Audio_Debug.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Stream.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Tick.h"
 #include "Files/Sound/Audio_Voice.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
@@ -48,6 +51,7 @@ void Sound_OpenDevice() {
 
 void Sound_Quit() {
     if (AlDevice_IsOpen()) {
+        SoundHardware_Quit();
         Audio_Shutdown();
         AlDevice_Close();
     }
@@ -63,6 +67,7 @@ void Sound_CheckDevice() {
 void Sound_ReopenDevice() {
     if (Audio_IsOff()) return;
     // Threads that call OpenAL end before its context goes.
+    SyncGroup_DestroyAll();
     Stream_Shutdown();
     AudioGroup_WaitForLoaders();
     Audio_EmittersForgetVoices();
@@ -70,6 +75,7 @@ void Sound_ReopenDevice() {
     g_Audio.sources.clear();
     ForgetBuffers(g_Audio.assets);
     ForgetBuffers(g_Audio.bufferSounds);
+    SoundHardware_ForgetDevice();
     AlDevice_Close();
     if (!AlDevice_Open()) {
         GoSilent("no audio device");
@@ -86,6 +92,8 @@ void Sound_Install() {
     GameData_SetChunkReader(GameData_Tag("AGRP"), AudioGroup_Load, ChunkReaderKind::NewAudio);
     GameData_SetChunkReader(GameData_Tag("AUDO"), Audio_ReadContainerWAVs, ChunkReaderKind::NewAudio);
     SoundLegacy_Install();
+    g_RunServices.soundLegacyInit = SoundHardware_Init;
+    AudioDebug_Install();
     g_RunServices.soundLegacyPrepare = SoundLegacy_Prepare;
     g_RunServices.soundsLegacyFree = SoundLegacy_Reset;
     g_RunServices.soundOpenDevice = Sound_OpenDevice;
@@ -93,11 +101,16 @@ void Sound_Install() {
     g_RunServices.soundTick = SoundTick;
     g_RunServices.soundHardwareQuit = Sound_Quit;
     g_RoomRunServices.stopAllSounds = Audio_StopAllImmediately;
+    Code_Constant_SetAssetFind(CONSTANT_ASSET_SOUND, Sound_Find);  // legacy sound names too
     Code_Constant_SetAssetFind(CONSTANT_ASSET_AUDIO, Audio_Find);  // sound names as constants and asset queries
 }
 
 void Sound_Reset() {
-    if (AlDevice_IsOpen()) AlDevice_Close();
+    if (AlDevice_IsOpen()) {
+        SoundHardware_Quit();
+        AlDevice_Close();
+    }
+    SoundHardware_Init();
     Audio_Reset();
     SoundLegacy_Reset();
     g_AudioVoices.nextVoiceId = kAudioVoiceBase + 1;

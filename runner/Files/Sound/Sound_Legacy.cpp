@@ -8,6 +8,7 @@
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameData_View.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Hardware.h"
 #include "Files/Support/Linux/Support_FileM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -21,6 +22,8 @@ constexpr int32_t kKindMediaPlayer = 3;
 std::vector<std::unique_ptr<CSoundAsset>> s_sounds;
 std::vector<std::string> s_names;
 std::vector<LegacySoundSlot> s_slots;
+bool s_musicSet = false;  // a sound is playing as the music
+std::string s_music;      // its file name
 
 // The first slot not in use, else a new one at the end; a media-player kind is stored as music.
 int32_t AllocSlot(int32_t kind) {
@@ -32,9 +35,26 @@ int32_t AllocSlot(int32_t kind) {
     return static_cast<int32_t>(i);
 }
 
+constexpr uint32_t kAudoHeader = 4;
+
+// A slot from the record's AUDO entry (a music slot gets no hardware sound)
+// or from the file it was added from (always loaded).
+int32_t SlotFromData(const CSoundAsset* s) {
+    const int32_t handle = AllocSlot(s->kind);
+    LegacySoundSlot& slot = s_slots[static_cast<size_t>(handle)];
+    if (s->audoData != nullptr) {
+        uint32_t size = 0;
+        std::memcpy(&size, s->audoData, sizeof size);
+        if (slot.kind != kKindMusic) slot.hardware = SoundHardware_Load(s->audoData + kAudoHeader, size);
+    } else {
+        slot.hardware = SoundHardware_Load(s->fileData.data(), static_cast<uint32_t>(s->fileData.size()));
+    }
+    return handle;
+}
+
 // Loads a record into a slot. Music files play through the media control
-// interface and get a slot of their own; sounds with data get a slot whose
-// hardware sound the legacy hardware layer would make from the data.
+// interface and get a slot of their own; sounds with data get a slot with
+// the hardware sound made from it.
 void Load(CSoundAsset* s) {
     if (s->kind != 0 && s->typeText.rfind(".mp3", 0) == 0) {
         s->handle = AllocSlot(s->kind);
@@ -42,10 +62,25 @@ void Load(CSoundAsset* s) {
     }
     if (s->kind >= 0 && s->kind <= 2) {
         if (s->fileData.empty() && s->audoData == nullptr) return;
-        s->handle = AllocSlot(s->kind);
+        s->handle = SlotFromData(s);
     } else if (s->kind == kKindMediaPlayer) {
         s->handle = AllocSlot(s->kind);
     }
+    if (s->handle >= 0) SoundLegacy_SetVolume(s->handle, static_cast<float>(s->volume), 0);
+}
+
+LegacySoundSlot* SlotOf(int32_t handle) {
+    return handle >= 0 && handle < static_cast<int32_t>(s_slots.size()) ? &s_slots[static_cast<size_t>(handle)] : nullptr;
+}
+
+bool EndsWith(const std::string& text, const char* ending) {
+    const size_t n = std::strlen(ending);
+    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+// The text of the current music's file, when there is one.
+bool IsCurrentMusic(const std::string& fileName) {
+    return s_musicSet && fileName == s_music;
 }
 
 std::string TakeText(char* text) {
@@ -89,7 +124,13 @@ int32_t CSoundAsset::GetHandle() {
     return handle;
 }
 
-void CSoundAsset::Discard() { handle = -1; }
+void CSoundAsset::Discard() {
+    if (LegacySoundSlot* slot = SlotOf(handle)) {
+        SoundHardware_Free(slot->hardware);
+        slot->hardware = nullptr;
+    }
+    handle = -1;
+}
 
 int32_t CSoundAsset::Restore() {
     Load(this);
@@ -171,9 +212,12 @@ void SoundLegacy_Prepare() {
 }
 
 void SoundLegacy_Reset() {
+    SoundLegacy_FreeHardware();
     s_sounds.clear();
     s_names.clear();
     s_slots.clear();
+    s_musicSet = false;
+    s_music.clear();
 }
 
 void SoundLegacy_Install() {
@@ -230,4 +274,70 @@ int32_t SoundLegacy_SlotCount() { return static_cast<int32_t>(s_slots.size()); }
 
 const LegacySoundSlot* SoundLegacy_Slot(int32_t handle) {
     return handle >= 0 && handle < SoundLegacy_SlotCount() ? &s_slots[static_cast<size_t>(handle)] : nullptr;
+}
+
+// --- the front end ---
+
+void SoundLegacy_Play(const std::string& fileName, int32_t handle, bool loop) {
+    if (Audio_IsOff()) return;
+    if (EndsWith(fileName, ".mp3") || EndsWith(fileName, ".mid") || EndsWith(fileName, ".midi")) {
+        s_musicSet = true;
+        s_music = fileName;
+        if (EndsWith(fileName, ".mp3")) SoundHardware_PlayMP3(fileName.c_str(), loop);
+        else SoundHardware_PlayMIDI(fileName.c_str(), loop);
+        return;
+    }
+    if (const LegacySoundSlot* slot = SlotOf(handle)) SoundHardware_Play(slot->hardware, loop);
+}
+
+void SoundLegacy_Stop(const std::string& fileName, int32_t handle) {
+    if (Audio_IsOff()) return;
+    if (IsCurrentMusic(fileName)) {
+        SoundHardware_StopMusic();
+        s_musicSet = false;
+        s_music.clear();
+        return;
+    }
+    if (const LegacySoundSlot* slot = SlotOf(handle)) SoundHardware_Stop(slot->hardware);
+}
+
+bool SoundLegacy_IsPlaying(const std::string& fileName, int32_t handle) {
+    if (Audio_IsOff()) return false;
+    if (IsCurrentMusic(fileName)) return SoundHardware_PlayingMP3();
+    const LegacySoundSlot* slot = SlotOf(handle);
+    return slot != nullptr && SoundHardware_Playing(slot->hardware);
+}
+
+void SoundLegacy_StopAll() {
+    if (Audio_IsOff()) return;
+    for (LegacySoundSlot& slot : s_slots) SoundHardware_Stop(slot.hardware);
+    SoundHardware_StopMusic();
+    s_musicSet = false;
+    s_music.clear();
+}
+
+void SoundLegacy_SetVolume(int32_t handle, float volume, int32_t milliseconds) {
+    if (Audio_IsOff()) return;
+    LegacySoundSlot* slot = SlotOf(handle);
+    if (slot == nullptr) return;
+    if (slot->kind == kKindMusic) SoundHardware_SetVolume(nullptr, volume, milliseconds);
+    else if (slot->hardware != nullptr) SoundHardware_SetVolume(slot->hardware, volume, milliseconds);
+}
+
+void SoundLegacy_FreeHardware() {
+    for (LegacySoundSlot& slot : s_slots) {
+        SoundHardware_Free(slot.hardware);
+        slot.hardware = nullptr;
+    }
+}
+
+void SoundLegacy_ForgetHardware() {
+    for (LegacySoundSlot& slot : s_slots) {
+        delete slot.hardware;  // its OpenAL names went with the device
+        slot.hardware = nullptr;
+    }
+    for (std::unique_ptr<CSoundAsset>& s : s_sounds)
+        if (s != nullptr) s->handle = -1;
+    s_musicSet = false;
+    s_music.clear();
 }

@@ -6,11 +6,12 @@
 //
 // A record is loaded on demand into a slot of the legacy front end's slot
 // table; its handle is the slot's index, -1 while it is not loaded. Slots
-// grow one at a time and are never freed one by one (discarding a sound only
-// forgets its handle). The slots' hardware sounds (four OpenAL sources over
-// one buffer) and music through the media control interface belong to the
-// legacy hardware layer, which this runner does not have: its slots hold no
-// hardware sound, so a legacy sound plays nothing. Main thread only.
+// grow one at a time and are never freed one by one. A slot holds the sound's
+// hardware sound (four OpenAL sources over one buffer, Sound_Hardware.h);
+// music (MP3, and MIDI played as the MP3 of the same name) has a slot of kind
+// 1 without one and plays through the media control interface. Discarding a
+// sound forgets its handle and lets its hardware sound go (the slot stays in
+// use). Main thread only.
 
 #include <cstdint>
 #include <string>
@@ -37,10 +38,13 @@ struct CSoundAsset {
     int32_t Restore();
 };
 
-// A slot of the front end: {in use, kind (3 stored as 1)}; no hardware sound here.
+struct HardwareSound;
+
+// A slot of the front end: {in use, kind (3 stored as 1), its hardware sound or none}.
 struct LegacySoundSlot {
     bool inUse = false;
     int32_t kind = 0;
+    HardwareSound* hardware = nullptr;  // owned
 };
 
 // The SOND reader with new audio off: one record per non-zero entry (kind =
@@ -80,3 +84,21 @@ bool Sound_Delete(int32_t index);
 
 int32_t SoundLegacy_SlotCount();
 const LegacySoundSlot* SoundLegacy_Slot(int32_t handle);  // null outside the table
+
+// --- the front end (each does nothing while audio is off) ---
+
+// Plays a sound: a file ending in ".mp3" becomes the current music, one
+// ending in ".mid" or ".midi" plays as the MP3 of its name; any other plays
+// its slot's hardware sound.
+void SoundLegacy_Play(const std::string& fileName, int32_t handle, bool loop);
+// Stops the current music when the file name is its, else the slot's sound.
+void SoundLegacy_Stop(const std::string& fileName, int32_t handle);
+bool SoundLegacy_IsPlaying(const std::string& fileName, int32_t handle);
+void SoundLegacy_StopAll();
+// Fades a slot's volume (a music slot: the music's) over the time.
+void SoundLegacy_SetVolume(int32_t handle, float volume, int32_t milliseconds);
+// Audio shutdown: every slot's hardware sound is freed (the slots stay).
+void SoundLegacy_FreeHardware();
+// A lost device: the hardware sounds are forgotten without OpenAL calls and
+// every record loads again on its next use.
+void SoundLegacy_ForgetHardware();

@@ -19,6 +19,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_SyncGroup.h"
 #include "Files/Sound/Audio_Stream.h"
 #include "GroupFiles.h"
 #include "PostedEvents.h"
@@ -301,6 +302,35 @@ TEST_F(AudioGroupTest, UnloadWaitsForAStreamStillReadingTheGroup) {
     EXPECT_EQ(VoiceAt(0)->soundId, other);
     EXPECT_TRUE(VoiceAt(0)->active);
     Stream_SetManualForTests(false);
+}
+
+// A sync group's layer reading a group's bytes: unloading takes it out of its
+// sync group first and frees the bytes only once the mixer has let go.
+TEST_F(AudioGroupTest, UnloadTakesASyncGroupsLayerOutBeforeTheBytesGo) {
+    SyncGroup_SetManualForTests(true);
+    StartGroups(2, 1);
+    g_Audio.assets[1]->compressed = true;
+    WriteGroup(1, GroupFile({ChimeOgg()}));
+    ASSERT_TRUE(AudioGroup_LoadFile(1));
+    WaitForLoader(1);
+    Audio_Tick();
+    ASSERT_TRUE(AudioGroup_IsLoaded(1));
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    Audio_StartSyncGroup(group);
+    SyncGroup_StepMixers();
+    ASSERT_TRUE(AudioGroup_Unload(1));
+    Audio_Tick();
+    EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADING) << "the mixer still holds the layer open";
+    SyncGroup_StepMixers();  // the mixer closes the layer
+    Audio_Tick();
+    EXPECT_EQ(g_AudioGroups[1]->state, AUDIOGROUP_UNLOADED);
+    for (int32_t period = 0; period < 4; ++period) {  // plays on, reading nothing of the freed bytes
+        Mix(70000);
+        SyncGroup_StepMixers();
+    }
+    Audio_DestroySyncGroup(group);
+    SyncGroup_SetManualForTests(false);
 }
 
 }  // namespace

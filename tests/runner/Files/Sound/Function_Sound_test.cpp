@@ -116,16 +116,13 @@ TEST_F(SoundBuiltinTest, ScriptsPlayStopAndQueryThroughTheTable) {
     EXPECT_EQ(Real("audio_play_sound", {}), kAudioVoiceBase + 2);
 }
 
-TEST_F(SoundBuiltinTest, DeprecatedAndUnavailableBuiltinsSaySoOnce) {
+TEST_F(SoundBuiltinTest, DeprecatedBuiltinsSaySo) {
     Start({});
     EXPECT_EQ(Real("audio_music_is_playing"), 0.0);
     EXPECT_EQ(trace.Count("audio_music_is_playing :: deprecated function"), 1);
     Call("audio_music_gain", {0, 1});
     EXPECT_EQ(trace.Count("audio_music_gain :: deprecated function"), 1);
 
-    EXPECT_EQ(Real("audio_create_sync_group", {1}), -1.0);
-    EXPECT_EQ(Real("audio_create_sync_group", {1}), -1.0);
-    EXPECT_EQ(trace.Count("audio_create_sync_group is not available in this runner"), 1);
     EXPECT_EQ(Real("cd_present"), 0.0);
     const ScriptValue mci = Call("MCI_command", {});
     EXPECT_EQ(mci.Kind(), VALUE_STRING);
@@ -133,7 +130,6 @@ TEST_F(SoundBuiltinTest, DeprecatedAndUnavailableBuiltinsSaySoOnce) {
     ScriptValue_Free(&copy);
     // The legacy layer stays silent while the new-audio engine runs.
     EXPECT_EQ(Call("sound_isplaying", {0}).Kind(), VALUE_UNDEFINED);
-    EXPECT_EQ(trace.Count("sound_isplaying is not available in this runner"), 0);
     EXPECT_EQ(Real("audio_group_is_loaded", {0}), 1.0);
     EXPECT_EQ(Real("audio_group_is_loaded", {1}), 0.0);
 }
@@ -155,6 +151,8 @@ TEST_F(SoundBuiltinTest, ASilentRunMakesNoOpenAlCall) {
         Audio_PrepareAssets();
         for (int32_t frame = 0; frame < 3; ++frame) SoundTick();
         for (const Expected& entry : kTable) {
+            // MCI_command reads its command as text (a number is a script error); the CD tests cover it.
+            if (std::string(entry.name) == "MCI_command") continue;
             const ScriptValue r = Call(entry.name, {0, 1, 1, 1, 1, 1, 1, 1, 1});
             if (r.Kind() == VALUE_STRING) {
                 ScriptValue copy = r;

@@ -72,7 +72,6 @@ protected:
         m_savedTrace = TraceConsole;
         TraceConsole = &trace;
         Sound_Reset();
-        Function_Sound_ResetNotices();
         m_savedBits = g_GameOptions.bits;
         g_GameOptions.bits |= uint64_t{1} << kOptionNewAudio;
         g_AudioOff = false;
