@@ -130,6 +130,21 @@ void GRDeviceRecording::SetSamplerState(int32_t stage, GRDeviceSamplerState stat
 
 void GRDeviceRecording::SetTextureStageOps(bool modulate) { Note("SetTextureStageOps %d", modulate ? 1 : 0); }
 
+void GRDeviceRecording::SetLight(int32_t index, const GRLight& light) {
+    Note("SetLight %d %d", index, light.type);
+    if (index >= 0 && index < kGRLights) lights[index] = light;
+}
+
+void GRDeviceRecording::LightEnable(int32_t index, bool on) {
+    Note("LightEnable %d %d", index, on ? 1 : 0);
+    if (index >= 0 && index < kGRLights) lightsOn[index] = on;
+}
+
+void GRDeviceRecording::SetMaterial(const GRMaterial& m) {
+    Note("SetMaterial");
+    material = m;
+}
+
 void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
     Note("SetTransform %s", TransformName(kind));
     if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
