@@ -461,6 +461,7 @@ void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t size, 
 void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) {
     Note("DrawPrimitive %d %u %u", static_cast<int32_t>(kind), startVertex, primitiveCount);
     if (!recordStates) return;
+    drawnWorlds.push_back(transforms[GRT_WORLD]);
     const auto kept = bufferBytes.find(streamBuffer);
     const uint64_t from = streamOffset + static_cast<uint64_t>(startVertex) * streamStride;
     const uint64_t bytes = static_cast<uint64_t>(GR_PrimitiveVertexCount(kind, primitiveCount)) * streamStride;

@@ -103,8 +103,10 @@ public:
     std::map<GRHandle, std::vector<uint8_t>> bufferBytes;
     GRHandle streamBuffer = 0;
     uint32_t streamOffset = 0, streamStride = 0;
-    // The vertices of the draw calls so far (stride bytes each), in order.
+    // The vertices of the draw calls so far (stride bytes each), in order,
+    // and the world matrix each was drawn with.
     std::vector<std::vector<uint8_t>> drawnVertices;
+    std::vector<GRMatrix> drawnWorlds;
     // Programs made from shader sources: their attribute names in binding
     // order and their uniforms; the program set last.
     struct ShaderProgram {
