@@ -28,20 +28,12 @@ protected:
 
     // The draw calls since the last call (the open batch is drawn first).
     std::vector<Draw3DCall> Draws3D() {
-        GraphicsFlush();
         std::vector<Draw3DCall> out;
-        const std::vector<std::string> lines = device->Lines("DrawPrimitive");
-        for (size_t i = 0; i < lines.size() && i < device->drawnVertices.size(); ++i) {
-            int32_t kind = 0;
-            unsigned start = 0, count = 0;
-            std::sscanf(lines[i].c_str(), "DrawPrimitive %d %u %u", &kind, &start, &count);
-            const std::vector<uint8_t>& bytes = device->drawnVertices[i];
-            Draw3DCall call{kind, std::vector<Vertex3D>(bytes.size() / sizeof(Vertex3D))};
-            if (!call.v.empty()) std::memcpy(call.v.data(), bytes.data(), call.v.size() * sizeof(Vertex3D));
+        for (const RawDraw& raw : RawDraws()) {
+            Draw3DCall call{raw.kind, std::vector<Vertex3D>(raw.bytes.size() / sizeof(Vertex3D))};
+            if (!call.v.empty()) std::memcpy(call.v.data(), raw.bytes.data(), call.v.size() * sizeof(Vertex3D));
             out.push_back(call);
         }
-        device->drawnVertices.clear();
-        device->ClearJournal();
         return out;
     }
 };

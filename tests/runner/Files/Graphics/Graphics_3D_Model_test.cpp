@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
+#include "../Function/BuiltinByName.h"
+#include "../Graphics_API/RecordingDeviceFixture.h"
 #include "../IO/SaveAreaFixture.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_3D.h"
@@ -32,13 +34,7 @@ protected:
     void SetUp() override {
         SaveAreaTest::SetUp();
         ASSERT_EQ(mkdir(save.c_str(), 0777), 0);
-        GR_D3D_ResetState();
-        GR_Transform_ResetState();
-        device = new GRDeviceRecording();
-        device->Create(GRPresentParams{});
-        g_pGRDevice = device;
-        RenderStateCache::Reset();
-        RenderStateCache::ApplyAll();
+        device = RecordingDevice_Open();
         GRTexture_ResetState();
         GR_Batch_ResetState();
         GR_Texture_ClearSlots();
@@ -52,11 +48,7 @@ protected:
         GraphicsFlush();
         GR_Texture_FreeAll();
         GR_VertexBuffer_FreeAll();
-        GraphicsFlush_SetBatchFlush(nullptr);
-        delete g_pGRDevice;
-        g_pGRDevice = nullptr;
-        RenderStateCache::Reset();
-        GR_Transform_ResetState();
+        RecordingDevice_Close();
         Draw_ResetColour();
         SaveAreaTest::TearDown();
     }
@@ -67,21 +59,9 @@ protected:
     static int32_t Load(int32_t model, const std::string& text) {
         return Model_LoadText(model, reinterpret_cast<const uint8_t*>(text.data()), text.size()) ? 1 : 0;
     }
-    double Call(const char* name, std::vector<ScriptValue> args) {
-        int32_t id = -1;
-        if (!Code_Function_FindId(name, &id)) Function_3D_Register();
-        EXPECT_TRUE(Code_Function_FindId(name, &id)) << name;
-        BuiltinFunctionHandler handler = nullptr;
-        Code_Function_Get(id, nullptr, &handler, nullptr, nullptr);
-        ScriptValue result = ScriptValue_Undefined();
-        handler(&result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        for (ScriptValue& a : args) ScriptValue_Free(&a);
-        return result.real;
-    }
-    static ScriptValue Text(const char* text) {
-        ScriptValue v = ScriptValue_Undefined();
-        ScriptValue_SetString(&v, text);
-        return v;
+    static double Call(const char* name, std::vector<Val> args = {}) {
+        RegisterOnce("d3d_model_create", Function_3D_Register);
+        return RealByName(name, std::move(args));
     }
 
     GRDeviceRecording* device = nullptr;
@@ -181,20 +161,19 @@ TEST_F(ModelTest, LoadAnswersOneOnlyForAModelFile) {
     WriteText(save + "/model.txt", "100\r\n1\r\n2 1 2 3\r\n");
     WriteText(game + "/bundled.txt", "100\r\n0\r\n");
     WriteText(save + "/notes.txt", "not a model\r\n");
-    const double model = Call("d3d_model_create", {});
+    const double model = Call("d3d_model_create");
     struct Case {
         const char* name;
         double answer;
     };
     for (const Case& c : {Case{"model.txt", 1}, Case{"bundled.txt", 1}, Case{"notes.txt", 0}, Case{"missing.txt", 0}})
-        EXPECT_EQ(Call("d3d_model_load", {ScriptValue_Real(model), Text(c.name)}), c.answer) << c.name;
+        EXPECT_EQ(Call("d3d_model_load", {model, c.name}), c.answer) << c.name;
     EXPECT_GE(trace.Find("d3d_model_load - unable to find file missing.txt"), 0);
-    EXPECT_EQ(Call("d3d_model_load", {Text("model.txt"), ScriptValue_Real(model)}), -1) << "arguments swapped";
+    EXPECT_EQ(Call("d3d_model_load", {"model.txt", model}), -1) << "arguments swapped";
 
     // d3d_model_save writes into the save area, making its folders.
-    Call("d3d_model_vertex_colour", {ScriptValue_Real(model), ScriptValue_Real(0), ScriptValue_Real(0),
-                                     ScriptValue_Real(0), ScriptValue_Real(254.6), ScriptValue_Real(1)});
-    EXPECT_EQ(Call("d3d_model_save", {ScriptValue_Real(model), Text("sub/out.txt")}), -1);
+    Call("d3d_model_vertex_colour", {model, 0, 0, 0, 254.6, 1});
+    EXPECT_EQ(Call("d3d_model_save", {model, "sub/out.txt"}), -1);
     EXPECT_NE(ReadText(save + "/sub/out.txt").find("   255.0000"), std::string::npos) << "the colour rounded";
 }
 

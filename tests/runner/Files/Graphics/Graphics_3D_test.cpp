@@ -6,8 +6,7 @@
 
 #include "Draw3DRecording.h"
 #include "Files/Graphics_API/Graphics_States.h"
-#include "Files/Runner/GameData_Load.h"
-#include "Files/Runner/TexturePage.h"
+#include "PageEntryContainer.h"
 
 namespace {
 
@@ -108,13 +107,8 @@ TEST_F(Graphics3DTest, OwnColoursSetBitZeroAndTheDrawColourClearsIt) {
 TEST_F(Graphics3DTest, APageEntryMapsCoordinatesAndAMadeUpNumberDrawsUntextured) {
     const int32_t page = GR_Texture_CreateBlank(256, 128, false);
     ASSERT_GE(page, 0);
-    alignas(8) uint8_t container[64] = {};
-    auto* entry = reinterpret_cast<TexturePageEntry*>(container + 8);
-    *entry = TexturePageEntry{64, 16, 32, 32, 0, 0, 32, 64, 32, 32, static_cast<int16_t>(page)};
-    uint8_t* base = g_pContainerBase;
-    uint8_t* end = g_pContainerEnd;
-    g_pContainerBase = container;
-    g_pContainerEnd = container + sizeof container;
+    PageEntryContainer container(TexturePageEntry{64, 16, 32, 32, 0, 0, 32, 64, 32, 32, static_cast<int16_t>(page)});
+    TexturePageEntry* entry = container.entry;
 
     GR_3D_PrimitiveBegin(GRPT_POINTLIST, TexturePage_Handle(entry));
     GR_3D_VertexTexture(0, 0, 0, 0.5f, 0.25f);
@@ -135,8 +129,6 @@ TEST_F(Graphics3DTest, APageEntryMapsCoordinatesAndAMadeUpNumberDrawsUntextured)
         ASSERT_EQ(plain.size(), 1u) << made;
         EXPECT_EQ(plain[0].v[0].u, 0.5f) << made << ": coordinates as given";
     }
-    g_pContainerBase = base;
-    g_pContainerEnd = end;
 }
 
 TEST_F(Graphics3DTest, CylindersConesAndEllipsoidsClampTheirStepsAndStripTheirRings) {

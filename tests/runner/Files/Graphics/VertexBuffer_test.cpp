@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../Code/ErrorCapture.h"
+#include "../Function/BuiltinByName.h"
 #include "Draw3DRecording.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/Buffer_Vertex.h"
@@ -35,21 +36,7 @@ protected:
         Draw3DRecordingTest::TearDown();
     }
 
-    double Call(const char* name, std::vector<ScriptValue> args = {}) {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_FindId(name, &id)) << name;
-        BuiltinFunctionHandler handler = nullptr;
-        Code_Function_Get(id, nullptr, &handler, nullptr, nullptr);
-        ScriptValue result = ScriptValue_Undefined();
-        handler(&result, nullptr, nullptr, static_cast<int32_t>(args.size()), args.data());
-        for (ScriptValue& a : args) ScriptValue_Free(&a);
-        return result.real;
-    }
-    double Call(const char* name, std::initializer_list<double> reals) {
-        std::vector<ScriptValue> args;
-        for (double r : reals) args.push_back(ScriptValue_Real(r));
-        return Call(name, args);
-    }
+    static double Call(const char* name, std::vector<Val> args = {}) { return RealByName(name, std::move(args)); }
     // A format of the elements named by their add built-ins.
     double Format(std::initializer_list<const char*> adds) {
         Call("vertex_format_begin");
@@ -110,7 +97,7 @@ TEST_F(VertexBufferTest, CheckedWritersTakeEachElementOncePerVertexInAnyOrder) {
             const std::string name = w;
             if (name == "vertex_colour") Call(w, {buffer, 0xFF, 1});
             else if (name == "vertex_texcoord") Call(w, {buffer, 0, 0});
-            else if (name == "vertex_argb") Call(w, {buffer, 0xFF00FF00});
+            else if (name == "vertex_argb") Call(w, {buffer, 4278255360.0});
             else Call(w, {buffer, 1, 2, 3});
         }
         if (c.report != nullptr) EXPECT_TRUE(errors.Says(c.report)) << c.what << ": " << errors.Report();
@@ -190,15 +177,11 @@ TEST_F(VertexBufferTest, SubmitAndFreezeReportMisuse) {
     };
     for (const Case& c : cases) {
         errors.Reset();
-        std::vector<ScriptValue> args;
-        for (double a : c.args) args.push_back(ScriptValue_Real(a));
-        Call(c.name, args);
+        Call(c.name, std::vector<Val>(c.args.begin(), c.args.end()));
         EXPECT_TRUE(errors.Says(c.report)) << c.name << ", " << c.what << ": " << errors.Report();
     }
     errors.Reset();
-    std::vector<ScriptValue> texture = {ScriptValue_Real(ended), ScriptValue_Real(4), ScriptValue_Undefined()};
-    ScriptValue_SetString(&texture[2], "tex");
-    Call("vertex_submit", texture);
+    Call("vertex_submit", {ended, 4, "tex"});
     EXPECT_TRUE(errors.Says("vertex_submit: Illegal argument type"));
 
     // Frozen: drawn and counted, but not begun or frozen again.
