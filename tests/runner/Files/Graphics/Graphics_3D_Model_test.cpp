@@ -222,4 +222,24 @@ TEST_F(ModelTest, EachTextureGetsOneRecordingReplayedInAtMostThreeDrawCalls) {
     EXPECT_EQ(device->drawnVertices[0].size(), bytes.size());
 }
 
+// A texture number that names nothing draws the recording untextured, and
+// the device buffers a device shutdown releases are made again at the next draw.
+TEST_F(ModelTest, RecordingsSurviveMadeUpTexturesAndAReleasedDevice) {
+    const int32_t model = Model_Create();
+    Add(model, kModelBlock, {0, 0, 0, 1, 1, 1, 1, 1});
+    for (int64_t made : {int64_t{99999}, int64_t{-5}, int64_t{0x7FFF0000}}) {
+        device->ClearJournal();
+        Model_Draw(model, 0, 0, 0, made);
+        EXPECT_EQ(device->Lines("SetTexture"), std::vector<std::string>{"SetTexture 0 0"}) << made;
+        EXPECT_EQ(device->Lines("DrawPrimitive").size(), 1u) << made;
+    }
+    EXPECT_GT(device->Counts().buffers, 0);
+    Model_ReleaseAllDevice();
+    EXPECT_EQ(device->Counts().buffers, 0);
+    device->ClearJournal();
+    Model_Draw(model, 0, 0, 0, 99999);
+    EXPECT_EQ(device->Lines("CreateVertexBuffer").size(), 1u);
+    EXPECT_EQ(device->Lines("DrawPrimitive").size(), 1u);
+}
+
 }  // namespace

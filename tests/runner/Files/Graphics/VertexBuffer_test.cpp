@@ -13,6 +13,7 @@
 #include "../Function/BuiltinByName.h"
 #include "Draw3DRecording.h"
 #include "Files/Buffer/Buffer_Table.h"
+#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/Buffer_Vertex.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
@@ -219,6 +220,15 @@ TEST_F(VertexBufferTest, FrozenAndUnfrozenBuffersDrawTheSameVertices) {
     EXPECT_EQ(drawn[0].size(), 6u * 16u);
     EXPECT_EQ(drawn[0], drawn[1]);
 
+    // A texture number that names no slot or entry draws untextured, frozen or not.
+    for (double buffer : buffers) {
+        device->ClearJournal();
+        Call("vertex_submit", {buffer, GRPT_TRIANGLELIST, 123456789});
+        GraphicsFlush();
+        EXPECT_EQ(device->Lines("SetTexture"), std::vector<std::string>{"SetTexture 0 0"}) << buffer;
+        device->drawnVertices.clear();
+    }
+
     // Once the device buffers are released a frozen buffer draws nothing.
     VertexBuffer_ReleaseAllDevice();
     device->ClearJournal();
@@ -349,6 +359,44 @@ TEST_F(VertexBufferTest, BothWriterSetsStoreTheSameBytes) {
     std::memcpy(&colour, stored[0].data() + 12, 4);
     EXPECT_EQ(colour, 0x7FFE0000u) << "vertex_colour stores the script colour as ARGB";
     VertexBuffer_BindHandlers(true);
+}
+
+// The buffer family reads vertex buffers through the lookup the vertex
+// built-ins install: the finished vertices, and never more than the block holds.
+TEST_F(VertexBufferTest, TheBufferFamilyReadsTheFinishedVertices) {
+    RegisterOnce("buffer_create_from_vertex_buffer", Function_Buffer_Register);
+    const double format = Format({"vertex_format_add_position_3d", "vertex_format_add_colour"});
+    const double vb = Call("vertex_create_buffer_ext", {256});
+    Call("vertex_begin", {vb, format});
+    for (int32_t i = 0; i < 3; ++i) PositionColour(vb, static_cast<float>(i));
+    Call("vertex_end", {vb});
+    const double copy = Call("buffer_create_from_vertex_buffer", {vb, eBuffer_Grow, 1});
+    IBuffer* bytes = Buffer_Get(static_cast<int32_t>(copy));
+    ASSERT_NE(bytes, nullptr);
+    ASSERT_EQ(bytes->m_Size, 48);
+    EXPECT_EQ(std::memcmp(bytes->m_pData, VertexBuffer_Get(static_cast<int32_t>(vb))->data, 48), 0);
+    Buffer_Delete(static_cast<int32_t>(copy));
+
+    // A wide format ended, then a narrow one begun: the count of narrow
+    // vertices never reads wide vertices past the 256-byte block.
+    Call("vertex_format_begin");
+    for (int32_t i = 0; i < 8; ++i) Call("vertex_format_add_custom", {kVertexFloat4, kUsageTextureCoord});
+    const double wideFormat = Call("vertex_format_end");  // 128 bytes
+    const double narrow = Format({"vertex_format_add_colour"});
+    const double mixed = Call("vertex_create_buffer_ext", {256});
+    Call("vertex_begin", {mixed, wideFormat});
+    for (int32_t i = 0; i < 8; ++i) Call("vertex_float4", {mixed, 1, 2, 3, 4});
+    Call("vertex_end", {mixed});
+    Call("vertex_begin", {mixed, narrow});
+    for (int32_t i = 0; i < 60; ++i) Call("vertex_argb", {mixed, 1});
+    const VertexBuffer* m = VertexBuffer_Get(static_cast<int32_t>(mixed));
+    EXPECT_EQ(m->vertexCount, 60);
+    EXPECT_EQ(VertexBuffer_ReadableVertices(m), 256u / 128u);
+    const double read = Call("buffer_create_from_vertex_buffer", {mixed, eBuffer_Grow, 1});
+    ASSERT_NE(Buffer_Get(static_cast<int32_t>(read)), nullptr);
+    EXPECT_EQ(Buffer_Get(static_cast<int32_t>(read))->m_Size, 256);
+    Call("vertex_submit", {mixed, GRPT_POINTLIST, -1});
+    Buffer_Delete(static_cast<int32_t>(read));
 }
 
 }  // namespace
