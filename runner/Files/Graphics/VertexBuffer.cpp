@@ -100,9 +100,22 @@ void VertexBuffer_Submit(int32_t type, int64_t texture, const VertexBuffer* buff
         return;
     }
     const uint32_t stride = static_cast<uint32_t>(buffer->format->stride);
-    if (count == 0) return;
-    void* room = GR_Batch_Alloc(static_cast<GRPrimitive>(type), object, buffer->format->id, count);
-    if (room != nullptr) std::memcpy(room, buffer->data, static_cast<size_t>(count) * stride);
+    // More vertices than one batch request takes go in pieces: lists by whole
+    // primitives, strips again from the vertices they go on from (an even
+    // step, so triangles keep their winding).
+    uint32_t piece = kBatchRequestLimit, overlap = 0;
+    if (type == GRPT_LINELIST) piece -= piece % 2;
+    else if (type == GRPT_TRIANGLELIST) piece -= piece % 3;
+    else if (type == GRPT_LINESTRIP) overlap = 1;
+    else if (type == GRPT_TRIANGLESTRIP) overlap = 2;
+    for (uint32_t first = 0; first < count;) {
+        const uint32_t n = count - first < piece ? count - first : piece;
+        void* room = GR_Batch_Alloc(static_cast<GRPrimitive>(type), object, buffer->format->id, n);
+        if (room == nullptr) return;
+        std::memcpy(room, buffer->data + static_cast<size_t>(first) * stride, static_cast<size_t>(n) * stride);
+        if (first + n >= count) break;
+        first += n - overlap;
+    }
 }
 
 void VertexBuffer_ReleaseAllDevice() {

@@ -217,4 +217,31 @@ TEST_F(Function3DTest, TheTransformStackSaysWhenItIsFull) {
     EXPECT_EQ(RealByName("d3d_transform_stack_pop"), 0);
 }
 
+TEST_F(Function3DTest, SettingsReachTheirRenderStates) {
+    EXPECT_EQ(RealByName("d3d_start"), 1);
+    struct Case {
+        const char* name;
+        double value;
+        int32_t state;
+        int32_t wanted;
+    };
+    const Case cases[] = {
+        {"d3d_set_hidden", 0.4, kRS_ZEnable, 0},       {"d3d_set_hidden", 0.5, kRS_ZEnable, 1},
+        {"d3d_set_culling", 1, kRS_CullMode, 2},       {"d3d_set_culling", 0, kRS_CullMode, 0},
+        {"d3d_set_zwriteenable", 0, kRS_ZWriteEnable, 0}, {"d3d_set_zwriteenable", 1, kRS_ZWriteEnable, 1},
+        {"d3d_set_shading", 0, kRS_ShadeMode, 1},      {"d3d_set_shading", 1, kRS_ShadeMode, 2},
+        {"d3d_set_lighting", 1, kRS_Lighting, 1},      {"draw_enable_alphablend", 0, kRS_AlphaBlendEnable, 0},
+        {"Vexa_EnableAlphaBlend", 1, kRS_AlphaBlendEnable, 1},
+    };
+    for (const Case& c : cases) {
+        CallByName(c.name, {c.value});
+        EXPECT_EQ(RenderStateCache::GetRenderState(c.state), c.wanted) << c.name << " " << c.value;
+    }
+    EXPECT_TRUE(g_ShaderLights.lighting);
+    errors.Reset();
+    CallByName("draw_enable_alphablend", {"yes"});
+    EXPECT_TRUE(errors.Says("Illegal argument type: true/false expected"));
+    EXPECT_EQ(RealByName("d3d_end"), 1);
+}
+
 }  // namespace

@@ -399,4 +399,41 @@ TEST_F(VertexBufferTest, TheBufferFamilyReadsTheFinishedVertices) {
     Buffer_Delete(static_cast<int32_t>(read));
 }
 
+// A buffer longer than one batch request is drawn in pieces: lists by whole
+// primitives, strips going on from their last vertices.
+TEST_F(VertexBufferTest, ABufferPastOneBatchRequestIsDrawnInPieces) {
+    const VertexFormat* format = VertexFormat_Get(static_cast<int32_t>(Format({"vertex_format_add_colour"})));
+    const uint32_t total = kBatchRequestLimit + 7;
+    VertexBuffer* buffer = VertexBuffer_Get(VertexBuffer_Create(total * 4));
+    ASSERT_NE(buffer, nullptr);
+    for (uint32_t i = 0; i < total; ++i) std::memcpy(buffer->data + i * 4, &i, 4);
+    buffer->format = format;
+    buffer->vertexCount = static_cast<int32_t>(total);
+    // Lists: the pieces follow one another (the batch may join them), whole primitives only.
+    for (const int32_t type : {GRPT_POINTLIST, GRPT_TRIANGLELIST}) {
+        VertexBuffer_Submit(type, -1, buffer);
+        std::vector<uint32_t> drawn;
+        for (const RawDraw& d : RawDraws())
+            for (size_t at = 0; at + 4 <= d.bytes.size(); at += 4) drawn.push_back(*reinterpret_cast<const uint32_t*>(d.bytes.data() + at));
+        const uint32_t whole = type == GRPT_TRIANGLELIST ? total - total % 3 : total;
+        ASSERT_EQ(drawn.size(), whole) << type;
+        for (uint32_t i = 0; i < whole; ++i) ASSERT_EQ(drawn[i], i) << type;
+    }
+    // Strips: a second draw going on from the last vertices of the first.
+    struct Case {
+        int32_t type;
+        uint32_t secondStart;
+    };
+    for (const Case& c : {Case{GRPT_TRIANGLESTRIP, kBatchRequestLimit - 2}, Case{GRPT_LINESTRIP, kBatchRequestLimit - 1}}) {
+        VertexBuffer_Submit(c.type, -1, buffer);
+        const std::vector<RawDraw> draws = RawDraws();
+        ASSERT_EQ(draws.size(), 2u) << c.type;
+        uint32_t first = 0, last = 0;
+        std::memcpy(&first, draws[1].bytes.data(), 4);
+        std::memcpy(&last, draws[1].bytes.data() + draws[1].bytes.size() - 4, 4);
+        EXPECT_EQ(first, c.secondStart) << c.type;
+        EXPECT_EQ(last, total - 1) << c.type;
+    }
+}
+
 }  // namespace
