@@ -11,6 +11,7 @@
 #include "Files/Extension/Vexa_OsQueries.h"
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
@@ -22,6 +23,7 @@
 #include "Files/Graphics/Graphics_TextDialog.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
+#include "Files/Graphics/VertexBuffer.h"
 #include "Files/Graphics_API/GR_Device.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
@@ -183,6 +185,10 @@ void Runner_InstallModuleServices() {
     Graphics_InstallServices(HandleSdlEvent);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 0, Function_Shader_Register);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
+    // 3-D drawing, lights and models; the vertex buffers after the buffers, their writers switched by release mode
+    InitPFLFunctions_SetRegistrar(FAMILY_3D, 0, Function_3D_Register);
+    InitPFLFunctions_SetRegistrar(FAMILY_BUFFERS, 1, Function_VertexBuffer_Register);
+    g_RunServices.selectVertexBuiltins = VertexBuffer_BindHandlers;
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);

@@ -23,6 +23,7 @@ void Graphics_WindowSetCaption(const char* caption);
 
 // Makes the result a new one-row array of the reals.
 void Graphics_ReturnRealArray(ScriptValue* result, std::initializer_list<double> values);
+void Graphics_ReturnRealArray(ScriptValue* result, const double* values, int32_t count);
 
 // The family's parts, each with its own table, in registration order.
 void Function_Graphics_RegisterColourAndShapes();  // colour, blend, clears, pixels, shapes, primitives

@@ -27,10 +27,14 @@
 
 
 void Graphics_ReturnRealArray(ScriptValue* result, std::initializer_list<double> values) {
+    Graphics_ReturnRealArray(result, values.begin(), static_cast<int32_t>(values.size()));
+}
+
+void Graphics_ReturnRealArray(ScriptValue* result, const double* values, int32_t count) {
     ScriptValue_SetUndefined(result);
-    int32_t index = 0;
-    for (const double value : values)
-        if (ScriptValue* element = ScriptValue_ArrayElementForWrite(result, index++)) *element = ScriptValue_Real(value);
+    for (int32_t index = 0; index < count; ++index)
+        if (ScriptValue* element = ScriptValue_ArrayElementForWrite(result, index))
+            *element = ScriptValue_Real(values[index]);
 }
 
 namespace {

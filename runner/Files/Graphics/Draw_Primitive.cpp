@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Graphics/Draw_Vertices.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics/Graphics_TextureValue.h"
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Runner/TexturePage.h"
@@ -36,10 +37,6 @@ void Add(float x, float y, uint32_t colour, float u, float v) {
 
 uint32_t VertexColour(uint32_t colour, float alpha) { return GR_Colour_ToVertex(colour, GR_Colour_FloatToByte(alpha)); }
 
-bool IsLiveSlot(int64_t texture) {
-    return texture >= 0 && texture <= INT32_MAX && GR_Texture_Exists(static_cast<int32_t>(texture));
-}
-
 // Primitives that n vertices make; 0 for an unknown type.
 uint32_t PrimitiveCount(int32_t type, uint32_t n) {
     switch (type) {
@@ -61,24 +58,17 @@ void Draw_PrimitiveBegin(int32_t type, int64_t texture) {
     p.type = type;
     p.entry = nullptr;
     p.texture = kNoTexture;
-    if (IsLiveSlot(texture)) {
-        p.texture = static_cast<int32_t>(texture);
-        return;
-    }
-    if (texture == kNoTexture) return;
     // A handle must name an entry of the game data whose page is a live
     // texture: a made-up number is refused like a dead slot id, never followed.
-    const TexturePageEntry* entry =
-        texture > kDrawLastSlotLikeTexture ? TexturePage_EntryFromHandle(texture) : nullptr;
-    const GRTexture* page = entry != nullptr ? GR_Texture_GetObject(entry->page) : nullptr;
-    if (page == nullptr || page->width <= 0 || page->height <= 0) {
+    TextureValueTarget target;
+    if (!GR_TextureValue_Resolve(texture, &target)) {
         VM_RuntimeError("Illegal texture supplied.");
         return;
     }
-    p.entry = entry;
-    p.texture = entry->page;
-    p.textureWidth = static_cast<float>(page->width);
-    p.textureHeight = static_cast<float>(page->height);
+    p.entry = target.entry;
+    p.texture = target.slot;
+    p.textureWidth = target.pageWidth;
+    p.textureHeight = target.pageHeight;
 }
 
 void Draw_AddVertex(float x, float y) { Add(x, y, Draw_CurrentVertexColour(), 0.0f, 0.0f); }

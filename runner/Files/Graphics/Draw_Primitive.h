@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
+#include "Files/Graphics/Graphics_TextureValue.h"
+
 class CPath;
 
 constexpr int32_t kDrawPrimitiveMaxVertices = 1001;
 // Texture arguments up to this value (and negatives other than -1) that name
 // no live texture slot are refused; larger ones are texture-page entry handles.
-constexpr int64_t kDrawLastSlotLikeTexture = 16384;
+constexpr int64_t kDrawLastSlotLikeTexture = kTextureValueLastSlot;
 
 // type: 1 point list .. 6 triangle fan (others draw nothing at the end).
 // texture: -1 none, a live texture slot id, or a texture-page entry handle;

@@ -1,5 +1,8 @@
 #include "Files/Graphics/Graphics_Texture.h"
 
+#include "Files/Graphics/Graphics_3D_Model.h"
+#include "Files/Graphics/VertexBuffer.h"
+
 #include <cstring>
 #include <vector>
 
@@ -168,7 +171,13 @@ void GR_Texture_InstallServices() {
     g_GRDeviceHooks.renderTargetDepth = GR_RenderTarget_Depth;
     g_GRDeviceHooks.renderTargetPop = PopTarget;
     g_GRDeviceHooks.textureSlotsClear = GR_Texture_ClearSlots;
-    g_GRDeviceHooks.vertexBuffersReleaseAll = GR_VertexBuffer_FreeAll;
+    // Device shutdown: the script vertex buffers' and the model recordings'
+    // device buffers (made again when needed), then the batcher's own.
+    g_GRDeviceHooks.vertexBuffersReleaseAll = [] {
+        VertexBuffer_ReleaseAllDevice();
+        Model_ReleaseAllDevice();
+        GR_VertexBuffer_FreeAll();
+    };
     g_GRDeviceHooks.batchEndFrame = GR_Batch_EndFrame;
     g_GameDataServices.textureCreateFromData = PageFromData;
     g_RunServices.textureCreateFromData = GR_Texture_CreateFromImageCopy;

@@ -106,7 +106,9 @@ GRHandle Declaration(int32_t kind) {
     return handle;
 }
 
-uint32_t PrimitiveCount(int32_t type, uint32_t vertices) {
+}  // namespace
+
+uint32_t GR_Batch_PrimitiveCount(int32_t type, uint32_t vertices) {
     switch (type) {
         case GRPT_POINTLIST: return vertices;
         case GRPT_LINELIST: return vertices / 2;
@@ -118,6 +120,8 @@ uint32_t PrimitiveCount(int32_t type, uint32_t vertices) {
         default: return 0;
     }
 }
+
+namespace {
 
 void CloseBatch() {
     s_batch.type = -1;
@@ -264,7 +268,7 @@ void GR_Batch_Flush() {
     CloseBatch();
     if (g_pGRDevice == nullptr) return;
     GRTexture_Bind(g_BatchTextureStage, texture);
-    const uint32_t primitives = PrimitiveCount(type, bytes / stride);
+    const uint32_t primitives = GR_Batch_PrimitiveCount(type, bytes / stride);
     const GRHandle declaration = Declaration(kind);
     if (primitives == 0 || declaration == 0) return;
     g_pGRDevice->StreamVertexBuffer(current->handle, from, current->memory.data() + from, bytes);
@@ -280,6 +284,8 @@ void GR_Batch_Flush() {
     }
     ++s_batch.drawCalls;
 }
+
+GRHandle GR_Batch_Declaration(int32_t kind) { return g_pGRDevice != nullptr ? Declaration(kind) : 0; }
 
 void GR_Batch_EndFrame() {
     GR_Batch_Flush();

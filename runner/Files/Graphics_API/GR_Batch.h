@@ -72,6 +72,10 @@ void GR_Batch_SetMethod(int32_t method);
 int32_t GR_Batch_GetMethod();
 // Bytes per vertex of a kind (0: unknown).
 uint32_t GR_VertexKind_Stride(int32_t kind);
+// The device declaration of a vertex kind or format id (0: unknown kind, no device).
+GRHandle GR_Batch_Declaration(int32_t kind);
+// Primitives of the type that `vertices` vertices make (0 for an unknown type).
+uint32_t GR_Batch_PrimitiveCount(int32_t type, uint32_t vertices);
 // Draw calls issued since the start (the frame-rate overlay shows them).
 int64_t GR_Batch_DrawCalls();
 // Frames ended since the start: one more at each GR_Batch_EndFrame (the glyph

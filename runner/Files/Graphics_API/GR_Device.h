@@ -66,9 +66,14 @@ enum GRDeviceRenderState : uint32_t {
     GRRS_STENCILMASK = 58,
     GRRS_STENCILWRITEMASK = 59,
     GRRS_LIGHTING = 137,
+    GRRS_AMBIENT = 139,
     GRRS_FOGVERTEXMODE = 140,
     GRRS_COLORWRITEENABLE = 168,
 };
+
+// Shade modes (GRRS_SHADEMODE): flat shading colours a primitive with its first vertex.
+constexpr uint32_t kGRShadeFlat = 1;
+constexpr uint32_t kGRShadeGouraud = 2;
 
 // Direct3D 9 sampler-state numbers and the values the cache sends.
 enum GRDeviceSamplerState : uint32_t {
@@ -139,6 +144,31 @@ struct GRVertexElement {
     uint8_t usageIndex;
 };
 constexpr GRVertexElement kGRDeclEnd = {0xFF, 0, GRDECLTYPE_UNUSED, 0, 0, 0};
+
+// Fixed-function lighting: Direct3D 9's lights and material. With
+// GRRS_LIGHTING on, a vertex's colour becomes the ambient render state (a
+// 0xAARRGGBB word) times the material's ambient, plus its own colour (the
+// diffuse material source) times the sum of the enabled lights' diffuse
+// colours, each scaled by N.L and the light's attenuation, clamped to 0..1;
+// the vertex keeps its alpha. Positions, directions and normals are in world space.
+constexpr int32_t kGRLights = 8;
+enum GRLightType : int32_t { GRLIGHT_POINT = 1, GRLIGHT_SPOT = 2, GRLIGHT_DIRECTIONAL = 3 };
+struct GRColourValue {
+    float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+};
+struct GRLight {
+    int32_t type = GRLIGHT_DIRECTIONAL;
+    GRColourValue diffuse, specular, ambient;
+    float position[3] = {};
+    float direction[3] = {};  // where the light shines to
+    float range = 0.0f, falloff = 0.0f;
+    float attenuation0 = 0.0f, attenuation1 = 0.0f, attenuation2 = 0.0f;  // 1 / (a0 + a1 d + a2 d^2)
+    float theta = 0.0f, phi = 0.0f;
+};
+struct GRMaterial {
+    GRColourValue diffuse, ambient, specular, emissive;
+    float power = 0.0f;
+};
 
 // What the device is created or reset with.
 struct GRPresentParams {
@@ -227,6 +257,10 @@ public:
     // Stage 0: texture times vertex colour (true) or the texture alone.
     virtual void SetTextureStageOps(bool modulate) = 0;
     virtual void SetTransform(GRTransform kind, const GRMatrix& matrix) = 0;
+    // Light slots 0 to 7 (others change nothing); a light starts disabled.
+    virtual void SetLight(int32_t index, const GRLight& light) = 0;
+    virtual void LightEnable(int32_t index, bool on) = 0;
+    virtual void SetMaterial(const GRMaterial& material) = 0;
 
     // --- textures and render targets ---
     // `pixels`, when given, are the texture's first contents (width x height

@@ -130,6 +130,21 @@ void GRDeviceRecording::SetSamplerState(int32_t stage, GRDeviceSamplerState stat
 
 void GRDeviceRecording::SetTextureStageOps(bool modulate) { Note("SetTextureStageOps %d", modulate ? 1 : 0); }
 
+void GRDeviceRecording::SetLight(int32_t index, const GRLight& light) {
+    Note("SetLight %d %d", index, light.type);
+    if (index >= 0 && index < kGRLights) lights[index] = light;
+}
+
+void GRDeviceRecording::LightEnable(int32_t index, bool on) {
+    Note("LightEnable %d %d", index, on ? 1 : 0);
+    if (index >= 0 && index < kGRLights) lightsOn[index] = on;
+}
+
+void GRDeviceRecording::SetMaterial(const GRMaterial& m) {
+    Note("SetMaterial");
+    material = m;
+}
+
 void GRDeviceRecording::SetTransform(GRTransform kind, const GRMatrix& matrix) {
     Note("SetTransform %s", TransformName(kind));
     if (kind >= GRT_VIEW && kind <= GRT_WORLD) transforms[kind] = matrix;
@@ -465,6 +480,7 @@ void GRDeviceRecording::SetProgramUniformMatrix(int32_t location, int32_t size, 
 void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, uint32_t primitiveCount) {
     Note("DrawPrimitive %d %u %u", static_cast<int32_t>(kind), startVertex, primitiveCount);
     if (!recordStates) return;
+    drawnWorlds.push_back(transforms[GRT_WORLD]);
     const auto kept = bufferBytes.find(streamBuffer);
     const uint64_t from = streamOffset + static_cast<uint64_t>(startVertex) * streamStride;
     const uint64_t bytes = static_cast<uint64_t>(GR_PrimitiveVertexCount(kind, primitiveCount)) * streamStride;
@@ -479,6 +495,7 @@ void GRDeviceRecording::DrawPrimitive(GRPrimitive kind, uint32_t startVertex, ui
 void GRDeviceRecording::DrawIndexedPrimitive(GRPrimitive kind, uint32_t startIndex, uint32_t primitiveCount) {
     Note("DrawIndexedPrimitive %d %u %u", static_cast<int32_t>(kind), startIndex, primitiveCount);
     if (!recordStates) return;
+    drawnWorlds.push_back(transforms[GRT_WORLD]);
     const auto kept = bufferBytes.find(streamBuffer);
     const auto list = indexBuffers.find(indices);
     const uint64_t count = GR_PrimitiveVertexCount(kind, primitiveCount);

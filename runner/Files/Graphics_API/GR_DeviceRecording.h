@@ -50,6 +50,9 @@ public:
     void SetSamplerState(int32_t stage, GRDeviceSamplerState state, uint32_t value) override;
     void SetTextureStageOps(bool modulate) override;
     void SetTransform(GRTransform kind, const GRMatrix& matrix) override;
+    void SetLight(int32_t index, const GRLight& light) override;
+    void LightEnable(int32_t index, bool on) override;
+    void SetMaterial(const GRMaterial& material) override;
 
     GRHandle CreateTexture(int32_t width, int32_t height, bool renderTarget, const uint32_t* pixels = nullptr) override;
     bool UpdateTexture(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height, const uint32_t* pixels,
@@ -96,6 +99,10 @@ public:
     // The last matrix set for each transform (as the device received it).
     GRMatrix transforms[3] = {};
     GRViewport viewport;
+    // The lights, their switches and the material as last set.
+    GRLight lights[kGRLights];
+    bool lightsOn[kGRLights] = {};
+    GRMaterial material;
     // The bytes written into each vertex buffer, and the stream source last
     // set, so that tests can read back the vertices a draw call used.
     std::map<GRHandle, std::vector<uint8_t>> bufferBytes;
@@ -103,8 +110,10 @@ public:
     uint32_t streamOffset = 0, streamStride = 0;
     std::map<GRHandle, std::vector<uint16_t>> indexBuffers;
     GRHandle indices = 0;
-    // The vertices of the draw calls so far (stride bytes each), in order.
+    // The vertices of the draw calls so far (stride bytes each), in order,
+    // and the world matrix each was drawn with.
     std::vector<std::vector<uint8_t>> drawnVertices;
+    std::vector<GRMatrix> drawnWorlds;
     // Programs made from shader sources: their attribute names in binding
     // order and their uniforms; the program set last.
     struct ShaderProgram {

@@ -82,7 +82,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
         NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
         NULL_HOOK(RunServices, debugTick, "[debugger]"),
-        NULL_HOOK(RunServices, selectVertexBuiltins, "[vertex-buffers] checked vertex built-ins"),
         NULL_HOOK(RunServices, profilerRunning, "[profiler]"),
         NULL_HOOK(RunServices, profilerOwnTime, "[profiler]"),
         NULL_HOOK(RunServices, profilerBeginFrame, "[profiler]"),

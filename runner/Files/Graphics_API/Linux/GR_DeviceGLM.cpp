@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -26,20 +27,58 @@ constexpr GLuint kAttribTexCoord = 2;
 constexpr GLuint kAttribNormal = 3;
 constexpr GLuint kMaxAttributes = 16;  // OpenGL 3.3 guarantees this many
 
-constexpr char kFixedVertex[] = R"(#version 330 core
+// The fixed-function vertex stage, compiled per variant like the fragment
+// stage below: lighting (Direct3D 9's, see SetLight in GR_Device.h) and flat
+// shading (the colour of a primitive's first vertex) only where the states ask.
+constexpr char kFixedVertex[] = R"(
 layout(location = 0) in vec4 in_Position;
 layout(location = 1) in vec4 in_Colour;
 layout(location = 2) in vec2 in_TextureCoord;
+layout(location = 3) in vec3 in_Normal;
 uniform mat4 u_WorldViewProjection;
 uniform float u_FlipY;
 uniform vec2 u_PointLineShift;
 uniform int u_FogEye;
+#if FLAT
+flat out vec4 v_Colour;
+#else
 out vec4 v_Colour;
+#endif
 out vec2 v_TextureCoord;
 out float v_FogDepth;
+#if LIGHTING
+uniform mat4 u_World;
+uniform vec4 u_LightAmbient;       // ambient render state x material ambient, plus emissive
+uniform vec4 u_LightColour[8];     // diffuse colour; 0 while the light is off
+uniform vec4 u_LightVector[8];     // w 0: unit vector towards the light; w 1: the light's position
+uniform vec4 u_LightFalloff[8];    // attenuation 0, 1, 2 and the range of point lights
+vec4 Lit(vec3 p, vec3 n, vec4 colour) {
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        vec3 l = u_LightVector[i].xyz;
+        float attenuation = 1.0;
+        if (u_LightVector[i].w != 0.0) {
+            vec3 to = l - p;
+            float d = length(to);
+            if (d > u_LightFalloff[i].w) continue;
+            float k = u_LightFalloff[i].x + u_LightFalloff[i].y * d + u_LightFalloff[i].z * d * d;
+            attenuation = k > 0.0 ? 1.0 / k : 0.0;
+            l = d > 0.0 ? to / d : vec3(0.0);
+        }
+        sum += u_LightColour[i].rgb * max(dot(n, l), 0.0) * attenuation;
+    }
+    return vec4(clamp(u_LightAmbient.rgb + colour.rgb * sum, 0.0, 1.0), colour.a);
+}
+#endif
 void main() {
     vec4 p = u_WorldViewProjection * vec4(in_Position.xyz, 1.0);
+#if LIGHTING
+    vec3 n = mat3(u_World) * in_Normal;
+    float length_n = length(n);
+    v_Colour = Lit((u_World * vec4(in_Position.xyz, 1.0)).xyz, length_n > 0.0 ? n / length_n : n, in_Colour);
+#else
     v_Colour = in_Colour;
+#endif
     v_TextureCoord = in_TextureCoord;
     v_FogDepth = u_FogEye == 1 ? p.w : p.z;
     p.xy += u_PointLineShift * p.w;
@@ -51,7 +90,11 @@ void main() {
 // switches below (each program has only the work its states ask for: a
 // uniform branch per pixel costs software rasterisers dearly).
 constexpr char kFixedFragment[] = R"(
+#if FLAT
+flat in vec4 v_Colour;
+#else
 in vec4 v_Colour;
+#endif
 in vec2 v_TextureCoord;
 in float v_FogDepth;
 uniform sampler2D u_Texture;
@@ -96,16 +139,22 @@ void main() {
 
 // The switches of a fixed-function program variant.
 constexpr uint32_t kFixedTexture = 1, kFixedModulate = 2, kFixedAlphaTest = 4, kFixedFog = 8;
-constexpr uint32_t kFixedVariants = 16;
+constexpr uint32_t kFixedLighting = 16, kFixedFlat = 32;
+constexpr uint32_t kFixedVariants = 64;
 
-std::string FixedFragmentSource(uint32_t variant) {
+// A stage's source for the variant: its switches as #defines before the body.
+std::string FixedSource(uint32_t variant, const char* body) {
     std::string source = "#version 330 core\n";
     source += "#define USE_TEXTURE " + std::to_string((variant & kFixedTexture) != 0 ? 1 : 0) + "\n";
     source += "#define MODULATE " + std::to_string((variant & kFixedModulate) != 0 ? 1 : 0) + "\n";
     source += "#define ALPHA_TEST " + std::to_string((variant & kFixedAlphaTest) != 0 ? 1 : 0) + "\n";
     source += "#define FOG " + std::to_string((variant & kFixedFog) != 0 ? 1 : 0) + "\n";
-    return source + kFixedFragment;
+    source += "#define LIGHTING " + std::to_string((variant & kFixedLighting) != 0 ? 1 : 0) + "\n";
+    source += "#define FLAT " + std::to_string((variant & kFixedFlat) != 0 ? 1 : 0) + "\n";
+    return source + body;
 }
+
+GLuint LinkFixedProgram(uint32_t variant, std::string* error);
 
 struct Texture {
     GLuint name = 0;
@@ -340,6 +389,10 @@ GLuint LinkProgram(const char* vertexSource, const char* fragmentSource, std::st
     return 0;
 }
 
+GLuint LinkFixedProgram(uint32_t variant, std::string* error) {
+    return LinkProgram(FixedSource(variant, kFixedVertex).c_str(), FixedSource(variant, kFixedFragment).c_str(), error);
+}
+
 class GRDeviceGL : public IGraphicsDevice {
 public:
     const char* Name() const override { return "OpenGL 3.3 core"; }
@@ -363,7 +416,7 @@ public:
         std::string error;
         // Every switch on: if this one links, each variant does.
         const uint32_t all = kFixedVariants - 1;
-        m_FixedPrograms[all] = LinkProgram(kFixedVertex, FixedFragmentSource(all).c_str(), &error);
+        m_FixedPrograms[all] = LinkFixedProgram(all, &error);
         if (m_FixedPrograms[all] == 0) {
             TraceConsole->Output("OpenGL fixed-function program: %s\n", error.c_str());
             Release();
@@ -385,6 +438,7 @@ public:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBlendColor(1.0f, 1.0f, 1.0f, 1.0f);
+        glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes a primitive's first vertex, as Direct3D
         m_Params = params;
         ApplySwapInterval();
         for (GRMatrix& m : m_Transforms) m = GR_Matrix_Identity();
@@ -567,8 +621,10 @@ public:
                 m_ColourWrite = value;
                 glColorMask((value & 1) != 0, (value & 2) != 0, (value & 4) != 0, (value & 8) != 0);
                 break;
-            // Shade mode, range fog, table and vertex fog modes and lighting: the built-in
-            // program always shades smoothly and fogs linearly; lights arrive with the 3-D built-ins.
+            case GRRS_SHADEMODE: m_Flat = value == kGRShadeFlat; break;
+            case GRRS_LIGHTING: m_Lighting = value != 0; break;
+            case GRRS_AMBIENT: m_Ambient = value; break;
+            // Range fog, table and vertex fog modes: the built-in program fogs linearly.
             default: break;
         }
     }
@@ -593,6 +649,14 @@ public:
     }
 
     void SetTextureStageOps(bool modulate) override { m_Modulate = modulate; }
+
+    void SetLight(int32_t index, const GRLight& light) override {
+        if (index >= 0 && index < kGRLights) m_Lights[index] = light;
+    }
+    void LightEnable(int32_t index, bool on) override {
+        if (index >= 0 && index < kGRLights) m_LightOn[index] = on;
+    }
+    void SetMaterial(const GRMaterial& material) override { m_Material = material; }
 
     void SetTransform(GRTransform kind, const GRMatrix& matrix) override {
         if (kind >= GRT_VIEW && kind <= GRT_WORLD) m_Transforms[kind] = matrix;
@@ -1165,8 +1229,10 @@ private:
         if (m_Modulate) variant |= kFixedModulate;
         if (m_AlphaTest) variant |= kFixedAlphaTest;
         if (m_Fog) variant |= kFixedFog;
+        if (m_Lighting) variant |= kFixedLighting;
+        if (m_Flat) variant |= kFixedFlat;
         GLuint& program = m_FixedPrograms[variant];
-        if (program == 0) program = LinkProgram(kFixedVertex, FixedFragmentSource(variant).c_str(), nullptr);
+        if (program == 0) program = LinkFixedProgram(variant, nullptr);
         return program != 0 ? program : m_FixedPrograms[kFixedVariants - 1];
     }
 
@@ -1236,6 +1302,43 @@ private:
                     ((m_FogColour >> 8) & 0xFF) / 255.0f, (m_FogColour & 0xFF) / 255.0f, 1.0f);
         glUniform1f(glGetUniformLocation(p, "u_FogStart"), m_FogStart);
         glUniform1f(glGetUniformLocation(p, "u_FogEnd"), m_FogEnd);
+        if (m_Lighting) SetLightUniforms(p);
+    }
+
+    // The lights as the lighting variant reads them: a directional light as
+    // the unit vector towards it (none for a zero direction), a point light
+    // as its position with its attenuation and range.
+    void SetLightUniforms(GLuint p) {
+        float colour[kGRLights][4] = {}, vector[kGRLights][4] = {}, falloff[kGRLights][4] = {};
+        for (int32_t i = 0; i < kGRLights; ++i) {
+            const GRLight& l = m_Lights[i];
+            if (!m_LightOn[i] || (l.type != GRLIGHT_DIRECTIONAL && l.type != GRLIGHT_POINT)) continue;
+            // The vertex colour is the diffuse material (Direct3D's default source for it).
+            colour[i][0] = l.diffuse.r;
+            colour[i][1] = l.diffuse.g;
+            colour[i][2] = l.diffuse.b;
+            if (l.type == GRLIGHT_POINT) {
+                for (int32_t c = 0; c < 3; ++c) vector[i][c] = l.position[c];
+                vector[i][3] = 1.0f;
+                falloff[i][0] = l.attenuation0;
+                falloff[i][1] = l.attenuation1;
+                falloff[i][2] = l.attenuation2;
+                falloff[i][3] = l.range;
+                continue;
+            }
+            const float length = std::sqrt(l.direction[0] * l.direction[0] + l.direction[1] * l.direction[1] +
+                                           l.direction[2] * l.direction[2]);
+            for (int32_t c = 0; c < 3 && length > 0.0f; ++c) vector[i][c] = -l.direction[c] / length;
+        }
+        const float ambient[4] = {
+            ((m_Ambient >> 16) & 0xFF) / 255.0f * m_Material.ambient.r + m_Material.emissive.r,
+            ((m_Ambient >> 8) & 0xFF) / 255.0f * m_Material.ambient.g + m_Material.emissive.g,
+            (m_Ambient & 0xFF) / 255.0f * m_Material.ambient.b + m_Material.emissive.b, 1.0f};
+        glUniformMatrix4fv(glGetUniformLocation(p, "u_World"), 1, GL_FALSE, &m_Transforms[GRT_WORLD].m[0][0]);
+        glUniform4fv(glGetUniformLocation(p, "u_LightAmbient"), 1, ambient);
+        glUniform4fv(glGetUniformLocation(p, "u_LightColour"), kGRLights, &colour[0][0]);
+        glUniform4fv(glGetUniformLocation(p, "u_LightVector"), kGRLights, &vector[0][0]);
+        glUniform4fv(glGetUniformLocation(p, "u_LightFalloff"), kGRLights, &falloff[0][0]);
     }
 
     // The built-in program reads elements by usage; a game's shader reads element i as attribute i.
@@ -1339,6 +1442,11 @@ private:
     GRViewport m_Viewport;
     GRMatrix m_Transforms[3];
     bool m_DepthWrite = true, m_AlphaTest = false, m_Fog = false, m_Modulate = true;
+    bool m_Lighting = false, m_Flat = false;
+    uint32_t m_Ambient = 0;
+    GRLight m_Lights[kGRLights];
+    bool m_LightOn[kGRLights] = {};
+    GRMaterial m_Material;
     uint32_t m_SrcBlend = 5, m_DestBlend = 6, m_CullMode = 1, m_AlphaRef = 0, m_AlphaFunc = 8, m_FogColour = 0;
     float m_FogStart = 0.0f, m_FogEnd = 1.0f;
     uint32_t m_ColourWrite = 15, m_StencilFail = 1, m_StencilZFail = 1, m_StencilPass = 1, m_StencilFunc = 8;

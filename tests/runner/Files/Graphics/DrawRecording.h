@@ -35,30 +35,43 @@ protected:
         TextureRecordingTest::TearDown();
     }
 
+    // One draw call as the device got it: its kind, primitive count and vertex bytes.
+    struct RawDraw {
+        int32_t kind;
+        uint32_t primitives;
+        std::vector<uint8_t> bytes;
+    };
     // The draw calls since the last call (the open batch is drawn first);
     // indexed draws read as the vertices their indices pick.
-    std::vector<DrawCall> Draws() {
+    std::vector<RawDraw> RawDraws() {
         GraphicsFlush();
-        std::vector<DrawCall> out;
+        std::vector<RawDraw> out;
         const std::vector<std::string> lines = device->Lines("Draw");
         for (size_t i = 0; i < lines.size() && i < device->drawnVertices.size(); ++i) {
             int32_t kind = 0;
             unsigned start = 0, count = 0;
             if (std::sscanf(lines[i].c_str(), "DrawPrimitive %d %u %u", &kind, &start, &count) != 3)
                 std::sscanf(lines[i].c_str(), "DrawIndexedPrimitive %d %u %u", &kind, &start, &count);
-            const std::vector<uint8_t>& bytes = device->drawnVertices[i];
-            const uint32_t n = GR_PrimitiveVertexCount(static_cast<GRPrimitive>(kind), count);
-            DrawCall call{kind, {}};
-            const size_t stride = n > 0 ? bytes.size() / n : 0;
+            out.push_back(RawDraw{kind, count, device->drawnVertices[i]});
+        }
+        device->drawnVertices.clear();
+        device->ClearJournal();
+        return out;
+    }
+    // The same with each vertex's position, colour and (for textured vertices) coordinates.
+    std::vector<DrawCall> Draws() {
+        std::vector<DrawCall> out;
+        for (const RawDraw& raw : RawDraws()) {
+            const uint32_t n = GR_PrimitiveVertexCount(static_cast<GRPrimitive>(raw.kind), raw.primitives);
+            DrawCall call{raw.kind, {}};
+            const size_t stride = n > 0 ? raw.bytes.size() / n : 0;
             for (uint32_t k = 0; k < n && stride >= 16; ++k) {
                 DrawnVertex d{};
-                std::memcpy(&d, bytes.data() + k * stride, stride >= 24 ? 24 : 16);
+                std::memcpy(&d, raw.bytes.data() + k * stride, stride >= 24 ? 24 : 16);
                 call.v.push_back(d);
             }
             out.push_back(call);
         }
-        device->drawnVertices.clear();
-        device->ClearJournal();
         return out;
     }
 

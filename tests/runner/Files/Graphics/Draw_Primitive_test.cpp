@@ -6,8 +6,7 @@
 #include "DrawRecording.h"
 #include "Files/Graphics/Draw_Primitive.h"
 #include "Files/Path/Path_Class.h"
-#include "Files/Runner/GameData_Load.h"
-#include "Files/Runner/TexturePage.h"
+#include "PageEntryContainer.h"
 
 namespace {
 
@@ -84,13 +83,8 @@ TEST_F(DrawPrimitiveTest, ASlotTextureIsBoundAndADeadOneIsRefused) {
 TEST_F(DrawPrimitiveTest, APageEntryHandleMapsCoordinatesIntoItsRectangle) {
     const int32_t page = GR_Texture_CreateBlank(64, 32, false);
     ASSERT_GE(page, 0);
-    alignas(8) uint8_t container[64] = {};
-    auto* entry = reinterpret_cast<TexturePageEntry*>(container + 8);
-    *entry = TexturePageEntry{16, 8, 20, 10, 0, 0, 20, 10, 20, 10, static_cast<int16_t>(page)};
-    uint8_t* base = g_pContainerBase;
-    uint8_t* end = g_pContainerEnd;
-    g_pContainerBase = container;
-    g_pContainerEnd = container + sizeof container;
+    PageEntryContainer container(TexturePageEntry{16, 8, 20, 10, 0, 0, 20, 10, 20, 10, static_cast<int16_t>(page)});
+    TexturePageEntry* entry = container.entry;
 
     Draw_PrimitiveBegin(GRPT_TRIANGLELIST, TexturePage_Handle(entry));
     Draw_AddVertexTexture(0, 0, 0, 0);
@@ -111,8 +105,6 @@ TEST_F(DrawPrimitiveTest, APageEntryHandleMapsCoordinatesIntoItsRectangle) {
         Draw_PrimitiveBegin(GRPT_TRIANGLELIST, handle);
         EXPECT_TRUE(errors.Says("Illegal texture supplied.")) << handle;
     }
-    g_pContainerBase = base;
-    g_pContainerEnd = end;
 }
 
 TEST_F(DrawPrimitiveTest, PathsAreStripsOfOneSegmentPerFourPixels) {
