@@ -1,0 +1,445 @@
+// The particles' motion, one sub-step at a time after the bodies' step. A
+// position-based fluid of our own in the particle library's manner (its
+// solver is not packaged here, so numbers differ from it):
+//
+//   zombies leave; neighbours within one diameter are found through a
+//   uniform grid of diameter-sized cells; fixtures within one diameter give
+//   body contacts; viscous particles average their neighbours' velocities;
+//   gravity; pressure pushes overlapping particles apart (and bodies back);
+//   damping takes out approach speed along each contact normal; speeds are
+//   limited to one diameter per sub-step; each particle's path is cast
+//   against the fixtures so none passes through; walls stand still; then
+//   positions move.
+//
+// Every array is kept between steps, so a step allocates only while the
+// particle count grows.
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Files/Physics/Physics_Particle.h"
+#include "Files/Physics/Physics_World.h"
+
+namespace {
+
+constexpr float kPressureStrength = 0.05f;
+constexpr float kViscousStrength = 0.25f;
+constexpr float kMinWeight = 1.0f;
+constexpr float kMaxWeight = 5.0f;
+// Cells beyond this stay in the outermost cell (positions far out of any room).
+constexpr float kCellLimit = 1073741824.0f;
+
+struct ParticleContact {
+    int32_t a, b;
+    float weight;
+    b2Vec2 normal;  // from a to b
+    uint32_t flags;
+};
+
+struct BodyContact {
+    int32_t index;
+    b2Body* body;
+    float weight;
+    b2Vec2 normal;  // from the particle to the body
+    float mass;
+};
+
+struct FixtureChild {
+    b2Fixture* fixture;
+    int32_t child;
+};
+
+}  // namespace
+
+struct PhysicsParticleScratch {
+    std::vector<int32_t> cellX, cellY;
+    std::vector<int32_t> bucketStart;  // bucket b holds order[bucketStart[b] .. bucketStart[b + 1])
+    std::vector<int32_t> order;
+    uint32_t bucketMask = 0;
+    std::vector<float> weight, accumulation;
+    std::vector<ParticleContact> contacts;
+    std::vector<BodyContact> bodyContacts;
+    std::vector<FixtureChild> fixtures;
+};
+
+namespace {
+
+struct Step {
+    PhysicsParticleSystem* s;
+    PhysicsParticleScratch* k;
+    b2World* world;
+    int32_t n;
+    float dt, invDt;
+    float diameter, invDiameter;
+    float particleMass, particleInvMass;
+};
+
+int32_t CellOf(float v, float invDiameter) {
+    const float c = std::floor(v * invDiameter);
+    if (!(c > -kCellLimit)) return -static_cast<int32_t>(kCellLimit);
+    if (!(c < kCellLimit)) return static_cast<int32_t>(kCellLimit);
+    return static_cast<int32_t>(c);
+}
+
+uint32_t Bucket(const PhysicsParticleScratch* k, int32_t cx, int32_t cy) {
+    return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u) & k->bucketMask;
+}
+
+// --- the grid ---
+
+void BuildGrid(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    const int32_t n = st.n;
+    uint32_t buckets = 16;
+    while (buckets < static_cast<uint32_t>(n) * 2u) buckets *= 2;
+    k->bucketMask = buckets - 1;
+    k->cellX.resize(n);
+    k->cellY.resize(n);
+    k->order.resize(n);
+    k->bucketStart.assign(static_cast<size_t>(buckets) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        k->cellX[i] = CellOf(st.s->position[i].x, st.invDiameter);
+        k->cellY[i] = CellOf(st.s->position[i].y, st.invDiameter);
+        ++k->bucketStart[Bucket(k, k->cellX[i], k->cellY[i]) + 1];
+    }
+    for (uint32_t b = 0; b < buckets; ++b) k->bucketStart[b + 1] += k->bucketStart[b];
+    // bucketStart[b + 1], the end of bucket b, counts down to its start while
+    // the bucket fills back to front, so each bucket lists its particles in
+    // index order; the starts then move down one place.
+    for (int32_t i = n - 1; i >= 0; --i) k->order[--k->bucketStart[Bucket(k, k->cellX[i], k->cellY[i]) + 1]] = i;
+    for (uint32_t b = 0; b < buckets; ++b) k->bucketStart[b] = k->bucketStart[b + 1];
+    k->bucketStart[buckets] = n;
+}
+
+// Calls visit(j) for every particle j in cell (cx, cy).
+template <typename Visit>
+void ForEachInCell(const PhysicsParticleScratch* k, int32_t cx, int32_t cy, Visit visit) {
+    const uint32_t b = Bucket(k, cx, cy);
+    for (int32_t q = k->bucketStart[b]; q < k->bucketStart[b + 1]; ++q) {
+        const int32_t j = k->order[q];
+        if (k->cellX[j] == cx && k->cellY[j] == cy) visit(j);
+    }
+}
+
+// Calls visit(i) for every particle inside the box.
+template <typename Visit>
+void ForEachInBox(const Step& st, const b2AABB& box, Visit visit) {
+    const int32_t x0 = CellOf(box.lowerBound.x, st.invDiameter), x1 = CellOf(box.upperBound.x, st.invDiameter);
+    const int32_t y0 = CellOf(box.lowerBound.y, st.invDiameter), y1 = CellOf(box.upperBound.y, st.invDiameter);
+    auto inside = [&](int32_t i) {
+        const b2Vec2& p = st.s->position[i];
+        if (p.x >= box.lowerBound.x && p.x <= box.upperBound.x && p.y >= box.lowerBound.y && p.y <= box.upperBound.y)
+            visit(i);
+    };
+    const double cells = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(y1) - y0 + 1.0);
+    if (cells > static_cast<double>(st.n)) {
+        for (int32_t i = 0; i < st.n; ++i) inside(i);
+        return;
+    }
+    for (int32_t cy = y0; cy <= y1; ++cy)
+        for (int32_t cx = x0; cx <= x1; ++cx) ForEachInCell(st.k, cx, cy, inside);
+}
+
+// --- contacts ---
+
+void FindContacts(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    k->contacts.clear();
+    const float d2 = st.diameter * st.diameter;
+    const std::vector<b2Vec2>& pos = st.s->position;
+    const std::vector<uint32_t>& flags = st.s->flags;
+    static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    for (int32_t i = 0; i < st.n; ++i) {
+        const int32_t cx = k->cellX[i], cy = k->cellY[i];
+        auto pair = [&](int32_t j) {
+            const b2Vec2 d = pos[j] - pos[i];
+            const float dist2 = b2Dot(d, d);
+            if (dist2 >= d2) return;
+            const float dist = std::sqrt(dist2);
+            const b2Vec2 normal = dist > 0.0f ? (1.0f / dist) * d : b2Vec2_zero;
+            k->contacts.push_back(ParticleContact{i, j, 1.0f - dist * st.invDiameter, normal, flags[i] | flags[j]});
+        };
+        ForEachInCell(k, cx, cy, [&](int32_t j) {
+            if (j > i) pair(j);
+        });
+        for (const auto& o : kForward) ForEachInCell(k, cx + o[0], cy + o[1], pair);
+    }
+}
+
+// The distance from the point to the fixture's child and the direction away from it.
+void FixtureDistance(const b2Fixture* fixture, int32_t child, const b2Vec2& p, float* distance, b2Vec2* normal) {
+    const b2Transform& xf = fixture->GetBody()->GetTransform();
+    const b2Shape* shape = fixture->GetShape();
+    auto segment = [&](const b2Vec2& a, const b2Vec2& b) {
+        const b2Vec2 v1 = b2Mul(xf, a), v2 = b2Mul(xf, b);
+        b2Vec2 d = p - v1;
+        const b2Vec2 s = v2 - v1;
+        const float ds = b2Dot(d, s);
+        if (ds > 0.0f) {
+            const float s2 = b2Dot(s, s);
+            if (ds > s2) d = p - v2;
+            else d -= (ds / s2) * s;
+        }
+        *distance = d.Normalize();
+        *normal = d;
+    };
+    switch (shape->GetType()) {
+    case b2Shape::e_circle: {
+        const auto* c = static_cast<const b2CircleShape*>(shape);
+        b2Vec2 d = p - b2Mul(xf, c->m_p);
+        *distance = d.Normalize() - c->m_radius;
+        *normal = d;
+        return;
+    }
+    case b2Shape::e_edge: {
+        const auto* e = static_cast<const b2EdgeShape*>(shape);
+        segment(e->m_vertex1, e->m_vertex2);
+        return;
+    }
+    case b2Shape::e_chain: {
+        b2EdgeShape edge;
+        static_cast<const b2ChainShape*>(shape)->GetChildEdge(&edge, child);
+        segment(edge.m_vertex1, edge.m_vertex2);
+        return;
+    }
+    case b2Shape::e_polygon: {
+        const auto* poly = static_cast<const b2PolygonShape*>(shape);
+        const b2Vec2 local = b2MulT(xf, p);
+        float most = -b2_maxFloat;
+        b2Vec2 mostNormal = local;
+        for (int32_t i = 0; i < poly->m_count; ++i) {
+            const float dot = b2Dot(poly->m_normals[i], local - poly->m_vertices[i]);
+            if (dot > most) {
+                most = dot;
+                mostNormal = poly->m_normals[i];
+            }
+        }
+        if (most > 0.0f) {
+            // Outside: the nearer of the face and the vertices.
+            b2Vec2 nearest = mostNormal;
+            float nearest2 = most * most;
+            for (int32_t i = 0; i < poly->m_count; ++i) {
+                const b2Vec2 d = local - poly->m_vertices[i];
+                if (b2Dot(d, d) < nearest2) {
+                    nearest = d;
+                    nearest2 = b2Dot(d, d);
+                }
+            }
+            *distance = std::sqrt(nearest2);
+            *normal = b2Mul(xf.q, nearest);
+            normal->Normalize();
+        } else {
+            *distance = most;
+            *normal = b2Mul(xf.q, mostNormal);
+        }
+        return;
+    }
+    default:
+        *distance = b2_maxFloat;
+        *normal = b2Vec2_zero;
+        return;
+    }
+}
+
+// The fixtures (not sensors) whose children's boxes meet the box.
+void GatherFixtures(Step& st, const b2AABB& box) {
+    struct Query : b2QueryCallback {
+        std::vector<FixtureChild>* out;
+        b2AABB box;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (fixture->IsSensor()) return true;
+            for (int32_t c = 0; c < fixture->GetShape()->GetChildCount(); ++c)
+                if (b2TestOverlap(fixture->GetAABB(c), box)) out->push_back(FixtureChild{fixture, c});
+            return true;
+        }
+    } query;
+    st.k->fixtures.clear();
+    query.out = &st.k->fixtures;
+    query.box = box;
+    st.world->QueryAABB(&query, box);
+}
+
+b2AABB Grown(const b2AABB& box, float by) {
+    b2AABB r;
+    r.lowerBound = box.lowerBound - b2Vec2(by, by);
+    r.upperBound = box.upperBound + b2Vec2(by, by);
+    return r;
+}
+
+void FindBodyContacts(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    k->bodyContacts.clear();
+    for (const FixtureChild& fc : k->fixtures) {
+        b2Body* body = fc.fixture->GetBody();
+        const float bm = body->GetMass();
+        const float bI = body->GetInertia() - bm * body->GetLocalCenter().LengthSquared();
+        const float invBm = bm > 0.0f ? 1.0f / bm : 0.0f;
+        const float invBI = bI > 0.0f ? 1.0f / bI : 0.0f;
+        ForEachInBox(st, Grown(fc.fixture->GetAABB(fc.child), st.diameter), [&](int32_t i) {
+            const b2Vec2 p = st.s->position[i];
+            float d = 0.0f;
+            b2Vec2 n;
+            FixtureDistance(fc.fixture, fc.child, p, &d, &n);
+            if (!(d < st.diameter)) return;
+            const float invAm = (st.s->flags[i] & kParticleWall) != 0 ? 0.0f : st.particleInvMass;
+            const float rpn = b2Cross(p - body->GetWorldCenter(), n);
+            const float invM = invAm + invBm + invBI * rpn * rpn;
+            k->bodyContacts.push_back(
+                BodyContact{i, body, 1.0f - d * st.invDiameter, -n, invM > 0.0f ? 1.0f / invM : 0.0f});
+        });
+    }
+}
+
+// --- forces ---
+
+void Viscous(Step& st) {
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    for (const BodyContact& c : st.k->bodyContacts) {
+        if ((st.s->flags[c.index] & kParticleViscous) == 0) continue;
+        const b2Vec2 p = st.s->position[c.index];
+        const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p) - vel[c.index];
+        const b2Vec2 f = (kViscousStrength * c.mass * c.weight) * v;
+        vel[c.index] += st.particleInvMass * f;
+        c.body->ApplyLinearImpulse(-f, p, true);
+    }
+    for (const ParticleContact& c : st.k->contacts) {
+        if ((c.flags & kParticleViscous) == 0) continue;
+        const b2Vec2 f = (kViscousStrength * c.weight) * (vel[c.b] - vel[c.a]);
+        vel[c.a] += f;
+        vel[c.b] -= f;
+    }
+}
+
+void Pressure(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    k->weight.assign(st.n, 0.0f);
+    for (const BodyContact& c : k->bodyContacts) k->weight[c.index] += c.weight;
+    for (const ParticleContact& c : k->contacts) {
+        k->weight[c.a] += c.weight;
+        k->weight[c.b] += c.weight;
+    }
+    const float criticalVelocity = st.diameter * st.invDt;
+    const float pressurePerWeight = kPressureStrength * st.s->density * criticalVelocity * criticalVelocity;
+    k->accumulation.resize(st.n);
+    for (int32_t i = 0; i < st.n; ++i)
+        k->accumulation[i] = pressurePerWeight * std::max(0.0f, std::min(k->weight[i], kMaxWeight) - kMinWeight);
+    const float velocityPerPressure = st.dt / (st.s->density * st.diameter);
+    for (const BodyContact& c : k->bodyContacts) {
+        const b2Vec2 p = st.s->position[c.index];
+        const float h = k->accumulation[c.index] + pressurePerWeight * c.weight;
+        const b2Vec2 f = (velocityPerPressure * c.weight * c.mass * h) * c.normal;
+        vel[c.index] -= st.particleInvMass * f;
+        c.body->ApplyLinearImpulse(f, p, true);
+    }
+    for (const ParticleContact& c : k->contacts) {
+        const float h = k->accumulation[c.a] + k->accumulation[c.b];
+        const b2Vec2 f = (velocityPerPressure * c.weight * h) * c.normal;
+        vel[c.a] -= f;
+        vel[c.b] += f;
+    }
+}
+
+void Damping(Step& st) {
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    const float damping = st.s->damping;
+    for (const BodyContact& c : st.k->bodyContacts) {
+        const b2Vec2 p = st.s->position[c.index];
+        const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p) - vel[c.index];
+        const float vn = b2Dot(v, c.normal);
+        if (vn >= 0.0f) continue;
+        const b2Vec2 f = (damping * c.weight * c.mass * vn) * c.normal;
+        vel[c.index] += st.particleInvMass * f;
+        c.body->ApplyLinearImpulse(-f, p, true);
+    }
+    for (const ParticleContact& c : st.k->contacts) {
+        const float vn = b2Dot(vel[c.b] - vel[c.a], c.normal);
+        if (vn >= 0.0f) continue;
+        const b2Vec2 f = (damping * c.weight * vn) * c.normal;
+        vel[c.a] += f;
+        vel[c.b] -= f;
+    }
+}
+
+void LimitVelocity(Step& st) {
+    const float critical = st.diameter * st.invDt;
+    const float critical2 = critical * critical;
+    for (b2Vec2& v : st.s->velocity) {
+        const float v2 = b2Dot(v, v);
+        if (v2 > critical2) v *= std::sqrt(critical2 / v2);
+    }
+}
+
+// Casts each particle's path against the fixtures: a particle that would
+// pass into one stops just outside it and the body takes its push.
+void Collide(Step& st) {
+    std::vector<b2Vec2>& pos = st.s->position;
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    for (const FixtureChild& fc : st.k->fixtures) {
+        b2Body* body = fc.fixture->GetBody();
+        ForEachInBox(st, Grown(fc.fixture->GetAABB(fc.child), st.diameter), [&](int32_t i) {
+            b2RayCastInput input;
+            input.p1 = pos[i];
+            input.p2 = pos[i] + st.dt * vel[i];
+            input.maxFraction = 1.0f;
+            if (input.p1 == input.p2) return;
+            b2RayCastOutput output;
+            if (!fc.fixture->RayCast(&output, input, fc.child)) return;
+            const b2Vec2 n = output.normal;
+            const b2Vec2 p = (1.0f - output.fraction) * input.p1 + output.fraction * input.p2 + b2_linearSlop * n;
+            const b2Vec2 v = st.invDt * (p - pos[i]);
+            const b2Vec2 f = st.particleMass * (vel[i] - v);
+            vel[i] = v;
+            body->ApplyLinearImpulse(b2Dot(f, n) * n, p, true);
+        });
+    }
+}
+
+b2AABB ParticleBounds(const Step& st) {
+    b2AABB box;
+    box.lowerBound = box.upperBound = st.s->position[0];
+    for (int32_t i = 0; i < st.n; ++i) {
+        const b2Vec2 p = st.s->position[i];
+        const b2Vec2 q = p + st.dt * st.s->velocity[i];
+        box.lowerBound = b2Min(box.lowerBound, b2Min(p, q));
+        box.upperBound = b2Max(box.upperBound, b2Max(p, q));
+    }
+    return Grown(box, st.diameter);
+}
+
+}  // namespace
+
+void PhysicsParticles_Step(PhysicsWorld* world, float dt) {
+    PhysicsParticleSystem* s = world->particles;
+    if (s == nullptr || !(dt > 0.0f)) return;
+    uint32_t all = 0;
+    for (uint32_t f : s->flags) all |= f;
+    if ((all & kParticleZombie) != 0) PhysicsParticles_RemoveZombies(s);
+    if (PhysicsParticles_Count(s) == 0) return;
+    if (s->scratch == nullptr) s->scratch = new PhysicsParticleScratch;
+
+    Step st{s, s->scratch, world->world, PhysicsParticles_Count(s), dt, 1.0f / dt,
+            PhysicsParticles_Diameter(s), 1.0f / PhysicsParticles_Diameter(s), PhysicsParticles_Mass(s),
+            1.0f / PhysicsParticles_Mass(s)};
+    BuildGrid(st);
+    FindContacts(st);
+    GatherFixtures(st, ParticleBounds(st));
+    FindBodyContacts(st);
+    if ((all & kParticleViscous) != 0) Viscous(st);
+    const b2Vec2 gravity = (dt * s->gravityScale) * world->world->GetGravity();
+    for (b2Vec2& v : s->velocity) v += gravity;
+    Pressure(st);
+    Damping(st);
+    LimitVelocity(st);
+    Collide(st);
+    if ((all & kParticleWall) != 0)
+        for (int32_t i = 0; i < st.n; ++i)
+            if ((s->flags[i] & kParticleWall) != 0) s->velocity[i].SetZero();
+    for (int32_t i = 0; i < st.n; ++i) s->position[i] += dt * s->velocity[i];
+}
+
+void PhysicsParticles_FreeScratch(PhysicsParticleSystem* s) {
+    delete s->scratch;
+    s->scratch = nullptr;
+}
