@@ -36,6 +36,7 @@ bool RowSpan(const PhysicsParticleShape& shape, float y, float slack, float* x0,
         const double limit = static_cast<double>(b2Dot(n, p.m_vertices[i])) - static_cast<double>(n.y) * y;
         if (n.x > 1e-6f) hi = std::min(hi, limit / n.x);
         else if (n.x < -1e-6f) lo = std::max(lo, limit / n.x);
+        else if (n.x == 0.0f && n.y * (y - p.m_vertices[i].y) > 0.0f) return false;  // as the point test decides
     }
     *x0 = static_cast<float>(lo) - slack;
     *x1 = static_cast<float>(hi) + slack;
@@ -106,6 +107,10 @@ bool PhysicsParticleShape_Bounds(const PhysicsParticleShape& shape, b2Vec2* lowe
         *lower = b2Min(*lower, p.m_vertices[i]);
         *upper = b2Max(*upper, p.m_vertices[i]);
     }
+    // The library's box of a polygon takes in its skin.
+    const b2Vec2 skin(p.m_radius, p.m_radius);
+    *lower -= skin;
+    *upper += skin;
     return true;
 }
 
@@ -118,13 +123,15 @@ bool PhysicsParticleShape_Fill(const PhysicsParticleShape& shape, const b2Transf
     const double s = stride;
     const double row0 = std::floor(lower.y / s), col0 = std::floor(lower.x / s);
     for (double row = row0; row * s < upper.y; row += 1.0) {
-        if (--budget < 0) return false;
+        // Past 2^53 grid lines the next line is the same one: the shape is too
+        // large for the stride, and the search stops as if out of budget.
+        if (--budget < 0 || row + 1.0 == row) return false;
         const float y = static_cast<float>(row * s);
         float x0 = 0.0f, x1 = 0.0f;
         if (!RowSpan(shape, y, stride, &x0, &x1)) continue;
         const double first = std::max(col0, std::floor(static_cast<double>(x0) / s));
         for (double col = first; col * s < upper.x && col * s <= x1; col += 1.0) {
-            if (--budget < 0) return false;
+            if (--budget < 0 || col + 1.0 == col) return false;
             const b2Vec2 p(static_cast<float>(col * s), y);
             if (!PhysicsParticleShape_Contains(shape, p)) continue;
             if (!add(context, b2Mul(xf, p))) return true;

@@ -38,7 +38,8 @@ void PhysicsParticleShape_Finish(PhysicsParticleShape* shape);
 
 // Whether the point (in the shape's own frame) lies inside.
 bool PhysicsParticleShape_Contains(const PhysicsParticleShape& shape, const b2Vec2& point);
-// The shape's bounds in its own frame; false when it holds no point.
+// The shape's bounds in its own frame as the library boxes it (a polygon's
+// with its skin); false when it holds no point.
 bool PhysicsParticleShape_Bounds(const PhysicsParticleShape& shape, b2Vec2* lower, b2Vec2* upper);
 
 // Calls `add` (with the context) for each point of the grid of the given

@@ -27,6 +27,9 @@ constexpr float kPressureStrength = 0.05f;
 constexpr float kViscousStrength = 0.25f;
 constexpr float kMinWeight = 1.0f;
 constexpr float kMaxWeight = 5.0f;
+// Contacts a particle looks for with its neighbours: a pile of particles on
+// one spot costs this many per particle, not one per pair.
+constexpr int32_t kMaxContactsPerParticle = 32;
 // Cells beyond this stay in the outermost cell (positions far out of any room).
 constexpr float kCellLimit = 1073741824.0f;
 
@@ -149,21 +152,28 @@ void FindContacts(Step& st) {
     const float d2 = st.diameter * st.diameter;
     const std::vector<b2Vec2>& pos = st.s->position;
     const std::vector<uint32_t>& flags = st.s->flags;
-    static constexpr int32_t kForward[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    static constexpr int32_t kCells[5][2] = {{0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (int32_t i = 0; i < st.n; ++i) {
-        const int32_t cx = k->cellX[i], cy = k->cellY[i];
-        auto pair = [&](int32_t j) {
-            const b2Vec2 d = pos[j] - pos[i];
-            const float dist2 = b2Dot(d, d);
-            if (dist2 >= d2) return;
-            const float dist = std::sqrt(dist2);
-            const b2Vec2 normal = dist > 0.0f ? (1.0f / dist) * d : b2Vec2_zero;
-            k->contacts.push_back(ParticleContact{i, j, 1.0f - dist * st.invDiameter, normal, flags[i] | flags[j]});
-        };
-        ForEachInCell(k, cx, cy, [&](int32_t j) {
-            if (j > i) pair(j);
-        });
-        for (const auto& o : kForward) ForEachInCell(k, cx + o[0], cy + o[1], pair);
+        int32_t found = 0;
+        for (const auto& o : kCells) {
+            const int32_t cx = k->cellX[i] + o[0], cy = k->cellY[i] + o[1];
+            const uint32_t b = Bucket(k, cx, cy);
+            const int32_t* begin = k->order.data() + k->bucketStart[b];
+            const int32_t* end = k->order.data() + k->bucketStart[b + 1];
+            // In its own cell a pair is found from its lower index only (buckets list indices in order).
+            if (o[0] == 0 && o[1] == 0) begin = std::upper_bound(begin, end, i);
+            for (const int32_t* q = begin; q < end && found < kMaxContactsPerParticle; ++q) {
+                const int32_t j = *q;
+                if (k->cellX[j] != cx || k->cellY[j] != cy) continue;
+                const b2Vec2 d = pos[j] - pos[i];
+                const float dist2 = b2Dot(d, d);
+                if (!(dist2 < d2)) continue;
+                const float dist = std::sqrt(dist2);
+                const b2Vec2 normal = dist > 0.0f ? (1.0f / dist) * d : b2Vec2_zero;
+                k->contacts.push_back(ParticleContact{i, j, 1.0f - dist * st.invDiameter, normal, flags[i] | flags[j]});
+                ++found;
+            }
+        }
     }
 }
 
@@ -293,6 +303,11 @@ void FindBodyContacts(Step& st) {
 
 // --- forces ---
 
+// An impulse on the body (dynamic bodies move), unless it is too large to be a number.
+void Push(b2Body* body, const b2Vec2& impulse, const b2Vec2& point) {
+    if (std::isfinite(impulse.x) && std::isfinite(impulse.y)) body->ApplyLinearImpulse(impulse, point, true);
+}
+
 void Viscous(Step& st) {
     std::vector<b2Vec2>& vel = st.s->velocity;
     for (const BodyContact& c : st.k->bodyContacts) {
@@ -301,7 +316,7 @@ void Viscous(Step& st) {
         const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p) - vel[c.index];
         const b2Vec2 f = (kViscousStrength * c.mass * c.weight) * v;
         vel[c.index] += st.particleInvMass * f;
-        c.body->ApplyLinearImpulse(-f, p, true);
+        Push(c.body, -f, p);
     }
     for (const ParticleContact& c : st.k->contacts) {
         if ((c.flags & kParticleViscous) == 0) continue;
@@ -320,22 +335,22 @@ void Pressure(Step& st) {
         k->weight[c.a] += c.weight;
         k->weight[c.b] += c.weight;
     }
-    const float criticalVelocity = st.diameter * st.invDt;
-    const float pressurePerWeight = kPressureStrength * st.s->density * criticalVelocity * criticalVelocity;
+    // Pressure per unit of weight, as a velocity: the strength times the
+    // speed of one diameter per step (density cancels out, so extreme
+    // densities cannot overflow it).
+    const float push = kPressureStrength * st.diameter * st.invDt;
     k->accumulation.resize(st.n);
     for (int32_t i = 0; i < st.n; ++i)
-        k->accumulation[i] = pressurePerWeight * std::max(0.0f, std::min(k->weight[i], kMaxWeight) - kMinWeight);
-    const float velocityPerPressure = st.dt / (st.s->density * st.diameter);
+        k->accumulation[i] = std::max(0.0f, std::min(k->weight[i], kMaxWeight) - kMinWeight);
     for (const BodyContact& c : k->bodyContacts) {
         const b2Vec2 p = st.s->position[c.index];
-        const float h = k->accumulation[c.index] + pressurePerWeight * c.weight;
-        const b2Vec2 f = (velocityPerPressure * c.weight * c.mass * h) * c.normal;
+        const float h = k->accumulation[c.index] + c.weight;
+        const b2Vec2 f = (push * c.weight * c.mass * h) * c.normal;
         vel[c.index] -= st.particleInvMass * f;
-        c.body->ApplyLinearImpulse(f, p, true);
+        Push(c.body, f, p);
     }
     for (const ParticleContact& c : k->contacts) {
-        const float h = k->accumulation[c.a] + k->accumulation[c.b];
-        const b2Vec2 f = (velocityPerPressure * c.weight * h) * c.normal;
+        const b2Vec2 f = (push * c.weight * (k->accumulation[c.a] + k->accumulation[c.b])) * c.normal;
         vel[c.a] -= f;
         vel[c.b] += f;
     }
@@ -351,7 +366,7 @@ void Damping(Step& st) {
         if (vn >= 0.0f) continue;
         const b2Vec2 f = (damping * c.weight * c.mass * vn) * c.normal;
         vel[c.index] += st.particleInvMass * f;
-        c.body->ApplyLinearImpulse(-f, p, true);
+        Push(c.body, -f, p);
     }
     for (const ParticleContact& c : st.k->contacts) {
         const float vn = b2Dot(vel[c.b] - vel[c.a], c.normal);
@@ -362,12 +377,19 @@ void Damping(Step& st) {
     }
 }
 
+// Speeds above one diameter per step are cut to it; a speed too large to
+// measure (infinite components) stops.
 void LimitVelocity(Step& st) {
-    const float critical = st.diameter * st.invDt;
-    const float critical2 = critical * critical;
+    const double critical = static_cast<double>(st.diameter) * st.invDt;
     for (b2Vec2& v : st.s->velocity) {
-        const float v2 = b2Dot(v, v);
-        if (v2 > critical2) v *= std::sqrt(critical2 / v2);
+        const double v2 = static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y;
+        if (v2 <= critical * critical) continue;
+        if (!std::isfinite(v2)) {
+            v.SetZero();
+            continue;
+        }
+        const double f = critical / std::sqrt(v2);
+        v.Set(static_cast<float>(v.x * f), static_cast<float>(v.y * f));
     }
 }
 
@@ -391,7 +413,7 @@ void Collide(Step& st) {
             const b2Vec2 v = st.invDt * (p - pos[i]);
             const b2Vec2 f = st.particleMass * (vel[i] - v);
             vel[i] = v;
-            body->ApplyLinearImpulse(b2Dot(f, n) * n, p, true);
+            Push(body, b2Dot(f, n) * n, p);
         });
     }
 }
