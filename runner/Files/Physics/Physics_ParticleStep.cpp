@@ -3,7 +3,7 @@
 // solver is not packaged here, so numbers differ from it):
 //
 //   zombies leave; neighbours within one diameter are found through a
-//   uniform grid of diameter-sized cells; fixtures within one diameter give
+//   uniform grid of diameter-sized cells (the particles sorted by cell); fixtures within one diameter give
 //   body contacts; viscous particles average their neighbours' velocities;
 //   gravity; pressure pushes overlapping particles apart (and bodies back);
 //   damping takes out approach speed along each contact normal; speeds are
@@ -53,13 +53,21 @@ struct FixtureChild {
     int32_t child;
 };
 
+// A particle in the grid: its cell as one key (the outer axis, then the
+// inner one) and its position. The outer axis is the longer extent of the
+// particles, so a particle that moves to the next cell across the short way
+// passes few others in the sorted order.
+struct Proxy {
+    uint64_t key;
+    b2Vec2 position;
+    int32_t index;
+};
+
 }  // namespace
 
 struct PhysicsParticleScratch {
-    std::vector<int32_t> cellX, cellY;
-    std::vector<int32_t> bucketStart;  // bucket b holds order[bucketStart[b] .. bucketStart[b + 1])
-    std::vector<int32_t> order;
-    uint32_t bucketMask = 0;
+    std::vector<Proxy> proxies;  // sorted by key, kept between steps (mostly sorted already)
+    bool xOuter = false;         // keys are (column, row) rather than (row, column)
     std::vector<float> weight, accumulation;
     std::vector<ParticleContact> contacts;
     std::vector<BodyContact> bodyContacts;
@@ -85,95 +93,125 @@ int32_t CellOf(float v, float invDiameter) {
     return static_cast<int32_t>(c);
 }
 
-uint32_t Bucket(const PhysicsParticleScratch* k, int32_t cx, int32_t cy) {
-    return (static_cast<uint32_t>(cx) * 73856093u ^ static_cast<uint32_t>(cy) * 19349663u) & k->bucketMask;
+uint64_t Key(uint32_t outer, uint32_t inner) {
+    return static_cast<uint64_t>(outer ^ 0x80000000u) << 32 | (inner ^ 0x80000000u);
+}
+
+uint64_t CellKey(const PhysicsParticleScratch* k, int32_t cx, int32_t cy) {
+    return k->xOuter ? Key(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy))
+                     : Key(static_cast<uint32_t>(cy), static_cast<uint32_t>(cx));
 }
 
 // --- the grid ---
 
+// The proxies in key order: the last step's order sorted again by insertion
+// (particles seldom change cells), or sorted afresh when the count changed.
 void BuildGrid(Step& st) {
     PhysicsParticleScratch* k = st.k;
-    const int32_t n = st.n;
-    uint32_t buckets = 16;
-    while (buckets < static_cast<uint32_t>(n) * 2u) buckets *= 2;
-    k->bucketMask = buckets - 1;
-    k->cellX.resize(n);
-    k->cellY.resize(n);
-    k->order.resize(n);
-    k->bucketStart.assign(static_cast<size_t>(buckets) + 1, 0);
-    for (int32_t i = 0; i < n; ++i) {
-        k->cellX[i] = CellOf(st.s->position[i].x, st.invDiameter);
-        k->cellY[i] = CellOf(st.s->position[i].y, st.invDiameter);
-        ++k->bucketStart[Bucket(k, k->cellX[i], k->cellY[i]) + 1];
+    std::vector<Proxy>& proxies = k->proxies;
+    // The outer axis changes only when the other extent is twice as long.
+    b2Vec2 lower = st.s->position[0], upper = lower;
+    for (const b2Vec2& p : st.s->position) {
+        lower = b2Min(lower, p);
+        upper = b2Max(upper, p);
     }
-    for (uint32_t b = 0; b < buckets; ++b) k->bucketStart[b + 1] += k->bucketStart[b];
-    // bucketStart[b + 1], the end of bucket b, counts down to its start while
-    // the bucket fills back to front, so each bucket lists its particles in
-    // index order; the starts then move down one place.
-    for (int32_t i = n - 1; i >= 0; --i) k->order[--k->bucketStart[Bucket(k, k->cellX[i], k->cellY[i]) + 1]] = i;
-    for (uint32_t b = 0; b < buckets; ++b) k->bucketStart[b] = k->bucketStart[b + 1];
-    k->bucketStart[buckets] = n;
+    const float wide = upper.x - lower.x, tall = upper.y - lower.y;
+    const bool xOuter = k->xOuter ? !(tall > 2.0f * wide) : wide > 2.0f * tall;
+    const bool fresh = static_cast<int32_t>(proxies.size()) != st.n || xOuter != k->xOuter;
+    k->xOuter = xOuter;
+    if (fresh) {
+        proxies.resize(st.n);
+        for (int32_t i = 0; i < st.n; ++i) proxies[i].index = i;
+    }
+    for (Proxy& p : proxies) {
+        p.position = st.s->position[p.index];
+        p.key = CellKey(k, CellOf(p.position.x, st.invDiameter), CellOf(p.position.y, st.invDiameter));
+    }
+    auto less = [](const Proxy& a, const Proxy& b) { return a.key < b.key; };
+    if (fresh) {
+        std::sort(proxies.begin(), proxies.end(), less);
+        return;
+    }
+    // Insertion stops paying once the order is far from the last: sort afresh.
+    int64_t shifts = 8 * static_cast<int64_t>(st.n);
+    for (size_t i = 1; i < proxies.size(); ++i) {
+        if (!less(proxies[i], proxies[i - 1])) continue;
+        const Proxy moving = proxies[i];
+        size_t j = i;
+        for (; j > 0 && less(moving, proxies[j - 1]); --j, --shifts) proxies[j] = proxies[j - 1];
+        proxies[j] = moving;
+        if (shifts < 0) {
+            std::sort(proxies.begin(), proxies.end(), less);
+            return;
+        }
+    }
 }
 
-// Calls visit(j) for every particle j in cell (cx, cy).
-template <typename Visit>
-void ForEachInCell(const PhysicsParticleScratch* k, int32_t cx, int32_t cy, Visit visit) {
-    const uint32_t b = Bucket(k, cx, cy);
-    for (int32_t q = k->bucketStart[b]; q < k->bucketStart[b + 1]; ++q) {
-        const int32_t j = k->order[q];
-        if (k->cellX[j] == cx && k->cellY[j] == cy) visit(j);
-    }
+// The first proxy at or after the key.
+const Proxy* LowerBound(const std::vector<Proxy>& proxies, uint64_t key) {
+    return std::lower_bound(proxies.data(), proxies.data() + proxies.size(), key,
+                            [](const Proxy& p, uint64_t k) { return p.key < k; });
 }
 
-// Calls visit(i) for every particle inside the box.
+// Calls visit(i) for every particle inside the box: line by line of the
+// outer axis through the sorted proxies, or over all particles when the box
+// spans more lines than there are particles.
 template <typename Visit>
 void ForEachInBox(const Step& st, const b2AABB& box, Visit visit) {
-    const int32_t x0 = CellOf(box.lowerBound.x, st.invDiameter), x1 = CellOf(box.upperBound.x, st.invDiameter);
-    const int32_t y0 = CellOf(box.lowerBound.y, st.invDiameter), y1 = CellOf(box.upperBound.y, st.invDiameter);
+    const bool xOuter = st.k->xOuter;
+    const b2Vec2& lo = box.lowerBound;
+    const b2Vec2& hi = box.upperBound;
+    const int32_t outer0 = CellOf(xOuter ? lo.x : lo.y, st.invDiameter);
+    const int32_t outer1 = CellOf(xOuter ? hi.x : hi.y, st.invDiameter);
+    const int32_t inner0 = CellOf(xOuter ? lo.y : lo.x, st.invDiameter);
+    const int32_t inner1 = CellOf(xOuter ? hi.y : hi.x, st.invDiameter);
     auto inside = [&](int32_t i) {
         const b2Vec2& p = st.s->position[i];
-        if (p.x >= box.lowerBound.x && p.x <= box.upperBound.x && p.y >= box.lowerBound.y && p.y <= box.upperBound.y)
-            visit(i);
+        if (p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y) visit(i);
     };
-    const double cells = (static_cast<double>(x1) - x0 + 1.0) * (static_cast<double>(y1) - y0 + 1.0);
-    if (cells > static_cast<double>(st.n)) {
+    if (static_cast<double>(outer1) - outer0 + 1.0 > static_cast<double>(st.n)) {
         for (int32_t i = 0; i < st.n; ++i) inside(i);
         return;
     }
-    for (int32_t cy = y0; cy <= y1; ++cy)
-        for (int32_t cx = x0; cx <= x1; ++cx) ForEachInCell(st.k, cx, cy, inside);
+    const std::vector<Proxy>& proxies = st.k->proxies;
+    const Proxy* end = proxies.data() + proxies.size();
+    for (int32_t line = outer0; line <= outer1; ++line) {
+        const uint64_t last = Key(static_cast<uint32_t>(line), static_cast<uint32_t>(inner1));
+        const Proxy* p = LowerBound(proxies, Key(static_cast<uint32_t>(line), static_cast<uint32_t>(inner0)));
+        for (; p < end && p->key <= last; ++p) inside(p->index);
+    }
 }
 
 // --- contacts ---
 
+// Each proxy looks forward along its line (its own cell and the next) and at
+// the three neighbouring cells of the next line, so each pair is found once.
 void FindContacts(Step& st) {
     PhysicsParticleScratch* k = st.k;
     k->contacts.clear();
     const float d2 = st.diameter * st.diameter;
-    const std::vector<b2Vec2>& pos = st.s->position;
     const std::vector<uint32_t>& flags = st.s->flags;
-    static constexpr int32_t kCells[5][2] = {{0, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    for (int32_t i = 0; i < st.n; ++i) {
+    const Proxy* begin = k->proxies.data();
+    const Proxy* end = begin + k->proxies.size();
+    const Proxy* below = begin;  // only moves on: the lines follow in key order
+    for (const Proxy* a = begin; a < end; ++a) {
         int32_t found = 0;
-        for (const auto& o : kCells) {
-            const int32_t cx = k->cellX[i] + o[0], cy = k->cellY[i] + o[1];
-            const uint32_t b = Bucket(k, cx, cy);
-            const int32_t* begin = k->order.data() + k->bucketStart[b];
-            const int32_t* end = k->order.data() + k->bucketStart[b + 1];
-            // In its own cell a pair is found from its lower index only (buckets list indices in order).
-            if (o[0] == 0 && o[1] == 0) begin = std::upper_bound(begin, end, i);
-            for (const int32_t* q = begin; q < end && found < kMaxContactsPerParticle; ++q) {
-                const int32_t j = *q;
-                if (k->cellX[j] != cx || k->cellY[j] != cy) continue;
-                const b2Vec2 d = pos[j] - pos[i];
-                const float dist2 = b2Dot(d, d);
-                if (!(dist2 < d2)) continue;
-                const float dist = std::sqrt(dist2);
-                const b2Vec2 normal = dist > 0.0f ? (1.0f / dist) * d : b2Vec2_zero;
-                k->contacts.push_back(ParticleContact{i, j, 1.0f - dist * st.invDiameter, normal, flags[i] | flags[j]});
-                ++found;
-            }
-        }
+        auto pair = [&](const Proxy* b) {
+            const b2Vec2 d = b->position - a->position;
+            const float dist2 = b2Dot(d, d);
+            if (!(dist2 < d2)) return;
+            const float dist = std::sqrt(dist2);
+            const b2Vec2 normal = dist > 0.0f ? (1.0f / dist) * d : b2Vec2_zero;
+            k->contacts.push_back(ParticleContact{a->index, b->index, 1.0f - dist * st.invDiameter, normal,
+                                                  flags[a->index] | flags[b->index]});
+            ++found;
+        };
+        const uint64_t next = a->key + 1;                      // the next cell of the line
+        const uint64_t belowFirst = a->key + (1ull << 32) - 1;  // the next line, one cell back
+        const uint64_t belowLast = a->key + (1ull << 32) + 1;   // ... to one cell on
+        for (const Proxy* b = a + 1; b < end && b->key <= next && found < kMaxContactsPerParticle; ++b) pair(b);
+        while (below < end && below->key < belowFirst) ++below;
+        for (const Proxy* b = below; b < end && b->key <= belowLast && found < kMaxContactsPerParticle; ++b) pair(b);
     }
 }
 
