@@ -232,7 +232,7 @@ int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s) {
 void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b) {
     PhysicsParticleGroup* ga = PhysicsParticles_Group(s, a);
     PhysicsParticleGroup* gb = PhysicsParticles_Group(s, b);
-    if (ga == nullptr || gb == nullptr || ga == gb) return;
+    if (ga == nullptr || gb == nullptr || !Physics_Check(ga != gb, "groupA != groupB")) return;
     if (gb->first != gb->last) {
         // B to the end, then A just before it.
         RotateRange(s, gb->first, gb->last, PhysicsParticles_Count(s));

@@ -151,7 +151,8 @@ inline int32_t PhysicsParticles_GroupCount(const PhysicsParticleGroup* g) { retu
 // definition with non-finite values (reported).
 int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s);
 // Joins B into A (B's particles follow A's; both stay contiguous); B's slot
-// becomes free. Nothing unless both slots are in use and differ.
+// becomes free. Nothing unless both slots are in use; a group joined with
+// itself is reported and kept.
 void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b);
 // Marks the group's particles zombie and frees its slot.
 void PhysicsParticles_DeleteGroup(PhysicsParticleSystem* s, int32_t id);

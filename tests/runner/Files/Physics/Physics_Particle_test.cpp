@@ -195,6 +195,15 @@ TEST_F(ParticleLayerTest, JoinsKeepBothGroupsContiguous) {
         EXPECT_EQ(Categories(o->first, o->last), of({other})) << c.what << ": the third group is still whole";
         EXPECT_EQ(Categories(0, PhysicsParticles_Count(s)), all) << c.what << ": nothing lost";
     }
+    // A group joined with itself stays as it was.
+    const PhysicsParticleGroup before = *PhysicsParticles_Group(s, 0);
+    output.text.clear();
+    PhysicsParticles_JoinGroups(s, 0, 0);
+    const PhysicsParticleGroup* after = PhysicsParticles_Group(s, 0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->first, before.first);
+    EXPECT_EQ(after->last, before.last);
+    EXPECT_EQ(output.text, "groupA != groupB \n");
 }
 
 TEST_F(ParticleLayerTest, RegionDeletesTakeExactlyTheParticlesInside) {
