@@ -1,15 +1,15 @@
-// The particles' motion, one sub-step at a time after the bodies' step. A
-// position-based fluid of our own in the particle library's manner (its
-// solver is not packaged here, so numbers differ from it):
+// The particles' motion, one sub-step at a time after the bodies' step: a
+// particle fluid of our own in the particle library's manner (its solver is
+// not packaged here, so numbers differ from it):
 //
 //   zombies leave; neighbours within one diameter are found through a
-//   uniform grid of diameter-sized cells (the particles sorted by cell); fixtures within one diameter give
-//   body contacts; viscous particles average their neighbours' velocities;
-//   gravity; pressure pushes overlapping particles apart (and bodies back);
-//   damping takes out approach speed along each contact normal; speeds are
-//   limited to one diameter per sub-step; each particle's path is cast
-//   against the fixtures so none passes through; walls stand still; then
-//   positions move.
+//   uniform grid of diameter-sized cells (the particles sorted by cell);
+//   fixtures within one diameter give body contacts; viscous particles
+//   average their neighbours' velocities; gravity; pressure pushes
+//   overlapping particles apart (and bodies back); damping takes out
+//   approach speed along each contact normal; speeds are limited to one
+//   diameter per sub-step; each particle's path is cast against the fixtures
+//   so none passes through; walls stand still; then positions move.
 //
 // Every array is kept between steps, so a step allocates only while the
 // particle count grows.
