@@ -9,6 +9,9 @@
 
 namespace {
 
+// Beyond this the squared speed limit of a step would not fit a float.
+constexpr float kParticleMaxRadius = 1e15f;
+
 // The maximum count, or the fill limit when none is set.
 int32_t Ceiling(const PhysicsParticleSystem* s) { return s->maxCount > 0 ? s->maxCount : kParticleFillLimit; }
 
@@ -106,7 +109,8 @@ float PhysicsParticles_Mass(const PhysicsParticleSystem* s) {
 
 void PhysicsParticles_SetRadius(PhysicsParticleSystem* s, float radius) {
     // The step divides by the diameter and squares the speed it allows.
-    if (Physics_Check(std::isfinite(radius) && radius > 0.0f && radius < 1e15f, "radius > 0.0f")) s->radius = radius;
+    if (Physics_Check(radius > 0.0f && radius < kParticleMaxRadius, "radius > 0.0f && radius < 1e15f"))
+        s->radius = radius;
 }
 
 void PhysicsParticles_SetDensity(PhysicsParticleSystem* s, float density) {

@@ -365,8 +365,9 @@ TEST_F(ParticleLayerTest, SettingsRefuseWhatTheStepCannotUse) {
         const char* report;
     };
     const Case cases[] = {
-        {"radius 0", [](PhysicsParticleSystem* p) { PhysicsParticles_SetRadius(p, 0.0f); }, "radius > 0.0f "},
-        {"radius NaN", [](PhysicsParticleSystem* p) { PhysicsParticles_SetRadius(p, kNaN); }, "radius > 0.0f "},
+        {"radius 0", [](PhysicsParticleSystem* p) { PhysicsParticles_SetRadius(p, 0.0f); }, "radius > 0.0f && radius < 1e15f "},
+        {"radius NaN", [](PhysicsParticleSystem* p) { PhysicsParticles_SetRadius(p, kNaN); }, "radius > 0.0f && radius < 1e15f "},
+        {"radius 1e20", [](PhysicsParticleSystem* p) { PhysicsParticles_SetRadius(p, 1e20f); }, "radius > 0.0f && radius < 1e15f "},
         {"density 0", [](PhysicsParticleSystem* p) { PhysicsParticles_SetDensity(p, 0.0f); }, "density > 0.0f "},
         {"density inf", [](PhysicsParticleSystem* p) { PhysicsParticles_SetDensity(p, kInf); }, "density > 0.0f "},
         {"damping -1", [](PhysicsParticleSystem* p) { PhysicsParticles_SetDamping(p, -1.0f); }, "b2IsValid(damping) && damping >= 0.0f "},
