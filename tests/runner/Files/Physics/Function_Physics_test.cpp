@@ -1,6 +1,5 @@
 // The Physics family: its 98 registrations in order, and what the handlers
-// answer to misuse, to the joint rows (empty joint table) and to the particle
-// rows (no world).
+// answer to misuse and to the particle rows (no world).
 
 #include "PhysicsFamily.h"
 
