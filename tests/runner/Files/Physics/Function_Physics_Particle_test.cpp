@@ -114,6 +114,26 @@ TEST_F(ParticleFamilyTest, DataFlagsChooseTheFieldsAndTheirOrder) {
         EXPECT_TRUE(Buffer_GetNumber(Buffer_Get(buffer), eBuffer_S32, &v));
         EXPECT_EQ(v, 9) << "index " << index << " writes nothing: the earlier data stays";
     }
+    // A group writes its own range; a free slot writes nothing.
+    Call("physics_particle_group_begin", {0, 0, 500, 500, 0, 0, 0, 0, 0, 1, 1, 5});
+    Call("physics_particle_group_box", {20, 20, 0});  // 3 x 3 at the default stride of 15 pixels
+    const double group = Call("physics_particle_group_end", {}).real;
+    const int32_t size = static_cast<int32_t>(Call("physics_particle_group_count", {group}).real);
+    ASSERT_EQ(size, 9);
+    for (double slot : {group, group + 1}) {
+        // A zero-filled buffer with room for two records more than the group.
+        const int32_t into = Buffer_Create(12 * (size + 2), eBuffer_Fixed, 1);
+        Call("physics_particle_group_get_data", {slot, static_cast<double>(into), 16 | 2});
+        int32_t written = 0;
+        for (double c = 0, x = 0, y = 0; Buffer_GetNumber(Buffer_Get(into), eBuffer_F32, &x) &&
+                                         Buffer_GetNumber(Buffer_Get(into), eBuffer_F32, &y) &&
+                                         Buffer_GetNumber(Buffer_Get(into), eBuffer_S32, &c) && c == 5;) {
+            EXPECT_NEAR(x, 500, 15.01);
+            ++written;
+        }
+        EXPECT_EQ(written, slot == group ? size : 0) << "slot " << slot;
+        Buffer_Delete(into);
+    }
 }
 
 TEST_F(ParticleFamilyTest, GroupsReadBackInRoomUnitsAndDegrees) {

@@ -6,10 +6,13 @@
 #include <algorithm>
 
 #include "../Graphics/DrawRecording.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Physics/Function_Physics.h"
 #include "Files/Physics/Physics_Particle.h"
 #include "Files/Physics/Physics_ParticleOutput.h"
 #include "Files/Physics/Physics_World.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Runner/TexturePage.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -170,6 +173,37 @@ TEST_F(ParticleDrawTest, NothingIsDrawnWithoutASpriteOrItsTexturePage) {
     GR_Texture_Free(page);
     PhysicsParticles_Draw(s, kInverseScale, 0, 0, sprite, 0, nullptr);
     EXPECT_TRUE(Vertices().empty()) << "the page is gone";
+}
+
+// The built-ins take pixels and degrees: draw_ext at 90 draws what the layer
+// draws at a quarter turn.
+TEST_F(ParticleDrawTest, TheDrawBuiltInsTakeDegrees) {
+    Add(10, 5, 0, 3);
+    const PhysicsParticleDrawExt ext{2, 3, 3.14159274f / 2, 0x00FF00u, 0.5f};
+    PhysicsParticles_Draw(s, kInverseScale, 0, 3, sprite, 0, &ext);
+    const std::vector<DrawnVertex> want = Vertices();
+    ASSERT_EQ(want.size(), 6u);
+
+    CRoom room;
+    room.m_pPhysicsWorld = world;
+    g_pRunRoom = &room;
+    Code_Function_Free();
+    Function_Physics_Register();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_FindId("physics_particle_draw_ext", &id));
+    std::vector<ScriptValue> args;
+    for (double a : {0.0, 3.0, double(sprite), 0.0, 2.0, 3.0, 90.0, double(0x00FF00), 0.5}) args.push_back(ScriptValue_Real(a));
+    ScriptValue result = ScriptValue_Undefined();
+    g_pBuiltinFunctions[id].handler(&result, nullptr, nullptr, 9, args.data());
+    g_pRunRoom = nullptr;
+    Code_Function_Free();
+    const std::vector<DrawnVertex> got = Vertices();
+    ASSERT_EQ(got.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, 1e-3) << i;
+        EXPECT_NEAR(got[i].y, want[i].y, 1e-3) << i;
+        EXPECT_EQ(got[i].colour, want[i].colour) << i;
+    }
 }
 
 TEST_F(ParticleDrawTest, ManyParticlesAreDrawnInSeveralRequests) {
