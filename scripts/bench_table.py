@@ -49,7 +49,7 @@ def main(paths):
             name = b["run_name"]
             medians[name] = b["cpu_time"] * UNITS[b.get("time_unit", "ns")]
             extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs",
-                                                        "ratio_1000_to_250", "moves", "move_median_ms", "move_worst_ms",
+                                                        "ratio_1000_to_250", "ratio_50000_to_1000", "moves", "move_median_ms", "move_worst_ms",
                                                         "step_worst_ms", "choice_worst_ms")}
             if extra:
                 counters[name] = extra

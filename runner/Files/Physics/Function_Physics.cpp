@@ -1,7 +1,7 @@
 // The Physics family: the world, fixture, body, debug-drawing handlers and
 // the registration table (the family's script API, one line per built-in with
-// its argument count). Joints and LiquidFun particles answer from
-// Function_Physics_Later.cpp until their subsystems are built.
+// its argument count). Joints answer from Function_Physics_Later.cpp until
+// they are built; particles from Function_Physics_Particle.cpp.
 //
 // Arguments are read as reals (missing ones as 0); ids, targets and counts
 // are rounded to the nearest integer, flags are true above 0.5, lengths and

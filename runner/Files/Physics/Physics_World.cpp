@@ -9,6 +9,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Contacts.h"
 #include "Files/Physics/Physics_Debug.h"
+#include "Files/Physics/Physics_Particle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Step.h"
 
@@ -82,7 +83,8 @@ PhysicsWorld* PhysicsWorld_CreateCopy(const PhysicsWorld* source) {
 
 void PhysicsWorld_Destroy(PhysicsWorld* world) {
     if (world == nullptr) return;
-    // Particle groups go first once the world has them ([physics-particles]).
+    PhysicsParticles_Destroy(world->particles);
+    world->particles = nullptr;
     world->world->SetContactListener(nullptr);
     delete world->listener;
     world->listener = nullptr;
@@ -150,7 +152,10 @@ void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bo
         }
     }
     PhysicsSubSteps steps = PhysicsWorld_SubSteps(world->updateSpeed, roomSpeed);
-    for (float dt = 0.0f; steps.Next(&dt);) world->world->Step(dt, world->iterations, world->iterations);
+    for (float dt = 0.0f; steps.Next(&dt);) {
+        world->world->Step(dt, world->iterations, world->iterations);
+        PhysicsParticles_Step(world, dt);
+    }
     world->world->ClearForces();
     PhysicsWorld_WriteBack(world);
     PhysicsWorld_DispatchContacts(world);

@@ -22,6 +22,7 @@ struct CRoom;
 class CPhysicsDebugRender;
 class CRunnerContactListener;
 class CRunnerContactFilter;
+struct PhysicsParticleSystem;
 
 constexpr float kPhysicsPi = 3.14159274f;
 constexpr int32_t kPhysicsCategorySlots = 32;
@@ -90,6 +91,7 @@ struct PhysicsWorld {
     bool paused = false;
     PhysicsCategorySlot categories[kPhysicsCategorySlots];
     uint32_t dirtyCategories = 0;  // slots whose mask changed since the last refilter
+    PhysicsParticleSystem* particles = nullptr;  // made on first use (Physics_Particle.h)
 };
 
 // --- the world's life ---

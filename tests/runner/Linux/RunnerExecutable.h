@@ -23,6 +23,16 @@ inline constexpr const char* kMainLoopLine = "Entering main loop.";
 // The status of a game ended by SIGTERM through its shutdown.
 inline constexpr int kSigtermStatus = 128 + SIGTERM;
 
+// The number that follows `label` on its line of `text`; false when the line is missing.
+inline bool NumberAfter(const std::string& text, const std::string& label, double* value) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return false;
+    const char* start = text.c_str() + at + label.size();
+    char* end = nullptr;
+    *value = std::strtod(start, &end);
+    return end != start;
+}
+
 class RunnerExecutable : public ::testing::Test {
 protected:
     void SetUp() override {

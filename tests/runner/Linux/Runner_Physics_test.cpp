@@ -78,16 +78,6 @@ done:
 )";
 }
 
-// The number that follows `label` on its line of `text`; false when the line is missing.
-bool NumberAfter(const std::string& text, const std::string& label, double* value) {
-    const size_t at = text.find(label);
-    if (at == std::string::npos) return false;
-    const char* start = text.c_str() + at + label.size();
-    char* end = nullptr;
-    *value = std::strtod(start, &end);
-    return end != start;
-}
-
 using RunnerPhysics = RunnerExecutable;
 
 TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {

@@ -1,0 +1,168 @@
+#pragma once
+// The physics world's particles: our own particle layer beside Box2D (which
+// has none). One system per world, made on first use with the defaults:
+// radius 1 m, density 1, damping 1, gravity scale 1, no maximum count.
+//
+// Particles live in flat arrays in index order (flags, position, velocity,
+// colour, category); scripts name a particle by its index. A group is a
+// contiguous index range; its script id is a slot of the group table. A
+// destroyed particle is marked zombie and leaves the index order at the next
+// step, when the survivors close up in order (indices above it move down).
+// A group whose particles are all gone is not freed: its slot stays in use
+// and answers as an empty group.
+//
+// Flag bits are the particle library's public ones. Water (0), zombie (2),
+// wall (4) and viscous (32) move as their names say (Physics_ParticleStep.cpp);
+// the others (spring 8, elastic 16, powder 64, tensile 128, colour mixing 256,
+// destruction listener 512 and above) are kept and handed back unchanged but
+// move as water. Group flags are kept and handed back only.
+//
+// Units are the library's: metres, radians, seconds. Main thread only.
+
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Files/Physics/Physics_ParticleShape.h"
+
+struct PhysicsWorld;
+
+constexpr uint32_t kParticleWater = 0;
+constexpr uint32_t kParticleZombie = 1u << 1;
+constexpr uint32_t kParticleWall = 1u << 2;
+constexpr uint32_t kParticleViscous = 1u << 5;
+
+// Grid spacing of shape fills, times the particle diameter.
+constexpr float kParticleStride = 0.75f;
+// The most particles one shape fill makes when no maximum count is set.
+constexpr int32_t kParticleFillLimit = 1000000;
+
+struct PhysicsParticleColour {
+    uint8_t r, g, b, a;
+};
+
+// The pending group definition: each group begin overwrites all but the
+// shape, each shape built-in replaces the shape; group end leaves both.
+struct PhysicsParticleGroupDef {
+    uint32_t flags = 0;
+    uint32_t groupFlags = 0;
+    b2Vec2 position = b2Vec2_zero;
+    float angle = 0.0f;
+    b2Vec2 linearVelocity = b2Vec2_zero;
+    float angularVelocity = 0.0f;
+    PhysicsParticleColour colour = {0, 0, 0, 0};
+    float strength = 1.0f;
+    PhysicsParticleShape shape;
+    bool destroyAutomatically = true;
+    int32_t category = 0;
+};
+
+// A group: the particles [first, last), its flags and the pose it was made with.
+struct PhysicsParticleGroup {
+    bool used = false;
+    int32_t first = 0;
+    int32_t last = 0;
+    uint32_t groupFlags = 0;
+    float strength = 1.0f;
+    b2Vec2 position = b2Vec2_zero;
+    float angle = 0.0f;
+};
+
+// Mass properties of a group, from its particles at the time of the call.
+struct PhysicsParticleGroupStats {
+    float mass = 0.0f;
+    float inertia = 0.0f;
+    b2Vec2 centre = b2Vec2_zero;
+    b2Vec2 linearVelocity = b2Vec2_zero;
+    float angularVelocity = 0.0f;
+};
+
+struct PhysicsParticleScratch;
+
+struct PhysicsParticleSystem {
+    // --- settings ---
+    float radius = 1.0f;
+    float density = 1.0f;
+    float damping = 1.0f;
+    float gravityScale = 1.0f;
+    int32_t maxCount = 0;  // 0: none
+
+    // --- particles, in index order ---
+    std::vector<uint32_t> flags;
+    std::vector<b2Vec2> position;
+    std::vector<b2Vec2> velocity;
+    std::vector<PhysicsParticleColour> colour;
+    std::vector<int32_t> category;
+
+    // --- groups ---
+    std::vector<PhysicsParticleGroup> groups;  // the group table; its size is the capacity
+    PhysicsParticleGroupDef pending;
+
+    PhysicsParticleScratch* scratch = nullptr;  // the step's working arrays, kept between steps
+};
+
+// --- the system's life ---
+
+// The world's system, made with the defaults on first use.
+PhysicsParticleSystem* PhysicsParticles_Of(PhysicsWorld* world);
+// Frees every group and particle of the world with the system. Null is ignored.
+void PhysicsParticles_Destroy(PhysicsParticleSystem* system);
+
+inline int32_t PhysicsParticles_Count(const PhysicsParticleSystem* s) { return static_cast<int32_t>(s->flags.size()); }
+inline float PhysicsParticles_Diameter(const PhysicsParticleSystem* s) { return 2.0f * s->radius; }
+inline float PhysicsParticles_Stride(const PhysicsParticleSystem* s) {
+    return kParticleStride * PhysicsParticles_Diameter(s);
+}
+// density x stride x stride.
+float PhysicsParticles_Mass(const PhysicsParticleSystem* s);
+
+// --- settings (each checked; a refused value is reported and changes nothing) ---
+void PhysicsParticles_SetRadius(PhysicsParticleSystem* s, float radius);
+void PhysicsParticles_SetDensity(PhysicsParticleSystem* s, float density);
+void PhysicsParticles_SetDamping(PhysicsParticleSystem* s, float damping);
+void PhysicsParticles_SetGravityScale(PhysicsParticleSystem* s, float scale);
+// 0 for none. A maximum below the present count is reported and kept:
+// creation fails until enough particles are gone.
+void PhysicsParticles_SetMaxCount(PhysicsParticleSystem* s, int32_t count);
+
+// --- particles ---
+
+// A particle at the end of the index order; its index, or -1 at the maximum
+// count or for a non-finite position or velocity (reported).
+int32_t PhysicsParticles_Create(PhysicsParticleSystem* s, uint32_t flags, const b2Vec2& position,
+                                const b2Vec2& velocity, PhysicsParticleColour colour, int32_t category);
+// Marks the particle zombie (it leaves at the next step); indices outside are ignored.
+void PhysicsParticles_DestroyParticle(PhysicsParticleSystem* s, int32_t index);
+// Marks every particle inside the shape placed at the transform; their number.
+int32_t PhysicsParticles_DestroyInShape(PhysicsParticleSystem* s, const PhysicsParticleShape& shape,
+                                        const b2Transform& xf);
+// Removes the zombies, closing the index order up; groups keep their survivors.
+void PhysicsParticles_RemoveZombies(PhysicsParticleSystem* s);
+
+// --- groups ---
+
+// The group of the slot, or null for a slot out of range or free.
+PhysicsParticleGroup* PhysicsParticles_Group(PhysicsParticleSystem* s, int32_t id);
+inline int32_t PhysicsParticles_GroupCount(const PhysicsParticleGroup* g) { return g->last - g->first; }
+// Makes a group from the pending definition: its shape filled on the stride
+// grid at the definition's pose (up to the maximum count, or the fill limit
+// when none is set, reported once). The group's slot id, or -1 for a
+// definition with non-finite values (reported).
+int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s);
+// Joins B into A (B's particles follow A's; both stay contiguous); B's slot
+// becomes free. Nothing unless both slots are in use; a group joined with
+// itself is reported and kept.
+void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b);
+// Marks the group's particles zombie and frees its slot.
+void PhysicsParticles_DeleteGroup(PhysicsParticleSystem* s, int32_t id);
+PhysicsParticleGroupStats PhysicsParticles_GroupStats(const PhysicsParticleSystem* s, const PhysicsParticleGroup* g);
+
+// --- the step ---
+
+// One library sub-step of the particles (after the bodies' step): zombies
+// leave, then gravity, pressure and damping, viscosity, walls, and collisions
+// with the world's fixtures (pushing dynamic bodies back).
+void PhysicsParticles_Step(PhysicsWorld* world, float dt);
+// Frees the step's working arrays.
+void PhysicsParticles_FreeScratch(PhysicsParticleSystem* s);
