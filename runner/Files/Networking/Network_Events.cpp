@@ -1,14 +1,9 @@
 #include "Files/Networking/Network_Events.h"
 
-#include "Files/Instance/Instance_Class.h"
 #include "Files/Networking/Async_Requests.h"
-#include "Files/Networking/Linux/vxServerM.h"
 #include "Files/Networking/Linux/vxSocketM.h"
 #include "Files/Networking/Network_Table.h"
-#include "Files/Object/Event_Perform.h"
 #include "Files/Object/Event_Class.h"
-#include "Files/Object/Object_Class.h"
-#include "Files/Object/Object_Lists.h"
 #include "Files/Run/Run_Step.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsTables.h"
@@ -38,22 +33,7 @@ void Add(CDS_Map* map, const char* key, const char* text) { map->AddStringKey(ke
 // perform without the room-change filter.
 void Perform(bool data) {
     g_RunState.asyncLoad = s_map;
-    int32_t count = 0;
-    const int32_t* objects = ObjectLists_Get(EVENT_OTHER, ASYNC_EVENT_NETWORKING, &count);
-    const uint64_t serial = Step_TakeSerial();
-    for (int32_t k = 0; k < count; ++k) {
-        CObject* object = ObjectHash_Find(objects[k]);
-        if (object == nullptr) continue;
-        for (SLinkedListNode<CInstance>* node = object->m_Instances.first; node != nullptr;) {
-            SLinkedListNode<CInstance>* next = node->next;
-            CInstance* inst = node->value;
-            if (Step_Visitable(inst, serial)) {
-                if (data) PerformEvent(inst, inst, inst->object_index, EVENT_OTHER, ASYNC_EVENT_NETWORKING);
-                else Event_Perform(inst, inst, EVENT_OTHER, ASYNC_EVENT_NETWORKING);
-            }
-            node = next;
-        }
-    }
+    Event_PerformListed(EVENT_OTHER, ASYNC_EVENT_NETWORKING, !data);
     g_RunState.asyncLoad = -1;
 }
 
