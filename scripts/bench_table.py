@@ -27,6 +27,8 @@ PAIRS = [
     ("BM_Interpreter_Array", "BM_Lua_Array"),
     ("BM_ExternalCall", "BM_DlsymCall"),
     ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
+    ("BM_Network_FramedMessages", "BM_PlainSocket_Messages"),
+    ("BM_Network_PollIdleConnections", "BM_Network_PollEmpty"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
