@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int32_t kWaitingGrowth = 16384;
+constexpr int32_t kEagerGrowthLimit = 1024 * 1024;
 
 void GrowBlock(uint8_t** block, int32_t* size, int32_t wanted) {
     if (wanted <= *size) return;
@@ -109,7 +110,9 @@ bool vxSocket::ReadHeader() {
         return false;
     }
     m_expected = static_cast<int32_t>(expected);
-    if (m_expected > m_receiveSize) GrowReceive(m_expected);
+    // Room for the whole message at once up to a point; beyond it the buffer
+    // grows as the bytes come, so a bare header cannot claim 16 MiB.
+    if (m_expected > m_receiveSize) GrowReceive(std::min(m_expected, kEagerGrowthLimit));
     return true;
 }
 
@@ -122,7 +125,9 @@ bool vxSocket::ReadStream(vxServer* server) {
             result = true;
         }
         const bool known = m_expected > 0;
-        const int32_t wanted = known ? m_expected - m_held : m_receiveSize - m_held;
+        if (known && m_held >= m_receiveSize && m_held < m_expected)
+            GrowReceive(static_cast<int32_t>(std::min<int64_t>(int64_t{m_receiveSize} * 2, m_expected)));
+        const int32_t wanted = known ? std::min(m_expected, m_receiveSize) - m_held : m_receiveSize - m_held;
         if (Available() <= 0) {
             if (!known || m_held < m_expected) break;
         } else if (wanted > 0) {
@@ -139,7 +144,7 @@ bool vxSocket::ReadStream(vxServer* server) {
             else DeliverMessage(length, m_receive);
             continue;
         }
-        if (m_held >= m_receiveSize) {
+        if (!known && m_held >= m_receiveSize) {
             // Raw bytes gather up to the message limit; beyond it they go out as they are.
             if (m_receiveSize >= kNetMaxMessageBytes) break;
             GrowReceive(static_cast<int32_t>(std::min<int64_t>(int64_t{m_receiveSize} * 2, kNetMaxMessageBytes)));

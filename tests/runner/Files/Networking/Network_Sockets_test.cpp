@@ -6,6 +6,8 @@
 #include "NetworkFixture.h"
 #include "LoopbackServer.h"
 
+#include <thread>
+
 namespace {
 
 // A framed "hello" leaves as 17 bytes: header then payload, and the call says 17.
@@ -182,6 +184,26 @@ TEST_F(NetworkTest, AnOversizedLengthWordClosesTheConnection) {
     EXPECT_TRUE(peer.SeesEnd());
     EXPECT_EQ(trace_.Starting("Error: message of 4294967292 bytes").size(), 1u) << trace_.text;
     EXPECT_EQ(g_NetTable[server].server->m_clientCount, 0);
+}
+
+// A header alone does not size a buffer for all it claims; the message still
+// arrives whole when its bytes follow.
+TEST_F(NetworkTest, ABareHeaderDoesNotClaimItsWholeLength) {
+    const int32_t server = Server();
+    TestPeer peer;
+    ASSERT_TRUE(Greet(peer, server));
+    seen_.clear();
+    const std::string message = Framed(Payload(3 * 1024 * 1024));
+    ASSERT_TRUE(peer.Send(message.substr(0, 12)));
+    PollRounds(10);
+    vxSocket* accepted = g_NetTable[1].socket;
+    EXPECT_LE(accepted->m_receiveSize, 1024 * 1024);
+    std::thread rest([&] { peer.Send(message.substr(12)); });
+    ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
+    rest.join();
+    EXPECT_EQ(seen_[0].bytes.size(), 3u * 1024 * 1024);
+    EXPECT_EQ(seen_[0].bytes, message.substr(12));
+    EXPECT_EQ(accepted->m_receiveSize, 3 * 1024 * 1024 + 12);
 }
 
 // A datagram whose header claims more than came is dropped, not read past its end.
