@@ -6,13 +6,15 @@
 #include "NetworkFixture.h"
 #include "LoopbackServer.h"
 
+#include <atomic>
 #include <thread>
 
 namespace {
 
 // A framed "hello" leaves as 17 bytes: header then payload, and the call says 17.
 TEST_F(NetworkTest, ASentPacketIsTheHeaderAndThePayload) {
-    std::string answer, packet;
+    std::string answer, packet;  // written by the peer's thread, read after Stop() joined it
+    std::atomic<bool> received{false};
     LoopbackServer peer;
     peer.OnConnection([&](LoopbackServer&, LoopbackConnection& c) {
         c.Send(GreetingBytes());
@@ -32,6 +34,7 @@ TEST_F(NetworkTest, ASentPacketIsTheHeaderAndThePayload) {
             got += r;
         }
         packet.assign(in, got);
+        received = true;
     });
     ASSERT_TRUE(peer.Start());
     const int32_t socket = static_cast<int32_t>(Real("network_create_socket", {0}));
@@ -39,7 +42,7 @@ TEST_F(NetworkTest, ASentPacketIsTheHeaderAndThePayload) {
     EXPECT_EQ(Real("network_connect", {socket, "127.0.0.1", peer.Port()}), 0);
     EXPECT_TRUE(trace_.Has("Socket Connected."));
     EXPECT_EQ(Real("network_send_packet", {socket, BufferOf("hello"), 5}), 17);
-    ASSERT_TRUE(LoopbackServer::WaitFor([&] { return packet.size() == 17; }));
+    EXPECT_TRUE(LoopbackServer::WaitFor([&] { return received.load(); }));
     peer.Stop();
     EXPECT_EQ(Hex(answer), Hex(Answer()));
     EXPECT_EQ(Hex(packet), "de c0 ad de 0c 00 00 00 05 00 00 00 68 65 6c 6c 6f");
