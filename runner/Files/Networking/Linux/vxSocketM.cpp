@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -92,8 +93,12 @@ void vxSocket::GrowReceive(int32_t size) {
 bool vxSocket::CreateHandle() {
     if (m_kind == NET_SOCKET_UDP) m_handle = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_UDP);
     else m_handle = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
-    if (m_handle < 0) Net_TakeErrno();
-    return m_handle >= 0;
+    if (m_handle < 0) {
+        Net_TakeErrno();
+        return false;
+    }
+    SetTimeouts(m_receiveTimeout, m_sendTimeout);
+    return true;
 }
 
 int32_t vxSocket::Setup() {
@@ -182,6 +187,8 @@ int32_t vxSocket::Connect(const char* host, int32_t port) {
             g_NetLastError = Net_TakeErrno();
             return -1;
         }
+        // A blocking send to a peer that stops reading gives up after the send time-out.
+        SetTimeouts(m_receiveTimeout, m_sendTimeout);
     }
     SetIntOption(m_handle, IPPROTO_TCP, TCP_NODELAY, 1);
     if (!SetNonBlocking(m_handle, true)) TraceConsole->Output("ioctlsocket failed with error: %ld\n",
@@ -199,7 +206,8 @@ int32_t vxSocket::Connect(const char* host, int32_t port) {
         m_connectStart = Network_Now();
         return 0;
     }
-    const short ready = WaitFor(m_handle, POLLIN | POLLOUT, g_NetConfig.connectTimeoutMs);
+    // A negative time-out must not mean "wait for ever".
+    const short ready = WaitFor(m_handle, POLLIN | POLLOUT, std::max(g_NetConfig.connectTimeoutMs, 0));
     if (ready == 0) {
         TraceConsole->Output("Socket timeout connecting\n");
         g_NetLastError = kWsaTimedOut;

@@ -140,6 +140,18 @@ TEST_F(NetworkTest, ConfigurationAndTimeouts) {
     EXPECT_NEAR(t.tv_sec * 1000 + t.tv_usec / 1000, 40, 10);
 }
 
+// Time-outs set before a connect hold for the connection it makes.
+TEST_F(NetworkTest, TimeoutsSetBeforeAConnectApplyToIt) {
+    const int32_t server = Server(10, true);
+    const int32_t client = static_cast<int32_t>(Real("network_create_socket", {0}));
+    EXPECT_EQ(Real("network_set_timeout", {client, 300, 60}), 0);
+    ASSERT_EQ(Real("network_connect_raw", {client, "127.0.0.1", PortOf(server)}), 0);
+    timeval t{};
+    socklen_t size = sizeof t;
+    getsockopt(g_NetTable[client].socket->m_handle, SOL_SOCKET, SO_SNDTIMEO, &t, &size);
+    EXPECT_NEAR(t.tv_sec * 1000 + t.tv_usec / 1000, 60, 10);
+}
+
 // Names resolve without a lookup where they can: localhost and dotted addresses.
 TEST_F(NetworkTest, ResolvingLocalNames) {
     struct Case {

@@ -34,6 +34,7 @@
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/Variable/Variable_RunState.h"
+#include "Platform/Switches.h"
 
 // What one network event carried (keys missing from the map read "<none>").
 struct NetSeen {
@@ -171,6 +172,7 @@ protected:
     }
     void TearDown() override {
         OnCodeRun() = nullptr;
+        g_NetworkDebug = false;
         Network_Shutdown();
         DeleteBuffers();
         Network_SetClock(nullptr);

@@ -80,6 +80,41 @@ TEST_F(NetworkTest, TheServerGreetsConfirmsAndAnnouncesTheClient) {
     EXPECT_EQ(g_NetTable[server].server->m_clientCount, 1);
 }
 
+// Bytes that come in the same read as the answer belong to it and go with it.
+TEST_F(NetworkTest, BytesBehindTheAnswerAreDroppedWithIt) {
+    const int32_t server = Server();
+    TestPeer peer;
+    ASSERT_TRUE(peer.Connect(PortOf(server)));
+    ASSERT_TRUE(PollUntil([&] { return peer.Readable(0); }));
+    peer.Read(18);
+    ASSERT_TRUE(peer.Send(Answer() + Framed("extra")));
+    ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
+    EXPECT_EQ(Hex(peer.Read(12)), Hex(Confirmation()));
+    ASSERT_TRUE(peer.Send(Framed("after")));
+    ASSERT_TRUE(PollUntil([&] { return seen_.size() == 2; }));
+    EXPECT_EQ(Types(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(seen_[1].bytes, "after");
+}
+
+// With -networkdebug a framed send and a delivered message are dumped to the trace.
+TEST_F(NetworkTest, TheNetworkDebugDumpShowsWhatTravels) {
+    const int32_t server = Server(10, true);
+    const int32_t client = static_cast<int32_t>(Real("network_create_socket", {0}));
+    ASSERT_EQ(Real("network_connect_raw", {client, "127.0.0.1", PortOf(server)}), 0);
+    ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
+    g_NetworkDebug = true;
+    Real("network_send_packet", {client, BufferOf(std::string("hello\x01", 6)), 6});
+    ASSERT_TRUE(PollUntil([&] { return seen_.size() == 2; }));
+    g_NetworkDebug = false;
+    const std::string line = "00000000 ::  68 65 6c 6c 6f 01\t h e l l o .";
+    const int written = trace_.Find("WRI : " + line);
+    EXPECT_GE(written, 0) << trace_.text;
+    EXPECT_GE(trace_.Find("RCV : 00000000 ::  de c0 ad de 0c 00 00 00 06 00 00 00 68 65 6c 6c\t . . . . . . . . . . . . h e l l"),
+              written)
+        << trace_.text;
+    EXPECT_GE(trace_.Find("00000010 ::  6f 01\t o ."), written);
+}
+
 TEST_F(NetworkTest, AServerOfTwoRefusesTheThirdWithBye) {
     const int32_t server = Server(2);
     TestPeer a, b, c;
