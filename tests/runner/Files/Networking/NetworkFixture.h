@@ -245,12 +245,15 @@ protected:
     int32_t Server(int32_t maximum = 10, bool raw = false) {
         return static_cast<int32_t>(Real(raw ? "network_create_server_raw" : "network_create_server", {0, 0, maximum}));
     }
+    // Connects the peer to the server and reads the first n bytes it is sent ("" when none came).
+    static std::string FirstBytes(TestPeer& peer, int32_t server, size_t n) {
+        if (!peer.Connect(PortOf(server)) || !PollUntil([&] { return peer.Readable(0); })) return "";
+        return peer.Read(n);
+    }
     // Connects the peer to the server and runs the greeting from the peer's side.
     bool Greet(TestPeer& peer, int32_t server) {
-        if (!peer.Connect(PortOf(server))) return false;
         size_t before = seen_.size();
-        if (!PollUntil([&] { return peer.Readable(0); })) return false;
-        if (peer.Read(kNetGreetingLength) != GreetingBytes() || !peer.Send(Answer())) return false;
+        if (FirstBytes(peer, server, kNetGreetingLength) != GreetingBytes() || !peer.Send(Answer())) return false;
         return PollUntil([&] { return seen_.size() > before; }) && peer.Read(kNetConfirmLength) == Confirmation();
     }
     std::vector<std::string> Types() const {

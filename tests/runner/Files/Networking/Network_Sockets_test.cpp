@@ -54,9 +54,7 @@ TEST_F(NetworkTest, TheServerGreetsConfirmsAndAnnouncesTheClient) {
     const int32_t server = Server();
     ASSERT_GE(server, 0);
     TestPeer peer;
-    ASSERT_TRUE(peer.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return peer.Readable(0); }));
-    EXPECT_EQ(Hex(peer.Read(18)), Hex(GreetingBytes()));
+    EXPECT_EQ(Hex(FirstBytes(peer, server, 18)), Hex(GreetingBytes()));
     EXPECT_TRUE(seen_.empty()) << "no event before the answer";
     ASSERT_TRUE(peer.Send(Answer()));
     ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
@@ -70,9 +68,7 @@ TEST_F(NetworkTest, TheServerGreetsConfirmsAndAnnouncesTheClient) {
     EXPECT_TRUE(trace_.Has("Client(1) Connected: 127.0.0.1"));
 
     TestPeer liar;
-    ASSERT_TRUE(liar.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return liar.Readable(0); }));
-    liar.Read(18);
+    ASSERT_EQ(FirstBytes(liar, server, 18).size(), 18u);
     ASSERT_TRUE(liar.Send(Words({1, 2, 16, 0})));
     ASSERT_TRUE(PollUntil([&] { return trace_.Has("ERROR: login failed"); }));
     EXPECT_TRUE(liar.SeesEnd());
@@ -84,9 +80,7 @@ TEST_F(NetworkTest, TheServerGreetsConfirmsAndAnnouncesTheClient) {
 TEST_F(NetworkTest, BytesBehindTheAnswerAreDroppedWithIt) {
     const int32_t server = Server();
     TestPeer peer;
-    ASSERT_TRUE(peer.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return peer.Readable(0); }));
-    peer.Read(18);
+    ASSERT_EQ(FirstBytes(peer, server, 18).size(), 18u);
     ASSERT_TRUE(peer.Send(Answer() + Framed("extra")));
     ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
     EXPECT_EQ(Hex(peer.Read(12)), Hex(Confirmation()));
@@ -120,9 +114,7 @@ TEST_F(NetworkTest, AServerOfTwoRefusesTheThirdWithBye) {
     TestPeer a, b, c;
     ASSERT_TRUE(Greet(a, server));
     ASSERT_TRUE(Greet(b, server));
-    ASSERT_TRUE(c.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return c.Readable(0); }));
-    EXPECT_EQ(c.Read(64), "PF:BYE");
+    EXPECT_EQ(FirstBytes(c, server, 64), "PF:BYE");
     EXPECT_TRUE(trace_.Has("Client Refused: 127.0.0.1"));
     EXPECT_EQ(g_NetTable[server].server->m_clientCount, 2);
     EXPECT_EQ(NetSlot_InUseCount(), 3);
@@ -263,8 +255,7 @@ TEST_F(NetworkTest, AShortDatagramClaimingMoreIsDropped) {
 TEST_F(NetworkTest, ADisconnectIsReportedOnlyAfterTheGreeting) {
     const int32_t server = Server();
     TestPeer early;
-    ASSERT_TRUE(early.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return early.Readable(0); }));
+    ASSERT_EQ(FirstBytes(early, server, 18).size(), 18u);
     early.Close();
     ASSERT_TRUE(PollUntil([&] { return trace_.Has("Client(1) Disconnected: 127.0.0.1"); }));
     EXPECT_TRUE(seen_.empty());
@@ -287,9 +278,8 @@ TEST_F(NetworkTest, AFloodOfConnectionsStaysBounded) {
     int refused = 0;
     for (int i = 0; i < 2000; ++i) {
         auto peer = std::make_unique<TestPeer>();
-        ASSERT_TRUE(peer->Connect(PortOf(server))) << i;
-        ASSERT_TRUE(PollUntil([&] { return peer->Readable(0); })) << i;
-        const std::string first = peer->Read(6);
+        const std::string first = FirstBytes(*peer, server, 6);
+        ASSERT_EQ(first.size(), 6u) << i;
         if (first == "PF:BYE") ++refused;
         else kept.push_back(std::move(peer));
     }
@@ -305,9 +295,7 @@ TEST_F(NetworkTest, ASocketDestroyedFromItsOwnEventIsSafe) {
     const int32_t server = Server();
     onEvent_ = [](const NetSeen& e) { Real("network_destroy", {std::stoi(e.type == "1" ? e.socket : e.id)}); };
     TestPeer peer;
-    ASSERT_TRUE(peer.Connect(PortOf(server)));
-    ASSERT_TRUE(PollUntil([&] { return peer.Readable(0); }));
-    peer.Read(18);
+    ASSERT_EQ(FirstBytes(peer, server, 18).size(), 18u);
     ASSERT_TRUE(peer.Send(Answer() + Framed("more")));
     ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
     PollRounds(5);
