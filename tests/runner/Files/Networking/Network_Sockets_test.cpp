@@ -458,6 +458,70 @@ INSTANTIATE_TEST_SUITE_P(
                       BadGreetingCase{"ByeBlocking", "PF:BYE", false}),
     [](const ::testing::TestParamInfo<BadGreetingCase>& info) { return info.param.name; });
 
+// The step-by-step greeting gives up once the connect time-out has passed
+// (clock moved by the test): a silent server, or a confirmation of the wrong length.
+struct GreetingTimeoutCase {
+    const char* name;
+    bool greet;  // send the greeting, then 13 bytes after the answer
+    const char* line;
+};
+
+int64_t s_clock = 0;
+int64_t TestClock() { return s_clock; }
+
+class NetworkGreetingTimeoutTest : public NetworkTest, public ::testing::WithParamInterface<GreetingTimeoutCase> {};
+
+TEST_P(NetworkGreetingTimeoutTest, TheGreetingEndsAtTheTimeout) {
+    const GreetingTimeoutCase& c = GetParam();
+    s_clock = 5'000'000;
+    Network_SetClock(TestClock);
+    std::atomic<bool> answered{false};
+    LoopbackServer peer;
+    peer.OnConnection([&](LoopbackServer& s, LoopbackConnection& connection) {
+        if (c.greet) {
+            connection.Send(GreetingBytes());
+            char in[16];
+            size_t got = 0;
+            while (got < sizeof in) {
+                const size_t r = connection.Read(in + got, sizeof in - got);
+                if (r == 0) return;
+                got += r;
+            }
+            connection.Send(std::string(13, 'z'));
+        }
+        answered = true;
+        s.Hold();
+    });
+    ASSERT_TRUE(peer.Start());
+    Real("network_set_config", {1, 1});
+    Real("network_set_config", {0, 1000});
+    const int32_t client = static_cast<int32_t>(Real("network_create_socket", {0}));
+    ASSERT_EQ(Real("network_connect", {client, "127.0.0.1", peer.Port()}), 0);
+    vxSocket* socket = g_NetTable[client].socket;
+    const int32_t waiting = c.greet ? 13 : 0;
+    ASSERT_TRUE(PollUntil([&] {
+        return answered.load() && socket->m_greetingInProgress && socket->Available() == waiting &&
+               socket->m_clientGreetingState == (c.greet ? NET_GREETING_WAIT_CONFIRM : NET_GREETING_WAIT_TEXT);
+    }));
+    PollRounds(3);
+    EXPECT_TRUE(seen_.empty()) << "still within the time-out";
+    s_clock += 1'000'001;
+    Network_Poll();
+    ASSERT_EQ(seen_.size(), 1u);
+    EXPECT_EQ(seen_[0].type, "4");
+    EXPECT_EQ(seen_[0].succeeded, "0");
+    EXPECT_LT(socket->m_handle, 0);
+    if (c.line[0] != '\0') {
+        EXPECT_EQ(trace_.Starting(c.line).size(), 1u) << trace_.text;
+    }
+    peer.Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NetworkGreetingTimeoutTest,
+                         ::testing::Values(GreetingTimeoutCase{"SilentServer", false, "handshake wait1 time_expired 5000000 "},
+                                           GreetingTimeoutCase{"ThirteenByteConfirmation", true, ""}),
+                         [](const ::testing::TestParamInfo<GreetingTimeoutCase>& info) { return info.param.name; });
+
 // A raw client reads what arrives as it comes.
 TEST_F(NetworkTest, ARawClientGetsRawBytes) {
     LoopbackServer peer;
