@@ -12,15 +12,15 @@ bool IsLetterOrDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && 
 
 void Net_HexDump(tagIConsole* console, const uint8_t* data, int32_t length) {
     if (console == nullptr || data == nullptr) return;
-    char piece[16];
+    char chunk[16];
     for (int32_t line = 0; line < length; line += 16) {
         const int32_t end = length - line < 16 ? length : line + 16;
         std::string text;
-        std::snprintf(piece, sizeof piece, "%08x :: ", static_cast<unsigned>(line));
-        text += piece;
+        std::snprintf(chunk, sizeof chunk, "%08x :: ", static_cast<unsigned>(line));
+        text += chunk;
         for (int32_t i = line; i < end; ++i) {
-            std::snprintf(piece, sizeof piece, " %02x", data[i]);
-            text += piece;
+            std::snprintf(chunk, sizeof chunk, " %02x", data[i]);
+            text += chunk;
         }
         text += '\t';
         for (int32_t i = line; i < end; ++i) {

@@ -72,24 +72,24 @@ public:
         return sendto(fd_, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
                static_cast<ssize_t>(bytes.size());
     }
-    // Up to n bytes, waiting at most 5 s for each piece; fewer at the end of the stream.
+    // Up to n bytes, waiting at most 5 s for each chunk; fewer at the end of the stream.
     std::string Read(size_t n) {
         std::string got;
         while (got.size() < n) {
             if (!Readable(5000)) break;
-            char piece[65536];
-            const ssize_t r = recv(fd_, piece, std::min(sizeof piece, n - got.size()), 0);
+            char chunk[65536];
+            const ssize_t r = recv(fd_, chunk, std::min(sizeof chunk, n - got.size()), 0);
             if (r <= 0) break;
-            got.append(piece, static_cast<size_t>(r));
+            got.append(chunk, static_cast<size_t>(r));
         }
         return got;
     }
     // One datagram, "" when none comes within the wait.
     std::string ReadDatagram(int ms = 5000) {
         if (!Readable(ms)) return "";
-        char piece[65536];
-        const ssize_t r = recv(fd_, piece, sizeof piece, 0);
-        return r > 0 ? std::string(piece, static_cast<size_t>(r)) : "";
+        char chunk[65536];
+        const ssize_t r = recv(fd_, chunk, sizeof chunk, 0);
+        return r > 0 ? std::string(chunk, static_cast<size_t>(r)) : "";
     }
     bool Readable(int ms) {
         pollfd p{fd_, POLLIN, 0};
@@ -134,10 +134,10 @@ inline std::string GreetingBytes() { return std::string(kNetGreetingText, kNetGr
 
 inline std::string Hex(const std::string& bytes) {
     std::string out;
-    char piece[4];
+    char chunk[4];
     for (unsigned char c : bytes) {
-        std::snprintf(piece, sizeof piece, out.empty() ? "%02x" : " %02x", c);
-        out += piece;
+        std::snprintf(chunk, sizeof chunk, out.empty() ? "%02x" : " %02x", c);
+        out += chunk;
     }
     return out;
 }

@@ -120,13 +120,14 @@ TEST_F(NetworkTest, AServerOfTwoRefusesTheThirdWithBye) {
     EXPECT_EQ(NetSlot_InUseCount(), 3);
 }
 
-// How a stream is cut into messages: each case sends its pieces one poll
-// apart and lists the message sizes scripts are given after each piece.
+// How a stream is cut into messages: each case sends its segments one poll
+// apart and lists the message sizes scripts are given after each segment.
 struct StreamCase {
     const char* name;
     bool raw;
-    std::vector<std::string> pieces;
+    std::vector<std::string> segments;
     std::vector<std::vector<int>> sizesAfter;
+    std::string delivered;  // every event's bytes one after the other
 };
 
 class NetworkStreamTest : public NetworkTest, public ::testing::WithParamInterface<StreamCase> {};
@@ -139,17 +140,18 @@ TEST_P(NetworkStreamTest, MessagesComeWholeAndOneEventEach) {
     else ASSERT_TRUE(Greet(peer, server));
     ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); })) << "the connect event";
     seen_.clear();
-    std::string everything;
-    for (size_t i = 0; i < c.pieces.size(); ++i) {
-        ASSERT_TRUE(peer.Send(c.pieces[i]));
+    for (size_t i = 0; i < c.segments.size(); ++i) {
+        ASSERT_TRUE(peer.Send(c.segments[i]));
         const size_t wanted = c.sizesAfter[i].size();
-        if (wanted > 0) ASSERT_TRUE(PollUntil([&] { return seen_.size() >= wanted; })) << "piece " << i;
+        if (wanted > 0) ASSERT_TRUE(PollUntil([&] { return seen_.size() >= wanted; })) << "segment " << i;
         else PollRounds(20);
         std::vector<int> sizes;
         for (const NetSeen& s : seen_) sizes.push_back(std::stoi(s.size));
-        EXPECT_EQ(sizes, c.sizesAfter[i]) << "after piece " << i;
-        everything += c.pieces[i];
+        EXPECT_EQ(sizes, c.sizesAfter[i]) << "after segment " << i;
     }
+    std::string delivered;
+    for (const NetSeen& s : seen_) delivered += s.bytes;
+    EXPECT_EQ(delivered, c.delivered);
     for (const NetSeen& s : seen_) {
         EXPECT_EQ(s.type, "3");
         EXPECT_EQ(s.id, "1") << "the accepted client's own index";
@@ -169,10 +171,11 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"HundredBytesInThreeSegments", false,
                    {Framed(Payload(100)).substr(0, 32), Framed(Payload(100)).substr(32, 40),
                     Framed(Payload(100)).substr(72)},
-                   {{}, {}, {100}}},
-        StreamCase{"TwoMessagesInOneSegment", false, {Framed("hello") + Framed("goodbye")}, {{5, 7}}},
-        StreamCase{"RawBytesAsTheyCome", true, {"12345"}, {{5}}},
-        StreamCase{"AnEmptyFramedMessage", false, {Framed("")}, {{0}}}),
+                   {{}, {}, {100}},
+                   Payload(100)},
+        StreamCase{"TwoMessagesInOneSegment", false, {Framed("hello") + Framed("goodbye")}, {{5, 7}}, "hellogoodbye"},
+        StreamCase{"RawBytesAsTheyCome", true, {"12345"}, {{5}}, "12345"},
+        StreamCase{"AnEmptyFramedMessage", false, {Framed("")}, {{0}}, ""}),
     [](const ::testing::TestParamInfo<StreamCase>& info) { return info.param.name; });
 
 // The payload of a data event is the payload alone, and its buffer is gone after the event.
