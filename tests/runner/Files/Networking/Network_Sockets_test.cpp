@@ -342,6 +342,20 @@ TEST_F(NetworkTest, ADestroyedEventMapIsMadeAgain) {
     EXPECT_NE(DsMap_Get(NetEvent_MapIndex()), nullptr);
 }
 
+// A server closed with a connection lingering on its port can listen there again at once.
+TEST_F(NetworkTest, AServerListensAgainOnItsPortAtOnce) {
+    const int32_t server = Server();
+    const int port = PortOf(server);
+    TestPeer peer;
+    ASSERT_TRUE(Greet(peer, server));
+    const int32_t accepted = std::stoi(seen_[0].socket);
+    Real("network_destroy", {accepted});  // this side closes first: its end waits on the port
+    Real("network_destroy", {server});
+    ASSERT_TRUE(peer.SeesEnd());
+    EXPECT_EQ(Real("network_create_server", {0, port, 4}), server);
+    EXPECT_EQ(PortOf(server), port);
+}
+
 // --- the client side ---------------------------------------------------------------------------
 
 // A client and a server of the same program: the blocking greeting lets the
