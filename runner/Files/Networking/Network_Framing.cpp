@@ -25,6 +25,9 @@ namespace {
 
 constexpr int32_t kWaitingGrowth = 16384;
 constexpr int32_t kEagerGrowthLimit = 1024 * 1024;
+// Messages one read hands on; a peer that sends faster than they are handled
+// leaves the rest for the next step instead of holding this one.
+constexpr int32_t kMaxMessagesPerRead = 1024;
 
 void GrowBlock(uint8_t** block, int32_t* size, int32_t wanted) {
     if (wanted <= *size) return;
@@ -118,7 +121,7 @@ bool vxSocket::ReadHeader() {
 
 bool vxSocket::ReadStream(vxServer* server) {
     bool result = false;
-    for (;;) {
+    for (int32_t delivered = 0; delivered < kMaxMessagesPerRead;) {
         if (m_dead) return true;
         if (m_expected == 0) {
             if (!ReadHeader()) break;
@@ -142,6 +145,7 @@ bool vxSocket::ReadStream(vxServer* server) {
             m_held = 0;
             if (server != nullptr) server->HandleMessage(this, m_receive, length);
             else DeliverMessage(length, m_receive);
+            ++delivered;
             continue;
         }
         if (!known && m_held >= m_receiveSize) {

@@ -219,6 +219,24 @@ TEST_F(NetworkTest, AnOversizedLengthWordClosesTheConnection) {
     EXPECT_EQ(g_NetTable[server].server->m_clientCount, 0);
 }
 
+// A burst of messages is handed on at most 1024 a step: a fast peer cannot hold the step.
+TEST_F(NetworkTest, ABurstOfMessagesIsSpreadOverSteps) {
+    const int32_t server = Server();
+    TestPeer peer;
+    ASSERT_TRUE(Greet(peer, server));
+    seen_.clear();
+    std::string burst;
+    for (int i = 0; i < 2000; ++i) burst += Framed("m");
+    ASSERT_TRUE(peer.Send(burst));
+    vxSocket* accepted = g_NetTable[1].socket;
+    for (int i = 0; i < 5000 && accepted->Available() < static_cast<int32_t>(burst.size()); ++i) usleep(1000);
+    ASSERT_EQ(accepted->Available(), static_cast<int32_t>(burst.size()));
+    Network_Poll();
+    EXPECT_EQ(seen_.size(), 1024u);
+    Network_Poll();
+    EXPECT_EQ(seen_.size(), 2000u);
+}
+
 // A header alone does not size a buffer for all it claims; the message still
 // arrives whole when its bytes follow.
 TEST_F(NetworkTest, ABareHeaderDoesNotClaimItsWholeLength) {
