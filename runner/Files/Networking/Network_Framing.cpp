@@ -3,6 +3,7 @@
 // a message to scripts, and the greeting on both sides.
 
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -90,9 +91,9 @@ int32_t vxSocket::SendToFramed(const char* host, int32_t port, const void* data,
 // --- the stream reader -----------------------------------------------------------------------
 
 bool vxSocket::ReadHeader() {
-    if (Available() <= 0) return false;
     if (m_receiveSize < static_cast<int32_t>(kNetPacketHeaderSize)) GrowReceive(kNetClientBufferSize);
-    const int32_t got = Receive(m_receive, static_cast<int32_t>(kNetPacketHeaderSize), 0);
+    // Nothing waiting, or the end of the stream: false.
+    const int32_t got = Receive(m_receive, static_cast<int32_t>(kNetPacketHeaderSize), MSG_DONTWAIT);
     if (got <= 0) return false;
     m_held = got;
     m_expected = -1;
@@ -131,11 +132,9 @@ bool vxSocket::ReadStream(vxServer* server) {
         if (known && m_held >= m_receiveSize && m_held < m_expected)
             GrowReceive(static_cast<int32_t>(std::min<int64_t>(int64_t{m_receiveSize} * 2, m_expected)));
         const int32_t wanted = known ? std::min(m_expected, m_receiveSize) - m_held : m_receiveSize - m_held;
-        if (Available() <= 0) {
-            if (!known || m_held < m_expected) break;
-        } else if (wanted > 0) {
-            const int32_t got = Receive(m_receive + m_held, wanted, 0);
-            if (got <= 0) break;
+        if (!(known && m_held >= m_expected) && wanted > 0) {
+            const int32_t got = Receive(m_receive + m_held, wanted, MSG_DONTWAIT);
+            if (got <= 0) break;  // nothing more waiting (or the end of the stream)
             m_held += got;
             result = true;
         }
