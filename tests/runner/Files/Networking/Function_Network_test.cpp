@@ -2,6 +2,9 @@
 // refused indices, sizes cut to the buffer, the configuration and name
 // resolution.
 
+#include <sched.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 
 #include "Files/Networking/Linux/Net_ErrorsM.h"
@@ -104,6 +107,26 @@ TEST_F(NetworkTest, ASendSizeIsCutToTheBuffer) {
     for (size_t i = 1; i < seen_.size(); ++i) all += seen_[i].bytes;
     // The framed one arrives as its payload: five bytes each, nothing from beyond the buffer.
     EXPECT_EQ(all, "hellohello");
+}
+
+// A broadcast's result when it cannot go out: run in a child process inside a
+// network namespace of its own with no interface up, so nothing can leave the
+// machine (loopback cannot carry a broadcast). The child's exit status is the
+// built-in's result plus 10.
+TEST_F(NetworkTest, ABroadcastThatCannotGoOutReturnsTheSendFailure) {
+    ASSERT_EQ(Real("network_create_socket", {1}), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNET) != 0) _exit(100);
+        const double result = Real("network_send_broadcast", {0, 6510, BufferOf("ping"), 4});
+        _exit(static_cast<int>(result) + 10);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 100) GTEST_SKIP() << "no network namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status) - 10, -2) << "the send failed (no route)";
 }
 
 TEST_F(NetworkTest, The1025thSocketGetsNoEntry) {
