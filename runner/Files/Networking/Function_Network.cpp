@@ -86,7 +86,6 @@ bool SendTarget(int32_t index, int32_t bufferId, vxSocket** socket, IBuffer** bu
 }
 
 int32_t CreateSocket(int32_t kind) {
-    Network_EnsureStarted();
     if (kind == NET_SOCKET_BLUETOOTH) Report("Error: Bluetooth not yet implemented");
     const int32_t index = NetSlot_Alloc();
     if (index < 0) {
@@ -130,7 +129,6 @@ NET_BUILTIN(F_NetworkCreateSocketExt) {
 void CreateServer(ScriptValue* result, int32_t argc, ScriptValue* args, bool raw) {
     *result = ScriptValue_Real(-1);
     if (!CheckArgs(argc, args, "rrr")) return;
-    Network_EnsureStarted();
     const int32_t kind = Int(args, 0);
     const int32_t maximum = Int(args, 2);
     if (maximum > kNetMaxServerClients) {
@@ -167,7 +165,6 @@ NET_BUILTIN(F_NetworkCreateServerRaw) { CreateServer(result, argc, args, true); 
 void ConnectSocket(ScriptValue* result, int32_t argc, ScriptValue* args, bool framed) {
     *result = ScriptValue_Real(0);
     if (!CheckArgs(argc, args, "rsr")) return;
-    Network_EnsureStarted();
     vxSocket* socket = ConnectTarget(Int(args, 0));
     if (socket == nullptr) {
         *result = ScriptValue_Real(-1);
@@ -198,7 +195,6 @@ NET_BUILTIN(F_NetworkSendRaw) { SendStream(result, argc, args, false); }
 NET_BUILTIN(F_NetworkSendBroadcast) {
     *result = ScriptValue_Real(-1);
     if (!CheckArgs(argc, args, "rrrr")) return;
-    Network_EnsureStarted();
     vxSocket* socket = NetSlot_Socket(Int(args, 0));
     if (socket == nullptr) return;
     IBuffer* buffer = Buffer_Get(Int(args, 2));
@@ -224,7 +220,6 @@ NET_BUILTIN(F_NetworkSendUdpRaw) { SendDatagram(result, argc, args, false); }
 NET_BUILTIN(F_NetworkResolve) {
     ScriptValue_SetString(result, nullptr);
     if (!CheckArgs(argc, args, "s")) return;
-    Network_EnsureStarted();
     char* text = Net_ResolveText(Arg_GetString(args, 0));
     if (text != nullptr) ScriptValue_SetString(result, text);
     MemoryManager_Free(text);

@@ -11,7 +11,6 @@ NetConfig g_NetConfig;
 
 namespace {
 
-bool s_started = false;
 int32_t s_busy = 0;
 std::vector<vxSocket*> s_retiredSockets;
 std::vector<vxServer*> s_retiredServers;
@@ -82,8 +81,6 @@ void NetSlot_FlushRetired() {
     s_retiredSockets.clear();
     s_retiredServers.clear();
 }
-
-void Network_EnsureStarted() { s_started = true; }
 
 void Network_PollServers() {
     const NetBusy busy;

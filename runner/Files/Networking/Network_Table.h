@@ -2,7 +2,8 @@
 // The table behind the socket and server indices scripts hold: 1024 entries,
 // each empty or holding one socket or one server. A client a server accepted
 // takes an entry of its own, marked as owned by that server. Also the
-// network configuration that the built-ins set. Main thread only.
+// network configuration that the built-ins set. POSIX sockets need no
+// start-up call before the first one is made. Main thread only.
 
 #include <cstdint>
 
@@ -53,8 +54,6 @@ struct NetBusy {
     NetBusy& operator=(const NetBusy&) = delete;
 };
 
-// The first use of the network by a built-in (nothing further on POSIX; kept as a flag).
-void Network_EnsureStarted();
 // Every server's pass (a blocking greeting lets servers of the same program answer).
 void Network_PollServers();
 // Destroys an entry as network_destroy does (nothing for an entry not in use).
