@@ -229,9 +229,10 @@ int32_t vxSocket::Connect(const char* host, int32_t port) {
 
 void vxSocket::PollConnect() {
     if (m_connecting) {
-        const short ready = m_handle >= 0 ? WaitFor(m_handle, POLLOUT, 0) : POLLERR;
+        const short ready = m_handle >= 0 ? WaitFor(m_handle, POLLOUT, 0) : 0;
         const int32_t pending = m_handle >= 0 && ready != 0 ? PendingError(m_handle) : 0;
-        if (ready != 0 && pending == 0) {
+        const bool refused = m_handle < 0 || pending != 0 || (ready & (POLLERR | POLLNVAL)) != 0;
+        if (ready != 0 && !refused) {
             m_connecting = false;
             if (m_greetingAfterConnect) {
                 m_clientGreetingState = NET_GREETING_NOT_STARTED;
@@ -239,7 +240,7 @@ void vxSocket::PollConnect() {
             } else {
                 NetEvent_ConnectResult(m_id, true);
             }
-        } else if (ready != 0 || Network_Now() - m_connectStart > int64_t{g_NetConfig.connectTimeoutMs} * 1000) {
+        } else if (refused || Network_Now() - m_connectStart > int64_t{g_NetConfig.connectTimeoutMs} * 1000) {
             // A refused connect ends at once; one that never answers at the time-out.
             m_connecting = false;
             if (pending != 0) g_NetLastError = pending;
