@@ -29,6 +29,8 @@ PAIRS = [
     ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
     ("BM_VertexWrite_Checked", "BM_VertexWrite_Fast"),
     ("BM_VertexSubmit_Unfrozen", "BM_VertexSubmit_Frozen"),
+    ("BM_Network_FramedMessages", "BM_PlainSocket_Messages"),
+    ("BM_Network_PollIdleConnections", "BM_Network_PollEmpty"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

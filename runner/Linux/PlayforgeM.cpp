@@ -28,6 +28,7 @@
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Resource.h"
 #include "Files/IO/Linux/LoadSave.h"
+#include "Files/Networking/Function_Network.h"
 #include "Files/Option/Option.h"
 #include "Files/Particle/Function_Particle.h"
 #include "Files/Physics/Function_Physics.h"
@@ -91,7 +92,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Physics..", {Function_Physics_Register}},
     {"Gamepad..", {}},
     {"Buffers..", {Function_Buffer_Register}},
-    {"Networking..", {}},
+    {"Networking..", {Network_Register}},
     {"Shaders..", {nullptr, nullptr, nullptr, InitPushFunctions}},
     // The platform services, then the Windows 8 stubs.
     {"Vexa..", {PlatformFunctions_Register, Win8Functions_Register}},

@@ -34,6 +34,8 @@
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Motion/Motion_GridTable.h"
 #include "Files/IO/Linux/Http_Client.h"
+#include "Files/Networking/Function_Network.h"
+#include "Files/Networking/Network_Table.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/Option.h"
@@ -166,6 +168,9 @@ void InstallPlatformServices() {
     g_StepServices.joystickDetect = JoystickDetect;
     g_StepServices.joystickRead = JoystickRead;
     g_RunServices.achievementsWrite = PlatformFunctions_Shutdown;
+    // sockets and servers: polled in the step's network phase, all closed at shutdown
+    g_StepServices.networkPoll = Network_Poll;
+    g_RunServices.socketsCloseAll = Network_Shutdown;
 }
 
 }  // namespace

@@ -419,11 +419,17 @@ void HandleOther() {
     }
 }
 
+void Event_PerformListed(int32_t type, int32_t subtype, bool filtered) {
+    VisitList(type, subtype, Step_TakeSerial(), [&](CInstance* inst) {
+        if (filtered) Event_Perform(inst, inst, type, subtype);
+        else PerformEvent(inst, inst, inst->object_index, type, subtype);
+    });
+}
+
 void Event_PerformOther(int32_t n) {
     const bool known = (n >= 60 && n <= 64) || n == 67 || (n >= 69 && n <= 75);
     if (!known) return;
-    VisitList(EVENT_OTHER, n, Step_TakeSerial(),
-              [&](CInstance* inst) { PerformEvent(inst, inst, inst->object_index, EVENT_OTHER, n); });
+    Event_PerformListed(EVENT_OTHER, n, false);
 }
 
 void HandleAsync() {

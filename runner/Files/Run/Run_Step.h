@@ -79,6 +79,11 @@ void HandleCollision();
 // handle it, without the room-change filter.
 void Event_PerformOther(int32_t n);
 
+// Event (type, sub-number) on every visitable instance of the objects that
+// handle it, in list order: through PerformEvent (no room-change filter) or,
+// with `filtered`, through Event_Perform.
+void Event_PerformListed(int32_t type, int32_t subtype, bool filtered);
+
 // The next event serial value for a phase (the counter moves on).
 uint64_t Step_TakeSerial();
 // Whether a phase that took `serial` visits the instance: not destroyed, not

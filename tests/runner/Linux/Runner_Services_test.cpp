@@ -94,7 +94,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, profilerFileMode, "[profiler]"),
         NULL_HOOK(RunServices, profilerDump, "[profiler]"),
         NULL_HOOK(RunServices, profilerFree, "[profiler]"),
-        NULL_HOOK(RunServices, socketsCloseAll, "[networking]"),
         NULL_HOOK(RunServices, steamShutdown, "null is right: Steam is absent on this platform (app id 0)"),
                           });
 }
@@ -103,7 +102,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_StepServices", g_StepServices,
                           {
         NULL_HOOK(StepServices, collectGarbage, "null is right: the default is VM_CollectGarbage"),
-        NULL_HOOK(StepServices, networkPoll, "[networking]"),
         NULL_HOOK(StepServices, mouseRoom, "null is right: the default is IO_GetMouseRoomX/Y"),
         NULL_HOOK(StepServices, profilerEnter, "[profiler]"),
         NULL_HOOK(StepServices, profilerLeave, "[profiler]"),
