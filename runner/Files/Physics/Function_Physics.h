@@ -1,7 +1,8 @@
 #pragma once
 // The Physics family of built-ins (98 entries in their fixed order): the
 // world, fixtures, bodies and debug drawing (Function_Physics.cpp), then the
-// joints and the LiquidFun particles (Function_Physics_Later.cpp).
+// joints (Function_Physics_Joint.cpp) and the LiquidFun particles
+// (Function_Physics_Later.cpp).
 
 #include <cstdint>
 
@@ -16,8 +17,7 @@ struct PhysicsRegistration {
 // Registers the whole family (the start-up's "Physics.." step).
 void Function_Physics_Register();
 
-// The 13 joint rows: answered as with an empty joint table until the joints
-// are built ([physics-joints]).
+// The 13 joint rows (Function_Physics_Joint.cpp).
 void Function_Physics_RegisterJoints();
 // The 44 particle rows: each answers as without a world until LiquidFun
 // particles are built ([physics-particles]).

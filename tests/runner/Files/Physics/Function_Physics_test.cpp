@@ -1,38 +1,9 @@
 // The Physics family: its 98 registrations in order, and what the handlers
-// answer to misuse, to the joint rows (empty joint table) and to the particle
-// rows (no world).
+// answer to misuse and to the particle rows (no world).
 
-#include "Files/Physics/Function_Physics.h"
-#include "PhysicsFixture.h"
+#include "PhysicsFamily.h"
 
 namespace {
-
-class PhysicsFamilyTest : public PhysicsTest {
-protected:
-    void SetUp() override {
-        PhysicsTest::SetUp();
-        first_ = g_BuiltinFunctionCount;
-        Function_Physics_Register();
-    }
-    void TearDown() override {
-        Code_Function_Free();
-        PhysicsTest::TearDown();
-    }
-    // Calls the built-in by name; the result, and the last error text in *error.
-    ScriptValue Call(const char* name, std::vector<double> args, CInstance* self = nullptr, std::string* error = nullptr) {
-        ClearErrors();
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_FindId(name, &id)) << name;
-        std::vector<ScriptValue> values;
-        for (double a : args) values.push_back(ScriptValue_Real(a));
-        ScriptValue result = ScriptValue_Undefined();
-        if (id >= 0)
-            g_pBuiltinFunctions[id].handler(&result, self, self, static_cast<int32_t>(values.size()), values.data());
-        if (error != nullptr) *error = LastError();
-        return result;
-    }
-    int32_t first_ = 0;
-};
 
 TEST_F(PhysicsFamilyTest, NinetyEightEntriesInTheirOrder) {
     const std::pair<const char*, int32_t> expected[] = {
@@ -106,7 +77,7 @@ TEST_F(PhysicsFamilyTest, MisuseIsReportedWithItsTextAndTheDefaultResult) {
         {"physics_set_friction", {0, 1}, "The instance does not have an associated physics representation", 0},
         {"physics_test_overlap", {0, 0, 0, -1}, "The instance does not have an associated physics representation", 0},
         {"physics_fixture_set_circle_shape", {1, 5}, "The current room does not have a physics world representation", none},
-        {"physics_joint_revolute_create", {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "", -1},
+        {"physics_joint_revolute_create", {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "The current room does not have a physics world representation", -1},
         {"physics_joint_get_value", {1, 0}, "A joint does not exist", -1},
         {"physics_joint_delete", {1}, "The current room does not have a physics world representation", none},
         {"physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}, "physics_particle_create() The current room does not have a physics world representation", -1},
