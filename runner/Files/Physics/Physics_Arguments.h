@@ -24,5 +24,5 @@ inline bool PhysicsArg_Flag(const ScriptValue* args, int32_t argc, int32_t n) {
     return PhysicsArg_Real(args, argc, n) > 0.5;
 }
 inline float PhysicsArg_Metres(const PhysicsWorld* world, const ScriptValue* args, int32_t argc, int32_t n) {
-    return static_cast<float>(PhysicsArg_Real(args, argc, n) * static_cast<double>(world->scale));
+    return Number_ToSingle(PhysicsArg_Real(args, argc, n) * static_cast<double>(world->scale));
 }

@@ -333,19 +333,20 @@ TEST_F(PhysicsJointTest, DeletingAJointUnderAGearDeletesTheGearFirst) {
     EXPECT_NE(error.find("A joint does not exist"), std::string::npos) << error;
 }
 
+// The ground holds both revolute joints; the gear over them lies on the boxes.
 TEST_F(PhysicsJointTest, DestroyingABodyTakesItsJointsAndTheGearsOverThem) {
     SetUpRoom();
     const double r1 = Revolute(kGround, kBox1, 208, 108);
     const double r2 = Revolute(kGround, kBox2, 308, 108);
     const double gear = Call("physics_joint_gear_create", {kBox1, kBox2, r2, r1, 1}).real;
-    const double d = Distance(kBox2, kGround, 308, 108, 108, 108);
+    const double d = Distance(kBox2, kBox1, 308, 108, 208, 108);
     ASSERT_GT(gear, 0);
-    Command_DestroyInstance(Inst(kBox1));
+    Command_DestroyInstance(Inst(kGround));
     Steps(10);
-    for (double gone : {r1, gear}) EXPECT_EQ(PhysicsJoint_Find(static_cast<int32_t>(gone)), nullptr) << gone;
-    for (double kept : {r2, d}) EXPECT_NE(PhysicsJoint_Find(static_cast<int32_t>(kept)), nullptr) << kept;
-    EXPECT_EQ(World()->world->GetJointCount(), 2);
-    EXPECT_EQ(PhysicsJoint_Count(), 2);
+    for (double gone : {r1, r2, gear}) EXPECT_EQ(PhysicsJoint_Find(static_cast<int32_t>(gone)), nullptr) << gone;
+    EXPECT_NE(PhysicsJoint_Find(static_cast<int32_t>(d)), nullptr);
+    EXPECT_EQ(World()->world->GetJointCount(), 1);
+    EXPECT_EQ(PhysicsJoint_Count(), 1);
 }
 
 // A world destroyed while its room is not the current one (a room left
