@@ -2,30 +2,16 @@
 // process), or that would poison its state, are refused with the assertion's
 // report; instances that name nothing are reported by the creators.
 
-#include "PhysicsFamily.h"
+#include "PhysicsJointRoom.h"
 
 namespace {
 
-constexpr int32_t kGround = 100001, kBox1 = 100002, kBox2 = 100003, kBare = 100004;
 // Script arguments arrive finite; beyond the largest single they become infinite.
 constexpr double kHuge = 1e300;
 
-class PhysicsJointHostileTest : public PhysicsFamilyTest {
+class PhysicsJointHostileTest : public PhysicsJointRoomTest {
 public:
-    // Ground (static) at (100, 100), boxes at (200, 100) and (300, 100), a
-    // bare instance; objects 0 ground, 1 box, 2 bare.
-    void SetUpRoom() {
-        BoxObject(0.0f, {}, "objGround");
-        BoxObject(0.5f, {}, "objBox");
-        AddObject();
-        StartPhysicsRoom({InstanceRec{.x = 100, .y = 100, .object = 0, .id = kGround},
-                          InstanceRec{.x = 200, .y = 100, .object = 1, .id = kBox1},
-                          InstanceRec{.x = 300, .y = 100, .object = 1, .id = kBox2},
-                          InstanceRec{.x = 50, .y = 50, .object = 2, .id = kBare}});
-    }
     double Make(const char* name, std::vector<double> args) { return Call(name, std::move(args)).real; }
-    double Get(double joint, double number) { return Call("physics_joint_get_value", {joint, number}).real; }
-    void Set(double joint, double number, double value) { Call("physics_joint_set_value", {joint, number, value}); }
 };
 
 TEST_F(PhysicsJointHostileTest, RefusedCreationsReportAndMakeNothing) {
@@ -144,7 +130,7 @@ TEST_F(PhysicsJointHostileTest, LimitsOutOfOrderAreReportedAndKeptAsSet) {
         EXPECT_NEAR(Get(id, 20), c.upper, 1e-4) << c.name;
         const auto* library = static_cast<b2RevoluteJoint*>(PhysicsJoint_Find(static_cast<int32_t>(id))->joint);
         EXPECT_LE(library->GetLowerLimit(), library->GetUpperLimit()) << c.name;
-        EXPECT_NEAR(library->GetLowerLimit(), c.lower * 3.14159274 / 180, 1e-5) << c.name;
+        EXPECT_NEAR(library->GetLowerLimit(), c.lower * kPhysicsPi / 180, 1e-5) << c.name;
         Steps(2);
         Call("physics_joint_delete", {id});
     }

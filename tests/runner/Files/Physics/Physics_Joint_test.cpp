@@ -2,27 +2,14 @@
 // gear's joints, motors, springs, the update speed 0, and the records going
 // with the joints when joints, bodies and worlds go.
 
-#include "PhysicsFamily.h"
+#include "PhysicsJointRoom.h"
 
 namespace {
 
 constexpr double kPi = 3.14159274;
-constexpr int32_t kGround = 100001, kBox1 = 100002, kBox2 = 100003, kBare = 100004;
 
-class PhysicsJointTest : public PhysicsFamilyTest {
+class PhysicsJointTest : public PhysicsJointRoomTest {
 public:
-    // A physics room (scale 0.1, 30 steps a second, update speed 30): a static
-    // ground box at (100, 100), dynamic boxes at (200, 100) and (300, 100),
-    // and an instance without a body at (50, 50). Objects 0 ground, 1 box, 2 bare.
-    void SetUpRoom() {
-        BoxObject(0.0f, {}, "objGround");
-        BoxObject(0.5f, {}, "objBox");
-        AddObject();
-        StartPhysicsRoom({InstanceRec{.x = 100, .y = 100, .object = 0, .id = kGround},
-                          InstanceRec{.x = 200, .y = 100, .object = 1, .id = kBox1},
-                          InstanceRec{.x = 300, .y = 100, .object = 1, .id = kBox2},
-                          InstanceRec{.x = 50, .y = 50, .object = 2, .id = kBare}});
-    }
     double Revolute(double a, double b, double x, double y, double lower = 0, double upper = 0, double limit = 0,
                     double torque = 0, double speed = 0, double motor = 0) {
         return Call("physics_joint_revolute_create", {a, b, x, y, lower, upper, limit, torque, speed, motor, 0}).real;
@@ -50,10 +37,6 @@ public:
     double Pulley(double ratio) {
         return Call("physics_joint_pulley_create", {kBox1, kBox2, 108, 50, 308, 50, 0, 0, 0, 0, ratio, 0}).real;
     }
-    double Get(double joint, double number, std::string* error = nullptr) {
-        return Call("physics_joint_get_value", {joint, number}, nullptr, error).real;
-    }
-    void Set(double joint, double number, double value) { Call("physics_joint_set_value", {joint, number, value}); }
     static b2Joint* Library(double id) { return PhysicsJoint_Find(static_cast<int32_t>(id))->joint; }
     static b2Body* Body(int32_t id) { return Inst(id)->m_pPhysicsBody->body; }
 };
