@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "BytecodeGame.h"
+#include "PhysicsGame.h"
 #include "RunnerExecutable.h"
 
 namespace {
@@ -17,14 +18,11 @@ namespace {
 // Both shapes are 16 x 16 about their centres; without a collision event
 // between them the two never collide.
 std::string Manifest() {
-    return std::string(R"({"game": {"name": "physics_rope", "header_version": 15},
- "sprites": [{"name": "SprBlock", "frames": [")") +
-           TESTGAME_ASSETS_DIR + R"(/block.png"], "bbox_mode": "full", "masks": "none"}],
+    const std::string box = kPhysicsCentredBox;
+    return PhysicsGameHead("physics_rope") + R"(
  "objects": [
-   {"name": "objAnchor", "sprite": "SprBlock",
-    "physics": {"shape": 1, "density": 0, "points": [[-8, -8], [8, -8], [8, 8], [-8, 8]]}},
-   {"name": "objBox", "sprite": "SprBlock",
-    "physics": {"shape": 1, "density": 0.5, "points": [[-8, -8], [8, -8], [8, 8], [-8, 8]]},
+   {"name": "objAnchor", "sprite": "SprBlock", "physics": {"shape": 1, "density": 0, "points": )" + box + R"(}},
+   {"name": "objBox", "sprite": "SprBlock", "physics": {"shape": 1, "density": 0.5, "points": )" + box + R"(},
     "events": [{"type": "create"}, {"type": "step"}]}],
  "rooms": [{"name": "rmRope", "size": [400, 300], "speed": 600,
    "physics": {"world": true, "gravity": [0, 100], "pixels_to_metres": 0.1},
@@ -39,12 +37,6 @@ std::string Push(double value) {
     std::ostringstream text;
     text << "    push.d " << value << "\n    conv.d.v\n";
     return text.str();
-}
-
-// Writes `label` followed by the text of the variable.
-std::string PrintVariable(const std::string& label, const std::string& variable) {
-    return "    push.s \"" + label + "\"\n    push.v $" + variable +
-           "$\n    call.i string argc=1\n    add.v.s\n    call.i show_debug_message argc=1\n    popz.v\n";
 }
 
 // The first step joins the box (self, -1) to the first anchor (object 0) with

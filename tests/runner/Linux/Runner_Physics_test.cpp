@@ -5,6 +5,7 @@
 // steps until its own game_end.
 
 #include "BytecodeGame.h"
+#include "PhysicsGame.h"
 #include "RunnerExecutable.h"
 
 namespace {
@@ -16,14 +17,12 @@ namespace {
 // gives the two objects their categories (without one they pass through each
 // other).
 std::string Manifest() {
-    return std::string(R"({"game": {"name": "physics_drop", "header_version": 15},
- "sprites": [{"name": "SprBlock", "frames": [")") +
-           TESTGAME_ASSETS_DIR + R"(/block.png"], "bbox_mode": "full", "masks": "none"}],
+    return PhysicsGameHead("physics_drop") + R"(
  "objects": [
    {"name": "objFloor", "sprite": "SprBlock",
     "physics": {"shape": 1, "density": 0, "points": [[0, 0], [320, 0], [320, 20], [0, 20]]}},
    {"name": "objBox", "sprite": "SprBlock",
-    "physics": {"shape": 1, "density": 0.5, "restitution": 0.1, "points": [[-8, -8], [8, -8], [8, 8], [-8, 8]]},
+    "physics": {"shape": 1, "density": 0.5, "restitution": 0.1, "points": )" + kPhysicsCentredBox + R"(},
     "events": [{"type": "create"}, {"type": "step"}, {"type": "collision", "other": "objFloor"}]}],
  "rooms": [{"name": "rmDrop", "size": [400, 300], "speed": 60,
    "physics": {"world": true, "gravity": [0, 10], "pixels_to_metres": 0.1},
@@ -32,12 +31,6 @@ std::string Manifest() {
 
 constexpr float kRestingY = 232.0f;
 constexpr int kSteps = 180;  // 3 seconds: the fall takes about 1.2
-
-// Writes `label` followed by the text of the variable.
-std::string PrintVariable(const std::string& label, const std::string& variable) {
-    return "    push.s \"" + label + "\"\n    push.v $" + variable +
-           "$\n    call.i string argc=1\n    add.v.s\n    call.i show_debug_message argc=1\n    popz.v\n";
-}
 
 // Create sets the counts to 0 and says it ran; each collision event with the
 // floor counts one; the step numbered kSteps writes the box's y and the count
