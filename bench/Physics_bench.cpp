@@ -15,6 +15,7 @@
 
 #include "Files/Physics/Physics_Body.h"
 #include "Files/Physics/Physics_World.h"
+#include "PhysicsBench.h"
 
 namespace {
 
@@ -55,19 +56,10 @@ public:
     }
 
 private:
-    // A fixture in category 1 that collides with category 1, as bound fixtures are.
-    void Fixture(b2Body* body, const b2Shape& shape, float density) {
-        parts_.push_back(std::make_unique<PhysicsFixturePart>(PhysicsFixturePart{nullptr, nullptr, 1, 1, 0}));
-        PhysicsFixturePart* part = parts_.back().get();
-        b2FixtureDef def;
-        def.shape = &shape;
-        def.density = density;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(part);
-        part->fixture = part->key = body->CreateFixture(&def);
-    }
+    void Fixture(b2Body* body, const b2Shape& shape, float density) { parts_.Add(body, shape, density); }
 
     PhysicsWorld* world_;
-    std::vector<std::unique_ptr<PhysicsFixturePart>> parts_;
+    PhysicsBenchParts parts_;
 };
 
 void BM_PhysicsStep(benchmark::State& state) {
