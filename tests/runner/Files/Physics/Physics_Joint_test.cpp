@@ -91,6 +91,11 @@ TEST_F(PhysicsJointTest, ValuesReadBackInTheirUnits) {
         {"rope maximum length", [t] { return t->Rope(kGround, kBox1, 100); }, -1, 0, 22, 100},
         {"rope maximum length set in metres", [t] { return t->Rope(kGround, kBox1, 100); }, 22, 5, 22, 50},
         {"rope has no length 1", [t] { return t->Rope(kGround, kBox1, 100); }, -1, 0, 15, 0},
+        {"rope of no length: the library's shortest", [t] { return t->Rope(kGround, kBox1, 0); }, -1, 0, 22,
+         b2_linearSlop * 10},
+        {"rope of a negative length", [t] { return t->Rope(kGround, kBox1, -50); }, -1, 0, 22, b2_linearSlop * 10},
+        {"distance set to a negative length", [t] { return t->Distance(kGround, kBox1, 108, 108, 208, 108); }, 15, -2,
+         15, b2_linearSlop * 10},
         {"revolute lower limit", [t] { return t->Revolute(kGround, kBox1, 108, 108, -30, 45, 1); }, -1, 0, 19, -30},
         {"revolute upper limit", [t] { return t->Revolute(kGround, kBox1, 108, 108, -30, 45, 1); }, -1, 0, 20, 45},
         {"revolute lower set", [t] { return t->Revolute(kGround, kBox1, 108, 108, -30, 45, 1); }, 19, -10, 19, -10},
@@ -174,7 +179,11 @@ TEST_F(PhysicsJointTest, AGearJoinsOnlyRevoluteAndPrismaticJoints) {
     EXPECT_EQ(Library(gear)->GetType(), e_gearJoint);
     EXPECT_EQ(static_cast<int32_t>(PhysicsJoint_Find(static_cast<int32_t>(gear))->kind), 6);
     EXPECT_GT(Call("physics_joint_gear_create", {kBox1, kBox2, r1, p, 1}).real, gear) << "revolute with prismatic";
+    Call("physics_joint_gear_create", {kBox1, kBox2, r2, r2, 1});  // one joint twice: its body geared to itself
     Steps(3);
+    Call("physics_joint_delete", {r2});
+    Steps(3);
+    EXPECT_EQ(PhysicsJoint_Count(), 4) << "r1, d, p and the gear over r1 and p";
 }
 
 TEST_F(PhysicsJointTest, TheMotorSwitchActsOnMotorJointsOnly) {
