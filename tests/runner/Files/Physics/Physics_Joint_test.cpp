@@ -256,7 +256,12 @@ TEST_F(PhysicsJointTest, FrequencyAndDampingRatioBecomeStiffnessAndDamping) {
     auto* welded = static_cast<b2WeldJoint*>(Library(weld));
     EXPECT_NEAR(welded->GetStiffness(), inertia * w3 * w3, 1e-3 * inertia * w3 * w3);
     EXPECT_NEAR(welded->GetDamping(), 2 * inertia * 0.5 * w3, 1e-3);
-    Steps(5);
+
+    Call("physics_joint_delete", {wheel});  // the box hangs on the distance joint alone
+    Set(distance, 18, 2);                    // a spring again, free up to the largest length
+    Steps(30);
+    EXPECT_TRUE(Physics_IsFinite(Body(kBox1)->GetPosition()));
+    EXPECT_LT(d->GetCurrentLength(), 2 * d->GetLength()) << "the spring holds the box";
 }
 
 TEST_F(PhysicsJointTest, ForcesAndTorquesAnswerZeroAtUpdateSpeedZero) {
