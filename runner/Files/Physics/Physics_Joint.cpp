@@ -125,43 +125,50 @@ int32_t PhysicsJoint_Count() { return s_table != nullptr ? s_table->count : 0; }
 
 // --- our layer ---
 
-void PhysicsJoint_ApplySpring(PhysicsJoint* record) {
+void PhysicsJoint_SetSpringConstants(PhysicsJoint* record) {
     b2Joint* j = record->joint;
     float stiffness = 0.0f, damping = 0.0f;
+    if (record->kind == PhysicsJointKind::Weld)
+        b2AngularStiffness(stiffness, damping, record->frequency, record->dampingRatio, j->GetBodyA(), j->GetBodyB());
+    else
+        b2LinearStiffness(stiffness, damping, record->frequency, record->dampingRatio, j->GetBodyA(), j->GetBodyB());
     switch (record->kind) {
-        case PhysicsJointKind::Distance: {
-            auto* d = As<b2DistanceJoint>(j);
-            b2LinearStiffness(stiffness, damping, record->frequency, record->dampingRatio, j->GetBodyA(),
-                              j->GetBodyB());
-            d->SetStiffness(stiffness);
-            d->SetDamping(damping);
-            // Each setter clamps against the other length: widen first, then narrow.
-            d->SetMinLength(0.0f);
-            if (record->frequency > 0.0f) {
-                d->SetMaxLength(b2_maxFloat);
-            } else {
-                d->SetMaxLength(d->GetLength());
-                d->SetMinLength(d->GetLength());
-            }
+        case PhysicsJointKind::Distance:
+            As<b2DistanceJoint>(j)->SetStiffness(stiffness);
+            As<b2DistanceJoint>(j)->SetDamping(damping);
             break;
-        }
-        case PhysicsJointKind::Wheel: {
-            auto* w = As<b2WheelJoint>(j);
-            b2LinearStiffness(stiffness, damping, record->frequency, record->dampingRatio, j->GetBodyA(),
-                              j->GetBodyB());
-            w->SetStiffness(stiffness);
-            w->SetDamping(damping);
+        case PhysicsJointKind::Wheel:
+            As<b2WheelJoint>(j)->SetStiffness(stiffness);
+            As<b2WheelJoint>(j)->SetDamping(damping);
             break;
-        }
-        case PhysicsJointKind::Weld: {
-            auto* w = As<b2WeldJoint>(j);
-            b2AngularStiffness(stiffness, damping, record->frequency, record->dampingRatio, j->GetBodyA(),
-                               j->GetBodyB());
-            w->SetStiffness(stiffness);
-            w->SetDamping(damping);
+        case PhysicsJointKind::Weld:
+            As<b2WeldJoint>(j)->SetStiffness(stiffness);
+            As<b2WeldJoint>(j)->SetDamping(damping);
             break;
-        }
         default: break;
+    }
+}
+
+void PhysicsJoint_ApplySpring(PhysicsJoint* record) {
+    if (!HasSpring(record->kind)) return;
+    PhysicsJoint_SetSpringConstants(record);
+    if (record->kind != PhysicsJointKind::Distance) return;
+    auto* d = As<b2DistanceJoint>(record->joint);
+    // Each setter clamps against the other length: widen first, then narrow.
+    d->SetMinLength(0.0f);
+    if (record->frequency > 0.0f) {
+        d->SetMaxLength(b2_maxFloat);
+    } else {
+        d->SetMaxLength(d->GetLength());
+        d->SetMinLength(d->GetLength());
+    }
+}
+
+void PhysicsWorld_UpdateSprings(PhysicsWorld* world) {
+    for (b2Joint* j = world->world->GetJointList(); j != nullptr; j = j->GetNext()) {
+        PhysicsJoint* record = PhysicsJoint_Of(j);
+        if (record != nullptr && record->frequency > 0.0f && HasSpring(record->kind))
+            PhysicsJoint_SetSpringConstants(record);
     }
 }
 

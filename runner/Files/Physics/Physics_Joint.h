@@ -10,10 +10,10 @@
 // - Distance, wheel and weld joints keep a frequency (Hz) and a damping ratio;
 //   the library takes a stiffness and a damping, computed from them and the
 //   bodies' masses (distance and wheel: b2LinearStiffness) or rotational
-//   inertias (weld: b2AngularStiffness) whenever either is set. A distance
-//   joint with frequency 0 is rigid (both lengths equal to its length); with a
-//   frequency it is a spring towards its length, free between 0 and the largest
-//   length.
+//   inertias (weld: b2AngularStiffness) whenever either is set and before
+//   every step (the masses may have changed). A distance joint with frequency
+//   0 is rigid (both lengths equal to its length); with a frequency it is a
+//   spring towards its length, free between 0 and the largest length.
 // - Revolute limits keep what was set; the library gets (lower, upper), or
 //   (lower, lower) while the lower limit lies above the upper one.
 // - A gear joint holds its two joints: deleting either (or a body under one)
@@ -125,5 +125,11 @@ void PhysicsJoint_SetValue(PhysicsJoint* joint, int32_t number, float value);
 // The library's spring of a distance, wheel or weld joint from the record's
 // frequency and damping ratio (and, for the distance joint, its lengths).
 void PhysicsJoint_ApplySpring(PhysicsJoint* joint);
+// The stiffness and damping alone, from the bodies' masses (or rotational
+// inertias) as they are now.
+void PhysicsJoint_SetSpringConstants(PhysicsJoint* joint);
+// Before a step: every spring's stiffness and damping from the masses its
+// bodies have now (a body's mass changes with its fixtures and densities).
+void PhysicsWorld_UpdateSprings(PhysicsWorld* world);
 // The record's revolute limits as set, and the library's as it can take them.
 void PhysicsJoint_SetRevoluteLimits(PhysicsJoint* joint, float lower, float upper);

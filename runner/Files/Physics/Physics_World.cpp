@@ -152,6 +152,7 @@ void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bo
             record->previousY = b->GetPosition().y;
         }
     }
+    PhysicsWorld_UpdateSprings(world);
     PhysicsSubSteps steps = PhysicsWorld_SubSteps(world->updateSpeed, roomSpeed);
     for (float dt = 0.0f; steps.Next(&dt);) world->world->Step(dt, world->iterations, world->iterations);
     world->world->ClearForces();

@@ -264,6 +264,37 @@ TEST_F(PhysicsJointTest, FrequencyAndDampingRatioBecomeStiffnessAndDamping) {
     EXPECT_LT(d->GetCurrentLength(), 2 * d->GetLength()) << "the spring holds the box";
 }
 
+// The library's spring constants follow the bodies' masses (the weld's their
+// rotational inertias), so that the frequency stays what was set: a box made
+// four times as dense after the joint gets a four times stiffer spring.
+TEST_F(PhysicsJointTest, ASpringFollowsTheMassOfItsBodies) {
+    SetUpRoom();
+    struct Case {
+        const char* name;
+        std::function<double(PhysicsJointTest*)> make;
+        std::function<float(b2Joint*)> stiffness;
+    };
+    const Case cases[] = {
+        {"distance", [](auto* t) { return t->Distance(kGround, kBox1, 108, 108, 208, 108); },
+         [](b2Joint* j) { return static_cast<b2DistanceJoint*>(j)->GetStiffness(); }},
+        {"wheel", [](auto* t) { return t->Wheel(kGround, kBox1); },
+         [](b2Joint* j) { return static_cast<b2WheelJoint*>(j)->GetStiffness(); }},
+        {"weld", [](auto* t) { return t->Weld(kGround, kBox1); },
+         [](b2Joint* j) { return static_cast<b2WeldJoint*>(j)->GetStiffness(); }},
+    };
+    for (const Case& c : cases) {
+        Call("physics_set_density", {0, 0.5}, Inst(kBox1));
+        const double id = c.make(this);
+        Set(id, 18, 1);
+        const float before = c.stiffness(Library(id));
+        ASSERT_GT(before, 0.0f) << c.name;
+        Call("physics_set_density", {0, 2.0}, Inst(kBox1));
+        Steps(1);
+        EXPECT_NEAR(c.stiffness(Library(id)) / before, 2.0 / 0.5, 1e-3) << c.name << ": density 0.5 to 2";
+        Call("physics_joint_delete", {id});
+    }
+}
+
 TEST_F(PhysicsJointTest, ForcesAndTorquesAnswerZeroAtUpdateSpeedZero) {
     SetUpRoom();
     const double revolute = Revolute(kGround, kBox1, 208, 108, 0, 0, 0, 50, 3, 1);
