@@ -7,111 +7,118 @@
 //   to the next by a revolute joint and the first to a static ground, held
 //   level at the start, 3 m apart, swinging down.
 //
-// Gravity (0, 10), steps of 1/60 s with 10 velocity and 10 position
-// iterations, every body's position read back after each step, and each
-// touching pair delivered to the engine's contact handling (the pair's
-// collision dispatch, with no event to run). Prints the mean milliseconds per
-// step of each scene. Pin it for comparable figures:
-//   taskset -c 0,1 bench_physics_scenes [steps]
+// Each box is an instance of a physics room (10 pixels to the metre, gravity
+// (0, 10), room and update speed 60: one library step of 1/60 s a game step,
+// 10 velocity and 10 position iterations) whose object has an empty collision
+// event with the boxes and walls; one game step of the world writes every
+// position back to its instance and runs the collision events of every
+// touching pair. Prints the mean milliseconds per step of each scene. Pin it
+// for comparable figures (a scene name runs that scene alone):
+//   taskset -c 0,1 bench_physics_scenes [steps [boxes|chains]]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
-#include "Files/Physics/Physics_Joint.h"
-#include "Files/Physics/Physics_World.h"
-#include "PhysicsBench.h"
-#include "Platform/MemoryManager.h"
+#include "PhysicsFixture.h"
 
 namespace {
 
-constexpr int32_t kRoomSpeed = 60;  // update speed 60 too: one library step of 1/60 s a game step
+constexpr int32_t kRoomSpeed = 60;
+constexpr int32_t kEmptyHandler = 0;  // the code index of the collision events
 
-class Scene {
+void EmptyHandler(CInstance*, CInstance*) {}
+
+// A physics room of the scene's objects and instances (pixels: metres x 10).
+class SceneRoom : public PhysicsTest {
 public:
-    Scene() : world_(PhysicsWorld_Create(1.0f, kRoomSpeed)) {}
-    ~Scene() { PhysicsWorld_Destroy(world_); }
-    Scene(const Scene&) = delete;
-    Scene& operator=(const Scene&) = delete;
+    void Open() {
+        SetUp();
+        table_[kEmptyHandler] = CodeTable_Code("pfl_Empty", EmptyHandler);
+    }
+    void Close() { TearDown(); }
+    void TestBody() override {}
 
-    b2Body* Body(b2BodyType type, float x, float y) {
-        b2BodyDef def;
-        def.type = type;
-        def.position.Set(x, y);
-        b2Body* body = world_->world->CreateBody(&def);
-        if (type == b2_dynamicBody) bodies_.push_back(body);
-        return body;
+    // An object whose instances get a box of w x h pixels about their position,
+    // with an empty collision event for each object in `collidesWith`.
+    void ShapeObject(float density, float w, float h, std::vector<int32_t> collidesWith) {
+        std::vector<EventDesc> events;
+        for (int32_t other : collidesWith) events.push_back({EVENT_COLLISION, other, kEmptyHandler});
+        CObject* o = BoxObject(density, std::move(events));
+        shapes_.push_back({{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}});
+        o->m_pShapePoints = shapes_.back().data();
     }
-    void Box(b2Body* body, float halfWidth, float halfHeight, float density, b2Vec2 centre = b2Vec2_zero) {
-        b2PolygonShape shape;
-        shape.SetAsBox(halfWidth, halfHeight, centre, 0.0f);
-        parts_.Add(body, shape, density);
+    void Instance(int32_t object, int32_t x, int32_t y) {
+        instances_.push_back(InstanceRec{.x = x, .y = y, .object = object,
+                                         .id = 100001 + static_cast<int32_t>(instances_.size())});
     }
-    void Revolute(b2Body* a, b2Body* b, float x, float y) {
-        b2RevoluteJointDef def;
-        def.Initialize(a, b, b2Vec2(x, y));
-        PhysicsWorld_CreateJoint(world_, def, PhysicsJointKind::Revolute);
-    }
+    void Start() { StartPhysicsRoom(instances_, kRoomSpeed); }
+    static b2Body* BodyOf(int32_t instance) { return Instance_FindById(100001 + instance)->m_pPhysicsBody->body; }
 
-    // Mean milliseconds per game step over `steps` steps.
+    // Mean milliseconds per game step of the world over `steps` steps.
     double Run(int32_t steps) {
-        double sink = 0.0;
         const auto start = std::chrono::steady_clock::now();
-        for (int32_t i = 0; i < steps; ++i) {
-            PhysicsWorld_Update(world_, nullptr, kRoomSpeed, false);
-            for (const b2Body* b : bodies_) sink += b->GetPosition().x + b->GetPosition().y;
-        }
+        for (int32_t i = 0; i < steps; ++i) PhysicsWorld_Update(World(), g_pRunRoom, kRoomSpeed, false);
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-        if (sink == 0.125) std::printf(" ");  // keeps the reads
         return took.count() / steps;
     }
 
 private:
-    PhysicsWorld* world_;
-    PhysicsBenchParts parts_;
-    std::vector<b2Body*> bodies_;
+    std::vector<std::vector<CObjectShapePoint>> shapes_;
+    std::vector<InstanceRec> instances_;
 };
 
 double Boxes(int32_t steps) {
-    Scene scene;
-    b2Body* container = scene.Body(b2_staticBody, 0.0f, 0.0f);
-    scene.Box(container, 16.0f, 0.5f, 0.0f, b2Vec2(0.0f, 40.5f));
-    scene.Box(container, 0.5f, 21.0f, 0.0f, b2Vec2(-16.5f, 20.0f));
-    scene.Box(container, 0.5f, 21.0f, 0.0f, b2Vec2(16.5f, 20.0f));
+    SceneRoom room;
+    room.Open();
+    room.ShapeObject(0.0f, 320.0f, 10.0f, {});  // 0: the floor
+    room.ShapeObject(0.0f, 10.0f, 420.0f, {});  // 1: a wall
+    room.ShapeObject(1.0f, 8.0f, 8.0f, {0, 1, 2});  // 2: a box
+    room.Instance(0, 0, 405);
+    room.Instance(1, -165, 200);
+    room.Instance(1, 165, 200);
     for (int32_t row = 0; row < 40; ++row)
-        for (int32_t column = 0; column < 25; ++column) {
-            const float x = -12.0f + static_cast<float>(column) + 0.1f * static_cast<float>(row % 2);
-            const float y = 30.0f - 1.2f * static_cast<float>(row);
-            scene.Box(scene.Body(b2_dynamicBody, x, y), 0.4f, 0.4f, 1.0f);
-        }
-    return scene.Run(steps);
+        for (int32_t column = 0; column < 25; ++column) room.Instance(2, -120 + 10 * column + row % 2, 300 - 12 * row);
+    room.Start();
+    const double ms = room.Run(steps);
+    room.Close();
+    return ms;
 }
 
 double Chains(int32_t steps) {
-    Scene scene;
-    b2Body* ground = scene.Body(b2_staticBody, 0.0f, 0.0f);
+    SceneRoom room;
+    room.Open();
+    room.ShapeObject(1.0f, 10.0f, 2.5f, {0});  // 0: a link
+    for (int32_t chain = 0; chain < 50; ++chain)
+        for (int32_t link = 0; link < 10; ++link) room.Instance(0, 30 * chain + 5 + 10 * link, 0);
+    room.Start();
+    b2BodyDef groundDef;
+    b2Body* ground = room.World()->world->CreateBody(&groundDef);  // no fixtures, as LÖVE's
     for (int32_t chain = 0; chain < 50; ++chain) {
-        const float left = 3.0f * static_cast<float>(chain);
         b2Body* previous = ground;
         for (int32_t link = 0; link < 10; ++link) {
-            b2Body* box = scene.Body(b2_dynamicBody, left + 0.5f + static_cast<float>(link), 0.0f);
-            scene.Box(box, 0.5f, 0.125f, 1.0f);
-            scene.Revolute(previous, box, left + static_cast<float>(link), 0.0f);
+            b2Body* box = SceneRoom::BodyOf(10 * chain + link);
+            b2RevoluteJointDef def;
+            def.Initialize(previous, box, b2Vec2(3.0f * static_cast<float>(chain) + static_cast<float>(link), 0.0f));
+            PhysicsWorld_CreateJoint(room.World(), def, PhysicsJointKind::Revolute);
             previous = box;
         }
     }
-    return scene.Run(steps);
+    const double ms = room.Run(steps);
+    room.Close();
+    return ms;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const int32_t steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 600;
+    const std::string only = argc > 2 ? argv[2] : "";
     MemoryManager_StaticInit();
-    std::printf("runner boxes: %.4f ms a step\n", Boxes(steps));
-    std::printf("runner chains: %.4f ms a step\n", Chains(steps));
-    PhysicsJoint_DeleteAll();
+    if (only.empty() || only == "boxes") std::printf("runner boxes: %.4f ms a step\n", Boxes(steps));
+    if (only.empty() || only == "chains") std::printf("runner chains: %.4f ms a step\n", Chains(steps));
     return 0;
 }

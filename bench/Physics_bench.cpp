@@ -15,7 +15,6 @@
 
 #include "Files/Physics/Physics_Body.h"
 #include "Files/Physics/Physics_World.h"
-#include "PhysicsBench.h"
 
 namespace {
 
@@ -56,10 +55,19 @@ public:
     }
 
 private:
-    void Fixture(b2Body* body, const b2Shape& shape, float density) { parts_.Add(body, shape, density); }
+    // A fixture in category 1 that collides with category 1, as bound fixtures are.
+    void Fixture(b2Body* body, const b2Shape& shape, float density) {
+        parts_.push_back(std::make_unique<PhysicsFixturePart>(PhysicsFixturePart{nullptr, nullptr, 1, 1, 0}));
+        PhysicsFixturePart* part = parts_.back().get();
+        b2FixtureDef def;
+        def.shape = &shape;
+        def.density = density;
+        def.userData.pointer = reinterpret_cast<uintptr_t>(part);
+        part->fixture = part->key = body->CreateFixture(&def);
+    }
 
     PhysicsWorld* world_;
-    PhysicsBenchParts parts_;
+    std::vector<std::unique_ptr<PhysicsFixturePart>> parts_;
 };
 
 void BM_PhysicsStep(benchmark::State& state) {

@@ -130,7 +130,7 @@ void MadeWithSpring(ScriptValue* result, PhysicsWorld* world, const b2JointDef& 
                     float frequency, float dampingRatio) {
     PhysicsJoint* joint = PhysicsWorld_CreateJoint(world, def, kind);
     if (joint == nullptr) return;
-    joint->frequency = frequency;
+    PhysicsJoint_SetFrequency(joint, frequency);
     joint->dampingRatio = dampingRatio;
     PhysicsJoint_ApplySpring(joint);
     Made(result, joint);

@@ -13,8 +13,15 @@ constexpr int32_t kJointTableBuckets = 512;
 
 PointerHash<PhysicsJoint>* s_table = nullptr;
 int32_t s_nextId = 1;
+int32_t s_springs = 0;  // records whose joint is a spring (a frequency above 0), in any world
+
+bool HasSpring(PhysicsJointKind kind) {
+    return kind == PhysicsJointKind::Distance || kind == PhysicsJointKind::Wheel || kind == PhysicsJointKind::Weld;
+}
+bool IsSpring(const PhysicsJoint* record) { return record->frequency > 0.0f && HasSpring(record->kind); }
 
 void Unlist(PhysicsJoint* record) {
+    if (IsSpring(record)) --s_springs;
     record->joint->GetUserData().pointer = 0;
     PointerHash_Remove(s_table, record->id);
     delete record;
@@ -57,9 +64,6 @@ T* As(b2Joint* joint) {
 
 bool HasMotor(PhysicsJointKind kind) {
     return kind == PhysicsJointKind::Revolute || kind == PhysicsJointKind::Prismatic || kind == PhysicsJointKind::Wheel;
-}
-bool HasSpring(PhysicsJointKind kind) {
-    return kind == PhysicsJointKind::Distance || kind == PhysicsJointKind::Wheel || kind == PhysicsJointKind::Weld;
 }
 
 }  // namespace
@@ -119,6 +123,7 @@ void PhysicsJoint_DeleteAll() {
     PointerHash_Destroy(s_table, DisposeMode::Delete);
     s_table = nullptr;
     s_nextId = 1;
+    s_springs = 0;
 }
 
 int32_t PhysicsJoint_Count() { return s_table != nullptr ? s_table->count : 0; }
@@ -164,11 +169,17 @@ void PhysicsJoint_ApplySpring(PhysicsJoint* record) {
     }
 }
 
+void PhysicsJoint_SetFrequency(PhysicsJoint* record, float frequency) {
+    s_springs -= IsSpring(record) ? 1 : 0;
+    record->frequency = frequency;
+    s_springs += IsSpring(record) ? 1 : 0;
+}
+
 void PhysicsWorld_UpdateSprings(PhysicsWorld* world) {
+    if (s_springs == 0) return;
     for (b2Joint* j = world->world->GetJointList(); j != nullptr; j = j->GetNext()) {
         PhysicsJoint* record = PhysicsJoint_Of(j);
-        if (record != nullptr && record->frequency > 0.0f && HasSpring(record->kind))
-            PhysicsJoint_SetSpringConstants(record);
+        if (record != nullptr && IsSpring(record)) PhysicsJoint_SetSpringConstants(record);
     }
 }
 
@@ -291,7 +302,7 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t number, float value) {
             return;
         case kJointFrequency:
             if (!HasSpring(kind) || !Physics_CheckJointFrequency(value)) return;
-            record->frequency = value;
+            PhysicsJoint_SetFrequency(record, value);
             PhysicsJoint_ApplySpring(record);
             return;
         case kJointLowerAngle:

@@ -128,6 +128,8 @@ void PhysicsJoint_ApplySpring(PhysicsJoint* joint);
 // The stiffness and damping alone, from the bodies' masses (or rotational
 // inertias) as they are now.
 void PhysicsJoint_SetSpringConstants(PhysicsJoint* joint);
+// The record's frequency (the library's spring follows with ApplySpring).
+void PhysicsJoint_SetFrequency(PhysicsJoint* joint, float frequency);
 // Before a step: every spring's stiffness and damping from the masses its
 // bodies have now (a body's mass changes with its fixtures and densities).
 void PhysicsWorld_UpdateSprings(PhysicsWorld* world);
