@@ -1,11 +1,12 @@
 // The physics world per game step on two scenes that bench/love_physics builds
 // the same way in LÖVE 11.4 (scripts/bench_physics.py runs both and compares):
 //
-// - boxes: 1,000 boxes of 0.8 x 0.8 m (density 1) in 25 columns and 40 rows
-//   falling into a container 32 m wide (a floor and two walls, static);
-// - chains: 50 chains of 10 boxes of 1 x 0.25 m (density 1), each box joined
-//   to the next by a revolute joint and the first to a static ground, held
-//   level at the start, 3 m apart, swinging down.
+// - boxes: 1,000 boxes of 0.8 x 0.8 m (density 1, friction 0.2) in 25 columns
+//   and 40 rows falling into a container 32 m wide (a floor and two walls,
+//   static);
+// - chains: 50 chains of 10 boxes of 1 x 0.25 m (density 1, friction 0.2),
+//   each box joined to the next by a revolute joint and the first to a static
+//   ground, held level at the start, 3 m apart, swinging down.
 //
 // Each box is an instance of a physics room (10 pixels to the metre, gravity
 // (0, 10), room and update speed 60: one library step of 1/60 s a game step,
@@ -48,6 +49,7 @@ public:
         std::vector<EventDesc> events;
         for (int32_t other : collidesWith) events.push_back({EVENT_COLLISION, other, kEmptyHandler});
         CObject* o = BoxObject(density, std::move(events));
+        o->m_Friction = 0.2f;  // the library's default, as LÖVE's fixtures have it
         shapes_.push_back({{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}});
         o->m_pShapePoints = shapes_.back().data();
     }

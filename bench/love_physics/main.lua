@@ -1,5 +1,5 @@
 -- The same scenes as bench_physics_scenes, in LÖVE 11.4's physics (Box2D):
--- boxes: 1,000 boxes of 0.8 x 0.8 m (density 1) in 25 columns and 40 rows
+-- boxes: 1,000 boxes of 0.8 x 0.8 m (density 1, friction 0.2, the default) in 25 columns and 40 rows
 -- falling into a container 32 m wide; chains: 50 chains of 10 boxes of
 -- 1 x 0.25 m (density 1) on revolute joints, the first joined to a static
 -- ground, held level, 3 m apart. Gravity (0, 10), one metre a unit, steps of
