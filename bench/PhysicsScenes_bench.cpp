@@ -6,7 +6,8 @@
 //   static);
 // - chains: 50 chains of 10 boxes of 1 x 0.25 m (density 1, friction 0.2),
 //   each box joined to the next by a revolute joint and the first to a static
-//   ground, held level at the start, 3 m apart, swinging down.
+//   ground, held level at the start, 12 m apart (they swing down side by side,
+//   clear of each other).
 //
 // Each box is an instance of a physics room (10 pixels to the metre, gravity
 // (0, 10), room and update speed 60: one library step of 1/60 s a game step,
@@ -95,7 +96,7 @@ double Chains(int32_t steps) {
     room.Open();
     room.ShapeObject(1.0f, 10.0f, 2.5f, {0});  // 0: a link
     for (int32_t chain = 0; chain < 50; ++chain)
-        for (int32_t link = 0; link < 10; ++link) room.Instance(0, 30 * chain + 5 + 10 * link, 0);
+        for (int32_t link = 0; link < 10; ++link) room.Instance(0, 120 * chain + 5 + 10 * link, 0);
     room.Start();
     b2BodyDef groundDef;
     b2Body* ground = room.World()->world->CreateBody(&groundDef);  // no fixtures, as LÖVE's
@@ -104,7 +105,7 @@ double Chains(int32_t steps) {
         for (int32_t link = 0; link < 10; ++link) {
             b2Body* box = SceneRoom::BodyOf(10 * chain + link);
             b2RevoluteJointDef def;
-            def.Initialize(previous, box, b2Vec2(3.0f * static_cast<float>(chain) + static_cast<float>(link), 0.0f));
+            def.Initialize(previous, box, b2Vec2(12.0f * static_cast<float>(chain) + static_cast<float>(link), 0.0f));
             PhysicsWorld_CreateJoint(room.World(), def, PhysicsJointKind::Revolute);
             previous = box;
         }

@@ -1,8 +1,8 @@
 -- The same scenes as bench_physics_scenes, in LÖVE 11.4's physics (Box2D):
--- boxes: 1,000 boxes of 0.8 x 0.8 m (density 1, friction 0.2, the default) in 25 columns and 40 rows
--- falling into a container 32 m wide; chains: 50 chains of 10 boxes of
--- 1 x 0.25 m (density 1) on revolute joints, the first joined to a static
--- ground, held level, 3 m apart. Gravity (0, 10), one metre a unit, steps of
+-- boxes: 1,000 boxes of 0.8 x 0.8 m (density 1, friction 0.2, the default)
+-- in 25 columns and 40 rows falling into a container 32 m wide; chains: 50
+-- chains of 10 boxes of 1 x 0.25 m (density 1) on revolute joints, the first
+-- joined to a static ground, held level, 12 m apart. Gravity (0, 10), one metre a unit, steps of
 -- 1/60 s with 10 and 10 iterations, every body's position read back after each
 -- step, an empty handler for each touching pair (post-solve). Prints the mean
 -- milliseconds per step of each scene and quits.
@@ -64,7 +64,7 @@ local function chains()
     local scene = newScene()
     local ground = body(scene, "static", 0, 0)
     for chain = 0, 49 do
-        local left = 3 * chain
+        local left = 12 * chain
         local previous = ground
         for link = 0, 9 do
             local b = body(scene, "dynamic", left + 0.5 + link, 0)
