@@ -85,10 +85,6 @@ PhysicsJoint* PhysicsWorld_CreateJoint(PhysicsWorld* world, const b2JointDef& de
 
 PhysicsJoint* PhysicsJoint_Find(int32_t id) { return s_table != nullptr ? PointerHash_Find(s_table, id) : nullptr; }
 
-PhysicsJoint* PhysicsJoint_FindByLibraryJoint(const b2Joint* joint) {
-    return joint != nullptr ? PhysicsJoint_Of(joint) : nullptr;
-}
-
 void PhysicsJoint_DestroyLibraryJoint(b2Joint* joint) {
     b2World* world = joint->GetBodyA()->GetWorld();
     if (!Physics_CheckUnlocked(world)) return;

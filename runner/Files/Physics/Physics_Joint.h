@@ -83,6 +83,8 @@ struct PhysicsJoint {
     float upper = 0.0f;
 };
 
+// The record of a library joint (its user data), or null for a joint made
+// without one.
 inline PhysicsJoint* PhysicsJoint_Of(const b2Joint* joint) {
     return reinterpret_cast<PhysicsJoint*>(const_cast<b2Joint*>(joint)->GetUserData().pointer);
 }
@@ -94,7 +96,6 @@ inline PhysicsJoint* PhysicsJoint_Of(const b2Joint* joint) {
 // the world is stepping.
 PhysicsJoint* PhysicsWorld_CreateJoint(PhysicsWorld* world, const b2JointDef& def, PhysicsJointKind kind);
 PhysicsJoint* PhysicsJoint_Find(int32_t id);
-PhysicsJoint* PhysicsJoint_FindByLibraryJoint(const b2Joint* joint);
 // False when the id is not in the table. Otherwise the gear joints over the
 // joint go first, then the record leaves the table and the library destroys
 // the joint.
