@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "BytecodeGame.h"
+#include "RunnerExecutable.h"
+
 // The manifest up to its objects: `{"game": ..., "sprites": [SprBlock],`.
 inline std::string PhysicsGameHead(const std::string& name) {
     return R"({"game": {"name": ")" + name + R"(", "header_version": 15},
@@ -14,6 +17,21 @@ inline std::string PhysicsGameHead(const std::string& name) {
 
 // A 16 x 16 box about the instance's position, as physics shape points.
 constexpr const char* kPhysicsCentredBox = "[[-8, -8], [8, -8], [8, 8], [-8, 8]]";
+
+// The runner playing an assembled game headless: Play builds the game from
+// its manifest and code, runs it and gives its status and output (false,
+// with the writer's message in *out, when the game cannot be built).
+class RunnerPhysicsGame : public RunnerExecutable {
+protected:
+    bool Play(const std::string& manifest, const std::string& code, int* status, std::string* out) {
+        WriterOutput game;
+        if (!BuildBytecodeGame(manifest, code, &game, out)) return false;
+        Write("game.win", game.container);
+        *status = Run("-game game.win -headless -output game_out.txt");
+        *out = ReadFile(folder_ / "game_out.txt");
+        return true;
+    }
+};
 
 // Writes `label` followed by the text of the variable.
 inline std::string PrintVariable(const std::string& label, const std::string& variable) {

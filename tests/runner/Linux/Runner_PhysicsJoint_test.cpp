@@ -4,9 +4,7 @@
 
 #include <sstream>
 
-#include "BytecodeGame.h"
 #include "PhysicsGame.h"
-#include "RunnerExecutable.h"
 
 namespace {
 
@@ -94,16 +92,12 @@ std::vector<double> NumbersAfter(const std::string& text, const std::string& lab
     return values;
 }
 
-using RunnerPhysicsJoint = RunnerExecutable;
+using RunnerPhysicsJoint = RunnerPhysicsGame;
 
 TEST_F(RunnerPhysicsJoint, ABoxOnARopeSwingsWithinTheRopesLength) {
-    WriterOutput game;
-    std::string error;
-    ASSERT_TRUE(BuildBytecodeGame(Manifest(), Code(), &game, &error)) << error;
-    Write("game.win", game.container);
-
-    const int status = Run("-game game.win -headless -output game_out.txt");
-    const std::string out = ReadFile(folder_ / "game_out.txt");
+    int status = 0;
+    std::string out;
+    ASSERT_TRUE(Play(Manifest(), Code(), &status, &out)) << out;
     EXPECT_EQ(status, 0) << err_ << out;
     EXPECT_NE(out.find("rope joint 1\n"), std::string::npos) << "the first joint of the run: " << out;
 

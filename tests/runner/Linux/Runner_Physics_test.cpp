@@ -4,9 +4,7 @@
 // The run is headless: its room has no creation code, so the game runs its
 // steps until its own game_end.
 
-#include "BytecodeGame.h"
 #include "PhysicsGame.h"
-#include "RunnerExecutable.h"
 
 namespace {
 
@@ -81,16 +79,12 @@ bool NumberAfter(const std::string& text, const std::string& label, double* valu
     return end != start;
 }
 
-using RunnerPhysics = RunnerExecutable;
+using RunnerPhysics = RunnerPhysicsGame;
 
 TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {
-    WriterOutput game;
-    std::string error;
-    ASSERT_TRUE(BuildBytecodeGame(Manifest(), Code(), &game, &error)) << error;
-    Write("game.win", game.container);
-
-    const int status = Run("-game game.win -headless -output game_out.txt");
-    const std::string out = ReadFile(folder_ / "game_out.txt");
+    int status = 0;
+    std::string out;
+    ASSERT_TRUE(Play(Manifest(), Code(), &status, &out)) << out;
     ASSERT_NE(out.find("box created\n"), std::string::npos) << err_ << out;
     EXPECT_EQ(status, 0) << err_ << out;
 
