@@ -22,8 +22,8 @@ protected:
     }
     // Calls the built-in by name (other: self unless given); the result, and
     // the last error text in *error.
-    ScriptValue Call(const char* name, std::vector<double> args, CInstance* self = nullptr, std::string* error = nullptr,
-                     CInstance* other = nullptr) {
+    ScriptValue Call(const char* name, std::vector<double> args, CInstance* self = nullptr,
+                     std::string* error = nullptr, CInstance* other = nullptr) {
         ClearErrors();
         int32_t id = -1;
         EXPECT_TRUE(Code_Function_FindId(name, &id)) << name;
