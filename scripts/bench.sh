@@ -7,8 +7,9 @@
 # (std containers, zlib, malloc, Lua 5.4 for the interpreter; the
 # creation-order destroy for the shuffled one; the HTTP poll with no request
 # for the poll with eight running), the sprites per frame beside LÖVE for each
-# filter (median, spread and ratio), and the start to the first drawn frame
-# beside LÖVE's hello world.
+# filter (median, spread and ratio), the physics world's step beside LÖVE's
+# physics on the same scenes, and the start to the first drawn frame beside
+# LÖVE's hello world.
 # Noise on a shared machine moves both sides of a ratio alike, so compare
 # ratios within one run. Extra arguments go to every Google benchmark.
 set -uo pipefail
@@ -24,8 +25,8 @@ rm -f "$out"/*.json
 status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
-  # Windowed programs of their own, below.
-  case "$name" in bench_sprite_batch|bench_first_frame|bench_particle_frames) continue ;; esac
+  # Programs of their own (windowed, or beside LÖVE), below.
+  case "$name" in bench_sprite_batch|bench_first_frame|bench_particle_frames|bench_physics_scenes) continue ;; esac
   # The game's own output goes to the log; the figures go to the JSON file.
   taskset -c "$cores" "$b" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
@@ -38,6 +39,10 @@ python3 "$root/scripts/bench_table.py" "$out"/*.json
 
 with_display python3 "$root/scripts/bench_sprites.py" "$repetitions" "$cores" \
   "$root/build-bench/bin/bench_sprite_batch" "$root/bench/love_sprites" || status=1
+
+# The physics world on its two scenes beside LÖVE's physics, in turn, median of 3.
+python3 "$root/scripts/bench_physics.py" 3 "$cores" "$root/build-bench/bin/bench_physics_scenes" \
+  "$root/bench/love_physics" || status=1
 
 # The game with its container built in, against LÖVE's hello world, in a
 # save area of the series' own (the first start writes the settings file).

@@ -22,7 +22,7 @@ packages=(
   libssl-dev
   # build-time asset tools: SVG rasteriser and the fonts the game ships
   librsvg2-dev libcairo2-dev fonts-liberation2 fonts-dejavu-core
-  # the sprite and particle benchmarks' side-by-side figures (bench/love_sprites, bench/love_particles)
+  # the sprite, particle and physics benchmarks' side-by-side figures (bench/love_sprites, bench/love_particles, bench/love_physics)
   love
   # the interpreter benchmark's side-by-side figure: the same programs in Lua 5.4
   liblua5.4-dev

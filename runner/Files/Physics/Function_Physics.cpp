@@ -1,7 +1,7 @@
 // The Physics family: the world, fixture, body, debug-drawing handlers and
 // the registration table (the family's script API, one line per built-in with
-// its argument count). Joints answer from Function_Physics_Later.cpp until
-// they are built; particles from Function_Physics_Particle.cpp.
+// its argument count). Joints register from Function_Physics_Joint.cpp,
+// particles from Function_Physics_Particle.cpp.
 //
 // Arguments are read as reals (missing ones as 0); ids, targets and counts
 // are rounded to the nearest integer, flags are true above 0.5, lengths and
@@ -18,6 +18,7 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Instance/Instance_Class.h"
+#include "Files/Physics/Physics_Arguments.h"
 #include "Files/Physics/Physics_Body.h"
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Debug.h"
@@ -42,22 +43,11 @@ void Report(const char* message) { Error_Report(message, false); }
 
 // --- arguments ---
 
-double Real(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetReal(args, n) : 0.0; }
-float Single(const ScriptValue* args, int32_t argc, int32_t n) { return Number_ToSingle(Real(args, argc, n)); }
-int32_t Rounded(const ScriptValue* args, int32_t argc, int32_t n) {
-    return Number_TruncateToInt32(std::nearbyint(Real(args, argc, n)));
-}
-bool Flag(const ScriptValue* args, int32_t argc, int32_t n) { return Real(args, argc, n) > 0.5; }
-// A length in pixels as metres.
-float Metres(const PhysicsWorld* world, const ScriptValue* args, int32_t argc, int32_t n) {
-    return static_cast<float>(Real(args, argc, n) * static_cast<double>(world->scale));
-}
-
-#define R(n) Real(args, argc, n)
-#define F(n) Single(args, argc, n)
-#define I(n) Rounded(args, argc, n)
-#define B(n) Flag(args, argc, n)
-#define M(n) Metres(world, args, argc, n)
+#define R(n) PhysicsArg_Real(args, argc, n)
+#define F(n) PhysicsArg_Single(args, argc, n)
+#define I(n) PhysicsArg_Rounded(args, argc, n)
+#define B(n) PhysicsArg_Flag(args, argc, n)
+#define M(n) PhysicsArg_Metres(world, args, argc, n)
 
 void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
 

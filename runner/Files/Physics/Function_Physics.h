@@ -1,7 +1,7 @@
 #pragma once
 // The Physics family of built-ins (98 entries in their fixed order): the
 // world, fixtures, bodies and debug drawing (Function_Physics.cpp), then the
-// joints (Function_Physics_Later.cpp) and the particles
+// joints (Function_Physics_Joint.cpp) and the particles
 // (Function_Physics_Particle.cpp).
 
 #include <cstdint>
@@ -17,8 +17,7 @@ struct PhysicsRegistration {
 // Registers the whole family (the start-up's "Physics.." step).
 void Function_Physics_Register();
 
-// The 13 joint rows: answered as with an empty joint table until the joints
-// are built ([physics-joints]).
+// The 13 joint rows (Function_Physics_Joint.cpp).
 void Function_Physics_RegisterJoints();
 // The 44 particle rows (Function_Physics_Particle.cpp).
 void Function_Physics_RegisterParticles();

@@ -8,6 +8,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Contacts.h"
 #include "Files/Physics/Physics_Fixture.h"
+#include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Variable/Variable_Services.h"
 
@@ -362,7 +363,6 @@ bool PhysicsBody_GetState(PhysicsBody* body, PhysicsBodyState* out) {
 void PhysicsBody_Destroy(PhysicsBody* body) {
     if (body == nullptr || body->body == nullptr) return;
     b2Body* b = body->body;
-    // The joint records of the body's joints go with it once joints are made ([physics-joints]).
     for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) PhysicsWorld_ForgetFixture(body->world, f);
     if (b->GetWorld()->IsLocked()) {
         // Nothing runs scripts inside a step; should it happen, the body stays in
@@ -371,6 +371,7 @@ void PhysicsBody_Destroy(PhysicsBody* body) {
         b->GetUserData().pointer = 0;
         for (b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) f->GetUserData().pointer = 0;
     } else {
+        PhysicsBody_DeleteJoints(b);  // with their records, gear joints over them first
         b->GetWorld()->DestroyBody(b);
     }
     body->body = nullptr;

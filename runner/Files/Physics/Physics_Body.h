@@ -93,7 +93,8 @@ bool PhysicsBody_GetState(PhysicsBody* body, PhysicsBodyState* out);
 // --- teardown ---
 
 // Destroys the library body through the world that owns it (its fixtures leave
-// the contact stack first); the record stays with the caller.
+// the contact stack first, its joints go with their records and the gear
+// joints over them); the record stays with the caller.
 void PhysicsBody_Destroy(PhysicsBody* body);
 // The body teardown: the library body when it is still there, then the
 // binding table and the record.

@@ -3,6 +3,7 @@
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Draw_Shapes.h"
 #include "Files/Physics/Physics_Body.h"
+#include "Files/Physics/Physics_JointDebug.h"
 #include "Files/Physics/Physics_World.h"
 
 namespace {
@@ -102,5 +103,5 @@ void PhysicsBody_DrawDebug(PhysicsBody* body, float k) {
             }
         }
     }
-    // The body's joints are drawn here too once joints are made ([physics-joints]).
+    PhysicsBody_DrawJointsDebug(b, k);
 }

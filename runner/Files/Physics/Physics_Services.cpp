@@ -5,6 +5,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Contacts.h"
 #include "Files/Physics/Physics_Fixture.h"
+#include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_World.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Services.h"
@@ -51,7 +52,10 @@ PhysicsBody* Physics_AddInstanceFixture(PhysicsWorld* world, const PhysicsFixtur
     return instance->m_pPhysicsBody;
 }
 
-void Physics_Free() { PhysicsFixture_DeleteAll(); }
+void Physics_Free() {
+    PhysicsFixture_DeleteAll();
+    PhysicsJoint_DeleteAll();
+}
 
 void Physics_InstallServices() {
     g_RoomServices.physicsWorldCreate = CreateRoomWorld;

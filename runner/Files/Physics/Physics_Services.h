@@ -11,7 +11,7 @@ struct PhysicsFixtureDef;
 
 // Installs every physics hook.
 void Physics_InstallServices();
-// Deletes the fixture table (shutdown).
+// Deletes the fixture and joint tables (shutdown).
 void Physics_Free();
 
 // An object's shape bound to the instance (CInstance::CreatePhysicsFixture):

@@ -9,6 +9,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Contacts.h"
 #include "Files/Physics/Physics_Debug.h"
+#include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Particle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Step.h"
@@ -99,7 +100,9 @@ void PhysicsWorld_Destroy(PhysicsWorld* world) {
         }
         b = next;
     }
-    // Joint records of the joints left in the world go here ([physics-joints]).
+    // The records of the joints left go now, for a world of any room: no id may
+    // name a joint of a world that is gone.
+    PhysicsWorld_ForgetJoints(world);
     world->world->SetDebugDraw(nullptr);
     world->world->SetContactFilter(nullptr);
     delete world->world;
@@ -151,6 +154,7 @@ void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bo
             record->previousY = b->GetPosition().y;
         }
     }
+    PhysicsWorld_UpdateSprings(world);
     PhysicsSubSteps steps = PhysicsWorld_SubSteps(world->updateSpeed, roomSpeed);
     for (float dt = 0.0f; steps.Next(&dt);) {
         world->world->Step(dt, world->iterations, world->iterations);

@@ -101,8 +101,9 @@ PhysicsWorld* PhysicsWorld_Create(float scale, int32_t updateSpeed);
 // A world with the template's update speed, iterations, scale and current
 // gravity; no bodies, joints or categories.
 PhysicsWorld* PhysicsWorld_CreateCopy(const PhysicsWorld* source);
-// Tears down every body of the world (their instances lose them), then the
-// library world and the world's own records. Null is ignored.
+// Tears down every body of the world (their instances lose them), the records
+// of the joints left, then the library world and the world's own records.
+// Null is ignored.
 void PhysicsWorld_Destroy(PhysicsWorld* world);
 
 // Gravity in metres per second squared; a gravity other than (0, 0) wakes the

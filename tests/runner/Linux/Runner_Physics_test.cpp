@@ -4,8 +4,7 @@
 // The run is headless: its room has no creation code, so the game runs its
 // steps until its own game_end.
 
-#include "BytecodeGame.h"
-#include "RunnerExecutable.h"
+#include "PhysicsGame.h"
 
 namespace {
 
@@ -16,14 +15,12 @@ namespace {
 // gives the two objects their categories (without one they pass through each
 // other).
 std::string Manifest() {
-    return std::string(R"({"game": {"name": "physics_drop", "header_version": 15},
- "sprites": [{"name": "SprBlock", "frames": [")") +
-           TESTGAME_ASSETS_DIR + R"(/block.png"], "bbox_mode": "full", "masks": "none"}],
+    return PhysicsGameHead("physics_drop") + R"(
  "objects": [
    {"name": "objFloor", "sprite": "SprBlock",
     "physics": {"shape": 1, "density": 0, "points": [[0, 0], [320, 0], [320, 20], [0, 20]]}},
    {"name": "objBox", "sprite": "SprBlock",
-    "physics": {"shape": 1, "density": 0.5, "restitution": 0.1, "points": [[-8, -8], [8, -8], [8, 8], [-8, 8]]},
+    "physics": {"shape": 1, "density": 0.5, "restitution": 0.1, "points": )" + kPhysicsCentredBox + R"(},
     "events": [{"type": "create"}, {"type": "step"}, {"type": "collision", "other": "objFloor"}]}],
  "rooms": [{"name": "rmDrop", "size": [400, 300], "speed": 60,
    "physics": {"world": true, "gravity": [0, 10], "pixels_to_metres": 0.1},
@@ -32,12 +29,6 @@ std::string Manifest() {
 
 constexpr float kRestingY = 232.0f;
 constexpr int kSteps = 180;  // 3 seconds: the fall takes about 1.2
-
-// Writes `label` followed by the text of the variable.
-std::string PrintVariable(const std::string& label, const std::string& variable) {
-    return "    push.s \"" + label + "\"\n    push.v $" + variable +
-           "$\n    call.i string argc=1\n    add.v.s\n    call.i show_debug_message argc=1\n    popz.v\n";
-}
 
 // Create sets the counts to 0 and says it ran; each collision event with the
 // floor counts one; the step numbered kSteps writes the box's y and the count
@@ -78,16 +69,22 @@ done:
 )";
 }
 
-using RunnerPhysics = RunnerExecutable;
+// The number that follows `label` on its line of `text`; false when the line is missing.
+bool NumberAfter(const std::string& text, const std::string& label, double* value) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return false;
+    const char* start = text.c_str() + at + label.size();
+    char* end = nullptr;
+    *value = std::strtod(start, &end);
+    return end != start;
+}
+
+using RunnerPhysics = RunnerPhysicsGame;
 
 TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {
-    WriterOutput game;
-    std::string error;
-    ASSERT_TRUE(BuildBytecodeGame(Manifest(), Code(), &game, &error)) << error;
-    Write("game.win", game.container);
-
-    const int status = Run("-game game.win -headless -output game_out.txt");
-    const std::string out = ReadFile(folder_ / "game_out.txt");
+    int status = 0;
+    std::string out;
+    ASSERT_TRUE(Play(Manifest(), Code(), &status, &out)) << out;
     ASSERT_NE(out.find("box created\n"), std::string::npos) << err_ << out;
     EXPECT_EQ(status, 0) << err_ << out;
 

@@ -77,7 +77,7 @@ TEST_F(PhysicsFamilyTest, MisuseIsReportedWithItsTextAndTheDefaultResult) {
         {"physics_set_friction", {0, 1}, "The instance does not have an associated physics representation", 0},
         {"physics_test_overlap", {0, 0, 0, -1}, "The instance does not have an associated physics representation", 0},
         {"physics_fixture_set_circle_shape", {1, 5}, "The current room does not have a physics world representation", none},
-        {"physics_joint_revolute_create", {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "", -1},
+        {"physics_joint_revolute_create", {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "The current room does not have a physics world representation", -1},
         {"physics_joint_get_value", {1, 0}, "A joint does not exist", -1},
         {"physics_joint_delete", {1}, "The current room does not have a physics world representation", none},
         {"physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}, "physics_particle_create() The current room does not have a physics world representation", -1},

@@ -14,6 +14,7 @@
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Contacts.h"
 #include "Files/Physics/Physics_Fixture.h"
+#include "Files/Physics/Physics_Joint.h"
 #include "Files/Physics/Physics_Services.h"
 #include "Files/Physics/Physics_World.h"
 #include "Platform/Console.h"
@@ -35,6 +36,7 @@ protected:
     void TearDown() override {
         PhysicsFixture_DeleteAll();
         Physics_ResetAssertHandler();
+        PhysicsJoint_DeleteAll();
         StepTest::TearDown();
         TraceConsole = savedTrace_;
         OutputConsole = savedOutput_;
