@@ -18,6 +18,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_With.h"
 #include "Files/Extension/Vexa_Functions.h"
+#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
@@ -91,7 +92,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Sound..", {Function_Sound_Register}},
     {"Physics..", {Function_Physics_Register}},
     {"Gamepad..", {}},
-    {"Buffers..", {Function_Buffer_Register}},
+    {"Buffers..", {Function_Buffer_Register, BufferAsync_Install}},
     {"Networking..", {Network_Register}},
     {"Shaders..", {nullptr, nullptr, nullptr, InitPushFunctions}},
     // The platform services, then the Windows 8 stubs.

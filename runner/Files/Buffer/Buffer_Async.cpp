@@ -8,11 +8,11 @@
 #include <string>
 
 #include "Files/Buffer/Buffer_Table.h"
-#include "Files/Buffer/Function_Buffer.h"
 #include "Files/Buffer/Function_Buffer_Internal.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Platform/Console.h"
@@ -144,7 +144,10 @@ void BufferAsync_Reset() {
 
 // --- built-ins ---
 
-void F_BUFFER_Save_Async(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+namespace {
+
+
+void F_SaveAsync(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     SetResult(result, -1);
     if (s_pendingLoads != nullptr) {
         VM_RuntimeError("mixing async save and loads in the same group");
@@ -171,7 +174,7 @@ void F_BUFFER_Save_Async(ScriptValue* result, CInstance*, CInstance*, int32_t ar
     if (s_groupName == nullptr) SetResult(result, BufferAsync_Submit(true, s_pendingSaves, "default", 0));
 }
 
-void F_BUFFER_Load_Async(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+void F_LoadAsync(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     SetResult(result, -1);
     if (s_pendingSaves != nullptr) {
         VM_RuntimeError("mixing async save and loads in the same group");
@@ -193,7 +196,7 @@ void F_BUFFER_Load_Async(ScriptValue* result, CInstance*, CInstance*, int32_t ar
     if (s_groupName == nullptr) SetResult(result, BufferAsync_Submit(false, s_pendingLoads, "default", 0));
 }
 
-void F_BUFFER_Async_Group_Begin(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+void F_GroupBegin(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     if (s_groupName != nullptr) {
         VM_RuntimeError("only one buffer group at a time");
         return;
@@ -206,7 +209,7 @@ void F_BUFFER_Async_Group_Begin(ScriptValue*, CInstance*, CInstance*, int32_t ar
     s_groupName = VM_DuplicateText(name);
 }
 
-void F_BUFFER_Async_Group_End(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+void F_GroupEnd(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
     SetResult(result, -1);
     if (s_groupName == nullptr) {
         VM_RuntimeError("no matching buffer_group_begin");
@@ -219,7 +222,7 @@ void F_BUFFER_Async_Group_End(ScriptValue* result, CInstance*, CInstance*, int32
     if (result->real < 0) VM_RuntimeError("no content in group to save");
 }
 
-void F_BUFFER_Async_Group_Option(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+void F_GroupOption(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     SetResult(result, 0);
     if (argc < 2 || args[0].Kind() != VALUE_STRING) return;
     const char* option = TextArg(args, 0);
@@ -245,4 +248,14 @@ void F_BUFFER_Async_Group_Option(ScriptValue* result, CInstance*, CInstance*, in
     } else {
         TraceConsole->Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
     }
+}
+
+}  // namespace
+
+void BufferAsync_Install() {
+    Code_Function_ReplaceHandler("buffer_save_async", F_SaveAsync);
+    Code_Function_ReplaceHandler("buffer_load_async", F_LoadAsync);
+    Code_Function_ReplaceHandler("buffer_async_group_begin", F_GroupBegin);
+    Code_Function_ReplaceHandler("buffer_async_group_end", F_GroupEnd);
+    Code_Function_ReplaceHandler("buffer_async_group_option", F_GroupOption);
 }

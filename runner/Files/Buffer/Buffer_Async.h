@@ -4,7 +4,8 @@
 // named group (one folder of the save area, one event). The requests wait in
 // the asynchronous request list; the step's asynchronous phase does the file
 // work and runs the "Save-Load" event (other 72) with "id", "status" and
-// "error" in `async_load`. Main thread only.
+// "error" in `async_load`. Main thread only. Built with the request list
+// (runner_networking); the buffer family registers stand-ins it replaces.
 
 #include <cstdint>
 
@@ -41,5 +42,7 @@ int32_t BufferAsync_Submit(bool isSave, BufferAsyncEntry* entries, const char* g
 void BufferAsync_Process(HTTP_REQ_CONTEXT* record);
 // The event map of a finished request: {"id", "status", "error"}; returns 72.
 int32_t BufferAsync_MakeEventMap(HTTP_REQ_CONTEXT* record, void* userData, int32_t* resultMap);
+// Puts the five asynchronous built-ins in place of the buffer family's stand-ins.
+void BufferAsync_Install();
 // Frees the pending lists, the open group and the stored options (module shutdown, tests).
 void BufferAsync_Reset();

@@ -1,6 +1,5 @@
 #include "Files/Buffer/Buffer_Table.h"
 
-#include "Files/Buffer/Buffer_Async.h"
 #include "Files/Buffer/Buffer_Fast.h"
 #include "Files/Buffer/Buffer_Standard.h"
 #include "Files/Code/Code_Error.h"
@@ -71,7 +70,6 @@ void Buffer_Delete(int32_t id) {
 int32_t Buffer_TableCapacity() { return s_capacity; }
 
 void Buffer_FreeAll() {
-    BufferAsync_Reset();
     for (int32_t id = 0; id < s_capacity; ++id) delete s_buffers[id];
     MemoryManager_Free(s_buffers);
     s_buffers = nullptr;

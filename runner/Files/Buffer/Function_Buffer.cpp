@@ -205,6 +205,40 @@ void F_BUFFER_Load_Partial(ScriptValue* result, CInstance*, CInstance*, int32_t 
                      BufferArg_Int(args, 4));
 }
 
+// --- asynchronous save and load: stand-ins until that module replaces them ---
+
+namespace {
+
+void AsyncMissing(const char* name) {
+    TraceConsole->Output("%s: asynchronous save and load are not available\n", name);
+}
+
+}  // namespace
+
+void F_BUFFER_Save_Async(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    SetReal(result, -1);
+    AsyncMissing("buffer_save_async");
+}
+
+void F_BUFFER_Load_Async(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    SetReal(result, -1);
+    AsyncMissing("buffer_load_async");
+}
+
+void F_BUFFER_Async_Group_Begin(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    AsyncMissing("buffer_async_group_begin");
+}
+
+void F_BUFFER_Async_Group_End(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    SetReal(result, -1);
+    AsyncMissing("buffer_async_group_end");
+}
+
+void F_BUFFER_Async_Group_Option(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    SetReal(result, 0);
+    AsyncMissing("buffer_async_group_option");
+}
+
 // --- whole-buffer operations ---
 
 void F_BUFFER_Copy(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {

@@ -26,11 +26,13 @@ class BufferAsync : public SaveAreaTest {
 protected:
     static void SetUpTestSuite() {
         RegisterOnce("buffer_save_async", Function_Buffer_Register);
+        BufferAsync_Install();
         RegisterOnce("ds_map_find_value", Function_DS_Register);
     }
     void TearDown() override {
         Async_ResetForTests();
-        Buffer_FreeAll();  // also drops a group left open
+        BufferAsync_Reset();  // drops a group left open
+        Buffer_FreeAll();
         SaveAreaTest::TearDown();
     }
 
