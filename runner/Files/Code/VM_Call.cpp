@@ -249,7 +249,7 @@ uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t ar
         f->locals = VM_CreateObject(code->m_LocalCount);
         f->localsFromCaller = 0;
     }
-    // Under the object model slot 0 of the locals holds the arguments object ([js-core]).
+    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
     ++f->callDepth;
     return record;
 }
