@@ -3,6 +3,8 @@
 
 #include "Files/javascript/JS_Call.h"
 
+#include <cstring>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Exec.h"
@@ -255,8 +257,12 @@ VxObjectBase* JS_CreateArgumentsObject(VxObjectBase* function, int32_t argc, con
     VxObjectBase* store = VxObjectBase_Alloc(count, VALUE_UNDEFINED);
     JS_EnsureSlots(arguments, 2);
     arguments->m_pSlots[1] = JS_ObjectValue(store);
+    // The values may lie on the interpreter's stack, 4-aligned: each is copied out whole.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(args);
     for (int32_t i = argc - 1; i >= 0; --i) {
-        JS_Assign(&store->m_pSlots[i], args[i]);
+        ScriptValue argument;
+        std::memcpy(&argument, bytes + sizeof(ScriptValue) * static_cast<size_t>(i), sizeof argument);
+        JS_Assign(&store->m_pSlots[i], argument);
         store->m_pSlots[i].flags = PROPERTY_ALL;
     }
     if (!strict && function != nullptr) {
