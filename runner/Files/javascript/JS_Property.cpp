@@ -124,9 +124,25 @@ void JS_Get(VxObjectBase* object, ScriptValue* result, const char* name) {
 
 // --- writes ---
 
+namespace {
+
+// The own property as [[CanPut]] and [[Put]] need it: an accessor pair stored
+// on the object as the pair itself (the hooks of plain objects hand out the
+// getter's result instead, which would hide the setter), else what the
+// object's [[GetOwnProperty]] gives.
+void GetOwnForPut(VxObjectBase* object, ScriptValue* result, const char* name) {
+    if (const ScriptValue* stored = JS_FindOwnStorage(object, name); stored != nullptr && JS_IsAccessorPair(stored)) {
+        JS_Assign(result, *stored);
+        return;
+    }
+    JS_GetOwnProperty(object, result, name);
+}
+
+}  // namespace
+
 bool JS_CanPut(VxObjectBase* object, const char* name) {
     ScriptValue own = JS_UnsetValue();
-    JS_GetOwnProperty(object, &own, name);
+    GetOwnForPut(object, &own, name);
     bool answer;
     if (JS_IsAccessorPair(&own)) {
         const ScriptValueKind setter = own.obj->m_SlotCount >= 2 ? own.obj->m_pSlots[1].Kind() : VALUE_UNSET;
@@ -154,12 +170,15 @@ void JS_Put(VxObjectBase* object, const ScriptValue* value, const char* name, bo
         return;
     }
     ScriptValue own = JS_UnsetValue();
-    JS_GetOwnProperty(object, &own, name);
+    GetOwnForPut(object, &own, name);
     const ScriptValueKind k = own.Kind();
     if (k == VALUE_UNDEFINED || k == VALUE_UNSET || JS_IsAccessorPair(&own)) {
-        ScriptValue_Free(&own);
-        ScriptValue found = JS_UnsetValue();
-        JS_GetProperty(object, &found, name);
+        ScriptValue found = own;  // an own pair is the one to run
+        if (!JS_IsAccessorPair(&own)) {
+            ScriptValue_Free(&own);
+            found = JS_UnsetValue();
+            JS_GetProperty(object, &found, name);
+        }
         if (JS_IsAccessorPair(&found)) {
             JS_CallSetter(object, value, &found);
         } else {
