@@ -1,5 +1,5 @@
 #pragma once
-// Test fixture for the object runtime without bytecode: the object model on,
+// Test fixture for the object runtime without bytecode: bytecode mode with the object model on,
 // four instance-variable slots (slot 3 named "slotted"), run-time errors
 // captured instead of ending the process, and every object the test made
 // freed by a collection at its end (nothing is reachable then).
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ErrorCapture.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
 #include "Files/Instance/VxObjectBase.h"
@@ -43,6 +44,8 @@ protected:
     void SetUp() override {
         m_objectModel = g_ObjectModelEnabled;
         m_instanceCount = g_InstanceVariableCount;
+        m_codeMode = g_CodeMode;
+        g_CodeMode = CodeMode::Bytecode;  // the per-scope name tables name the slots
         g_ObjectModelEnabled = true;
         g_InstanceVariableCount = 4;
         Code_Variable_SetCounts(0, 4, 0);
@@ -61,6 +64,7 @@ protected:
         Code_Variable_Free();
         g_InstanceVariableCount = m_instanceCount;
         g_ObjectModelEnabled = m_objectModel;
+        g_CodeMode = m_codeMode;
         EXPECT_LE(MemoryManager_BlocksInUse(), m_blocks) << "the test kept memory";
     }
 
@@ -71,6 +75,7 @@ protected:
 
 private:
     bool m_objectModel = false;
+    CodeMode m_codeMode = CodeMode::Native;
     int32_t m_instanceCount = 0;
     int32_t m_blocks = 0;
 };
