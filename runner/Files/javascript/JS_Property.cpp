@@ -86,6 +86,9 @@ void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* na
         }
         o = JS_GetPrototypeObject(o);
     }
+    // No hook on the chain (a function object before the standard objects
+    // exist): read as a plain object does, as define and delete do.
+    if (object != nullptr) JS_GetOwnPropertyDefault(object, result, name);
 }
 
 void JS_GetOwnPropertyDefault(VxObjectBase* object, ScriptValue* result, const char* name) {

@@ -18,6 +18,7 @@
 // empty name passes and reads as index 0). The index saturates at INT32_MAX.
 bool JS_IsIndexName(const char* name, int32_t* index);
 
+// The nearest "[[GetOwnProperty]]" hook's answer; JS_GetOwnPropertyDefault's when the chain has none.
 void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* name);
 void JS_GetOwnPropertyDefault(VxObjectBase* object, ScriptValue* result, const char* name);
 void JS_GetProperty(VxObjectBase* object, ScriptValue* result, const char* name);
