@@ -136,7 +136,8 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
     }
 
     ScriptValue result = ScriptValue_Real(0.0);
-    f->calloutSp = sp;
+    // The collector walks the items from here up: a slot reserved for the result holds none yet.
+    f->calloutSp = argc == 0 ? sp + 16 : sp;
     invoke(args, &result);
     f->calloutSp = nullptr;
     g_pVMCurrentFrame = f;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/VM_Handlers.h"
@@ -19,6 +20,16 @@ void* TryField(uint8_t* record) {
 
 void SetTryField(uint8_t* record, void* head) {
     std::memcpy(record + offsetof(VMCallRecord, tryRecord), &head, sizeof head);
+}
+
+// The text of an Error object that has no toString (before the standard
+// objects exist): "<name>: <message>" as Error.prototype.toString gives it.
+std::string ErrorText(const ScriptValue& thrown) {
+    const VxObjectBase* error = JS_AsObject(thrown);
+    const VariableListEntry* name = error != nullptr ? JS_FindMember(error, "name") : nullptr;
+    const VariableListEntry* message = error != nullptr ? JS_FindMember(error, "message") : nullptr;
+    if (name == nullptr || message == nullptr) return "[[unknown]]";
+    return std::string(JS_TextOf(&name->value)) + ": " + JS_TextOf(&message->value);
 }
 
 }  // namespace
@@ -61,7 +72,7 @@ void JS_FindExceptionHandler() {
     ScriptValue text = JS_UnsetValue();
     const bool converted = JS_ToString(&text, &s.thrown) == JS_DONE && !s.pending;
     s.pending = false;  // a toString that threw in turn found no handler either
-    VM_RuntimeError("Unable to find a handler for exception %s", converted ? JS_TextOf(&text) : "[[unknown]]");
+    VM_RuntimeError("Unable to find a handler for exception %s", converted ? JS_TextOf(&text) : ErrorText(s.thrown).c_str());
     ScriptValue_Free(&text);
 }
 
