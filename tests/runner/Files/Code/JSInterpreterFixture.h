@@ -37,7 +37,7 @@ protected:
 
     // Runs an entry with fresh locals and no self; every object it made must
     // be free for the collector afterwards.
-    Outcome RunJS(const std::string& name) {
+    Outcome RunJS(const std::string& name, bool measure = true) {
         const int32_t index = EntryIndex(name);
         if (index < 0) return {};
         CCode code(index, 0);
@@ -51,7 +51,9 @@ protected:
         errors_->Reset();
         JS_ResetExceptionState();
         VM_CollectGarbage(nullptr);
-        EXPECT_EQ(PooledBlocksAside(), blocks) << name << ": the run kept memory";
+        if (measure) {
+            EXPECT_EQ(PooledBlocksAside(), blocks) << name << ": the run kept memory";
+        }
         EXPECT_EQ(VM_StringHandlesInUse(), 0) << name << ": the run kept string handles";
         return outcome;
     }
@@ -61,6 +63,8 @@ protected:
     void RunTableJS(const std::vector<ValueCase>& cases, const std::string& extra,
                     const std::vector<std::string>& scripts) {
         LoadProgram(TableProgram(cases, extra), JSManifest(scripts));
+        // A first run makes the tables that live on (handles, name lists) before any is measured.
+        if (!cases.empty()) RunJS("case_0", false);
         for (size_t i = 0; i < cases.size(); ++i) {
             const Outcome o = RunJS("case_" + std::to_string(i));
             EXPECT_EQ(o.error.empty() ? o.result : o.error, cases[i].expected) << cases[i].name;
