@@ -28,6 +28,24 @@ const char* const kScripts = R"(
 .entry pfl_Script_outer
     push.v 512 target=-13
     ret.v
+.entry pfl_Script_getter locals=2
+.local arguments 0
+.local seen 1
+    push.v $seen$
+    call.i @@typeof@@ argc=1
+    push.i 0
+    conv.i.v
+    push.l.v $arguments$
+    push.v 0 target=-10
+    call.i @@typeof@@ argc=1
+    add.v.v
+    push.s "set"
+    conv.s.v
+    pop.v.v $seen$
+    ret.v
+.entry pfl_Script_returnsObject
+    call.i @@NewObject@@ argc=0
+    ret.v
 .entry pfl_Script_ctor
     push.s "kept"
     conv.s.v
@@ -71,14 +89,23 @@ TEST_F(MemberTest, ReadsAndWritesOfMembersArgumentsAndKeys) {
         {"an argument scope that is not there", CallValue(1, JSInt(0)),
          "Push :: Execution Error - Variable Get -13.<unknown built-in variable>(512, -2147483648)"},
         {"a constructed object held only as this survives a collection",
-         JSInt(100000 + 2) + "call.i @@script_ref@@ argc=1\ncall.i @@new@@ argc=1\npush.v $x$ target=-9", "string kept"},
+         JSInt(100000 + 4) + "call.i @@script_ref@@ argc=1\ncall.i @@new@@ argc=1\npush.v $x$ target=-9", "string kept"},
+        {"a getter runs with no arguments and fresh locals each time",
+         JSInt(100000 + 2) + "call.i @@script_ref@@ argc=1\n" + JSInt(0) + "call.i @@NewProperty@@ argc=2\n" +
+             JSText("x") + "call.i @@NewObject@@ argc=2\npop.v.v $a$\npush.l.v $a$\npush.v $x$ target=-9\n" +
+             "push.l.v $a$\npush.v $x$ target=-9\nadd.v.v",
+         "string undefinedundefinedundefinedundefined"},
+        {"a constructor's own result is not what new gives",
+         JSInt(100000 + 3) + "call.i @@script_ref@@ argc=1\npop.v.v $a$\npush.l.v $a$\n" +
+             "call.i @@new@@ argc=1\npop.v.v $b$\npush.l.v $b$\npush.l.v $a$\ncall.i @@instanceof@@ argc=2",
+         "bool 1"},
         {"an object held only by the stack survives a collection",
          NewObjectX(JSInt(4)) + "call.i collect argc=0\npopz.v\npush.v $x$ target=-9", "real 4"},
         {"an object held only by a local survives a collection",
          NewObjectX(JSInt(6)) + "pop.v.v $a$\ncall.i collect argc=0\npopz.v\npush.l.v $a$\npush.v $x$ target=-9",
          "real 6"},
     };
-    RunTableJS(cases, kScripts, {"args", "outer", "ctor"});
+    RunTableJS(cases, kScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "JSRuntimeFixture.h"
+#include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Instance/Instance_Services.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Internals.h"
 #include "Files/javascript/JS_Iterator.h"
@@ -245,8 +247,51 @@ TEST_F(JSInternals, AnUnhandledThrowReportsItsText) {
     EXPECT_FALSE(errors_->Reported());
 }
 
-TEST_F(JSInternals, TheThrownValueSurvivesACollection) {
-    JS_Install();
+// What JS_Install hands the rest of the runner; the hooks go again at the end.
+class JSInstalled : public JSInternals {
+protected:
+    void SetUp() override {
+        JSInternals::SetUp();
+        JS_Install();
+    }
+    void TearDown() override {
+        VM_RemoveCollectorRoot(JS_MarkExceptionState, nullptr);
+        VM_RemoveCollectorRoot(JS_MarkPropertyIterators, nullptr);
+        Arg_SetObjectToNumberHook(nullptr);
+        g_InstanceServices.createNativeAccessor = nullptr;
+        g_InstanceServices.accessorGet = nullptr;
+        g_InstanceServices.accessorSet = nullptr;
+        JSInternals::TearDown();
+    }
+};
+
+void Three(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { ScriptValue_SetReal(result, 3); }
+
+TEST_F(JSInstalled, ArgumentGettersConvertObjectsThroughValueOf) {
+    VxObjectBase* object = JS_NewObject();
+    object->AddObjectProperty("valueOf", JS_NewFunctionObject(Three, 0, false), PROPERTY_ALL);
+    const ScriptValue value = JS_ObjectValue(object);
+    EXPECT_EQ(Arg_GetReal(&value, 0), 3.0);
+    EXPECT_EQ(g_InstanceServices.createNativeAccessor, &JS_CreateNativeAccessor);
+    EXPECT_EQ(g_InstanceServices.accessorGet, &JS_AccessorGet);
+}
+
+TEST_F(JSInstalled, AnIteratorKeepsTheObjectItWalksThroughACollection) {
+    const ScriptValue text = Str("xy");
+    Held wrapper;
+    ASSERT_EQ(F_JS_ToObject(&wrapper, &text), 0);
+    ScriptValue_Free(const_cast<ScriptValue*>(&text));
+    JSPropertyIterator* it = JS_NewPropertyIterator(wrapper.v.obj, PROPERTY_ENUMERABLE, true);
+    wrapper.v = JS_UnsetValue();  // only the iterator holds the wrapper now
+    VM_CollectGarbage(nullptr);
+    int32_t names = 0;
+    Held name;
+    while (it->Next(&name)) ++names;
+    JS_FreePropertyIterator(it);
+    EXPECT_EQ(names, 2);
+}
+
+TEST_F(JSInstalled, TheThrownValueSurvivesACollection) {
     VxObjectBase* thrown = JS_NewObject();
     thrown->AddRealProperty("kept", 1, PROPERTY_ALL);
     const ScriptValue value = JS_ObjectValue(thrown);
@@ -255,8 +300,6 @@ TEST_F(JSInternals, TheThrownValueSurvivesACollection) {
     EXPECT_FALSE(VM_CollectGarbage(thrown));  // reached
     VM_CollectGarbage(nullptr);
     EXPECT_NE(JS_FindMember(thrown, "kept"), nullptr);
-    VM_RemoveCollectorRoot(JS_MarkExceptionState, nullptr);
-    VM_RemoveCollectorRoot(JS_MarkPropertyIterators, nullptr);
 }
 
 // --- calls without bytecode ---
