@@ -128,8 +128,9 @@ void VM_MemberRead(VMFrame* f, uint8_t* sp, const VMVariableRef& r, VMMemberOper
             const ScriptValue objectValue = JS_ObjectValue(object);
             if (r.target == kTargetMember) {
                 const char* name = MemberName(f, r.id);
-                for (VxObjectBase* o = object; o != nullptr && result->Kind() == VALUE_UNSET;
-                     o = JS_GetPrototypeObject(o)) {
+                int32_t depth = 0;
+                for (VxObjectBase* o = object; o != nullptr && result->Kind() == VALUE_UNSET && depth < kJSMaxChainDepth;
+                     o = JS_GetPrototypeObject(o), ++depth) {
                     if (ScriptValue* own = OwnMember(o, name, r.id)) JS_Assign(result, *own);
                 }
                 if (JS_IsAccessorPair(result)) {
