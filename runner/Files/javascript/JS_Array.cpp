@@ -66,3 +66,14 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
         store->m_pSlots[i] = ScriptValue_Undefined();
     store->m_SlotCount = static_cast<int32_t>(n);
 }
+
+void JS_Array_toString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    VxObjectBase* object = JS_ThisObject(self);
+    ScriptValue join = JS_UnsetValue();
+    if (object != nullptr) JS_Get(object, &join, "join");
+    if (JS_IsCallable(&join))
+        JS_CallFunction(object, result, join.obj, 0, nullptr);
+    else
+        JS_Object_toString(result, self, other, argc, args);
+    ScriptValue_Free(&join);
+}

@@ -11,6 +11,8 @@
 void JS_CreateArrayObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t n, ScriptValue* args);
 // The "[[GetOwnProperty]]" of Arrays: an index name reads its element, any other name the default hook.
 void JS_ArrayGetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* name);
+// Array.prototype.toString: this's "join" when callable, else Object.prototype.toString.
+void JS_Array_toString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 // The "length" accessor: the element count; a new count drops or adds (undefined) elements.
 void JS_Array_GetLength(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void JS_Array_SetLength(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Error.h"
+#include "Platform/Console.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_NumberToText.h"
@@ -338,6 +339,40 @@ int32_t F_JS_ToObject(ScriptValue* result, const ScriptValue* value) {
         default:
             VM_RuntimeError("unhandled type (%d) for F_JS_ToObject", static_cast<int32_t>(value->Kind()));
             return 1;
+    }
+}
+
+int32_t JS_ToObjectForCall(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc,
+                           const ScriptValue* value) {
+    ScriptValue argument = *value;  // borrowed by the constructors
+    switch (value->kind) {          // the whole kind word
+        case VALUE_REAL:
+        case VALUE_INT32: JS_Number_construct(result, self, other, argc, &argument); return 0;
+        case VALUE_STRING: JS_String_construct(result, self, other, argc, &argument); return 0;
+        case VALUE_BOOL: JS_CreateBooleanObject(result, self, other, argc, &argument); return 0;
+        case VALUE_OBJECT: JS_Assign(result, *value); return 0;
+        case VALUE_UNDEFINED:
+        case VALUE_NULL: return 1;
+        default:
+            VM_RuntimeError("Calling ToObject on an unhandled type %d", static_cast<int32_t>(value->kind));
+            return 1;
+    }
+}
+
+int32_t JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value) {
+    switch (value->Kind()) {
+        case VALUE_OBJECT: *result = *value; return 0;
+        case VALUE_UNDEFINED:
+        case VALUE_NULL: return 1;
+        case VALUE_REAL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+            TraceConsole->Output("should be converting this to a Boolean or Number but they don't exist yet");
+            return 1;
+        case VALUE_STRING:
+            TraceConsole->Output("should be converting this to a String but they don't exist yet");
+            return 1;
+        default: VM_RuntimeError("%s", "unhandled type for F_JS_ToObject"); return 1;
     }
 }
 

@@ -31,5 +31,12 @@ bool JS_ToBoolean(const ScriptValue* value);
 // 0 converted (numbers, strings and bools wrapped, objects copied), 1 not.
 int32_t F_JS_ToObject(ScriptValue* result, const ScriptValue* value);
 
+// The Object function called: numbers, strings and bools wrapped (each
+// constructor given argc), objects copied; 0 converted, 1 for undefined, null and the rest.
+int32_t JS_ToObjectForCall(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc,
+                           const ScriptValue* value);
+// Object.defineProperties' conversion: only objects pass (0); anything else gives 1.
+int32_t JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value);
+
 // -1, 0 or 1 from a script comparator; -5 when it cannot be called or converted, -4 when it threw.
 int32_t JS_SortCompareUser(const ScriptValue* comparator, const ScriptValue* x, const ScriptValue* y);

@@ -1,6 +1,7 @@
 #include "Files/javascript/JS_Object.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Code/Code_Error.h"
@@ -146,6 +147,15 @@ VxObjectBase* JS_NewAccessorPairObject() {
     VxObjectBase* pair = VxObjectBase_Alloc(2, VALUE_UNSET);
     pair->m_Kind = VXOBJECT_ACCESSOR_PAIR;
     return pair;
+}
+
+void JS_Object_toString(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+    const char* className = JS_GetClass(JS_ThisObject(self));
+    char text[256];
+    std::snprintf(text, sizeof text, "%s%s%s", "[object ", className != nullptr ? className : "Object", "]");
+    ScriptValue_Free(result);
+    *result = ScriptValue_Undefined();
+    ScriptValue_SetString(result, text);
 }
 
 // --- classification ---

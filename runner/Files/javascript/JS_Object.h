@@ -155,6 +155,9 @@ void JS_EnsureSlots(VxObjectBase* object, int32_t n);
 // A new accessor pair: two unset slots.
 VxObjectBase* JS_NewAccessorPairObject();
 
+// Object.prototype.toString: "[object <Class>]" ("Object" for an object without a class).
+void JS_Object_toString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
 // --- classification ---
 
 bool JS_ObjectIsCallable(const VxObjectBase* object);

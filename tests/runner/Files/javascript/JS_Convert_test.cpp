@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "JSRuntimeFixture.h"
+#include "Files/javascript/JS_Array.h"
 #include "Files/javascript/JS_Call.h"
 
 namespace {
@@ -216,6 +217,53 @@ TEST_F(JSConvert, SortComparatorAnswersBySignOfItsTruncatedResult) {
     const ScriptValue notAFunction = ScriptValue_Real(0);
     EXPECT_EQ(JS_SortCompareUser(&notAFunction, &a, &b), -5);
     s_Answer = ScriptValue_Undefined();
+}
+
+}  // namespace
+
+namespace {
+
+class JSObjectConversions : public JSRuntimeTest {};
+
+TEST_F(JSObjectConversions, TheObjectFunctionsConversionsWrapOrRefuse) {
+    const struct {
+        ScriptValue value;
+        int32_t forCall, noWrap;
+        const char* className;  // of the forCall result, or "" when refused
+        bool reported;          // the conversion without wrapping reports an unhandled kind
+    } cases[] = {
+        {ScriptValue_Real(2), 0, 1, "Number", false}, {ScriptValue_Int32(2), 0, 1, "Number", false},
+        {Str("s"), 0, 1, "String", false}, {ScriptValue_Bool(true), 0, 1, "Boolean", true},
+        {JS_ObjectValue(JS_NewObject()), 0, 0, "Object", false}, {ScriptValue_Undefined(), 1, 1, "", false},
+        {JS_NullValue(), 1, 1, "", false},
+    };
+    for (const auto& c : cases) {
+        errors_->Reset();
+        Held value(c.value), made, plain;
+        EXPECT_EQ(JS_ToObjectForCall(&made, nullptr, nullptr, 1, &value), c.forCall) << c.className;
+        EXPECT_EQ(JS_ToObjectNoWrap(&plain, &value), c.noWrap) << c.className;
+        if (c.forCall == 0) {
+            ASSERT_NE(JS_AsObject(made.v), nullptr);
+            EXPECT_TRUE(JS_HasClass(made.v.obj, c.className)) << c.className;
+        }
+        EXPECT_EQ(errors_->Says("unhandled type for F_JS_ToObject"), c.reported) << c.className;
+    }
+}
+
+TEST_F(JSObjectConversions, ArraysPrintThroughJoinElseTheirClass) {
+    ScriptValue array = ScriptValue_Undefined();
+    JS_CreateArrayObject(&array, nullptr, nullptr, 0, nullptr);
+    Held text;
+    JS_Array_toString(&text, JS_AsInstance(array.obj), nullptr, 0, nullptr);
+    EXPECT_STREQ(text.Text(), "[object Array]");
+    array.obj->AddObjectProperty("join", JS_NewFunctionObject([](ScriptValue* r, CInstance*, CInstance*, int32_t,
+                                                                 ScriptValue*) { ScriptValue_SetString(r, "a,b"); },
+                                                              0, false),
+                                 PROPERTY_ALL);
+    JS_Array_toString(&text, JS_AsInstance(array.obj), nullptr, 0, nullptr);
+    EXPECT_STREQ(text.Text(), "a,b");
+    JS_Object_toString(&text, JS_AsInstance(JS_NewBareObject()), nullptr, 0, nullptr);
+    EXPECT_STREQ(text.Text(), "[object Object]");
 }
 
 }  // namespace
