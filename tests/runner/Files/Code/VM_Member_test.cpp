@@ -99,6 +99,11 @@ TEST_F(MemberTest, ReadsAndWritesOfMembersArgumentsAndKeys) {
          JSInt(100000 + 3) + "call.i @@script_ref@@ argc=1\npop.v.v $a$\npush.l.v $a$\n" +
              "call.i @@new@@ argc=1\npop.v.v $b$\npush.l.v $b$\npush.l.v $a$\ncall.i @@instanceof@@ argc=2",
          "bool 1"},
+        {"a with-statement over an object runs its body once with the object as this",
+         NewObjectX(JSInt(5)) + "pushenv object wend\nwbody:\ncall.i @@This@@ argc=0\npush.v $x$ target=-9\n" +
+             "pop.v.v $b$\nwend:\npopenv wbody\npush.l.v $b$",
+         "real 5"},
+        {"a with-statement over a number", JSInt(1) + "pushenv object wend\nwbody:\nwend:\npopenv wbody", "FOo"},
         {"an object held only by the stack survives a collection",
          NewObjectX(JSInt(4)) + "call.i collect argc=0\npopz.v\npush.v $x$ target=-9", "real 4"},
         {"an object held only by a local survives a collection",
