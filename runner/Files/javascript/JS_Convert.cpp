@@ -376,6 +376,26 @@ int32_t JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value) {
     }
 }
 
+void JS_AppendObjectText(TextBuffer* buffer, VxObjectBase* object) {
+    constexpr int32_t kMaxNesting = 64;
+    static VxObjectBase* s_Printing[kMaxNesting];
+    static int32_t s_Depth = 0;
+    if (object == nullptr || s_Depth >= kMaxNesting) return;
+    for (int32_t i = 0; i < s_Depth; ++i)
+        if (s_Printing[i] == object) return;
+    ScriptValue method = JS_UnsetValue();
+    JS_GetProperty(object, &method, "toString");
+    if (JS_IsCallable(&method)) {
+        s_Printing[s_Depth++] = object;
+        ScriptValue text = JS_UnsetValue();
+        JS_CallValue(object, &text, &method, 0, nullptr);
+        --s_Depth;
+        if (text.kind == VALUE_STRING) TextBuffer_Append(buffer, JS_TextOf(&text));
+        ScriptValue_Free(&text);
+    }
+    ScriptValue_Free(&method);
+}
+
 int32_t JS_SortCompareUser(const ScriptValue* comparator, const ScriptValue* x, const ScriptValue* y) {
     VxObjectBase* function = JS_AsObject(*comparator);
     if (function == nullptr) return -5;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_Conversion.h"
 #include "Files/javascript/JS_Object.h"
 
 // Hints: VALUE_STRING asks for a string, VALUE_REAL / VALUE_INT32 / VALUE_INT64
@@ -37,6 +38,11 @@ int32_t JS_ToObjectForCall(ScriptValue* result, CInstance* self, CInstance* othe
                            const ScriptValue* value);
 // Object.defineProperties' conversion: only objects pass (0); anything else gives 1.
 int32_t JS_ToObjectNoWrap(ScriptValue* result, const ScriptValue* value);
+
+// The value text of an object (the text hook of Code_Conversion.h): the
+// string its callable "toString" gives, else nothing. An object already being
+// printed further out appends nothing, so a cycle ends.
+void JS_AppendObjectText(TextBuffer* buffer, VxObjectBase* object);
 
 // -1, 0 or 1 from a script comparator; -5 when it cannot be called or converted, -4 when it threw.
 int32_t JS_SortCompareUser(const ScriptValue* comparator, const ScriptValue* x, const ScriptValue* y);

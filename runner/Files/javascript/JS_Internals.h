@@ -12,6 +12,6 @@
 void JS_RegisterInternals();
 
 // Installs the object runtime's hooks: the argument getters' object-to-number
-// conversion, the instances' accessor properties, and the collector roots of
+// conversion, the value text of objects, the instances' accessor properties, and the collector roots of
 // the exception state and the live for-in iterators.
 void JS_Install();

@@ -258,6 +258,7 @@ protected:
         VM_RemoveCollectorRoot(JS_MarkExceptionState, nullptr);
         VM_RemoveCollectorRoot(JS_MarkPropertyIterators, nullptr);
         Arg_SetObjectToNumberHook(nullptr);
+        Text_SetObjectHook(nullptr);
         g_InstanceServices.createNativeAccessor = nullptr;
         g_InstanceServices.accessorGet = nullptr;
         g_InstanceServices.accessorSet = nullptr;
@@ -274,6 +275,29 @@ TEST_F(JSInstalled, ArgumentGettersConvertObjectsThroughValueOf) {
     EXPECT_EQ(Arg_GetReal(&value, 0), 3.0);
     EXPECT_EQ(g_InstanceServices.createNativeAccessor, &JS_CreateNativeAccessor);
     EXPECT_EQ(g_InstanceServices.accessorGet, &JS_AccessorGet);
+}
+
+void SelfText(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+    // "<" + the text of this object (a cycle: printed as nothing) + ">"
+    TextBuffer buffer{};
+    const ScriptValue me = JS_ObjectValue(JS_ThisObject(self));
+    TextBuffer_Append(&buffer, "<");
+    ScriptValue_AppendText(&buffer, &me);
+    TextBuffer_Append(&buffer, ">");
+    ScriptValue_SetString(result, buffer.base);
+    TextBuffer_Free(&buffer);
+}
+
+TEST_F(JSInstalled, ObjectsPrintThroughTheirToStringOnceInACycle) {
+    VxObjectBase* object = JS_NewObject();
+    const ScriptValue value = JS_ObjectValue(object);
+    TextBuffer buffer{};
+    ScriptValue_AppendText(&buffer, &value);  // no toString: nothing
+    EXPECT_EQ(buffer.end, buffer.base);
+    object->AddObjectProperty("toString", JS_NewFunctionObject(SelfText, 0, false), PROPERTY_ALL);
+    ScriptValue_AppendText(&buffer, &value);
+    EXPECT_STREQ(buffer.base, "<>");
+    TextBuffer_Free(&buffer);
 }
 
 TEST_F(JSInstalled, AnIteratorKeepsTheObjectItWalksThroughACollection) {
