@@ -267,3 +267,30 @@ TEST_F(JSObjectConversions, ArraysPrintThroughJoinElseTheirClass) {
 }
 
 }  // namespace
+
+namespace {
+
+class JSStringObjects : public JSRuntimeTest {};
+
+TEST_F(JSStringObjects, IndexNamesReadTheirCodeUnit) {
+    Held text(Str("a\xF0\x9F\x98\x80")), object;
+    ASSERT_EQ(F_JS_ToObject(&object, &text), 0);
+    const struct {
+        const char* name;
+        const char* read;  // the text read, "undefined" or "unset"
+    } cases[] = {{"0", "a"}, {"length", "3"}, {"3", "undefined"}, {"01", "unset"}, {"-1", "unset"}};
+    for (const auto& c : cases) {
+        Held v, text;
+        JS_Get(object.v.obj, &v, c.name);
+        const std::string read = v.v.Kind() == VALUE_UNSET       ? "unset"
+                                 : v.v.Kind() == VALUE_UNDEFINED ? "undefined"
+                                 : (JS_ToString(&text, &v.v), text.Text());
+        EXPECT_EQ(read, c.read) << c.name;
+    }
+    Held unit;
+    JS_GetOwnProperty(object.v.obj, &unit, "1");  // the high surrogate alone
+    EXPECT_STREQ(unit.Text(), "\xED\xA0\xBD");
+    EXPECT_EQ(unit.v.flags, uint32_t{PROPERTY_ENUMERABLE});
+}
+
+}  // namespace
