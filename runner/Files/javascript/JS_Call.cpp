@@ -230,6 +230,57 @@ VxObjectBase* JS_CreateNativeAccessor(BuiltinVariableAccessor getter, BuiltinVar
     return pair;
 }
 
+namespace {
+
+// A shared pair with its two functions; each is looked up in the object table
+// before use, so a freed one is never touched.
+struct SharedAccessor {
+    BuiltinVariableAccessor getter;
+    BuiltinVariableAccessor setter;
+    VxObjectBase* objects[3];  // the pair, its getter function, its setter function (or null)
+    int32_t indices[3];
+};
+SharedAccessor s_Shared[kBuiltinVariableMax];
+int32_t s_SharedCount = 0;
+
+bool Registered(const VxObjectBase* object, int32_t index) {
+    if (object == nullptr) return true;
+    const ObjectTable& t = g_ObjectTable;
+    return t.items != nullptr && index >= 0 && index < t.capacity && t.items[index] == object;
+}
+
+// True when the entry's objects are still the ones it made.
+bool Alive(const SharedAccessor& e) {
+    for (int32_t i = 0; i < 3; ++i)
+        if (!Registered(e.objects[i], e.indices[i])) return false;
+    const VxObjectBase* pair = e.objects[0];
+    if (pair->m_Kind != VXOBJECT_ACCESSOR_PAIR || pair->m_SlotCount < 2) return false;
+    const auto builtin = [](const VxObjectBase* fn) {
+        return reinterpret_cast<BuiltinVariableAccessor>(JS_OwnPointer(fn, "[[Call_Cpp_Builtin]]"));
+    };
+    return (e.objects[1] == nullptr || builtin(e.objects[1]) == e.getter) &&
+           (e.objects[2] == nullptr || builtin(e.objects[2]) == e.setter);
+}
+
+}  // namespace
+
+VxObjectBase* JS_SharedNativeAccessor(BuiltinVariableAccessor getter, BuiltinVariableAccessor setter) {
+    SharedAccessor* entry = nullptr;
+    for (int32_t i = 0; i < s_SharedCount && entry == nullptr; ++i)
+        if (s_Shared[i].getter == getter && s_Shared[i].setter == setter) entry = &s_Shared[i];
+    if (entry != nullptr && Alive(*entry)) return entry->objects[0];
+    VxObjectBase* pair = JS_CreateNativeAccessor(getter, setter);
+    if (entry == nullptr && s_SharedCount < kBuiltinVariableMax) entry = &s_Shared[s_SharedCount++];
+    if (entry == nullptr) return pair;
+    *entry = SharedAccessor{getter, setter, {pair, nullptr, nullptr}, {pair->m_TableIndex, -1, -1}};
+    for (int32_t half = 0; half < 2; ++half) {
+        if (pair->m_pSlots[half].Kind() != VALUE_ACCESSOR) continue;
+        entry->objects[1 + half] = pair->m_pSlots[half].obj;
+        entry->indices[1 + half] = pair->m_pSlots[half].obj->m_TableIndex;
+    }
+    return pair;
+}
+
 VxObjectBase* JS_NewFunctionObject(JSNative handler, int32_t argumentCount, bool construct) {
     VxObjectBase* function = NewFunctionBase(argumentCount);
     function->AddFunctionProperty("[[Call_Cpp]]", reinterpret_cast<void*>(handler), 0);

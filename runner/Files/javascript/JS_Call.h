@@ -31,6 +31,11 @@ void JS_CreateScriptFunction(ScriptValue* result, CInstance* self, CInstance* ot
 VxObjectBase* JS_CreateNativeFunction(BuiltinVariableAccessor native, int32_t length);
 // An accessor pair over a built-in variable's getter and setter (missing ones leave their slot unset).
 VxObjectBase* JS_CreateNativeAccessor(BuiltinVariableAccessor getter, BuiltinVariableAccessor setter);
+// The accessor pair the instances share for one built-in variable: made once
+// and handed out again while it lives (the pairs and their functions hold no
+// per-instance state, and one per instance would cost every instance hundreds
+// of objects); made anew once the collector has freed it.
+VxObjectBase* JS_SharedNativeAccessor(BuiltinVariableAccessor getter, BuiltinVariableAccessor setter);
 // A function object on a native ("[[Call_Cpp]]"); with construct, `new` makes a plain object.
 VxObjectBase* JS_NewFunctionObject(JSNative handler, int32_t argumentCount, bool construct);
 // An accessor pair of two native function objects.

@@ -253,7 +253,7 @@ void JS_RegisterInternals() {
 void JS_Install() {
     Arg_SetObjectToNumberHook(JS_ObjectToNumber);
     Text_SetObjectHook(JS_AppendObjectText);
-    g_InstanceServices.createNativeAccessor = JS_CreateNativeAccessor;
+    g_InstanceServices.createNativeAccessor = JS_SharedNativeAccessor;
     g_InstanceServices.accessorGet = JS_AccessorGet;
     g_InstanceServices.accessorSet = JS_AccessorSet;
     VM_AddCollectorRoot(JS_MarkExceptionState, nullptr);

@@ -273,7 +273,7 @@ TEST_F(JSInstalled, ArgumentGettersConvertObjectsThroughValueOf) {
     object->AddObjectProperty("valueOf", JS_NewFunctionObject(Three, 0, false), PROPERTY_ALL);
     const ScriptValue value = JS_ObjectValue(object);
     EXPECT_EQ(Arg_GetReal(&value, 0), 3.0);
-    EXPECT_EQ(g_InstanceServices.createNativeAccessor, &JS_CreateNativeAccessor);
+    EXPECT_EQ(g_InstanceServices.createNativeAccessor, &JS_SharedNativeAccessor);
     EXPECT_EQ(g_InstanceServices.accessorGet, &JS_AccessorGet);
 }
 
@@ -386,6 +386,22 @@ TEST_F(JSInternals, NativeAccessorsCallBuiltInVariableAccessors) {
     Held called(ScriptValue_Real(9));
     EXPECT_EQ(JS_CallFunction(nullptr, &called, getter, 0, nullptr), JS_DONE);  // [[Call]] does not run it
     EXPECT_EQ(RealOf(called.v), 9.0);
+}
+
+bool BuiltinSetter(CInstance*, int32_t, ScriptValue*) { return true; }
+
+TEST_F(JSInternals, InstancesShareOnePairPerBuiltInVariableWhileItLives) {
+    VxObjectBase* first = JS_SharedNativeAccessor(BuiltinGetter, BuiltinSetter);
+    EXPECT_EQ(JS_SharedNativeAccessor(BuiltinGetter, BuiltinSetter), first);
+    EXPECT_NE(JS_SharedNativeAccessor(BuiltinGetter, nullptr), first);
+    VM_CollectGarbage(nullptr);  // nothing holds the pairs: they are freed
+    VxObjectBase* again = JS_SharedNativeAccessor(BuiltinGetter, BuiltinSetter);
+    ASSERT_EQ(again->m_Kind, VXOBJECT_ACCESSOR_PAIR);
+    EXPECT_EQ(again->m_pSlots[1].Kind(), VALUE_ACCESSOR);
+    Held out;
+    s_Builtin = false;
+    EXPECT_TRUE(JS_AccessorGet(again, &out));
+    EXPECT_TRUE(s_Builtin);
 }
 
 TEST_F(JSInternals, IsCallableOfAnArrayValueIsAnError) {
