@@ -258,4 +258,5 @@ void JS_Install() {
     g_InstanceServices.accessorSet = JS_AccessorSet;
     VM_AddCollectorRoot(JS_MarkExceptionState, nullptr);
     VM_AddCollectorRoot(JS_MarkPropertyIterators, nullptr);
+    VM_AddCollectorRoot(JS_MarkPrototypes, nullptr);
 }

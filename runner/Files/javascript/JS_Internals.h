@@ -13,5 +13,5 @@ void JS_RegisterInternals();
 
 // Installs the object runtime's hooks: the argument getters' object-to-number
 // conversion, the value text of objects, the instances' accessor properties, and the collector roots of
-// the exception state and the live for-in iterators.
+// the exception state, the live for-in iterators and the standard prototypes.
 void JS_Install();

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Variable.h"
@@ -18,6 +19,12 @@ const char* const kErrorKindNames[JS_ERROR_KIND_COUNT] = {
 };
 
 }  // namespace
+
+void JS_MarkPrototypes(void*) {
+    const JSPrototypes& p = g_JSPrototypes;
+    for (VxObjectBase* o : {p.object, p.function, p.array, p.string, p.number, p.boolean, p.date}) VM_MarkObject(o);
+    for (VxObjectBase* o : p.error) VM_MarkObject(o);
+}
 
 const char* JS_ErrorKindName(JSErrorKind kind) {
     return kind >= 0 && kind < JS_ERROR_KIND_COUNT ? kErrorKindNames[kind] : "Error";

@@ -68,6 +68,8 @@ struct JSPrototypes {
     VxObjectBase* error[JS_ERROR_KIND_COUNT] = {};
 };
 extern JSPrototypes g_JSPrototypes;
+// Marks the prototypes in a collection: what new objects refer to stays alive.
+void JS_MarkPrototypes(void* context);
 
 // Prototype chains are walked at most this far: a cycle never hangs the runner.
 constexpr int32_t kJSMaxChainDepth = 4096;

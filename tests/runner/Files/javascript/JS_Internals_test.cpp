@@ -257,6 +257,7 @@ protected:
     void TearDown() override {
         VM_RemoveCollectorRoot(JS_MarkExceptionState, nullptr);
         VM_RemoveCollectorRoot(JS_MarkPropertyIterators, nullptr);
+        VM_RemoveCollectorRoot(JS_MarkPrototypes, nullptr);
         Arg_SetObjectToNumberHook(nullptr);
         Text_SetObjectHook(nullptr);
         g_InstanceServices.createNativeAccessor = nullptr;
@@ -313,6 +314,12 @@ TEST_F(JSInstalled, AnIteratorKeepsTheObjectItWalksThroughACollection) {
     while (it->Next(&name)) ++names;
     JS_FreePropertyIterator(it);
     EXPECT_EQ(names, 2);
+}
+
+TEST_F(JSInstalled, ThePrototypesSurviveACollection) {
+    VxObjectBase* prototype = JS_NewObject();
+    g_JSPrototypes.error[JS_ERROR_URI] = prototype;
+    EXPECT_FALSE(VM_CollectGarbage(prototype));  // reached
 }
 
 TEST_F(JSInstalled, TheThrownValueSurvivesACollection) {
