@@ -26,9 +26,8 @@ VxObjectBase* ObjectOf(const std::vector<std::string>& names) {
     return object;
 }
 
-void BM_JSGet_Own(benchmark::State& state) {
-    const std::vector<std::string> names = Names(state.range(0));
-    VxObjectBase* object = ObjectOf(names);
+// Reads every name of the list from the object, as many times as the state asks.
+void ReadAll(benchmark::State& state, VxObjectBase* object, const std::vector<std::string>& names) {
     ScriptValue v = JS_UnsetValue();
     for (auto _ : state) {
         for (const std::string& name : names) {
@@ -36,7 +35,13 @@ void BM_JSGet_Own(benchmark::State& state) {
             benchmark::DoNotOptimize(v.real);
         }
     }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+
+void BM_JSGet_Own(benchmark::State& state) {
+    const std::vector<std::string> names = Names(state.range(0));
+    VxObjectBase* object = ObjectOf(names);
+    ReadAll(state, object, names);
 }
 BENCHMARK(BM_JSGet_Own)->Arg(8)->Arg(64);
 
@@ -52,14 +57,7 @@ void BM_JSGet_ThreeUp(benchmark::State& state) {
         JS_SetPrototype(child, object);
         object = child;
     }
-    ScriptValue v = JS_UnsetValue();
-    for (auto _ : state) {
-        for (const std::string& name : names) {
-            JS_Get(object, &v, name.c_str());
-            benchmark::DoNotOptimize(v.real);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ReadAll(state, object, names);
 }
 BENCHMARK(BM_JSGet_ThreeUp)->Arg(8)->Arg(64);
 
