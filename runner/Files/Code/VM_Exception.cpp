@@ -91,6 +91,12 @@ uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp) {
     JS_Assign(&copy, s.thrown);
     VM_PutValue(f, sp, copy);
     s.pending = false;
+    if (s.catchPc >= 0 && (s.catchPc % 4 != 0 || s.catchPc >= f->codeLength)) {
+        // The offsets come from the code's own arguments: one outside its instructions ends the run.
+        VM_Fail(f, "try offset %d lies outside the %d bytes of %s", s.catchPc, f->codeLength,
+                f->codeName != nullptr ? f->codeName : "<unnamed code>");
+        return sp;
+    }
     if (s.catchPc >= 0) f->pc = s.catchPc;
     return sp;
 }

@@ -41,6 +41,8 @@ TEST_F(ExceptionTest, ATryRecordResumesAtItsCatchElseItsFinally) {
          TryHook(72, -1) + throwOnly + "popz.v\ncall.i @@try_unhook@@ argc=0\npopz.v\n"
          "call.i @@finish_catch@@ argc=0\npopz.v\ncall.i @@finish_finally@@ argc=0\n",
          "real 0"},
+        {"a catch offset outside the code ends the run", TryHook(4000, -1) + throwBoom,
+         "try offset 4000 lies outside the 76 bytes of case_5"},
         {"an exception still active is thrown again by finally",
          TryHook(72, -1) + throwOnly + "popz.v\ncall.i @@try_unhook@@ argc=0\npopz.v\n"
          "call.i @@finish_finally@@ argc=0\n",
