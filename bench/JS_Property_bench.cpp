@@ -14,9 +14,10 @@
 
 namespace {
 
-std::vector<std::string> Names(int64_t n) {
+// "member0<suffix>", "member1<suffix>" ...
+std::vector<std::string> Names(int64_t n, const char* suffix = "") {
     std::vector<std::string> names;
-    for (int64_t i = 0; i < n; ++i) names.push_back("member" + std::to_string(i));
+    for (int64_t i = 0; i < n; ++i) names.push_back("member" + std::to_string(i) + suffix);
     return names;
 }
 
@@ -51,9 +52,8 @@ void BM_JSGet_ThreeUp(benchmark::State& state) {
     VxObjectBase* object = top;
     for (int32_t level = 0; level < 3; ++level) {
         // Members of other names: none shadows the top's.
-        std::vector<std::string> others = Names(state.range(0));
-        for (std::string& name : others) name += "_" + std::to_string(level);
-        VxObjectBase* child = ObjectOf(others);
+        const char* const suffixes[] = {"_a", "_b", "_c"};
+        VxObjectBase* child = ObjectOf(Names(state.range(0), suffixes[level]));
         JS_SetPrototype(child, object);
         object = child;
     }
