@@ -9,6 +9,7 @@ import sys
 # (runner benchmark prefix, baseline benchmark prefix); the argument suffix must match.
 PAIRS = [
     ("BM_DsMap_InsertReal", "BM_StdMap_InsertReal"),
+    ("BM_JSGet_Own", "BM_StdMap_FindMember"),
     ("BM_DsMap_FindReal", "BM_StdMap_FindReal"),
     ("BM_DsMap_InsertText", "BM_StdMap_InsertText"),
     ("BM_DsMap_FindText", "BM_StdMap_FindText"),

@@ -53,6 +53,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/javascript/JS_Internals.h"
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
@@ -211,6 +212,7 @@ void Runner_InstallModuleServices() {
 
     // the bytecode interpreter (the runner without a compiled game runs the container's code)
     VM_Install();
+    JS_Install();  // the object runtime: accessor properties, object-to-number, its collector roots
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

@@ -23,6 +23,11 @@ inline void TestSupport_FreeLoadedGame() {
     GameData_SetLinkRecordProvider(nullptr);
     if (g_pGlobalObject != nullptr) VxObjectBase_Free(g_pGlobalObject);
     g_pGlobalObject = nullptr;
+    // The object runtime's objects the game made (its scripts' function values ...) go with it.
+    for (int32_t i = 0; g_ObjectTable.items != nullptr && i < g_ObjectTable.capacity; ++i) {
+        VxObjectBase* object = g_ObjectTable.items[i];
+        if (object != nullptr && object->m_Kind != VXOBJECT_INSTANCE) VxObjectBase_Free(object);
+    }
     VxObjectBase_PurgePool();
     ObjectTable_Free();
     Code_Function_Free();

@@ -3,6 +3,7 @@
 // Sections: branches; calls of built-ins; calls of scripts; with-statements.
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "Files/Code/Code_Arguments.h"
@@ -16,6 +17,9 @@
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/Variable_Access.h"
 #include "Files/Instance/VxObjectBase.h"
+#include "Files/javascript/JS_Call.h"
+#include "Files/javascript/JS_Convert.h"
+#include "Files/javascript/JS_Exception.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Linux/ProcessMessagesM.h"
@@ -132,12 +136,13 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
     }
 
     ScriptValue result = ScriptValue_Real(0.0);
-    f->calloutSp = sp;
+    // The collector walks the items from here up: a slot reserved for the result holds none yet.
+    f->calloutSp = argc == 0 ? sp + 16 : sp;
     invoke(args, &result);
     f->calloutSp = nullptr;
     g_pVMCurrentFrame = f;
     MemoryManager_Free(heap);
-    // An exception the built-in left pending keeps its arguments for the unwinding ([js-core]).
+    // An exception the call left pending is dispatched after this instruction, which releases the stack.
 
     if (argc > 0) ReleaseValues(f, sp, argc);
     VM_PutValue(f, slot, result);
@@ -249,17 +254,87 @@ uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t ar
         f->locals = VM_CreateObject(code->m_LocalCount);
         f->localsFromCaller = 0;
     }
-    // Under the object model slot 0 of the locals holds the arguments object ([js-core]).
+    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
     ++f->callDepth;
     return record;
 }
 
-uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
-    const uint32_t type = VM_FirstType(word);
-    if (type == eVMType_Variable) {
-        VM_NotAvailable(f, "DoCall", "calling a function value");  // callv ([js-core])
+namespace {
+
+// callv: the function value on top, the this-value beneath it, then the
+// arguments (the first lowest). A script function runs in this run with a new
+// scope object (the captured "[[Scope]]" outside it) and an arguments object;
+// a native is called at once.
+uint8_t* CallValue(VMFrame* f, uint8_t* sp, int32_t argc) {
+    if (!ExpectValues(f, sp, argc + 2, "DoCall") || !VM_CountStep(f)) return sp;
+    ScriptValue function = VM_GetValue(sp);
+    VxObjectBase* object = JS_AsObject(function);
+    const auto popFunction = [&] {
+        ScriptValue_Free(&function);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += 16;
+    };
+    if (object == nullptr) {
+        popFunction();
+        if (function.Kind() == VALUE_UNSET)
+            JS_ThrowReferenceError("Invalid callv target");
+        else
+            JS_ThrowTypeError("Invalid callv target #2");
         return sp;
     }
+    bool isScript = false, isNative = false;
+    CScript* script = static_cast<CScript*>(JS_OwnPointer(object, "[[Call_Script]]", &isScript));
+    JSNative native = isScript ? nullptr : reinterpret_cast<JSNative>(JS_OwnPointer(object, "[[Call_Cpp]]", &isNative));
+    popFunction();
+    if (!isScript && !isNative) {
+        JS_ThrowTypeError("Invalid callv target #1");
+        return sp;
+    }
+    // The this-value: an object as it is, anything else converted.
+    ScriptValue thisValue = VM_GetValue(sp);
+    ScriptValue converted = JS_UnsetValue();
+    VxObjectBase* self = JS_AsObject(thisValue);
+    if (self == nullptr) {
+        if (F_JS_ToObject(&converted, &thisValue) == 0) self = converted.obj;
+        if (self == nullptr) {
+            char text[96];
+            std::snprintf(text, sizeof text, "could not convert rvalue of kind=%d to object",
+                          static_cast<int32_t>(thisValue.Kind()));
+            ScriptValue_Free(&converted);
+            JS_ThrowTypeError(text);
+            return sp;
+        }
+    }
+    ScriptValue_Free(&thisValue);
+    VM_Tag(f, sp) = kVMTagNone;
+    sp += 16;
+    if (isScript) {
+        VxObjectBase* scope = VM_CreateObject(g_LocalVariableCount);
+        if (const VariableListEntry* captured = JS_FindMember(object, "[[Scope]]"))
+            scope->m_pOuterScope = JS_AsObject(captured->value);
+        VxObjectBase* arguments =
+            JS_CreateArgumentsObject(object, argc, reinterpret_cast<const ScriptValue*>(sp), false);
+        const int32_t depth = f->callDepth;
+        uint8_t* const at = VM_CallScriptFrame(f, sp, script, argc, scope, arguments);
+        if (f->callDepth > depth) {
+            f->self = JS_AsInstance(self);
+            f->localsFromCaller = 0;  // the scope object is this call's own unless a function captures it
+        }
+        return at;
+    }
+    uint8_t* const at = CallNative(f, sp, argc, argc, [&](ScriptValue* args, ScriptValue* result) {
+        *result = ScriptValue_Undefined();
+        native(result, JS_AsInstance(self), f->other, argc, args);
+    });
+    ScriptValue_Free(&converted);
+    return at;
+}
+
+}  // namespace
+
+uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const uint32_t type = VM_FirstType(word);
+    if (type == eVMType_Variable) return CallValue(f, sp, static_cast<int32_t>(VM_Argument(word)));
     if (type != eVMType_Int32 || !VM_HasOperand(VM_Opcode(word))) {
         VM_Fail(f, "DoCall :: Execution Engine type error");
         return sp;
@@ -303,12 +378,23 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if ((word & (1u << 23)) != 0) {
         // The environment is an object value.
         if (!VM_Expect(f, sp, kVMTagValue, "DoPushEnv")) return sp;
-        if (VM_GetValue(sp).Kind() != VALUE_OBJECT) {
+        const ScriptValue value = VM_GetValue(sp);
+        VM_ReleaseItem(sp, kVMTagValue);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += 16;
+        if (value.Kind() != VALUE_OBJECT || value.obj == nullptr) {
             VM_Fail(f, "FOo");
             return sp;
         }
-        VM_NotAvailable(f, "DoPushEnv", "a with-statement over an object value");  // [js-core]
-        return sp;
+        // The body runs once with the object as self; popenv puts self and other back.
+        uint8_t* const at = VM_Reserve(f, sp, kVMEnvRecordSize);
+        if (at == nullptr) return sp;
+        const VMEnvRecord r{WithCollector{f->self, f->other, nullptr, nullptr}};
+        std::memcpy(at, &r, sizeof r);
+        VM_Tag(f, at) = kVMTagEnv;
+        f->other = f->self;
+        f->self = JS_AsInstance(value.obj);
+        return at;
     }
     if (!VM_Expect(f, sp, kVMTagInt32, "DoPushEnv")) return sp;
     const int32_t target = VM_GetI32(sp);

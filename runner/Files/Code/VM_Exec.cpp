@@ -18,6 +18,7 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/VxObjectBase.h"
+#include "Files/javascript/JS_Exception.h"
 #include "Linux/MessageBoxM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -82,6 +83,7 @@ uint8_t* PopCallRecord(VMFrame* f) {
     const VMCallRecord r = VM_GetCallRecord(at);
     --f->callDepth;
     if (r.profiled != 0) Instance_ProfilerLeave();
+    JS_FreeTryRecords(r.tryRecord);
 
     if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
     f->self = r.self;
@@ -242,7 +244,7 @@ void Run(VMFrame* f, ScriptValue* result) {
             f->currentOffset = pc;
             f->pc = next;
             sp = kDispatch[index](word, sp, operand, f);
-            // A pending exception of the object runtime is caught or unwinds here ([js-core]).
+            if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
             pc = f->pc;
             base = f->codeBase;
             length = f->codeLength;
@@ -285,9 +287,17 @@ void MarkFrames(void*);
 
 // --- VM_ExecuteCode ---
 
+void VM_SetArgumentsSlot(VxObjectBase* locals, VxObjectBase* argumentsObject) {
+    if (locals == nullptr || locals->m_pSlots == nullptr || locals->m_SlotCount < 1) return;
+    ScriptValue_Free(&locals->m_pSlots[0]);
+    locals->m_pSlots[0].v64 = 0;
+    locals->m_pSlots[0].obj = argumentsObject;
+    locals->m_pSlots[0].flags = PROPERTY_ENUMERABLE | PROPERTY_WRITABLE;
+    locals->m_pSlots[0].kind = VALUE_OBJECT;
+}
+
 bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptValue* result, VxObjectBase* locals,
                         int32_t argc, ScriptValue* args, int32_t flags, VxObjectBase* argumentsObject) {
-    (void)argumentsObject;  // slot 0 of the locals under the object model ([js-core])
     if (code == nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0) return true;
     const char* name = code->m_pName != nullptr ? code->m_pName : "<unnamed code>";
     if (argc < 0 || args == nullptr) argc = 0;
@@ -335,7 +345,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
         frame.locals = VM_CreateObject(g_LocalVariableCount);
         frame.localsFromCaller = 0;
     }
-    // Under the object model slot 0 of the locals holds the arguments object ([js-core]).
+    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(frame.locals, argumentsObject);
 
     VxObjectBase* const savedScope = g_pScopeChain;
     if ((flags & 1) != 0 && self != nullptr) {
@@ -358,6 +368,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     g_CurrentArgumentCount = savedCount;
     g_pScopeChain = savedScope;
     if (frame.localsFromCaller == 0 && frame.locals != nullptr) VxObjectBase_Free(frame.locals);
+    JS_FreeTryRecords(VM_GetCallRecord(frame.stackTop).tryRecord);
     MemoryManager_Free(frame.stackBlock);
     MemoryManager_Free(frame.tags);
     return true;
@@ -390,11 +401,16 @@ bool RunningFramePosition(ErrorFramePosition* out) {
 
 void StopFrame(VMFrame* f) { VM_Abort(f); }
 
+void MarkInstance(CInstance* instance) { VM_MarkObject(instance); }
+
 // Marks what the runs hold: locals (the callers' too, kept in call records)
 // and every value on their stacks, for the collector of the object model.
 void MarkFrames(void*) {
     for (VMFrame* f = g_pVMCurrentFrame; f != nullptr; f = f->previous) {
         VM_MarkObject(f->locals);
+        // Under the object model this may be any script object.
+        MarkInstance(f->self);
+        MarkInstance(f->other);
         if (f->calloutSp == nullptr) continue;
         for (uint8_t* p = f->calloutSp; p < f->stackBlock + f->stackSize;) {
             const uint8_t tag = VM_Tag(f, p);
@@ -406,6 +422,9 @@ void MarkFrames(void*) {
             } else if (tag == kVMTagCall) {
                 const VMCallRecord r = VM_GetCallRecord(p);
                 VM_MarkObject(r.locals);
+                VM_MarkObject(r.argumentsObject);
+                MarkInstance(r.self);
+                MarkInstance(r.other);
                 // The callee's arguments, moved down by the shift that aligned them.
                 uint8_t* const arguments = p + size;
                 for (int32_t i = 0; i < r.calleeArgumentCount; ++i) {

@@ -63,9 +63,19 @@ uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t ar
 void VM_EnterCode(VMFrame* f, const CCode* code);
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
+// Under the object model slot 0 of a call's locals holds its arguments object
+// (an object value with flags 5; null for a call by id).
+void VM_SetArgumentsSlot(VxObjectBase* locals, VxObjectBase* argumentsObject);
 // Leaves the innermost script call with the real 0 as its result ("exit",
 // the end of a script's code, unwinding); returns the result's position.
 uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp);
+
+// --- exceptions of the object runtime (VM_Exception.cpp) ---
+// After an instruction left an exception pending: the catching frame unwinds
+// to the call holding the try record, takes the thrown value on its stack and
+// goes on at the handler; any other frame returns all its calls and ends its
+// run. Returns the new stack pointer.
+uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp);
 
 // An instruction this runner cannot run yet: an execution error naming it.
 void VM_NotAvailable(VMFrame* f, const char* handler, const char* what);

@@ -15,6 +15,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
 #include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Member.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Variable_Access.h"
 #include "Files/Instance/VxObjectBase.h"
@@ -23,11 +24,8 @@
 namespace {
 
 constexpr int32_t kTargetLocalsOrSelf = -8;
-constexpr int32_t kTargetMember = -9;
-constexpr int32_t kTargetMemberByKey = -10;
 constexpr int32_t kTargetScope = -11;
 constexpr int32_t kTargetFrameScopes = -12;
-constexpr int32_t kTargetArgument = -13;
 constexpr int32_t kTargetUnset = -14;
 constexpr uint32_t kValueTypeDelete = 8;   // pop.v: delete instead of storing
 constexpr uint32_t kValueTypeDeclare = 9;  // pop.v: declare a local
@@ -291,9 +289,18 @@ void ReadFrameScopes(VMFrame* f, const Reference& r, ScriptValue* out) {
 uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     Reference r;
     if (!TakeReference(f, &sp, word, operand, &r, "Push")) return sp;
-    if (r.target == kTargetMember || r.target == kTargetMemberByKey || r.target == kTargetArgument) {
-        VM_NotAvailable(f, "Push", "a member or argument-scope variable");  // [js-core]
-        return sp;
+    if (VM_IsMemberTarget(r.target)) {
+        VMMemberOperands ops;
+        if (!VM_MemberTakeOperands(f, &sp, r.target, &ops, "Push")) return sp;
+        ScriptValue result = Unset();
+        bool found = true;
+        VM_MemberRead(f, sp, VMVariableRef{r.id, r.index, r.target}, &ops, &result, &found);
+        uint8_t* const at = PushValue(f, sp, result);
+        if (at == nullptr) return sp;
+        if (!found)
+            VM_Fail(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", r.target,
+                    VariableName(f, r.target, r.id), r.id, r.index);
+        return at;
     }
     ScriptValue result = Unset();
     g_VariableNoInstance = 0;
@@ -518,24 +525,39 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
         ScriptValue_Free(&value);
         return sp;
     }
-    if (type == eVMType_Variable && !deleting && !declaring && !TakeValueItem(f, &sp, valueType, &value)) return sp;
-
-    if (r.target == kTargetMember || r.target == kTargetMemberByKey || r.target == kTargetArgument) {
+    VMMemberOperands ops;
+    const bool member = VM_IsMemberTarget(r.target);
+    if (member && !VM_MemberTakeOperands(f, &sp, r.target, &ops, "Pop")) {
         ScriptValue_Free(&value);
-        VM_NotAvailable(f, "Pop", "a member or argument-scope variable");  // [js-core]
         return sp;
     }
+    if (type == eVMType_Variable && !deleting && !declaring && !TakeValueItem(f, &sp, valueType, &value)) {
+        if (member) VM_MemberRelease(&ops);
+        return sp;
+    }
+    if (member && declaring) VM_MemberRelease(&ops);
     if (declaring) {
         Declare(f, r);
         return sp;
     }
     if ((r.bits & kVMRefStrip) != 0) value.flags &= ~static_cast<uint32_t>(PROPERTY_CONFIGURABLE);
     if (g_ObjectModelEnabled && value.Kind() == VALUE_UNSET && !deleting) {
+        if (member) VM_MemberRelease(&ops);
         char text[512];
         std::snprintf(text, sizeof text, "Attempting to set variable %s to an invalid value",
                       VariableName(f, r.target, r.id));
         VM_Throw(f, "ReferenceError", text);
         return sp;
+    }
+
+    if (member) {
+        ScriptValue deleteResult = ScriptValue_Undefined();
+        const bool stored = VM_MemberWrite(f, sp, VMVariableRef{r.id, r.index, r.target}, &ops, &value, deleting,
+                                           &deleteResult);
+        ScriptValue_SetUndefined(&value);
+        if (!stored || !deleting) return sp;
+        uint8_t* const at = PushValue(f, sp, deleteResult);
+        return at != nullptr ? at : sp;
     }
 
     g_ArrayError.pending = 0;

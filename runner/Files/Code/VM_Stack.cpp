@@ -1,4 +1,6 @@
 #include "Files/Code/VM_Stack.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/javascript/JS_Exception.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -210,7 +212,13 @@ void VM_FailRuntime(VMFrame* f, const char* format, ...) {
     va_end(args);
 }
 
-void VM_Throw(VMFrame* f, const char* kind, const char* text) { VM_Fail(f, "%s: %s", kind, text); }
+void VM_Throw(VMFrame* f, const char* kind, const char* text) {
+    if (!g_ObjectModelEnabled) {
+        VM_Fail(f, "%s: %s", kind, text);
+        return;
+    }
+    JS_ThrowError(std::strcmp(kind, "ReferenceError") == 0 ? JS_ERROR_REFERENCE : JS_ERROR_TYPE, text);
+}
 
 bool VM_Expect(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who) {
     const uint8_t found = VM_Tag(f, p);

@@ -166,9 +166,9 @@ void VM_Fail(VMFrame* f, const char* format, ...) __attribute__((format(printf, 
 void VM_FailRuntime(VMFrame* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the run without a report (after one was made elsewhere).
 void VM_Abort(VMFrame* f);
-// A script error of the object runtime (ReferenceError, TypeError). Until the
-// object runtime's exceptions land ([js-core] fills this) it ends the run as
-// an execution error "<kind>: <text>".
+// A script error of the object runtime ("ReferenceError" or "TypeError"): an
+// Error object of that kind is thrown (JS_Exception.h). Without the object
+// model it ends the run as an execution error "<kind>: <text>".
 void VM_Throw(VMFrame* f, const char* kind, const char* text);
 // The check every handler makes before it takes an item: true when the item
 // at p has the tag; else the run fails with "<who> :: stack holds <found>

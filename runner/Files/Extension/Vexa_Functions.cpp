@@ -10,6 +10,7 @@
 #include "Files/Extension/Vexa_Url.h"
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Networking/Async_Requests.h"
+#include "Files/javascript/JS_Internals.h"
 #include "Linux/PlatformServicesM.h"
 #include "Platform/Console.h"
 
@@ -476,7 +477,8 @@ void PlatformFunctions_Register() {
     AddAll(kDeviceInput);
     AddAll(kSystem);
     AddAll(kServices);
-    // The object model's internal built-ins come last (JS_RegisterInternals, when the object model has them).
+    // The object runtime's internal built-ins come last, in every game.
+    JS_RegisterInternals();
 }
 
 void Win8Functions_Register() { AddAll(kWin8); }

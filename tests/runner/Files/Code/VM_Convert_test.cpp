@@ -5,6 +5,7 @@
 #include <string>
 
 #include "InterpreterFixture.h"
+#include "JSInterpreterFixture.h"
 
 namespace {
 
@@ -101,10 +102,13 @@ TEST_F(ConvertTest, ThePairsItDoesNotConvert) {
     });
 }
 
-TEST_F(ConvertTest, AnUnsetValueIsAReferenceError) {
-    LoadProgram(".entry unset\n    push.i.e -14\n    push.v 100000 stack\n    conv.v.d\n");
-    g_ObjectModelEnabled = true;  // pushes of unset values go unreported under the object model
-    EXPECT_EQ(Run("unset").error, "ReferenceError: DoConv :1: Could not find variable");
+using ConvertObjectModelTest = JSInterpreterTest;
+
+TEST_F(ConvertObjectModelTest, AnUnsetValueIsAReferenceError) {
+    // Pushes of unset values go unreported under the object model; converting one throws.
+    LoadProgram(".entry unset\n    push.i.e -14\n    push.v 100000 stack\n    conv.v.d\n", JSManifest());
+    EXPECT_EQ(RunJS("unset").error,
+              "Unable to find a handler for exception ReferenceError: DoConv :1: Could not find variable");
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+// Property operations of the object runtime, named after the internal
+// methods they implement: own-property reads through the nearest
+// "[[GetOwnProperty]]" hook, chain reads, [[Get]] with getter calls,
+// [[CanPut]] / [[Put]], [[DefineOwnProperty]], [[Delete]], descriptors, and
+// the element paths of Array and Arguments objects.
+//
+// A descriptor is one property value: payload and kind are the value (an
+// accessor pair for an accessor descriptor), the flags word the attributes.
+// Reads write into a caller's value, releasing what it held; a missing
+// property reads as unset (not undefined).
+
+#include <cstdint>
+
+#include "Files/javascript/JS_Object.h"
+
+// Index names of the element paths: every character a decimal digit (the
+// empty name passes and reads as index 0). The index saturates at INT32_MAX.
+bool JS_IsIndexName(const char* name, int32_t* index);
+
+// The nearest "[[GetOwnProperty]]" hook's answer; JS_GetOwnPropertyDefault's when the chain has none.
+void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* name);
+void JS_GetOwnPropertyDefault(VxObjectBase* object, ScriptValue* result, const char* name);
+void JS_GetProperty(VxObjectBase* object, ScriptValue* result, const char* name);
+void JS_Get(VxObjectBase* object, ScriptValue* result, const char* name);
+bool JS_CanPut(VxObjectBase* object, const char* name);
+void JS_Put(VxObjectBase* object, const ScriptValue* value, const char* name, bool throwFlag);
+int32_t JS_DefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor, bool throwFlag);
+int32_t JS_DefineOwnPropertyDefault(VxObjectBase* object, const char* name, const ScriptValue* descriptor,
+                                    bool throwFlag);
+void JS_DeleteDefault(VxObjectBase* object, ScriptValue* result, const char* name, bool throwFlag);
+// Runs the nearest "[[Delete]]" hook (JS_DeleteDefault when none); result becomes a bool.
+void JS_Delete(VxObjectBase* object, ScriptValue* result, const char* name, bool throwFlag);
+
+// 0 converted, 1 not an object or conflicting fields.
+int32_t JS_ToPropertyDescriptor(ScriptValue* descriptor, const ScriptValue* object);
+void JS_FromPropertyDescriptor(ScriptValue* result, const ScriptValue* descriptor);
+bool JS_SameValue(const ScriptValue* a, const ScriptValue* b);
+
+// --- element paths ---
+
+// The element store of an Array or Arguments object (its slot 1), or null.
+VxObjectBase* JS_ElementStore(const VxObjectBase* object);
+bool JS_GetArrayElement(const ScriptValue* object, const ScriptValue* key, ScriptValue* result);
+bool JS_PutArrayElement(const ScriptValue* object, const ScriptValue* key, const ScriptValue* value);
+bool JS_ArrayStoreSet(VxObjectBase* store, int32_t index, const ScriptValue* value);
+// Raises the store's capacity to at least n slots (added slots unset); the count stays.
+void JS_ArrayStoreReserve(VxObjectBase* store, int32_t capacity);
+int32_t JS_ArrayDefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor,
+                                  bool throwFlag);
+void JS_ArrayPut(VxObjectBase* object, const ScriptValue* value, const char* name);
+void JS_ArgumentsGetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* name);
+void JS_ArgumentsPut(VxObjectBase* object, const ScriptValue* value, const char* name);

@@ -1,0 +1,236 @@
+// Assembled games with the object-model flag run by the `runner` executable:
+// objects and their members, accessors, construction, calls of function
+// values with their arguments object, for-in and exceptions that cross
+// nested runs of the interpreter.
+
+#include "BytecodeGame.h"
+#include "RunnerExecutable.h"
+
+namespace {
+
+// One object whose Create event runs the game, six scripts used as function
+// values; the room's creation code (code 7) ends a headless run.
+const char* const kManifest = R"({"game": {"name": "js_game", "header_version": 15, "flags": ["object_model"]},
+ "scripts": ["getAnswer", "Ctor", "sum", "thrower", "getBoom", "tryIt"],
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})";
+
+// Shows <label> followed by the text of the value the code leaves.
+std::string Print(const std::string& label, const std::string& code) {
+    return "    push.s \"" + label + "\"\n" + code + "    call.i string argc=1\n    add.v.s\n" +
+           "    call.i show_debug_message argc=1\n    popz.v\n";
+}
+
+std::string Value(const std::string& pushS) { return "    push.s " + pushS + "\n    conv.s.v\n"; }
+std::string Int(int n) { return "    push.i " + std::to_string(n) + "\n    conv.i.v\n"; }
+
+// Script ids: 100000 + the script's place in the manifest.
+std::string FunctionValue(int script) { return Int(100000 + script) + "    call.i @@script_ref@@ argc=1\n"; }
+
+// The scripts. tryIt's try record sends a throw to offset 80 (catch) and its
+// finally block stands at offset 40: the instructions before each are counted.
+const char* const kScripts = R"(
+.builtin argument0
+.instance x 2
+.instance answer 3
+.instance v 4
+.instance length 5
+.instance extra 6
+.instance boom 7
+.entry pfl_Script_getAnswer
+    push.i 42
+    conv.i.v
+    ret.v
+.entry pfl_Script_Ctor args=1
+    push.v $argument0$
+    call.i @@This@@ argc=0
+    pop.v.v $v$ target=-9
+.entry pfl_Script_sum locals=1
+.local arguments 0
+    push.s "length "
+    conv.s.v
+    push.l.v $arguments$
+    push.v $length$ target=-9
+    call.i string argc=1
+    add.v.v
+    push.s ", second "
+    conv.s.v
+    add.v.v
+    push.i 1
+    conv.i.v
+    push.l.v $arguments$
+    push.v 0 target=-10
+    call.i string argc=1
+    add.v.v
+    ret.v
+.entry pfl_Script_thrower
+    push.s "boom"
+    conv.s.v
+    call.i @@throw@@ argc=1
+    popz.v
+    push.s "after the throw"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+.entry pfl_Script_getBoom
+    call.i thrower argc=0
+    ret.v
+.entry pfl_Script_tryIt locals=3
+.local o 1
+.local e 2
+    push.i 40
+    conv.i.v
+    push.i 80
+    conv.i.v
+    call.i @@try_hook@@ argc=2
+    popz.v
+    b body
+fin:
+    push.s "finally"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@finish_finally@@ argc=0
+    popz.v
+    b end
+    pop.v.v $e$
+    push.s "caught "
+    conv.s.v
+    push.l.v $e$
+    call.i string argc=1
+    add.v.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@try_unhook@@ argc=0
+    popz.v
+    call.i @@finish_catch@@ argc=0
+    popz.v
+    b fin
+body:
+    push.i 100004
+    conv.i.v
+    call.i @@script_ref@@ argc=1
+    push.i 0
+    conv.i.v
+    call.i @@NewProperty@@ argc=2
+    push.s "boom"
+    conv.s.v
+    call.i @@NewObject@@ argc=2
+    pop.v.v $o$
+    push.l.v $o$
+    push.v $boom$ target=-9
+    popz.v
+    push.s "not reached"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@try_unhook@@ argc=0
+    popz.v
+    b fin
+end:
+)";
+
+std::string CreateCode() {
+    std::string c = R"(
+.entry pfl_Object_objMain_Create_0 locals=7
+.local o 1
+.local f 2
+.local obj 3
+.local arr 4
+.local it 5
+.local name 6
+)";
+    c += Print("typeof 1 = ", Int(1) + "    call.i @@typeof@@ argc=1\n");
+    c += Print("typeof a string = ", Value("\"a\"") + "    call.i @@typeof@@ argc=1\n");
+    c += Print("typeof {} = ", "    call.i @@NewObject@@ argc=0\n    call.i @@typeof@@ argc=1\n");
+    c += FunctionValue(0) + "    pop.v.v $f$\n";
+    c += Print("typeof a function = ", "    push.l.v $f$\n    call.i @@typeof@@ argc=1\n");
+    // o = {x: 5, y: "yes"}
+    c += Value("\"yes\"") + Value("\"y\"") + Int(5) + Value("\"x\"") +
+         "    call.i @@NewObject@@ argc=4\n    pop.v.v $o$\n";
+    c += Print("o.x = ", "    push.l.v $o$\n    push.v $x$ target=-9\n");
+    c += Print("o[y] = ", Value("\"y\"") + "    push.l.v $o$\n    push.v 0 target=-10\n");
+    // obj = {get answer() ...}: the getter is the script getAnswer
+    c += "    push.l.v $f$\n" + Int(0) + "    call.i @@NewProperty@@ argc=2\n" + Value("\"answer\"") +
+         "    call.i @@NewObject@@ argc=2\n    pop.v.v $obj$\n";
+    c += Print("obj.answer (a getter) = ", "    push.l.v $obj$\n    push.v $answer$ target=-9\n");
+    // o = new Ctor("built")
+    c += FunctionValue(1) + "    pop.v.v $f$\n";
+    c += Value("\"built\"") + "    push.l.v $f$\n    call.i @@new@@ argc=2\n    pop.v.v $o$\n";
+    c += Print("new Ctor(built).v = ", "    push.l.v $o$\n    push.v $v$ target=-9\n");
+    c += Print("o instanceof Ctor = ", "    push.l.v $o$\n    push.l.v $f$\n    call.i @@instanceof@@ argc=2\n");
+    c += Print("obj instanceof Ctor = ", "    push.l.v $obj$\n    push.l.v $f$\n    call.i @@instanceof@@ argc=2\n");
+    // sum(10, 20, 30) through callv, this = this
+    c += FunctionValue(2) + "    pop.v.v $f$\n";
+    c += Print("sum(10, 20, 30): ", Int(30) + Int(20) + Int(10) +
+                                        "    call.i @@This@@ argc=0\n    push.l.v $f$\n    call.v argc=3\n");
+    // for (name in ["a", "b"] with arr.extra = 1)
+    c += Value("\"b\"") + Value("\"a\"") + "    call.i @@NewArray@@ argc=2\n    pop.v.v $arr$\n";
+    c += Int(1) + "    push.l.v $arr$\n    pop.v.v $extra$ target=-9\n";
+    c += "    push.l.v $arr$\n    call.i @@ForInIterator@@ argc=1\n    pop.v.v $it$\nloop:\n"
+         "    push.l.v $it$\n    call.i @@ForInIteratorGetNext@@ argc=1\n    pop.v.v $name$\n"
+         "    push.l.v $name$\n    call.i @@typeof@@ argc=1\n" + Value("\"undefined\"") +
+         "    set.v.v kind=3\n    bt done\n";
+    c += Print("for-in ", "    push.l.v $name$\n");
+    c += "    b loop\ndone:\n    push.l.v $it$\n    call.i @@ForInIteratorDelete@@ argc=1\n    popz.v\n";
+    c += "    call.i tryIt argc=0\n    popz.v\n";
+    return c;
+}
+
+class RunnerObjectRuntime : public RunnerExecutable {
+protected:
+    // Writes the game as game.win; false when the writer refused it.
+    void WriteGame(const std::string& manifest, const std::string& assembly, int roomCodeIndex) {
+        WriterOutput out;
+        std::string error;
+        ASSERT_TRUE(BuildBytecodeGame(manifest, assembly + EmptyRoomCreationCode("rmMain", roomCodeIndex), &out, &error))
+            << error;
+        Write("game.win", out.container);
+    }
+    std::string Output() const { return ReadFile(folder_ / "out.txt"); }
+};
+
+TEST_F(RunnerObjectRuntime, AGameWithObjectsPrintsWhatItsObjectsHold) {
+    WriteGame(kManifest, std::string(kScripts) + CreateCode(), 7);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "typeof 1 = number\n"
+              "typeof a string = string\n"
+              "typeof {} = object\n"
+              "typeof a function = function\n"
+              "o.x = 5\n"
+              "o[y] = yes\n"
+              "obj.answer (a getter) = 42\n"
+              "new Ctor(built).v = built\n"
+              "o instanceof Ctor = 1\n"
+              "obj instanceof Ctor = 0\n"
+              "sum(10, 20, 30): length 3, second 20\n"
+              "for-in 0\n"
+              "for-in 1\n"
+              "for-in extra\n"
+              "caught boom\n"
+              "finally\n");
+}
+
+TEST_F(RunnerObjectRuntime, AThrowNoTryCatchesEndsTheGameWithTheExceptionsText) {
+    WriteGame(R"({"game": {"name": "js_throw", "header_version": 15, "flags": ["object_model"]},
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})",
+              R"(
+.entry pfl_Object_objMain_Create_0
+    push.s "oops"
+    conv.s.v
+    call.i @@throw@@ argc=1
+    popz.v
+    push.s "after the throw"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+)", 1);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 1) << err_;
+    const std::string out = Output();
+    EXPECT_NE(out.find("Unable to find a handler for exception oops\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("after the throw"), std::string::npos) << out;
+}
+
+}  // namespace
