@@ -48,6 +48,8 @@
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Steam/Function_Steam.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
@@ -183,6 +185,9 @@ void Runner_InstallModuleServices() {
     Graphics_InstallServices(HandleSdlEvent);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 0, Function_Shader_Register);
     InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 1, Function_VertexFormat_Register);
+    // Steam: the start-up decision, the steam built-ins, and the service's shutdown
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 2, Function_Steam_Register);
+    g_RunServices.steamShutdown = Steam_Shutdown;
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
