@@ -12,6 +12,7 @@
 #include "Files/Extension/Vexa_Window.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Gamepad.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
@@ -134,7 +135,7 @@ void InstallVirtualButtons() {
 // live step, scanned at every device change, announced again at a restart.
 void InstallGamepads() {
     GamepadM_Install();
-    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, Gamepad_Init);
+    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, Function_Gamepad_Register);  // then the pads
     g_IOServices.gamepadsPoll = XInput_Poll;
     g_IOServices.gamepadsShutdown = Gamepad_Shutdown;
     g_RunServices.gamepadsRediscover = Gamepad_AnnounceConnected;

@@ -105,10 +105,10 @@ const VexaNamedBuiltin kSteamBuiltins[] = {
     {"steam_ugc_get_item_install_info", kMinusOne, 2},            // (published file id, map id)
     {"steam_ugc_get_item_update_info", kMinusOne, 2},             // (published file id, map id)
     {"steam_ugc_request_item_details", kMinusOne, 2},             // (published file id, maximum age)
-    {"steam_ugc_create_query_user", kInt64MinusOne, 4},           // (list type, matching type, sort order, page) -> int64
-    {"steam_ugc_create_query_user_ex", kInt64MinusOne, 7},        // (.., account id, creator app, consumer app) -> int64
+    {"steam_ugc_create_query_user", kInt64MinusOne, 4},           // (list type, matching, sort order, page)
+    {"steam_ugc_create_query_user_ex", kInt64MinusOne, 7},        // (.., account, creator app, consumer app)
     {"steam_ugc_create_query_all", kInt64MinusOne, 3},            // (query type, matching type, page) -> int64
-    {"steam_ugc_create_query_all_ex", kInt64MinusOne, 5},         // (.., creator app, consumer app) -> int64
+    {"steam_ugc_create_query_all_ex", kInt64MinusOne, 5},         // (.., creator app, consumer app)
     {"steam_ugc_query_set_cloud_filename_filter", kMinusOne, 2},  // (query handle, text)
     {"steam_ugc_query_set_match_any_tag", kMinusOne, 2},          // (query handle, flag)
     {"steam_ugc_query_set_search_text", kMinusOne, 2},            // (query handle, text)

@@ -111,7 +111,8 @@ TEST_F(AchievementCacheTest, ThreeThousandRecordsQueue2049AndTheFileIsWrittenOnc
     for (ssize_t n; (n = read(watcher, events, sizeof events)) > 0;) {
         for (char* at = events; at < events + n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(at);
-            if ((e->mask & IN_MOVED_TO) != 0 && e->len > 0 && std::strcmp(e->name, kAchievementCacheFile) == 0) ++writes;
+            const bool moved = (e->mask & IN_MOVED_TO) != 0 && e->len > 0;
+            if (moved && std::strcmp(e->name, kAchievementCacheFile) == 0) ++writes;
             at += sizeof(inotify_event) + e->len;
         }
     }
