@@ -55,6 +55,7 @@
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
+#include "Linux/InputQueryM.h"
 #include "Linux/PlatformServicesM.h"
 #include "Linux/PlayforgeM.h"
 
@@ -88,6 +89,7 @@ bool FrozenInactive() {
 // ours); every event then goes on to the input layer.
 bool HandleSdlEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PauseEvent_Request();
+    if (InputQueryM_HandleSdlEvent(event)) return true;  // an open modeless dialog has the keyboard
     return IO_HandleSdlEvent(event);
 }
 
@@ -203,6 +205,9 @@ void Runner_InstallModuleServices() {
     // fonts: the FONT reader, the font-name constants, font textures, the text state
     Font_Install();
     InputQuery_SetTextEntry(TextDialog_Run);  // the input dialogs are drawn with the runner's text
+    // the asynchronous dialogs: modeless, over each frame, while the game steps on
+    InputQuery_SetOpener(InputQueryM_Open);
+    g_RunServices.dialogDraw = InputQueryM_Draw;
 
     // the bytecode interpreter (the runner without a compiled game runs the container's code)
     VM_Install();
