@@ -187,6 +187,16 @@ TEST_F(RunnerAsyncDialogs, ALoginTakesAUserNameAndAPasswordWithTab) {
     PushKey(SDLK_RETURN);
     Frame();
     EXPECT_EQ(Answer(id), "4|ann|secret");
+    Frame();
+
+    // A default past the field's length is cut between two characters, never inside one.
+    std::string longName;
+    for (int32_t i = 0; i < kTextDialogMaxUnits + 5; ++i) longName += "\xC3\xA9";
+    RealByName("get_login_async", {longName.c_str(), ""});
+    EXPECT_EQ(InputQueryM_Shown()->text, longName.substr(0, 2 * kTextDialogMaxUnits));
+    PushText("z");
+    Frame();
+    EXPECT_EQ(InputQueryM_Shown()->text.size(), 2u * kTextDialogMaxUnits) << "a full field takes no more";
 }
 
 // The modal dialog runs frames of its own: no step runs, its keys are its

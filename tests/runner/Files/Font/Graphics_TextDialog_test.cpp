@@ -275,4 +275,37 @@ TEST_F(TextDialogTest, TheTextIsDrawnDarkInsideItsLightFieldAndALongTextShowsIts
     EXPECT_GT(rightmost, l.field.right - 30) << "the end of the text is in view";
 }
 
+// A login's password is drawn as one star a character: what it says never reaches the screen.
+TEST_F(TextDialogTest, ALoginDrawsItsPasswordAsStarsInItsOwnField) {
+    const TextDialogLayout l = TextDialog_Layout(640, 480, TEXT_DIALOG_LOGIN);
+    EXPECT_GT(l.field2.top, l.field.bottom);
+    EXPECT_LT(l.field2.bottom, l.hintY);
+    EXPECT_LT(l.hintY, l.panel.bottom);
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetViewProjection(0, 0, 640, 480, 0);
+    const auto drawn = [this, &l](const std::string& password) {
+        TextDialog dialog;
+        dialog.kind = TEXT_DIALOG_LOGIN;
+        dialog.caption = "Login";
+        dialog.text = "ann";
+        dialog.password = password;
+        TextDialog_Draw(dialog, 640, 480);
+        size_t glyphs = 0;
+        std::string signature;  // each glyph's place and texture corner, in order
+        for (const DrawCall& call : Draws())
+            for (size_t k = 0; k + 6 <= call.v.size(); k += 6) {
+                const DrawnVertex& v = call.v[k];
+                const Glyph g{v.x, v.y, call.v[k + 2].x, v.colour};
+                if ((v.u == 0 && v.v == 0 && call.v[k + 2].u == 0) || !Inside(g, l.field2)) continue;
+                ++glyphs;
+                signature += std::to_string(v.x) + "," + std::to_string(v.u) + "," + std::to_string(v.v) + ";";
+            }
+        return std::make_pair(glyphs, signature);
+    };
+    const auto secret = drawn("p#w\xC3\xA9");
+    EXPECT_EQ(secret.first, 4u) << "one glyph a character, the two-byte one included";
+    EXPECT_EQ(secret, drawn("****"));
+    EXPECT_EQ(secret, drawn("zzzz")) << "another password of the same length looks the same";
+}
+
 }  // namespace
