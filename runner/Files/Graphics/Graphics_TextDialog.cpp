@@ -228,10 +228,12 @@ void DrawField(const TextDialogRect& field, const std::string& text, bool caret)
 
 }  // namespace
 
-TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight, TextDialogKind kind) {
+TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight, TextDialogKind kind,
+                                   int32_t promptLines) {
     const float w = std::max(std::min(kPanelWidth, static_cast<float>(windowWidth) - 2 * kWindowMargin), 120.0f);
     const bool login = kind == TEXT_DIALOG_LOGIN;
-    const float height = kPanelHeight + (login ? kLoginExtraHeight : 0.0f);
+    const float extraLines = static_cast<float>(std::max(promptLines, 1) - 1) * kTextDialogPromptLineHeight;
+    const float height = kPanelHeight + (login ? kLoginExtraHeight : 0.0f) + extraLines;
     const float left = std::floor((static_cast<float>(windowWidth) - w) / 2);
     const float top = std::floor((static_cast<float>(windowHeight) - height) / 2);
     TextDialogLayout l{};
@@ -239,7 +241,7 @@ TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight, Te
     l.title = {left, top, left + w, top + kTitleHeight};
     l.promptX = left + kPadding;
     l.promptY = top + kTitleHeight + kPadding;
-    const float fieldTop = l.promptY + 20.0f;
+    const float fieldTop = l.promptY + 20.0f + extraLines;
     l.field = {left + kPadding, fieldTop, left + w - kPadding, fieldTop + kFieldHeight};
     l.label2Y = l.field.bottom;
     if (login) {
@@ -250,6 +252,42 @@ TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight, Te
     l.hintX = left + kPadding;
     l.hintY = (login ? l.field2.bottom : l.field.bottom) + 10.0f;
     return l;
+}
+
+std::vector<std::string> TextDialog_PromptLines(const std::string& prompt, float width, int32_t maxLines) {
+    const int32_t font = Text_GetFont();
+    Text_SetFont(-1);
+    std::vector<std::string> lines;
+    const size_t limit = static_cast<size_t>(std::max(maxLines, 1));
+    size_t at = 0;
+    while (lines.size() < limit) {
+        size_t end = prompt.find_first_of("\r\n", at);
+        if (end == std::string::npos) end = prompt.size();
+        std::string piece = prompt.substr(at, end - at);
+        // Wider than the panel: the longest start that fits, cut after its last space when it has one.
+        while (lines.size() < limit && LineWidth(piece) > width) {
+            std::vector<size_t> starts;  // the code point boundaries after the first character
+            for (size_t i = 1; i < piece.size(); ++i)
+                if ((static_cast<uint8_t>(piece[i]) & 0xC0u) != 0x80u) starts.push_back(i);
+            starts.push_back(piece.size());
+            size_t low = 0, high = starts.size() - 1;  // starts[low] fits or is the first character's end
+            while (low < high) {
+                const size_t middle = (low + high + 1) / 2;
+                if (LineWidth(piece.substr(0, starts[middle])) <= width) low = middle;
+                else high = middle - 1;
+            }
+            size_t cut = starts[low];
+            const size_t space = piece.rfind(' ', cut - 1);
+            if (space != std::string::npos && space > 0) cut = space + 1;
+            lines.push_back(piece.substr(0, cut));
+            piece.erase(0, cut);
+        }
+        if (lines.size() < limit) lines.push_back(piece);
+        if (end >= prompt.size()) break;
+        at = end + (prompt.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    Text_SetFont(font);
+    return lines;
 }
 
 void TextDialog_Open(TextDialog* dialog, const char* caption, const char* prompt, const char* preset) {
@@ -271,17 +309,27 @@ void TextDialog_Update(TextDialog* dialog) {
 }
 
 void TextDialog_Draw(const TextDialog& dialog, int32_t windowWidth, int32_t windowHeight) {
-    const TextDialogLayout l = TextDialog_Layout(windowWidth, windowHeight, dialog.kind);
     Text_SetFont(-1);  // the debug font: always there, the same in every game
     Text_SetHAlign(0);
     Text_SetVAlign(0);
     Draw_SetAlpha(1.0f);
+    // As many prompt lines as the window has room for below the rest of the panel.
+    const TextDialogLayout one = TextDialog_Layout(windowWidth, windowHeight, dialog.kind);
+    const float lineWidth = one.panel.right - one.panel.left - 2 * kPadding;
+    const float room = static_cast<float>(windowHeight) - 2 * kWindowMargin - (one.panel.bottom - one.panel.top);
+    const auto maxLines = static_cast<int32_t>(std::max(room, 0.0f) / kTextDialogPromptLineHeight) + 1;
+    const std::vector<std::string> promptLines =
+        dialog.kind == TEXT_DIALOG_LOGIN ? std::vector<std::string>{}
+                                         : TextDialog_PromptLines(dialog.prompt, lineWidth, maxLines);
+    const TextDialogLayout l =
+        TextDialog_Layout(windowWidth, windowHeight, dialog.kind, static_cast<int32_t>(promptLines.size()));
     FillRect(l.panel, kPanel);
     FillRect(l.title, kTitleBar);
     OutlineRect(l.panel, kFrame);
     const float titleWidth = l.title.right - l.title.left - 2 * kPadding;
     DrawText(l.title.left + kPadding, l.title.top + 6.0f, TailThatFits(dialog.caption, titleWidth), kTitleText);
-    const float lineWidth = l.panel.right - l.panel.left - 2 * kPadding;
+    for (size_t i = 0; i < promptLines.size(); ++i)
+        DrawText(l.promptX, l.promptY + static_cast<float>(i) * kTextDialogPromptLineHeight, promptLines[i], kText);
     const bool caretShown = (dialog.frames / kCaretBlinkFrames) % 2 == 0;
     switch (dialog.kind) {
         case TEXT_DIALOG_LOGIN:
@@ -290,12 +338,8 @@ void TextDialog_Draw(const TextDialog& dialog, int32_t windowWidth, int32_t wind
             DrawText(l.promptX, l.label2Y, "Password", kText);
             DrawField(l.field2, Hidden(dialog.password), caretShown && dialog.focus == 1);
             break;
-        case TEXT_DIALOG_QUESTION:
-        case TEXT_DIALOG_MESSAGE: DrawText(l.promptX, l.promptY, TailThatFits(dialog.prompt, lineWidth), kText); break;
-        default:
-            DrawText(l.promptX, l.promptY, TailThatFits(dialog.prompt, lineWidth), kText);
-            DrawField(l.field, dialog.text, caretShown);
-            break;
+        case TEXT_DIALOG_INPUT: DrawField(l.field, dialog.text, caretShown); break;
+        default: break;  // a question or a message: the prompt alone
     }
     DrawText(l.hintX, l.hintY, HintOf(dialog.kind), kHintText);
 }

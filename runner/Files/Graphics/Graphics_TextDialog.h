@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the panel asks for.
 enum TextDialogKind : int32_t {
@@ -60,8 +61,18 @@ struct TextDialogLayout {
     float label2Y;          // a login's "Password" line
     float hintX, hintY;
 };
+// A prompt of several lines makes the panel taller by the lines past the
+// first, and moves what lies below the prompt down by as much.
 TextDialogLayout TextDialog_Layout(int32_t windowWidth, int32_t windowHeight,
-                                   TextDialogKind kind = TEXT_DIALOG_INPUT);
+                                   TextDialogKind kind = TEXT_DIALOG_INPUT, int32_t promptLines = 1);
+// The height of one prompt line, in window pixels.
+constexpr float kTextDialogPromptLineHeight = 16.0f;
+
+// The prompt as the lines it is drawn in, measured in the debug font: broken
+// at its line breaks and, where a line is wider than `width`, after the last
+// space that fits (or else the last character that fits); at most
+// `maxLines` lines (the rest is not shown), at least one.
+std::vector<std::string> TextDialog_PromptLines(const std::string& prompt, float width, int32_t maxLines);
 
 // Null texts count as empty. The keyboard string becomes the preset (cut to
 // kTextDialogMaxUnits) and the keys are released.
