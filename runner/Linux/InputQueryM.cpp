@@ -168,4 +168,3 @@ void InputQueryM_Draw() {
 
 const TextDialog* InputQueryM_Shown() { return s_shown.open ? &s_shown.view : nullptr; }
 int32_t InputQueryM_ShownId() { return s_shown.open ? s_shown.id : -1; }
-void InputQueryM_Close() { CloseShown(); }

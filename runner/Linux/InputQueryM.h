@@ -35,5 +35,3 @@ void InputQueryM_Draw();
 // The dialog on screen, or null; the request it answers.
 const TextDialog* InputQueryM_Shown();
 int32_t InputQueryM_ShownId();
-// Closes the dialog on screen without an answer, its texts wiped (shutdown).
-void InputQueryM_Close();

@@ -77,9 +77,13 @@ protected:
         if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
         ASSERT_TRUE(s_started) << "the game did not start";
     }
+    // What a test left open is answered and delivered, so the next finds no queue.
     void TearDown() override {
-        InputQueryM_Close();
-        Frame();
+        for (int i = 0; i < 4 && InputQueryM_Shown() != nullptr; ++i) {
+            PushKey(InputQueryM_Shown()->kind == TEXT_DIALOG_MESSAGE ? SDLK_RETURN : SDLK_ESCAPE);
+            Frame();
+            Frame();
+        }
     }
 
     static inline std::string s_folder;
