@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../Files/Function/BuiltinByName.h"
+#include "ConsoleLines.h"
 #include "InProcessRunner.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Networking/Async_Requests.h"
@@ -163,6 +164,8 @@ TEST_F(RunnerAsyncDialogs, QuestionsAnswerYesOrNo) {
 }
 
 TEST_F(RunnerAsyncDialogs, ALoginTakesAUserNameAndAPasswordWithTab) {
+    ScopedConsoleLines trace(&TraceConsole);
+    ScopedConsoleLines output(&OutputConsole);
     const struct {
         std::vector<std::function<void()>> input;
         const char* answer;  // status|user|password
@@ -201,6 +204,10 @@ TEST_F(RunnerAsyncDialogs, ALoginTakesAUserNameAndAPasswordWithTab) {
     PushText("z");
     Frame();
     EXPECT_EQ(InputQueryM_Shown()->text.size(), 2u * kTextDialogMaxUnits) << "a full field takes no more";
+    for (const std::string& log : {trace.text, output.text}) {
+        EXPECT_EQ(log.find("p#w"), std::string::npos) << "a password is never logged";
+        EXPECT_EQ(log.find("secret"), std::string::npos) << "a password is never logged";
+    }
 }
 
 // The modal dialog runs frames of its own: no step runs, its keys are its
