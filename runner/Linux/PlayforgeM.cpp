@@ -92,7 +92,7 @@ constexpr FamilySlot kStartFamilies[FAMILY_COUNT] = {
     {"Sound..", {Function_Sound_Register}},
     {"Physics..", {Function_Physics_Register}},
     {"Gamepad..", {}},
-    {"Buffers..", {Function_Buffer_Register, BufferAsync_Install}},
+    {"Buffers..", {Function_Buffer_Register, nullptr, BufferAsync_Install}},  // part 1: the vertex buffers
     {"Networking..", {Network_Register}},
     {"Shaders..", {nullptr, nullptr, nullptr, InitPushFunctions}},
     // The platform services, then the Windows 8 stubs.

@@ -13,6 +13,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Function/Function_3D.h"
 #include "Files/Function/Function_Date.h"
+#include "Files/Function/Function_Gamepad.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
@@ -52,11 +53,14 @@
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Steam/Function_Steam.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Files/javascript/JS_Internals.h"
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
+#include "Linux/InputQueryM.h"
 #include "Linux/PlatformServicesM.h"
 #include "Linux/PlayforgeM.h"
 
@@ -90,6 +94,7 @@ bool FrozenInactive() {
 // ours); every event then goes on to the input layer.
 bool HandleSdlEvent(const SDL_Event& event) {
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PauseEvent_Request();
+    if (InputQueryM_HandleSdlEvent(event)) return true;  // an open modeless dialog has the keyboard
     return IO_HandleSdlEvent(event);
 }
 
@@ -137,7 +142,7 @@ void InstallVirtualButtons() {
 // live step, scanned at every device change, announced again at a restart.
 void InstallGamepads() {
     GamepadM_Install();
-    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, Gamepad_Init);
+    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, Function_Gamepad_Register);  // then the pads
     g_IOServices.gamepadsPoll = XInput_Poll;
     g_IOServices.gamepadsShutdown = Gamepad_Shutdown;
     g_RunServices.gamepadsRediscover = Gamepad_AnnounceConnected;
@@ -195,6 +200,9 @@ void Runner_InstallModuleServices() {
     InitPFLFunctions_SetRegistrar(FAMILY_3D, 0, Function_3D_Register);
     InitPFLFunctions_SetRegistrar(FAMILY_BUFFERS, 1, Function_VertexBuffer_Register);
     g_RunServices.selectVertexBuiltins = VertexBuffer_BindHandlers;
+    // Steam: the start-up decision, the steam built-ins, and the service's shutdown
+    InitPFLFunctions_SetRegistrar(FAMILY_SHADERS, 2, Function_Steam_Register);
+    g_RunServices.steamShutdown = Steam_Shutdown;
 
     // the frames-per-second summary printed at shutdown
     GR_Display_SetFPSSummaryPrinter(DebugOverlay_PrintFPSSummary);
@@ -209,6 +217,9 @@ void Runner_InstallModuleServices() {
     // fonts: the FONT reader, the font-name constants, font textures, the text state
     Font_Install();
     InputQuery_SetTextEntry(TextDialog_Run);  // the input dialogs are drawn with the runner's text
+    // the asynchronous dialogs: modeless, over each frame, while the game steps on
+    InputQuery_SetOpener(InputQueryM_Open);
+    g_RunServices.dialogDraw = InputQueryM_Draw;
 
     // the bytecode interpreter (the runner without a compiled game runs the container's code)
     VM_Install();

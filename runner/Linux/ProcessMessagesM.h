@@ -5,6 +5,8 @@
 using MessagePumpHandler = void (*)();
 
 void ProcessMessages_SetHandler(MessagePumpHandler handler);
+// The pump installed now (null: none).
+MessagePumpHandler ProcessMessages_GetHandler();
 
 // Empties the pending event queue without waiting. Returns 0.
 int ProcessMessages();

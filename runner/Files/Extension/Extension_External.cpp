@@ -20,7 +20,6 @@
 namespace {
 
 // The loader's own codes for the failure line, as scripts and logs know them.
-constexpr int kLoadErrorNotFound = 126;   // no such library
 constexpr int kLoadErrorBadFormat = 193;  // a file that is not a library that loads here
 
 constexpr const char* kRegisterCallbacks = "RegisterCallbacks";

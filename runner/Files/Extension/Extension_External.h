@@ -26,6 +26,10 @@
 
 struct ScriptValue;
 
+// The error code a failed library load reports when there is no such library,
+// as scripts and logs know it.
+constexpr int kLoadErrorNotFound = 126;
+
 struct ExternalDefinition {
     std::string dllPath;       // as resolved: the bundle file's absolute path, or the name as given
     void* module = nullptr;    // the dlopen handle; null once the library was freed

@@ -42,6 +42,7 @@ public:
     // A record deleted before its answer was delivered (the list dropped) leaves the queue too.
     ~DialogRequest() override {
         Unqueue();
+        if (m_kind == DIALOG_LOGIN && m_second != nullptr) explicit_bzero(m_second, std::strlen(m_second));
         MemoryManager_Free(m_first);
         MemoryManager_Free(m_second);
         MemoryManager_Free(m_third);
@@ -68,10 +69,11 @@ public:
 DialogOpener s_opener = nullptr;
 TextEntryDialog s_textEntry = nullptr;
 
-// This platform's dialogs: message boxes for questions and messages (each
-// answers with its fallback when no box can be shown), the text-entry dialog
-// for input; no login dialog.
-void PlatformOpener(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
+}  // namespace
+
+// Message boxes for questions and messages (each answers with its fallback
+// when no box can be shown), the text-entry dialog for input; no login dialog.
+void InputQuery_OpenModal(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
     switch (kind) {
         case DIALOG_QUESTION: {
             static const char* const kButtons[] = {"Yes", "No"};
@@ -98,12 +100,14 @@ void PlatformOpener(int32_t id, DialogKind kind, const char* first, const char* 
     }
 }
 
+namespace {
+
 // Opens the oldest queued request's dialog.
 void ShowNextDialog() {
     DialogRequest* oldest = s_dialogHead;
     if (oldest == nullptr) return;
     while (oldest->m_pNextDialog != nullptr) oldest = oldest->m_pNextDialog;
-    (s_opener != nullptr ? s_opener : PlatformOpener)(oldest->m_id, oldest->m_kind, oldest->m_first, oldest->m_second,
+    (s_opener != nullptr ? s_opener : InputQuery_OpenModal)(oldest->m_id, oldest->m_kind, oldest->m_first, oldest->m_second,
                                                       oldest->m_third);
 }
 
@@ -168,7 +172,8 @@ int32_t MessageResult(HTTP_REQ_CONTEXT* record, void*, int32_t* resultMap) {
 }
 
 // The buffer holds the user name, a terminator (the '#' for an empty name)
-// and the password; the received count is the user name's length.
+// and the password; the received count is the user name's length. Once the
+// map holds them the buffer is wiped: the password is in the script's hands.
 int32_t LoginResult(HTTP_REQ_CONTEXT* record, void*, int32_t* resultMap) {
     const char* buffer = BufferText(record);
     const int32_t n = record->m_received;
@@ -178,6 +183,8 @@ int32_t LoginResult(HTTP_REQ_CONTEXT* record, void*, int32_t* resultMap) {
                                        "username", 0.0, user.c_str(),                          //
                                        "password", 0.0, password,                              //
                                        "status", static_cast<double>(record->m_status.load()), nullptr);
+    if (record->m_pBuffer != nullptr && record->m_bufferSize > 0)
+        explicit_bzero(record->m_pBuffer, static_cast<size_t>(record->m_bufferSize));
     return ASYNC_EVENT_DIALOG;
 }
 
@@ -221,10 +228,19 @@ void InputQuery_CompleteLogin(int32_t id, const char* user, const char* password
     DialogRequest* record = Waiting(id);
     if (record == nullptr) return;
     const std::string name = user != nullptr ? user : "";
-    std::string text = name + "#" + (password != nullptr ? password : "");
+    const char* secret = password != nullptr ? password : "";
+    std::string text;  // built in place: no temporary copy of the password is left behind
+    text.reserve(name.size() + 1 + std::strlen(secret));
+    text.append(name).append(1, '#').append(secret);
     const auto n = static_cast<int32_t>(name.size());
     if (n != 0) text[static_cast<size_t>(n)] = '\0';
     Complete(record, n != 0 ? n + 1 : 0, text, n);
+    InputQuery_Wipe(&text);
+}
+
+void InputQuery_Wipe(std::string* text) {
+    if (!text->empty()) explicit_bzero(text->data(), text->size());
+    text->clear();
 }
 
 double InputQuery_AnswerValue(const char* text) {

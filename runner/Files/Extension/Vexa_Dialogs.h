@@ -6,12 +6,17 @@
 // next opens once the answer to the one before was delivered. Main thread only.
 //
 // Which dialog a request shows is the opener's business (a hook, so the
-// window layer or a test can answer). This platform's opener shows questions
-// and messages as message boxes and text input in the text-entry dialog
-// (below), answered before the request is queued on: the dialog is modal.
-// Login requests have no dialog and are answered as cancelled. Headless, or
+// window layer or a test can answer). The window layer installs modeless
+// dialogs drawn over the running game, answered while the steps go on. The
+// blocking fallback (InputQuery_OpenModal, also the opener when none is
+// installed) shows questions and messages as message boxes and text input in
+// the text-entry dialog (below), answered before the request is queued on;
+// it has no login dialog and answers a login as cancelled. Headless, or
 // without a display, each answers as the user cancelling it would (a message
 // as its OK button).
+//
+// A login's password is never logged; the copies this module keeps of it
+// (the default, the answer) are wiped once they are no longer needed.
 
 #include <cstddef>
 #include <cstdint>
@@ -35,8 +40,10 @@ int32_t InputQuery_GetLoginAsync(const char* defaultUser, const char* defaultPas
 // the default answer. The dialog answers through the two calls below, now or later.
 using DialogOpener = void (*)(int32_t id, DialogKind kind, const char* first, const char* second,
                               const char* third);
-// Null restores this platform's opener.
+// Null restores the blocking fallback.
 void InputQuery_SetOpener(DialogOpener opener);
+// The blocking fallback: message boxes and the modal text entry.
+void InputQuery_OpenModal(int32_t id, DialogKind kind, const char* first, const char* second, const char* third);
 
 // The answer to request `id`: input and question (status 1 with the entered
 // text or "1" for yes, 0 with "" for cancel or no), message (1 and "OK").
@@ -45,6 +52,9 @@ void InputQuery_SetOpener(DialogOpener opener);
 // screen can be answered, once: any other id is ignored.
 void InputQuery_CompleteRequest(int32_t id, int32_t status, const char* answer);
 void InputQuery_CompleteLogin(int32_t id, const char* user, const char* password);
+
+// Overwrites a text's bytes with zeros (kept from being optimised away), then empties it.
+void InputQuery_Wipe(std::string* text);
 
 // The leading decimal number of an answer (white space skipped; sign, point
 // and exponent allowed); 0 when it has none. The "value" of an input answer.

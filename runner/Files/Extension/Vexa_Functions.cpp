@@ -1,6 +1,7 @@
 #include "Files/Extension/Vexa_Functions.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Extension/Vexa_Achievements.h"
 #include "Files/Extension/Vexa_Callbacks.h"
 #include "Files/Extension/Vexa_Digest.h"
 #include "Files/Extension/Vexa_Gui.h"
@@ -17,9 +18,6 @@
 namespace {
 
 void (*s_asyncProducerPoll)() = nullptr;
-
-// The achievement and score post cache fills these; until then they answer nothing.
-VEXA_BUILTIN(F_AchievementCachePending) {}
 
 // --- phone tiles: each checks its one argument and writes its line ---
 VEXA_BUILTIN(F_WinphoneTileTitle) { Winphone_Tile(result, argc, args, true, "incorrect arguments to winphone_tile_title( title )\n"); }
@@ -54,33 +52,33 @@ const VexaNamedBuiltin kVirtualKeys[] = {
 
 // --- table 2: achievements and cloud ---
 const VexaNamedBuiltin kAchievements[] = {
-    {"Vexa_LoginAchievements", F_AchievementCachePending, 0},
-    {"Vexa_LogoutAchievements", F_AchievementCachePending, 0},
-    {"Vexa_PostAchievement", F_AchievementCachePending, 2},
-    {"Vexa_PostScore", F_AchievementCachePending, 2},
-    {"Vexa_AchievementsAvailable", F_AchievementCachePending, 0},
-    {"achievement_available", F_AchievementCachePending, 0},
-    {"achievement_post_score", F_AchievementCachePending, 2},
-    {"achievement_post", F_AchievementCachePending, 2},
-    {"achievement_increment", F_AchievementCachePending, 2},
-    {"achievement_event", F_AchievementCachePending, 1},
-    {"achievement_login", F_AchievementCachePending, 0},
-    {"achievement_logout", F_AchievementCachePending, 0},
-    {"achievement_reset", F_AchievementCachePending, 0},
-    {"achievement_show_achievements", F_AchievementCachePending, 0},
-    {"achievement_show", F_AchievementCachePending, 2},
-    {"achievement_show_leaderboards", F_AchievementCachePending, 0},
-    {"achievement_load_friends", F_AchievementCachePending, 0},
-    {"achievement_load_leaderboard", F_AchievementCachePending, 4},
-    {"achievement_get_pic", F_AchievementCachePending, 1},
-    {"achievement_get_info", F_AchievementCachePending, 1},
-    {"achievement_load_progress", F_AchievementCachePending, 0},
-    {"achievement_send_challenge", F_AchievementCachePending, 5},
-    {"achievement_get_challenges", F_AchievementCachePending, 0},
-    {"achievement_show_challenge_notifications", F_AchievementCachePending, 3},
-    {"cloud_file_save", F_AchievementCachePending, 2},
-    {"cloud_string_save", F_AchievementCachePending, 2},
-    {"cloud_synchronise", F_AchievementCachePending, 0},
+    {"Vexa_LoginAchievements", F_AchievementLogin, 0},
+    {"Vexa_LogoutAchievements", F_AchievementLogout, 0},
+    {"Vexa_PostAchievement", F_AchievementPost, 2},
+    {"Vexa_PostScore", F_AchievementPostScore, 2},
+    {"Vexa_AchievementsAvailable", F_AchievementAvailable, 0},
+    {"achievement_available", F_AchievementAvailable, 0},               // () -> 1 when the service is up
+    {"achievement_post_score", F_AchievementPostScore, 2},             // (leaderboard, score)
+    {"achievement_post", F_AchievementPost, 2},                        // (name, value)
+    {"achievement_increment", F_AchievementIncrement, 2},              // (name, value)
+    {"achievement_event", F_AchievementEvent, 1},                      // (event name)
+    {"achievement_login", F_AchievementLogin, 0},                      // ()
+    {"achievement_logout", F_AchievementLogout, 0},                    // ()
+    {"achievement_reset", F_Unsupported<"", ANSWER_ZERO>, 0},                // ()
+    {"achievement_show_achievements", F_Unsupported<"", ANSWER_ZERO>, 0},    // ()
+    {"achievement_show", F_Unsupported<"is", ANSWER_ZERO>, 2},                        // (kind, name)
+    {"achievement_show_leaderboards", F_Unsupported<"", ANSWER_ZERO>, 0},    // ()
+    {"achievement_load_friends", F_Unsupported<"", ANSWER_ZERO>, 0},         // ()
+    {"achievement_load_leaderboard", F_Unsupported<"siii", ANSWER_ZERO>, 4}, // (name, first, last, filter)
+    {"achievement_get_pic", F_Unsupported<"s", ANSWER_ZERO>, 1},                   // (name)
+    {"achievement_get_info", F_Unsupported<"s", ANSWER_ZERO>, 1},                 // (name)
+    {"achievement_load_progress", F_Unsupported<"", ANSWER_ZERO>, 0},        // ()
+    {"achievement_send_challenge", F_Unsupported<"ssiis", ANSWER_ZERO>, 5},     // (to, id, kind, score, message)
+    {"achievement_get_challenges", F_Unsupported<"", ANSWER_ZERO>, 0},       // ()
+    {"achievement_show_challenge_notifications", F_Unsupported<"rrr", ANSWER_ZERO>, 3},  // (a, b, c)
+    {"cloud_file_save", F_CloudFileSave, 2},                           // (file, description) -> request id
+    {"cloud_string_save", F_CloudStringSave, 2},                       // (data, description) -> request id
+    {"cloud_synchronise", F_CloudSynchronise, 0},                      // () -> request id
 };
 
 // --- table 3: URLs ---
@@ -467,7 +465,8 @@ void AddAll(const VexaNamedBuiltin (&table)[N]) {
 
 void PlatformFunctions_Register() {
     ScriptCallbackQueue_Init();
-    // The achievement cache's lock, load and availability belong here too; its module fills them.
+    AchievementCache_Init();  // posts queued in an earlier run are back before the first step
+    AchievementCache_SetAvailable(false);
     AddAll(kVirtualKeys);
     AddAll(kAchievements);
     AddAll(kUrls);
@@ -490,12 +489,13 @@ void InitPushFunctions() {
 
 void PlatformFunctions_Tick() {
     Platform_ReapChildren();  // the platform poll: programs started for URLs that have ended
-    // The achievement cache's tick runs here, once its module exists.
+    AchievementCache_Tick();
     PauseEvent_Update();
 }
 
 void PlatformFunctions_Shutdown() {
-    // The achievement cache is saved here, once its module exists.
+    AchievementCache_Save();
+    AchievementCache_Shutdown();
     Joystick_Shutdown();
     ScriptCallbackQueue_Shutdown();
 }

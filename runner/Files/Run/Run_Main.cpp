@@ -186,6 +186,7 @@ int32_t Run_Frame() {
         RunServices_Call(g_RunServices.startFrame);
         RunStep();
         RunServices_Call(g_RunServices.virtualButtonsDraw);
+        RunServices_Call(g_RunServices.dialogDraw);
         // A frame that leaves for another room is not shown.
         RunServices_Call(g_RunServices.endFrame, g_RoomChangeCode < 0 && g_DrawEnabled);
         if (Runner_GameSwitchPending()) g_RoomChangeCode = kRoomChangeQuit;

@@ -68,6 +68,7 @@ struct RunServices {
     void (*gotoRoom)(int32_t index);  // Run_GotoRoom
     void (*doAStep)();                // one step of the game
     void (*virtualButtonsDraw)();     // on-screen virtual buttons, end of the frame
+    void (*dialogDraw)();             // the open modeless dialog, over everything at the end of the frame
     void (*gamepadsRediscover)();     // "gamepad discovered" again for every connected controller
     void (*soundTick)();
     void (*applyPendingWindowSize)();  // GR_Window_ApplyPendingSize

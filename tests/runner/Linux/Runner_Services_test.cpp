@@ -94,7 +94,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, profilerFileMode, "[profiler]"),
         NULL_HOOK(RunServices, profilerDump, "[profiler]"),
         NULL_HOOK(RunServices, profilerFree, "[profiler]"),
-        NULL_HOOK(RunServices, steamShutdown, "null is right: Steam is absent on this platform (app id 0)"),
                           });
 }
 

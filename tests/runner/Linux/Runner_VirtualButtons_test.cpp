@@ -15,46 +15,19 @@
 #include <vector>
 
 #include "../Files/Function/BuiltinByName.h"
-#include "../Files/Graphics_API/DisplayTestEnvironment.h"
 #include "../Files/Graphics_API/XWindowSize.h"
-#include "../Files/Runner/ContainerBuilder.h"
-#include "../../game_real/RealGameShutdown.h"
+#include "InProcessRunner.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/Graphics_D3D.h"
-#include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
-#include "Files/Run/Run_Main.h"
 #include "Files/Variable/Variable_RunState.h"
-#include "Linux/MessageBoxM.h"
-#include "Linux/ProcessMessagesM.h"
 
 namespace {
 
 constexpr double kVkSpace = 32;
 constexpr double kMbRight = 2;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-// Two 640 x 480 black rooms in a window that keeps the room's aspect.
-std::vector<uint8_t> TwoRoomGame() {
-    ContainerBuilder b;
-    HeaderFields header;
-    header.width = 640;
-    header.height = 480;
-    header.flags = 0x10;  // keep the aspect: a surface of another shape is letterboxed
-    header.roomOrder = {0, 1};
-    AddHeader(b, header);
-    AddOptions(b, OptionFields{});
-    b.Begin("ROOM").U32(2).Ref("room0").Ref("room1");
-    for (const std::string room : {"room0", "room1"}) {
-        b.Label(room).U32(0).U32(0).I32(640).I32(480).I32(60).U32(0).I32(0).U32(1);  // name .. black, shown
-        b.I32(-1).U32(0).Ref(room + "_backgrounds").U32(0).U32(0).U32(0).Zeros(32);  // code, flags, lists
-        b.Label(room + "_backgrounds").U32(0);
-    }
-    b.End();
-    AddStrings(b, HeaderStrings());
-    return b.Finish();
-}
 
 // Button 0 is the space key, button 1 the right mouse button (handles 1 and 2).
 constexpr const char* kOptionsIni =
@@ -65,11 +38,7 @@ constexpr const char* kOptionsIni =
     "[IO_BUTTON_1]\n"
     "X=0\nY=300\nW=100\nH=100\nBUTTON=MB_RIGHT\n";
 
-void Frame() {
-    RunServices_Call(g_RunServices.copyPendingPointers);
-    Run_Frame();
-    ProcessMessages();
-}
+void Frame() { InProcessRunner_Frame(); }
 
 // A left click held for one frame at window pixels (x, y), then let go.
 void ClickFrame(int32_t x, int32_t y) {
@@ -87,32 +56,10 @@ class RunnerVirtualButtons : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!Platform_HasDisplay()) return;
-        DisplayTest_UseSoftpipe();
-        char pattern[] = "/tmp/tessarin_vbuttons_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        s_folder = pattern;
-        setenv("XDG_DATA_HOME", s_folder.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (s_folder + "/config").c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "null", 1);
-        const std::vector<uint8_t> game = TwoRoomGame();
-        std::ofstream(s_folder + "/game.win", std::ios::binary)
-            .write(reinterpret_cast<const char*>(game.data()), static_cast<std::streamsize>(game.size()));
-        std::ofstream(s_folder + "/options.ini") << kOptionsIni;
-        MemoryManager_StaticInit();
-        Runner_InstallServices();
-        const std::string file = s_folder + "/game.win";
-        const char* argv[] = {"runner", "-game", file.c_str()};
-        g_pRunnerCommandLine = CommandLine_FromArguments(3, argv);
-        Runner_ParseCommandLine(g_pRunnerCommandLine);
-        ASSERT_TRUE(Runner_InitModules());
-        Runner_StartUp();
-        s_started = g_RunStatus == kRunRunning;
-        if (s_started) Frame();  // input before the first step is dropped
+        s_started = InProcessRunner_Start("tessarin_vbuttons", InProcessRunner_BlackRooms(2), kOptionsIni, &s_folder);
     }
     static void TearDownTestSuite() {
-        if (!Platform_HasDisplay()) return;
-        RealGame_Shutdown();
-        std::filesystem::remove_all(s_folder);
+        if (Platform_HasDisplay()) InProcessRunner_Stop(s_folder);
     }
     void SetUp() override {
         if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";

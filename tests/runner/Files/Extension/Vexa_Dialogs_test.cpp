@@ -138,6 +138,23 @@ TEST_F(DialogTest, AnswersBecomeTheEventMap) {
     }
 }
 
+// Once the map holds the login's texts, the record's copy of the password is wiped.
+TEST_F(DialogTest, ALoginsBufferIsWipedOnceTheMapHoldsIt) {
+    s_answer = {DIALOG_LOGIN, 0, "ann", "p#w"};
+    InputQuery_SetOpener(AnswerAtOnce);
+    const int32_t id = InputQuery_GetLoginAsync("user", "secret");
+    HTTP_REQ_CONTEXT* record = Async_FindRequest(id);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->m_state, HTTP_STATE_COMPLETE);
+    ASSERT_EQ(record->m_bufferSize, 8);
+    int32_t map = -1;
+    EXPECT_EQ(record->m_completion(record, nullptr, &map), ASYNC_EVENT_DIALOG);
+    EXPECT_EQ(EntryText(DsMap_Get(map), "password"), "password=p#w");
+    EXPECT_EQ(EntryText(DsMap_Get(map), "username"), "username=ann");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->m_pBuffer), 8), std::string(8, '\0'));
+    DsTable_Destroy(&g_DsMaps, map);
+}
+
 TEST(DialogAnswerValue, TheLeadingDecimalNumber) {
     const struct {
         const char* text;

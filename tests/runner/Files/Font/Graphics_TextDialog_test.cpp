@@ -275,4 +275,85 @@ TEST_F(TextDialogTest, TheTextIsDrawnDarkInsideItsLightFieldAndALongTextShowsIts
     EXPECT_GT(rightmost, l.field.right - 30) << "the end of the text is in view";
 }
 
+// A login's password is drawn as one star a character: what it says never reaches the screen.
+TEST_F(TextDialogTest, ALoginDrawsItsPasswordAsStarsInItsOwnField) {
+    const TextDialogLayout l = TextDialog_Layout(640, 480, TEXT_DIALOG_LOGIN);
+    EXPECT_GT(l.field2.top, l.field.bottom);
+    EXPECT_LT(l.field2.bottom, l.hintY);
+    EXPECT_LT(l.hintY, l.panel.bottom);
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetViewProjection(0, 0, 640, 480, 0);
+    const auto drawn = [this, &l](const std::string& password) {
+        TextDialog dialog;
+        dialog.kind = TEXT_DIALOG_LOGIN;
+        dialog.caption = "Login";
+        dialog.text = "ann";
+        dialog.password = password;
+        TextDialog_Draw(dialog, 640, 480);
+        size_t glyphs = 0;
+        std::string signature;  // each glyph's place and texture corner, in order
+        for (const DrawCall& call : Draws())
+            for (size_t k = 0; k + 6 <= call.v.size(); k += 6) {
+                const DrawnVertex& v = call.v[k];
+                const Glyph g{v.x, v.y, call.v[k + 2].x, v.colour};
+                if ((v.u == 0 && v.v == 0 && call.v[k + 2].u == 0) || !Inside(g, l.field2)) continue;
+                ++glyphs;
+                signature += std::to_string(v.x) + "," + std::to_string(v.u) + "," + std::to_string(v.v) + ";";
+            }
+        return std::make_pair(glyphs, signature);
+    };
+    const auto secret = drawn("p#w\xC3\xA9");
+    EXPECT_EQ(secret.first, 4u) << "one glyph a character, the two-byte one included";
+    EXPECT_EQ(secret, drawn("****"));
+    EXPECT_EQ(secret, drawn("zzzz")) << "another password of the same length looks the same";
+}
+
+float DebugWidth(const std::string& text) {
+    Text_SetFont(-1);
+    return static_cast<float>(Text_StringWidth(text.c_str(), -1, -1));
+}
+
+bool StartsACodePoint(const std::string& text) { return text.empty() || (static_cast<uint8_t>(text[0]) & 0xC0u) != 0x80u; }
+
+// The prompt's lines: its own line breaks, then wrapping at spaces (or inside
+// a word that is too long by itself, between its characters), never past the cap.
+TEST_F(TextDialogTest, APromptIsBrokenAtItsLineBreaksAndWrappedToThePanel) {
+    EXPECT_EQ(TextDialog_PromptLines("one\rtwo\r\nthree\nfour", 1000, 10),
+              (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(TextDialog_PromptLines("", 1000, 10), (std::vector<std::string>{""}));
+    EXPECT_EQ(TextDialog_PromptLines("a\r\rb", 1000, 10), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(TextDialog_PromptLines("1\r2\r3\r4", 1000, 2), (std::vector<std::string>{"1", "2"})) << "the cap";
+
+    std::string words;
+    for (int i = 0; i < 40; ++i) words += "word" + std::to_string(i) + " ";
+    std::string letters;
+    for (int i = 0; i < 200; ++i) letters += "x\xC3\xA9";  // one word: two-byte characters between letters
+    for (const std::string& text : {words, letters}) {
+        const float width = DebugWidth("word10 word11 word12");
+        const std::vector<std::string> lines = TextDialog_PromptLines(text, width, 1000);
+        ASSERT_GT(lines.size(), 2u);
+        std::string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_LE(DebugWidth(lines[i]), width) << lines[i];
+            EXPECT_TRUE(StartsACodePoint(lines[i])) << "line " << i << " starts inside a character";
+            if (text == words && i + 1 < lines.size()) {
+                EXPECT_EQ(lines[i].back(), ' ') << "broken after a space";
+            }
+            joined += lines[i];
+        }
+        EXPECT_EQ(joined, text) << "nothing lost, nothing added";
+    }
+}
+
+TEST_F(TextDialogTest, APromptOfThreeLinesGrowsThePanelAndMovesTheRestDown) {
+    const TextDialogLayout one = TextDialog_Layout(640, 480, TEXT_DIALOG_INPUT, 1);
+    const TextDialogLayout three = TextDialog_Layout(640, 480, TEXT_DIALOG_INPUT, 3);
+    const float grown = 2 * kTextDialogPromptLineHeight;
+    EXPECT_EQ(three.panel.bottom - three.panel.top, one.panel.bottom - one.panel.top + grown);
+    EXPECT_EQ(three.field.top - three.promptY, one.field.top - one.promptY + grown);
+    EXPECT_EQ(three.hintY - three.promptY, one.hintY - one.promptY + grown);
+    EXPECT_EQ(three.panel.top + three.panel.bottom, 480.0f) << "still centred";
+}
+
 }  // namespace
+
