@@ -10,7 +10,15 @@
 
 #include <cstdint>
 
+class CInstance;
 class CSprite;
+
+// The instance whose draw is running (the room's instance drawing and
+// draw_self set it); null outside an instance draw. A skeleton sprite drawn
+// meanwhile poses that instance's own skeleton state.
+CInstance* SpriteDraw_CurrentInstance();
+// Sets it and gives back the one it replaces (to be put back afterwards).
+CInstance* SpriteDraw_SetCurrentInstance(CInstance* instance);
 
 void SpriteDraw(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                 uint32_t colour, float alpha);

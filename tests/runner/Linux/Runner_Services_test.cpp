@@ -165,10 +165,6 @@ TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
         NULL_HOOK(InstanceServices, pathGet, "[paths] instances on paths"),
         NULL_HOOK(InstanceServices, pathGetLength, "[paths]"),
         NULL_HOOK(InstanceServices, pathGetPosition, "[paths]"),
-        NULL_HOOK(InstanceServices, skeletonCreate, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCopy, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonFree, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonAnimationDuration, "[skeleton]"),
         NULL_HOOK(InstanceServices, builtinVariableIsGlobal, "[object-runtime] accessor properties"),
         NULL_HOOK(InstanceServices, createNativeAccessor, "[object-runtime] accessor properties"),
         NULL_HOOK(InstanceServices, accessorGet, "[object-runtime] accessor properties"),
@@ -177,9 +173,6 @@ TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
         NULL_HOOK(InstanceServices, profilerActive, "[profiler]"),
         NULL_HOOK(InstanceServices, profilerEnter, "[profiler]"),
         NULL_HOOK(InstanceServices, profilerLeave, "[profiler]"),
-        NULL_HOOK(InstanceServices, skeletonGetBoundingBox, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCollisionShape, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCollisionInstance, "[skeleton]"),
                           });
 }
 
