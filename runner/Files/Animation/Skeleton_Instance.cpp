@@ -116,9 +116,12 @@ bool CSkeletonInstance::SetPose(int32_t at, float x, float y, float xscale, floa
                                 CInstance* instance) {
     if (!IsValid()) return true;
     const float sx = std::fabs(xscale * baseScaleX), sy = std::fabs(baseScaleY * yscale);
+    const bool flipX = xscale * baseScaleX < 0, flipY = baseScaleY * yscale < 0;
     SkeletonBone& root = skeleton.bones.front();
+    // A flip is a change of pose too: the scales alone keep only its size.
     const bool stale = forcePose || at != frame || skeleton.x != x || skeleton.y != y || root.scaleX != sx ||
-                       root.scaleY != sy || root.rotation != angle;
+                       root.scaleY != sy || root.rotation != angle || skeleton.flipX != flipX ||
+                       skeleton.flipY != flipY;
     if (stale) {
         const double d = CurrentDuration();
         const int32_t n = Skeleton_FramesPerLoop(d);
@@ -131,8 +134,8 @@ bool CSkeletonInstance::SetPose(int32_t at, float x, float y, float xscale, floa
         frame = at;
         skeleton.x = x;
         skeleton.y = y;
-        skeleton.flipX = xscale * baseScaleX < 0;
-        skeleton.flipY = baseScaleY * yscale < 0;
+        skeleton.flipX = flipX;
+        skeleton.flipY = flipY;
         root.scaleX = sx;
         root.scaleY = sy;
         root.rotation = angle;

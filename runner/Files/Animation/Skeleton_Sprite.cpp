@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Files/Animation/Skeleton_Scramble.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -92,27 +93,19 @@ SkeletonShared::~SkeletonShared() {
         if (page.textureSlot >= 0 && !page.textureSpace) GR_Texture_Free(page.textureSlot);
 }
 
-void Skeleton_Scramble(uint8_t* bytes, uint64_t length, bool unscramble) {
-    uint8_t key = kSkeletonScrambleSeed;
-    for (uint64_t i = 0; i < length; ++i) {
-        bytes[i] = static_cast<uint8_t>(unscramble ? bytes[i] - key : bytes[i] + key);
-        key = static_cast<uint8_t>(key * (key + 1));
-    }
-}
-
 bool CSkeletonSprite::LoadFromData(uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
                                    uint32_t pageWidth, uint32_t pageHeight) {
     shared.reset();
     if (data == nullptr) return false;
-    if (pageWidth == 0 || pageHeight == 0 || pageWidth > kSkeletonMaxPageSize || pageHeight > kSkeletonMaxPageSize) {
+    if (pageWidth == 0 || pageHeight == 0 || pageWidth > kSkeletonMaxPageSide || pageHeight > kSkeletonMaxPageSide) {
         Fail("the embedded page size is out of range");
         return false;
     }
     uint8_t* json = data;
     uint8_t* atlasText = data + jsonLength;
     const uint8_t* png = atlasText + atlasLength;
-    Skeleton_Scramble(json, jsonLength, true);
-    Skeleton_Scramble(atlasText, atlasLength, true);
+    Skeleton_Unscramble(json, jsonLength);
+    Skeleton_Unscramble(atlasText, atlasLength);
     auto made = std::make_shared<SkeletonShared>();
     std::string error;
     if (!SkeletonAtlas_Read(reinterpret_cast<const char*>(atlasText), atlasLength, &made->atlas, &error) ||

@@ -34,16 +34,6 @@ struct SkeletonShared {
     SkeletonData data;
 };
 
-// The embedded texts are scrambled: each byte has a key subtracted (mod 256),
-// and after each byte the key becomes key x (key + 1) mod 256, starting from
-// this seed for each text. The container writer uses the same.
-constexpr uint8_t kSkeletonScrambleSeed = 0x5B;
-// Scrambles (or, with `unscramble`, restores) `length` bytes in place.
-void Skeleton_Scramble(uint8_t* bytes, uint64_t length, bool unscramble);
-
-// The largest embedded page the reader takes (pixels on a side).
-constexpr uint32_t kSkeletonMaxPageSize = 16384;
-
 struct CSkeletonSprite {
     std::shared_ptr<SkeletonShared> shared;
 

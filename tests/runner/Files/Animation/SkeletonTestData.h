@@ -1,0 +1,35 @@
+#pragma once
+// Test support: the fixture skeleton (SkeletonFixture.h) read by the runtime's
+// own readers, with its page at the fixture's size.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Files/Animation/Skeleton_Data.h"
+#include "SkeletonFixture.h"
+
+struct SkeletonTestData {
+    SkeletonAtlas atlas;
+    SkeletonData data;
+};
+
+// False, with the reason, when the texts are refused.
+inline bool SkeletonTestData_Read(const std::string& json, const std::string& atlasText, SkeletonTestData* out,
+                                  std::string* error) {
+    if (!SkeletonAtlas_Read(atlasText.data(), atlasText.size(), &out->atlas, error)) return false;
+    for (SkeletonAtlasPage& page : out->atlas.pages) {
+        page.width = kSkeletonPageWidth;
+        page.height = kSkeletonPageHeight;
+    }
+    return SkeletonAtlas_Finish(&out->atlas, error) &&
+           SkeletonData_ReadJson(json.data(), json.size(), &out->atlas, &out->data, error);
+}
+
+inline std::unique_ptr<SkeletonTestData> SkeletonTestData_Fixture() {
+    auto d = std::make_unique<SkeletonTestData>();
+    std::string error;
+    EXPECT_TRUE(SkeletonTestData_Read(kSkeletonJson, kSkeletonAtlas, d.get(), &error)) << error;
+    return d;
+}

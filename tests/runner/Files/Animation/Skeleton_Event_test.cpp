@@ -1,0 +1,79 @@
+// The Animation Update event (other event 58) of an instance that draws its
+// skeleton sprite: it runs at every draw, while only a new pose advances the
+// animation; an event that changes the instance's sprite ends the draw
+// without touching the skeleton state it freed.
+
+#include "../Object/WorldFixture.h"
+#include "Files/Animation/Skeleton_Scramble.h"
+#include "Files/Animation/Skeleton_Services.h"
+#include "Files/Animation/Skeleton_Sprite.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "SkeletonFixture.h"
+
+namespace {
+
+class SkeletonEvent : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        Skeleton_Install();
+        Sprite_InstallInstanceServices();
+        embedded = SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); });
+        auto* skeleton = new CSprite();
+        const uint32_t* v = embedded.values;
+        skeleton->m_pSkeleton = g_SpriteServices.skeletonLoad(embedded.bytes.data(), v[0], v[1], v[2], v[3], v[4]);
+        ASSERT_NE(skeleton->m_pSkeleton, nullptr);
+        skeleton->m_Kind = SPRITE_KIND_SKELETON;
+        skeleton->m_FrameCount = kSkeletonFrameCount;
+        ASSERT_EQ(Sprite_Append(skeleton), 0);
+        ASSERT_EQ(Sprite_Append(new CSprite()), 1);  // a bitmap sprite without frames
+        object = AddObject(-1, {{EVENT_OTHER, kOtherAnimationUpdate, 1}});
+        instance = new CInstance(0, 0, 100001, object->m_Index, true);
+        Instance_AddToIdHash(instance);
+        instance->SetSprite(0);
+    }
+    void TearDown() override {
+        CInstance_DeleteAll();
+        Sprite_Reset();
+        GR_Texture_FreeAll();
+        Sprite_ResetServices();
+        WorldTest::TearDown();
+    }
+
+    void Draw(int32_t frame) {
+        Sprite_Get(0)->m_pSkeleton->Draw(frame, 100, 50, 1, 1, 0, 0xFFFFFF, 1, instance);
+    }
+
+    SkeletonEmbedded embedded;
+    CObject* object = nullptr;
+    CInstance* instance = nullptr;
+};
+
+TEST_F(SkeletonEvent, EveryDrawRunsTheEventButOnlyANewPoseAdvances) {
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+    Draw(5);
+    const float time = state->state.tracks[0]->time;
+    Draw(5);
+    ASSERT_EQ(CodeRuns().size(), 2u);
+    EXPECT_EQ(CodeRuns()[0].self, instance);
+    EXPECT_EQ(state->state.tracks[0]->time, time) << "the same pose twice does not advance";
+    Draw(6);
+    EXPECT_EQ(CodeRuns().size(), 3u);
+    EXPECT_GT(state->state.tracks[0]->time, time);
+    // The instance's frame count: one second of animation at 30 frames a second.
+    EXPECT_EQ(instance->GetFrameCount(), 30);
+}
+
+TEST_F(SkeletonEvent, AnEventThatChangesTheSpriteEndsTheDraw) {
+    ASSERT_NE(instance->GetSkeletonInstance(), nullptr);
+    OnCodeRun() = [](int32_t, CInstance* self, CInstance*) { self->SetSprite(1); };
+    Draw(5);  // the sanitizers watch the skeleton state freed inside the event
+    EXPECT_EQ(CodeRuns().size(), 1u);
+    EXPECT_EQ(instance->m_pSkeleton, nullptr);
+    EXPECT_EQ(instance->sprite_index, 1);
+}
+
+}  // namespace
