@@ -33,3 +33,22 @@ inline std::unique_ptr<SkeletonTestData> SkeletonTestData_Fixture() {
     EXPECT_TRUE(SkeletonTestData_Read(kSkeletonJson, kSkeletonAtlas, d.get(), &error)) << error;
     return d;
 }
+
+// --- the fixture as a sprite of the sprite table ---
+
+#include "Files/Animation/Skeleton_Scramble.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Services.h"
+
+// A skeleton sprite read through the installed hook from the fixture's
+// embedded form (kept in `embedded`, which the sprite's reading rewrites).
+inline CSprite* SkeletonTestData_NewSprite(SkeletonEmbedded* embedded) {
+    *embedded = SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); });
+    auto* sprite = new CSprite();
+    const uint32_t* v = embedded->values;
+    sprite->m_pSkeleton = g_SpriteServices.skeletonLoad(embedded->bytes.data(), v[0], v[1], v[2], v[3], v[4]);
+    EXPECT_NE(sprite->m_pSkeleton, nullptr);
+    sprite->m_Kind = SPRITE_KIND_SKELETON;
+    sprite->m_FrameCount = kSkeletonFrameCount;
+    return sprite;
+}

@@ -15,7 +15,7 @@
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsTables.h"
-#include "SkeletonFixture.h"
+#include "SkeletonTestData.h"
 
 namespace {
 
@@ -33,13 +33,7 @@ protected:
         WorldTest::SetUp();
         Skeleton_Install();
         Sprite_InstallInstanceServices();
-        embedded = SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); });
-        auto* skeleton = new CSprite();
-        const uint32_t* v = embedded.values;
-        skeleton->m_pSkeleton = g_SpriteServices.skeletonLoad(embedded.bytes.data(), v[0], v[1], v[2], v[3], v[4]);
-        skeleton->m_Kind = SPRITE_KIND_SKELETON;
-        skeleton->m_FrameCount = kSkeletonFrameCount;
-        ASSERT_EQ(Sprite_Append(skeleton), kSkeletonSprite);
+        ASSERT_EQ(Sprite_Append(SkeletonTestData_NewSprite(&embedded)), 0);
         ASSERT_EQ(Sprite_Append(new CSprite()), kBitmapSprite);
         const CObject* object = AddObject();
         plain = Spawn(object->m_Index, kBitmapSprite);

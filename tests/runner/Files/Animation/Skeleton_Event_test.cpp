@@ -10,7 +10,7 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "SkeletonFixture.h"
+#include "SkeletonTestData.h"
 
 namespace {
 
@@ -20,14 +20,7 @@ protected:
         WorldTest::SetUp();
         Skeleton_Install();
         Sprite_InstallInstanceServices();
-        embedded = SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); });
-        auto* skeleton = new CSprite();
-        const uint32_t* v = embedded.values;
-        skeleton->m_pSkeleton = g_SpriteServices.skeletonLoad(embedded.bytes.data(), v[0], v[1], v[2], v[3], v[4]);
-        ASSERT_NE(skeleton->m_pSkeleton, nullptr);
-        skeleton->m_Kind = SPRITE_KIND_SKELETON;
-        skeleton->m_FrameCount = kSkeletonFrameCount;
-        ASSERT_EQ(Sprite_Append(skeleton), 0);
+        ASSERT_EQ(Sprite_Append(SkeletonTestData_NewSprite(&embedded)), 0);
         ASSERT_EQ(Sprite_Append(new CSprite()), 1);  // a bitmap sprite without frames
         object = AddObject(-1, {{EVENT_OTHER, kOtherAnimationUpdate, 1}});
         instance = new CInstance(0, 0, 100001, object->m_Index, true);
