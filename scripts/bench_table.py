@@ -27,6 +27,7 @@ PAIRS = [
     ("BM_Interpreter_Array", "BM_Lua_Array"),
     ("BM_ExternalCall", "BM_DlsymCall"),
     ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
+    ("BM_Skeleton_PoseAndDraw", "BM_Skeleton_PlainChains"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
