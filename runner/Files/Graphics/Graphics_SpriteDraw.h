@@ -2,7 +2,9 @@
 // A sprite's draw operations: pick the frame (wrapped into the frame count),
 // cull draws that cannot reach the visible area, and hand bitmap frames to
 // the textured-quad forms, through the frame's texture page entry when the
-// sprite has entries, else through its texture slot. Colours are 0x00BBGGRR,
+// sprite has entries, else through its texture slot; a skeleton sprite (never
+// culled) poses and draws through the skeleton runtime's hook (SpriteDraw and
+// SpriteDrawSimple; the other forms draw bitmap frames only). Colours are 0x00BBGGRR,
 // alpha 0 to 1, angles in degrees, positions in room coordinates. A failed
 // quad writes "Error attempting to draw sprite %s\n" to the trace console
 // and drawing goes on. Nothing is drawn for a sprite without frames.

@@ -70,3 +70,33 @@ TEST_F(SkeletonEvent, AnEventThatChangesTheSpriteEndsTheDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// An instance's precise collisions go to its skeleton's bounds once it has
+// been posed: the hitbox square of side 16 around the hand at (110, 30).
+TEST_F(SkeletonEvent, InstanceCollisionsTestThePosedBounds) {
+    instance->x = 100;
+    instance->y = 50;
+    instance->m_BBoxDirty = true;
+    Draw(0);
+    struct Case {
+        const char* why;
+        bool hit;
+        bool (*test)(CInstance*);
+    };
+    const Case cases[] = {
+        {"a point inside", true, [](CInstance* i) { return i->CollisionPoint(110, 30, true); }},
+        {"a point outside", false, [](CInstance* i) { return i->CollisionPoint(100, 50, true); }},
+        {"a rectangle wholly inside", false, [](CInstance* i) { return i->CollisionRectangle(106, 26, 114, 34, true); }},
+        {"a rectangle across an edge", true, [](CInstance* i) { return i->CollisionRectangle(96, 26, 104, 34, true); }},
+        {"a line through", true, [](CInstance* i) { return i->CollisionLine(90, 30, 130, 30, true); }},
+        {"an ellipse over the hand", true, [](CInstance* i) { return i->CollisionEllipse(105, 25, 115, 35, true); }},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.test(instance), c.hit) << c.why;
+    EXPECT_EQ((std::vector<int32_t>{instance->bbox_left, instance->bbox_top, instance->bbox_right,
+                                    instance->bbox_bottom}),
+              (std::vector<int32_t>{102, 22, 118, 38}));
+}
+
+}  // namespace
