@@ -74,7 +74,7 @@ private:
     bool Bones(json_object* bones);
     bool Slots(json_object* slots);
     bool Skin(const std::string& name, json_object* skin);
-    bool Attachment(int32_t slot, const std::string& key, json_object* o, int32_t* index);
+    bool Attachment(const std::string& key, json_object* o, int32_t* index);
     bool Mesh(json_object* o, SkeletonAttachment* a, bool weighted);
     bool Region(SkeletonAttachment* a);
     bool Animation(const std::string& name, json_object* o);
@@ -238,7 +238,7 @@ bool Reader::Mesh(json_object* o, SkeletonAttachment* a, bool weighted) {
     return Region(a);
 }
 
-bool Reader::Attachment(int32_t slot, const std::string& key, json_object* o, int32_t* index) {
+bool Reader::Attachment(const std::string& key, json_object* o, int32_t* index) {
     *index = -1;
     if (!json_object_is_type(o, json_type_object)) return Fail("attachment " + key + " is not an object");
     SkeletonAttachment a;
@@ -246,7 +246,6 @@ bool Reader::Attachment(int32_t slot, const std::string& key, json_object* o, in
     if (!Text(o, "name", key, &a.name) || !Text(o, "path", a.name, &a.path) || !Text(o, "type", "region", &type) ||
         !Colour(o, "color", &a.colour))
         return false;
-    (void)slot;
     if (type == "region") {
         a.kind = SKELETON_ATTACHMENT_REGION;
         if (!Number(o, "x", 0, &a.x) || !Number(o, "y", 0, &a.y) || !Number(o, "rotation", 0, &a.rotation) ||
@@ -281,7 +280,7 @@ bool Reader::Skin(const std::string& name, json_object* skin) {
         if (!json_object_is_type(attachments, json_type_object)) return Fail("skin " + name + " has a bad slot entry");
         json_object_object_foreach(attachments, key, value) {
             int32_t index = -1;
-            if (!Attachment(slot, key, value, &index)) return false;
+            if (!Attachment(key, value, &index)) return false;
             if (index >= 0) out.entries.push_back(SkeletonSkinEntry{slot, key, index});
         }
     }

@@ -22,8 +22,8 @@ std::string ReadGameFile(const std::string& path, bool* found) {
     uint8_t* bytes = LoadSave_SaveFileExists(path.c_str()) ? LoadSave_ReadSaveFile(path.c_str(), &size)
                                                            : LoadSave_ReadBundleFile(path.c_str(), &size);
     *found = bytes != nullptr;
-    std::string text(reinterpret_cast<const char*>(bytes != nullptr ? bytes : reinterpret_cast<const uint8_t*>("")),
-                     bytes != nullptr ? size : 0);
+    if (bytes == nullptr) return std::string();
+    std::string text(reinterpret_cast<const char*>(bytes), size);
     MemoryManager_Free(bytes);
     return text;
 }
@@ -93,7 +93,7 @@ SkeletonShared::~SkeletonShared() {
         if (page.textureSlot >= 0 && !page.textureSpace) GR_Texture_Free(page.textureSlot);
 }
 
-bool CSkeletonSprite::LoadFromData(uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
+bool CSkeletonSprite::LoadFromData(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
                                    uint32_t pageWidth, uint32_t pageHeight) {
     shared.reset();
     if (data == nullptr) return false;
@@ -101,19 +101,21 @@ bool CSkeletonSprite::LoadFromData(uint8_t* data, uint32_t jsonLength, uint32_t 
         Fail("the embedded page size is out of range");
         return false;
     }
-    uint8_t* json = data;
-    uint8_t* atlasText = data + jsonLength;
-    const uint8_t* png = atlasText + atlasLength;
-    Skeleton_Unscramble(json, jsonLength);
-    Skeleton_Unscramble(atlasText, atlasLength);
+    // The texts are unscrambled into copies: the container keeps its bytes,
+    // so reading the same data again (a second load of the game) reads the same skeleton.
+    std::string json(reinterpret_cast<const char*>(data), jsonLength);
+    std::string atlasText(reinterpret_cast<const char*>(data) + jsonLength, atlasLength);
+    const uint8_t* png = data + uint64_t{jsonLength} + atlasLength;
+    Skeleton_Unscramble(reinterpret_cast<uint8_t*>(json.data()), json.size());
+    Skeleton_Unscramble(reinterpret_cast<uint8_t*>(atlasText.data()), atlasText.size());
     auto made = std::make_shared<SkeletonShared>();
     std::string error;
-    if (!SkeletonAtlas_Read(reinterpret_cast<const char*>(atlasText), atlasLength, &made->atlas, &error) ||
+    if (!SkeletonAtlas_Read(atlasText.data(), atlasText.size(), &made->atlas, &error) ||
         !EmbeddedPages(&made->atlas, png, pngLength, pageWidth, pageHeight, &error)) {
         Fail(error);
         return false;
     }
-    shared = Finish(std::move(made), reinterpret_cast<const char*>(json), jsonLength, &error);
+    shared = Finish(std::move(made), json.data(), json.size(), &error);
     if (shared == nullptr) Fail(error);
     return IsValid();
 }

@@ -38,9 +38,9 @@ struct CSkeletonSprite {
     std::shared_ptr<SkeletonShared> shared;
 
     // The embedded data: the JSON text, the atlas text and the PNG image back
-    // to back (the texts are unscrambled in place). False, with "Error: %s\n"
-    // logged, when any part is bad.
-    bool LoadFromData(uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
+    // to back (the texts scrambled; the data is left as it is). False, with
+    // "Error: %s\n" logged, when any part is bad.
+    bool LoadFromData(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
                       uint32_t pageWidth, uint32_t pageHeight);
     // "<folder><name>.json" and "<folder><name>.atlas" for a path
     // "<folder><name>.<ext>"; a path without a folder reads from the game's

@@ -55,8 +55,8 @@ struct SpriteServices {
     bool (*vectorBounds)(const CSprite* sprite, int32_t frame, SpriteBoundsF* out);
 
     // --- skeleton sprites ---
-    // CSkeletonSprite::LoadFromData over the embedded data (the JSON text, the atlas
-    // text and the PNG image back to back, unscrambled in place). Default: null.
+    // CSkeletonSprite::LoadFromData over the embedded data (the JSON text and the
+    // atlas text, both scrambled, and the PNG image, back to back). Default: null.
     CSkeletonSprite* (*skeletonLoad)(uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
                                      uint32_t pageWidth, uint32_t pageHeight);
     // CSkeletonSprite::LoadFromFile: a skeleton ".json" file with its atlas. Default: null.

@@ -62,6 +62,12 @@ TEST_F(SkeletonSprite, EmbeddedDataIsUnscrambledAndRead) {
     EXPECT_EQ(page.width, kSkeletonPageWidth);
     EXPECT_EQ(page.height, kSkeletonPageHeight);
     EXPECT_GE(page.textureSlot, 0);
+    // The data is left as it was: the same bytes read again give the same skeleton.
+    CSkeletonSprite again;
+    const uint32_t* v = embedded.values;
+    ASSERT_TRUE(again.LoadFromData(embedded.bytes.data(), v[0], v[1], v[2], v[3], v[4])) << trace.text;
+    EXPECT_EQ(again.shared->data.bones.size(), 3u);
+    again.Free();
 }
 
 TEST_F(SkeletonSprite, BadEmbeddedDataFailsWithALine) {
@@ -128,6 +134,26 @@ TEST_F(SkeletonSprite, PosesAtChosenFramesMatchHandWorkedPositions) {
     m.SetPose(6, 100, 50, 1, 1, 0, nullptr);
     EXPECT_NEAR(HandX(m), 110 + 20 * std::cos(54 * kRad), 1e-4);
     EXPECT_NEAR(HandY(m), 50 - 20 * std::sin(54 * kRad), 1e-4);
+}
+
+// A new state is posed at its first pose even where that pose matches its
+// defaults (frame 0 at the origin): a one-off draw there shows the skeleton.
+TEST_F(SkeletonSprite, AFreshStateIsPosedAtItsFirstPose) {
+    CSkeletonInstance s(&sprite);
+    s.SetPose(0, 0, 0, 1, 1, 0, nullptr);
+    EXPECT_NEAR(HandX(s), 10, 1e-4);
+    EXPECT_NEAR(HandY(s), -20, 1e-4);
+}
+
+// Instances keep the skeleton they were made from: the sprite may go first.
+TEST_F(SkeletonSprite, AStateOutlivesItsSprite) {
+    CSkeletonInstance s(&sprite);
+    sprite.Free();
+    s.SetPose(15, 100, 50, 1, 1, 0, nullptr);
+    EXPECT_NEAR(HandX(s), 110 + 25 * std::cos(135 * kRad), 1e-4);
+    CSkeletonInstance copy(nullptr);
+    copy.CopyFrom(s);
+    EXPECT_TRUE(copy.IsValid());
 }
 
 TEST_F(SkeletonSprite, AnUnchangedPoseNeitherAdvancesNorRecomputes) {
