@@ -21,7 +21,7 @@
 #include "ContainerWriter/Writer_Image.h"
 
 inline const char* const kSkeletonJson = R"({
-  "skeleton": {"spine": "3.0.0", "width": 40, "height": 40},
+  "skeleton": {"hash": "fixture", "width": 40, "height": 40},
   "bones": [
     {"name": "root"},
     {"name": "arm", "parent": "root", "length": 20, "x": 10, "rotation": 90},

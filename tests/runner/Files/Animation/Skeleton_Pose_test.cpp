@@ -231,3 +231,24 @@ TEST_F(SkeletonPose, AttachmentsGiveTheirWorldCorners) {
 }
 
 }  // namespace
+
+namespace {
+
+// A region stored turned on its page keeps its picture upright: its corners
+// take the page's uvs a quarter turn round.
+TEST(SkeletonRegion, ATurnedRegionTurnsItsUvs) {
+    std::string atlas = kSkeletonAtlas;
+    atlas.replace(atlas.find("rotate: false"), 13, "rotate: true");
+    SkeletonTestData d;
+    std::string error;
+    ASSERT_TRUE(SkeletonTestData_Read(kSkeletonJson, atlas, &d, &error)) << error;
+    const SkeletonAttachment* box = nullptr;
+    for (const SkeletonAttachment& a : d.data.attachments)
+        if (a.name == "box") box = &a;
+    ASSERT_NE(box, nullptr);
+    // Bottom left, top left, top right, bottom right of the left half (u 0 to 0.5, v 0 to 1).
+    const float turned[8] = {0.5f, 1, 0, 1, 0, 0, 0.5f, 0};
+    for (size_t i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(box->uvs[i], turned[i]) << i;
+}
+
+}  // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-// The fixture's JSON with one piece of text replaced (which must be there).
+// The fixture's JSON with one stretch of text replaced (which must be there).
 std::string JsonWith(const std::string& from, const std::string& to) {
     std::string json = kSkeletonJson;
     const size_t at = json.find(from);
