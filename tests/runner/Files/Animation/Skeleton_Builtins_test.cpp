@@ -3,6 +3,7 @@
 // reports of the list built-ins.
 
 #include "../Code/ErrorCapture.h"
+#include "ConsoleLines.h"
 #include "../Function/BuiltinByName.h"
 #include "../Object/WorldFixture.h"
 #include "Files/Animation/Skeleton_Scramble.h"
@@ -123,6 +124,17 @@ TEST_F(SkeletonBuiltins, AnInstanceWithASkeletonAnimatesAndAnswers) {
     EXPECT_EQ(TextByName("skeleton_attachment_get", {"body"}, skeletal), "box");
     EXPECT_EQ(RealByName("skeleton_attachment_create", {"made", kBitmapSprite, -1, 0, 0, 1, 1, 0}, skeletal), -1)
         << "a negative subimg";
+    // A sprite whose frames are not on texture pages cannot lend one: said, and no attachment.
+    ConsoleLines output;
+    tagIConsole* previous = OutputConsole;
+    OutputConsole = &output;
+    Sprite_Get(kBitmapSprite)->m_pName = "sprPlain";
+    EXPECT_EQ(RealByName("skeleton_attachment_create", {"made", kBitmapSprite, 0, 0, 0, 1, 1, 0}, skeletal), 1);
+    Sprite_Get(kBitmapSprite)->m_pName = nullptr;
+    OutputConsole = previous;
+    EXPECT_EQ(output.text, "ERROR: Sprite 'sprPlain' is not valid for use as an attachment\n");
+    EXPECT_EQ(RealByName("skeleton_attachment_set", {"spare", "made"}, skeletal), 1);
+    EXPECT_EQ(TextByName("skeleton_attachment_get", {"spare"}, skeletal), "");
     EXPECT_EQ(RealByName("skeleton_collision_draw_set", {1}, skeletal), 1);
     EXPECT_TRUE(skeletal->GetSkeletonInstance()->drawCollision);
 }
