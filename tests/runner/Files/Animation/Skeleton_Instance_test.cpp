@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "../Function/RecordingSurfaces.h"
 #include "ConsoleLines.h"
 #include "Files/Animation/Skeleton_Scramble.h"
 #include "Files/Animation/Skeleton_Sprite.h"
@@ -16,7 +17,9 @@
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Files/Support/Support_DsTables.h"
+#include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "SkeletonFixture.h"
 
 namespace {
@@ -353,6 +356,58 @@ TEST_F(SkeletonSprite, MutatedEmbeddedDataIsRefusedOrReadWhole) {
     }
     EXPECT_GT(refused, kRounds / 2);
     EXPECT_LT(refused, kRounds) << "some mutations (in numbers, in names nothing refers to) read whole";
+}
+
+}  // namespace
+
+
+namespace {
+
+// An attachment made from a sprite's frame takes the frame's rectangle of its
+// page in the texture's own coordinates, and the sprite's size.
+TEST(SkeletonAttachment, AnAttachmentFromASpriteFrameTakesItsTexels) {
+    RecordingSurfaces graphics;
+    graphics.Open();
+    std::vector<uint32_t> pixels(32 * 16, 0xFF00FF00u);
+    const int32_t page = GR_Texture_CreateFromPixels(32, 16, reinterpret_cast<uint8_t*>(pixels.data()), pixels.size() * 4);
+    ASSERT_GE(page, 0);
+    SkeletonEmbedded embedded = SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); });
+    CSkeletonSprite skeleton;
+    const uint32_t* v = embedded.values;
+    ASSERT_TRUE(skeleton.LoadFromData(embedded.bytes.data(), v[0], v[1], v[2], v[3], v[4]));
+    {
+        // One frame: 8 x 4 pixels at (16, 0) of the page.
+        CSprite frame;
+        frame.m_pName = "sprFrame";
+        frame.m_Width = 8;
+        frame.m_Height = 4;
+        frame.m_FrameCount = 1;
+        frame.m_ppEntries = static_cast<TexturePageEntry**>(MEM_ALLOC(sizeof(TexturePageEntry*)));
+        frame.m_ppEntries[0] = static_cast<TexturePageEntry*>(MEM_ALLOC(sizeof(TexturePageEntry)));
+        *frame.m_ppEntries[0] = TexturePageEntry{16, 0, 8, 4, 0, 0, 8, 4, 8, 4, static_cast<int16_t>(page)};
+        frame.m_EntryListCount = frame.m_OwnedEntryCount = 1;
+        frame.m_OwnsEntries = true;
+
+        CSkeletonInstance s(&skeleton);
+        s.CreateAttachmentFromSprite("made", &frame, 3, 1, 2, 1, 1, 0);  // frame 3 wraps to 0
+        ASSERT_EQ(s.created.size(), 1u);
+        const SkeletonAtlasRegion& r = s.created[0].atlas->regions[0];
+        EXPECT_FLOAT_EQ(r.u, 0.5f);
+        EXPECT_FLOAT_EQ(r.v, 0.0f);
+        EXPECT_FLOAT_EQ(r.u2, 0.75f);
+        EXPECT_FLOAT_EQ(r.v2, 0.25f);
+        EXPECT_EQ(s.created[0].atlas->pages[0].name, "sprFrame");
+        EXPECT_FLOAT_EQ(s.created[0].attachment->width, 8);
+        EXPECT_FLOAT_EQ(s.created[0].attachment->x, 1);
+        s.SetAttachment("spare", "made");
+        EXPECT_EQ(s.GetAttachmentName("spare"), "made");
+        // Posed and drawn: the made region is drawn with the sprite's page.
+        s.SetPose(0, 100, 50, 1, 1, 0, nullptr);
+        Skeleton_Draw(s.skeleton, 0xFFFFFF, 1);
+        frame.m_pName = nullptr;
+    }
+    skeleton.Free();
+    graphics.Close();
 }
 
 }  // namespace
