@@ -1,6 +1,7 @@
 // Hands the run loop the modules that exist: it calls them through
 // g_RunServices (start-up, preparing the game, the frame, shutdown).
 
+#include "Files/Animation/Skeleton_Services.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/VM_Exec.h"
@@ -210,6 +211,7 @@ void Runner_InstallModuleServices() {
     // sprites
     Sprite_InstallBitmapServices();      // frame bitmaps of sprites and backgrounds made at run time
     GR_Texture_InstallSpriteServices();  // and their texture slots
+    Skeleton_Install();                  // skeleton sprites: reading, drawing, instance states and bounds
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
     g_RunServices.spritesFree = Sprite_Free;
     g_RunServices.backgroundsFree = Background_Reset;

@@ -12,6 +12,8 @@
 #include <set>
 
 #include "ContainerWriter/Writer_Game.h"
+#include "ContainerWriter/Writer_Skeleton.h"
+#include "Files/Animation/Skeleton_Scramble.h"
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_CodeRecord.h"
 
@@ -286,6 +288,33 @@ bool CheckAudio(Checker& c, Facts* f, const std::vector<std::vector<uint8_t>>& g
     return c.Ok();
 }
 
+// A frame-less sprite's kind and data, from +64 up to `limit` (where the next
+// record or the chunk begins). Kind 2: five u32 (JSON, atlas and PNG lengths,
+// page width and height), then the data, which the runner's readers must take.
+bool CheckFramelessSprite(Checker& c, uint32_t r, uint64_t limit, const std::string& what) {
+    constexpr uint64_t kValuesAt = 72, kDataAt = 92;
+    const int32_t kind = c.I32(r + 64, what);
+    if (kind != 2) return c.Fail(what + ": frame-less sprites of kind " + std::to_string(kind) + " are not written by this tool");
+    if (r + kDataAt > limit) return c.Fail(what + ": its skeleton values run into the next record");
+    uint32_t v[5] = {};
+    for (uint64_t i = 0; i < 5; ++i) v[i] = c.U32(r + kValuesAt + 4 * i, what);
+    const uint64_t data = r + kDataAt, length = uint64_t{v[0]} + v[1] + v[2];
+    if (data + length > limit) return c.Fail(what + ": its skeleton data runs into the next record");
+    if (v[3] == 0 || v[4] == 0 || v[3] > kSkeletonMaxPageSide || v[4] > kSkeletonMaxPageSide)
+        return c.Fail(what + ": its page size is out of range");
+    std::vector<uint8_t> json(c.Data().begin() + static_cast<int64_t>(data),
+                              c.Data().begin() + static_cast<int64_t>(data + v[0]));
+    std::vector<uint8_t> atlas(c.Data().begin() + static_cast<int64_t>(data + v[0]),
+                               c.Data().begin() + static_cast<int64_t>(data + v[0] + v[1]));
+    Skeleton_Unscramble(json.data(), json.size());
+    Skeleton_Unscramble(atlas.data(), atlas.size());
+    std::string why;
+    if (!Writer_CheckSkeleton(json.data(), json.size(), atlas.data(), atlas.size(), static_cast<int32_t>(v[3]),
+                              static_cast<int32_t>(v[4]), &why))
+        return c.Fail(what + ": " + why);
+    return true;
+}
+
 bool CheckSprites(Checker& c, Facts* f) {
     const Range body = f->chunks["SPRT"];
     const std::vector<uint32_t> sprites = c.Table(body, "SPRT");
@@ -302,15 +331,20 @@ bool CheckSprites(Checker& c, Facts* f) {
         const int32_t w = c.I32(r + 4, what), h = c.I32(r + 8, what);
         const int32_t frames = c.I32(r + 56, what);
         if (w <= 0 || h <= 0) return c.Fail(what + ": its size is not positive");
-        if (frames < 0) return c.Fail(what + ": vector and skeleton sprites are not written by this tool");
+        const auto next = starts.upper_bound(r);
+        const uint64_t limit = next == starts.end() ? body.offset + body.length : *next;
+        if (frames == -1) {
+            if (!CheckFramelessSprite(c, r, limit, what)) return false;
+            f->spritePresent[i] = true;
+            continue;
+        }
+        if (frames < 0) return c.Fail(what + ": its frame count is negative");
         for (int32_t k = 0; k < frames && c.Ok(); ++k) Entry(c, *f, c.U32(r + 60 + 4ull * k, what), what);
         const uint64_t maskAt = r + 60 + 4ull * frames;
         const uint32_t masks = c.U32(maskAt, what);
         if (masks != 0 && masks != 1 && masks != static_cast<uint32_t>(frames))
             return c.Fail(what + ": " + std::to_string(masks) + " masks for " + std::to_string(frames) + " frames");
         const uint64_t end = maskAt + 4 + static_cast<uint64_t>(masks) * h * ((w + 7) / 8);
-        const auto next = starts.upper_bound(r);
-        const uint64_t limit = next == starts.end() ? body.offset + body.length : *next;
         if (end > limit)
             return c.Fail(what + ": its masks (" + std::to_string(masks) + " of " + std::to_string(w) + " x " +
                           std::to_string(h) + ") run into the next record");

@@ -157,6 +157,17 @@ void WriteAudioBody(ContainerLayout& c, const WriterGame& g, int32_t group) {
     }
 }
 
+// Frame count -1, a word not read, the kind, a word not read, then from +72
+// the kind's values and data.
+void WriteFramelessSprite(ContainerLayout& c, const LoadedSprite& l) {
+    c.I32(-1);
+    c.U32(0);
+    c.I32(l.kind);
+    c.U32(0);
+    for (uint32_t value : l.kindValues) c.U32(value);
+    c.Data(l.kindData.data(), l.kindData.size());
+}
+
 void WriteSprites(ContainerLayout& c, const WriterGame& g) {
     const Manifest& m = *g.m;
     c.BeginChunk("SPRT");
@@ -179,6 +190,10 @@ void WriteSprites(ContainerLayout& c, const WriterGame& g) {
         c.Bool(s.precise);
         c.I32(s.originX);
         c.I32(s.originY);
+        if (l.kind != 0) {
+            WriteFramelessSprite(c, l);
+            continue;
+        }
         c.I32(static_cast<int32_t>(l.frameImages.size()));
         for (int32_t image : l.frameImages) c.Ref(Tpe(image));
         c.U32(static_cast<uint32_t>(l.masks.size()));

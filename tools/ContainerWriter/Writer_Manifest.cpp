@@ -308,10 +308,20 @@ void ReadOptions(const JObj& o, Manifest* m) {
 }
 
 void ReadSprite(const JObj& o, const std::string& baseDir, ManifestSprite* s) {
-    o.Keys({"name", "frames", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox", "masks",
-            "unused_frames"});
+    o.Keys({"name", "frames", "skeleton", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox",
+            "masks", "unused_frames"});
     s->name = o.Str("name", "", true);
     for (const std::string& file : o.Strings("frames")) s->frames.push_back(AssetPath(baseDir, file));
+    if (o.Has("skeleton")) {
+        // {"json", "atlas", "page"}: a skeleton sprite instead of frames.
+        const JObj k(o.Get("skeleton"), o.At("skeleton"), o.In());
+        k.Keys({"json", "atlas", "page"});
+        s->kind = 2;
+        s->skeleton.json = AssetPath(baseDir, k.Str("json", "", true));
+        s->skeleton.atlas = AssetPath(baseDir, k.Str("atlas", "", true));
+        s->skeleton.page = AssetPath(baseDir, k.Str("page", "", true));
+        if (!s->frames.empty()) o.In()->Fail(o.At("skeleton"), "a skeleton sprite has no frames");
+    }
     const std::vector<double> origin = o.Numbers("origin", 2, {0, 0});
     s->originX = static_cast<int32_t>(origin[0]);
     s->originY = static_cast<int32_t>(origin[1]);

@@ -53,9 +53,17 @@ struct ManifestOptions {
 
 enum class MaskMode { Auto, None, Single, PerFrame };
 
+// The files of a skeleton sprite: skeleton JSON, atlas text, the atlas's one page (PNG).
+struct ManifestSkeleton {
+    std::string json, atlas, page;
+};
+
 struct ManifestSprite {
     std::string name;
     std::vector<std::string> frames;  // PNG files, one per frame, all of one size
+    // A sprite without frames: kind 1 vector, 2 skeleton (0: frames).
+    int32_t kind = 0;
+    ManifestSkeleton skeleton;  // kind 2
     int32_t originX = 0, originY = 0;
     bool transparent = true, smooth = false, preload = true, precise = false;
     int32_t bboxMode = 0;              // 0 automatic, 1 full image, 2 manual

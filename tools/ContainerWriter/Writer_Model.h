@@ -72,6 +72,11 @@ struct LoadedSprite {
     std::array<int32_t, 4> bbox{};  // left, top, right, bottom
     std::vector<int32_t> frameImages;  // page image per frame
     std::vector<std::vector<uint8_t>> masks;  // packed rows
+    // A frame-less sprite (kind 1 vector, 2 skeleton; 0 has frames): the u32
+    // values its record holds from +72, then its data.
+    int32_t kind = 0;
+    std::vector<uint32_t> kindValues;
+    std::vector<uint8_t> kindData;
 };
 
 struct LoadedSound {

@@ -7,4 +7,5 @@ void Function_Graphics_Register() {
     Function_Graphics_RegisterTextures();
     Function_Graphics_RegisterSurfaces();
     Function_Graphics_RegisterTiles();
+    Function_Graphics_RegisterSkeleton();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The Graphic built-in family: drawing state and shapes, the display and
-// window, sprite, background and text drawing, textures, surfaces and tiles,
+// window, sprite, background and text drawing, textures, surfaces, tiles and skeletons,
 // registered in that order (a built-in's index is its registration place).
 
 #include <cstdint>
@@ -32,3 +32,4 @@ void Function_Graphics_RegisterSpriteAndText();    // sprite, background and tex
 void Function_Graphics_RegisterTextures();         // textures
 void Function_Graphics_RegisterSurfaces();         // surfaces
 void Function_Graphics_RegisterTiles();            // the current room's tiles and tile layers
+void Function_Graphics_RegisterSkeleton();         // skeleton animations, attachments, bones and draws

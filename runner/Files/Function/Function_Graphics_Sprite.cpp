@@ -28,8 +28,6 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-CInstance* s_drawing = nullptr;
-
 float F(const ScriptValue* args, int32_t n) { return static_cast<float>(Arg_GetReal(args, n)); }
 uint32_t Colour(const ScriptValue* args, int32_t n) { return static_cast<uint32_t>(Arg_GetInt32(args, n)); }
 
@@ -293,12 +291,11 @@ GAME_BUILTIN(F_DrawTextExtTransformedColour) {
 
 void Graphics_DrawSelf(CInstance* self) {
     if (self == nullptr || !Sprite_Exists(self->sprite_index)) return;
-    CInstance* outer = s_drawing;
-    s_drawing = self;
+    CInstance* outer = SpriteDraw_SetCurrentInstance(self);
     SpriteDraw(Sprite_Get(self->sprite_index), static_cast<int32_t>(std::floor(self->image_index)), self->x, self->y,
                self->image_xscale, self->image_yscale, self->image_angle, static_cast<uint32_t>(self->image_blend),
                self->image_alpha);
-    s_drawing = outer;
+    SpriteDraw_SetCurrentInstance(outer);
 }
 
 void Graphics_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t frame, float x, float y, float xscale,
@@ -310,7 +307,6 @@ void Graphics_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t frame, floa
 void Graphics_SetFont(int32_t font) { Text_SetFont(font); }
 void Graphics_SetHAlign(int32_t align) { Text_SetHAlign(align); }
 void Graphics_SetVAlign(int32_t align) { Text_SetVAlign(align); }
-CInstance* Graphics_DrawingInstance() { return s_drawing; }
 
 void Function_Graphics_RegisterSpriteAndText() {
     // sprites

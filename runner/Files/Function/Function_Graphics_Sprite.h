@@ -16,5 +16,3 @@ void Graphics_DrawSpriteExt(CInstance* self, int32_t sprite, int32_t frame, floa
 void Graphics_SetFont(int32_t font);
 void Graphics_SetHAlign(int32_t align);
 void Graphics_SetVAlign(int32_t align);
-// The instance draw_self is drawing (null outside it), for sprite kinds that read it.
-CInstance* Graphics_DrawingInstance();

@@ -94,8 +94,9 @@ void GR_DepthMerge(CRoom* room, const GRDepthVisitor& visitor) {
     }
 }
 
-void GR_DrawInstance(CInstance* instance) {
-    SetBodyDepth(instance->depth);
+namespace {
+
+void DrawInstanceBody(CInstance* instance) {
     if (HasDrawEvent(instance, kDrawEventDraw)) {
         Event_Perform(instance, instance, EVENT_DRAW, kDrawEventDraw);
         return;
@@ -110,6 +111,15 @@ void GR_DrawInstance(CInstance* instance) {
     }
     SpriteDraw(sprite, frame, instance->x, instance->y, instance->image_xscale, instance->image_yscale,
                instance->image_angle, static_cast<uint32_t>(instance->image_blend), instance->image_alpha);
+}
+
+}  // namespace
+
+void GR_DrawInstance(CInstance* instance) {
+    SetBodyDepth(instance->depth);
+    CInstance* outer = SpriteDraw_SetCurrentInstance(instance);
+    DrawInstanceBody(instance);
+    SpriteDraw_SetCurrentInstance(outer);
 }
 
 void GR_DrawTile(const RoomTile* t) {

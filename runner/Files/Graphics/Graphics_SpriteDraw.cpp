@@ -11,6 +11,7 @@
 
 namespace {
 
+CInstance* s_currentInstance = nullptr;
 
 // The frame's entry when the sprite has entries, else its slot.
 struct FrameSource {
@@ -49,7 +50,24 @@ void DrawBitmapExt(const CSprite* sprite, int32_t frame, float ox, float oy, flo
 
 bool SurfaceBound() { return GR_RenderTarget_Current(0) != nullptr; }
 
+// A skeleton sprite poses and draws through the skeleton runtime, for the
+// instance whose draw is running.
+void DrawSkeleton(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                  uint32_t colour, float alpha) {
+    if (sprite->m_pSkeleton == nullptr || g_SpriteServices.skeletonDraw == nullptr) return;
+    g_SpriteServices.skeletonDraw(sprite->m_pSkeleton, frame, x, y, xscale, yscale, angle, colour, alpha,
+                                  s_currentInstance);
+}
+
 }  // namespace
+
+CInstance* SpriteDraw_CurrentInstance() { return s_currentInstance; }
+
+CInstance* SpriteDraw_SetCurrentInstance(CInstance* instance) {
+    CInstance* outer = s_currentInstance;
+    s_currentInstance = instance;
+    return outer;
+}
 
 bool Sprite_ReachesVisibleArea(float x, float y, float rx, float ry) {
     const VisibleArea& v = g_GRTransform.visible;
@@ -67,7 +85,11 @@ void SpriteDraw(const CSprite* sprite, int32_t frame, float x, float y, float xs
     const bool cull = !g_GRTransform.mode3D && !g_GRTransform.scriptOrthographic &&
                       sprite->m_Kind != SPRITE_KIND_SKELETON;
     if (cull && !Sprite_ReachesVisibleArea(x, y, r, r)) return;
-    // Vector and skeleton frames wait for the vector renderer and the skeleton runtime.
+    if (sprite->m_Kind == SPRITE_KIND_SKELETON) {
+        DrawSkeleton(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
+    // Vector frames wait for the vector renderer.
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapExt(sprite, frame, static_cast<float>(sprite->m_OriginX), static_cast<float>(sprite->m_OriginY), x, y,
                   xscale, yscale, angle * kGRDegreesToRadians, colour, alpha);
@@ -80,7 +102,11 @@ void SpriteDrawSimple(const CSprite* sprite, int32_t frame, float x, float y) {
     const float r = static_cast<float>(sprite->m_BoundingRadius);
     const bool cull = !SurfaceBound() && !g_GRTransform.scriptOrthographic && sprite->m_Kind != SPRITE_KIND_SKELETON;
     if (cull && !Sprite_ReachesVisibleArea(x, y, r, r)) return;
-    // Vector and skeleton frames wait for the vector renderer and the skeleton runtime.
+    if (sprite->m_Kind == SPRITE_KIND_SKELETON) {
+        DrawSkeleton(sprite, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
+        return;
+    }
+    // Vector frames wait for the vector renderer.
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     const float dx = x - static_cast<float>(sprite->m_OriginX);
     const float dy = y - static_cast<float>(sprite->m_OriginY);

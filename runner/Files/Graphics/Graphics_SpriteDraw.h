@@ -2,7 +2,9 @@
 // A sprite's draw operations: pick the frame (wrapped into the frame count),
 // cull draws that cannot reach the visible area, and hand bitmap frames to
 // the textured-quad forms, through the frame's texture page entry when the
-// sprite has entries, else through its texture slot. Colours are 0x00BBGGRR,
+// sprite has entries, else through its texture slot; a skeleton sprite (never
+// culled) poses and draws through the skeleton runtime's hook (SpriteDraw and
+// SpriteDrawSimple; the other forms draw bitmap frames only). Colours are 0x00BBGGRR,
 // alpha 0 to 1, angles in degrees, positions in room coordinates. A failed
 // quad writes "Error attempting to draw sprite %s\n" to the trace console
 // and drawing goes on. Nothing is drawn for a sprite without frames.
@@ -10,7 +12,15 @@
 
 #include <cstdint>
 
+class CInstance;
 class CSprite;
+
+// The instance whose draw is running (the room's instance drawing and
+// draw_self set it); null outside an instance draw. A skeleton sprite drawn
+// meanwhile poses that instance's own skeleton state.
+CInstance* SpriteDraw_CurrentInstance();
+// Sets it and gives back the one it replaces (to be put back afterwards).
+CInstance* SpriteDraw_SetCurrentInstance(CInstance* instance);
 
 void SpriteDraw(const CSprite* sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                 uint32_t colour, float alpha);

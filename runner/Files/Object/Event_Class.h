@@ -36,6 +36,8 @@ constexpr int32_t kOtherGameEnd = 3;
 constexpr int32_t kOtherRoomStart = 4;
 constexpr int32_t kOtherRoomEnd = 5;
 constexpr int32_t kOtherUser0 = 10;
+// A skeleton instance has been posed: scripts may change its bones before the world transform.
+constexpr int32_t kOtherAnimationUpdate = 58;
 
 // The event type under which a timeline moment runs.
 constexpr int32_t kEventTypeTimelineMoment = 100000;

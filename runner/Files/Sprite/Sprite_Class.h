@@ -93,8 +93,9 @@ public:
 
     // --- import and editing (Sprite_Import.cpp) ---
     // An image file (JPEG, GIF or PNG, told by its first bytes) from the save
-    // area or the game's folder, as a horizontal strip of frames. False, with
-    // the sprite as it was, when the file is missing or does not decode.
+    // area or the game's folder, as a horizontal strip of frames; a ".json"
+    // file is first tried as a skeleton (which replaces the whole sprite).
+    // False, with the sprite as it was, when the file is missing or does not decode.
     bool LoadFromFile(const char* path, const SpriteImageOptions& options);
     // Decoded 32-bit pixels as a strip of frames with the options' origin and
     // flags, then textures, entries, bounds and default masks. False (sprite

@@ -133,7 +133,19 @@ bool CSprite::AddFrameFromImage(const TBitmap* image, bool removeBackground, boo
 }
 
 bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) {
-    // Skeleton files (".json") are tried as images: no skeleton is read from a file yet.
+    // A ".json" file (any case) is tried as a skeleton first, then as an image.
+    if (std::strlen(path) >= 5 && HasExtension(path, ".json") && g_SpriteServices.skeletonLoadFile != nullptr) {
+        if (CSkeletonSprite* skeleton = g_SpriteServices.skeletonLoadFile(path)) {
+            // The skeleton takes the sprite's place whole: earlier frames, masks and textures go.
+            Clear();
+            m_pSkeleton = skeleton;
+            m_Kind = SPRITE_KIND_SKELETON;
+            m_FrameCount = kSkeletonFrameCount;
+            m_OriginX = options.originX;
+            m_OriginY = options.originY;
+            return true;
+        }
+    }
     std::vector<uint32_t> pixels;
     int32_t width = 0, height = 0;
     switch (Image_LoadFile(path, &pixels, &width, &height)) {

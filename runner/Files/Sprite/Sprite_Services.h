@@ -12,6 +12,7 @@
 class CBitmap32;         // a 32-bit frame bitmap, pixels 0xAARRGGBB (drawing layer)
 class TBitmap;           // a platform bitmap (Platform/TBitmap.h)
 struct CSkeletonSprite;  // a skeleton sprite's shared data (skeleton runtime)
+class CInstance;
 class CSprite;
 struct TexturePageEntry;  // Files/Runner/TexturePage.h
 
@@ -54,12 +55,18 @@ struct SpriteServices {
     bool (*vectorBounds)(const CSprite* sprite, int32_t frame, SpriteBoundsF* out);
 
     // --- skeleton sprites ---
-    // CSkeletonSprite::LoadFromData over the embedded data (the JSON text, the atlas
-    // text and the PNG image back to back, unscrambled in place). Default: null.
+    // CSkeletonSprite::LoadFromData over the embedded data (the JSON text and the
+    // atlas text, both scrambled, and the PNG image, back to back). Default: null.
     CSkeletonSprite* (*skeletonLoad)(uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t pngLength,
                                      uint32_t pageWidth, uint32_t pageHeight);
-    // Frees what skeletonLoad made. Default: nothing.
+    // CSkeletonSprite::LoadFromFile: a skeleton ".json" file with its atlas. Default: null.
+    CSkeletonSprite* (*skeletonLoadFile)(const char* path);
+    // Frees what skeletonLoad and skeletonLoadFile made. Default: nothing.
     void (*skeletonFree)(CSkeletonSprite* skeleton);
+    // The skeleton sprite's draw, for `current` (the instance whose draw runs,
+    // or null). Default: nothing is drawn.
+    void (*skeletonDraw)(const CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
+                         float angle, uint32_t colour, float alpha, CInstance* current);
 };
 
 extern SpriteServices g_SpriteServices;

@@ -1,6 +1,7 @@
 #pragma once
 // Test fixture: the `runner` executable run as a program, from a copy of it in
-// a folder of its own (so no data.win lies beside it), without a display.
+// a folder of its own (so no data.win lies beside it), without a display
+// unless the test keeps its own.
 // Run() gives its exit status and keeps what it wrote to standard output,
 // standard error and "log.txt"; RunUntilLogged() ends a game that runs on.
 
@@ -100,11 +101,14 @@ protected:
 
     fs::path folder_;
     std::string out_, err_, log_;
+    // The run keeps the test's display (DISPLAY) instead of running without one.
+    bool keepDisplay_ = false;
 
 private:
     // The shell command that starts it in its folder through `launcher`.
     std::string Command(const std::string& launcher, const std::string& arguments) const {
-        return "cd '" + folder_.string() + "' && " + launcher + "env -u DISPLAY -u WAYLAND_DISPLAY " +
+        return "cd '" + folder_.string() + "' && " + launcher + "env " +
+               (keepDisplay_ ? "" : "-u DISPLAY ") + "-u WAYLAND_DISPLAY " +
                "TMPDIR=tmp XDG_DATA_HOME=data ./runner " + arguments + " >out.txt 2>err.txt";
     }
     // Keeps what it wrote; its exit status from the wait status.

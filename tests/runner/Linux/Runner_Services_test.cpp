@@ -157,18 +157,11 @@ TEST_F(RunnerServices, RoomHooksAreInstalledOrListed) {
 TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_InstanceServices", g_InstanceServices,
                           {
-        NULL_HOOK(InstanceServices, skeletonCreate, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCopy, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonFree, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonAnimationDuration, "[skeleton]"),
         NULL_HOOK(InstanceServices, builtinVariableIsGlobal, "[object-runtime] accessor properties"),
         NULL_HOOK(InstanceServices, layerRemoveInstance, "[layers]"),
         NULL_HOOK(InstanceServices, profilerActive, "[profiler]"),
         NULL_HOOK(InstanceServices, profilerEnter, "[profiler]"),
         NULL_HOOK(InstanceServices, profilerLeave, "[profiler]"),
-        NULL_HOOK(InstanceServices, skeletonGetBoundingBox, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCollisionShape, "[skeleton]"),
-        NULL_HOOK(InstanceServices, skeletonCollisionInstance, "[skeleton]"),
                           });
 }
 

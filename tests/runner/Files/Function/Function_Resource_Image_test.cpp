@@ -9,6 +9,7 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/SaveAreaFixture.h"
 #include "BuiltinByName.h"
+#include "Files/Animation/Skeleton_Services.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
@@ -26,6 +27,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 #include "ImageFixtures.h"
 #include "RecordingSurfaces.h"
+#include "SkeletonFixture.h"
 
 namespace {
 
@@ -599,6 +601,74 @@ TEST_F(SurfaceImportTest, CopiesOfPageSpritesAndBackgroundsHoldThePagesPixels) {
     CallByName("background_save", {back, "original.png"});
     EXPECT_TRUE(trace.Has("background_save() failed - no bitmap data available"));
     EXPECT_FALSE(Exists(save + "/original.png"));
+}
+
+}  // namespace
+
+// --- skeleton files ---
+
+namespace {
+
+class SkeletonImportTest : public ImageImportTest {
+protected:
+    void SetUp() override {
+        ImageImportTest::SetUp();
+        savedInstance_ = g_InstanceServices;
+        Skeleton_Install();
+        SkeletonFixture_WriteFiles(game, "hero");
+    }
+    void TearDown() override {
+        ImageImportTest::TearDown();
+        g_InstanceServices = savedInstance_;
+    }
+    InstanceServices savedInstance_{};
+};
+
+// A ".json" name in any case is tried as a skeleton first, then as an image.
+TEST_F(SkeletonImportTest, AJsonFileIsASkeletonElseAnImage) {
+    WritePng(game + "/pic.JSON", Distinct(6, 2), 6, 2);
+    WriteText(game + "/junk.json", "neither");
+    struct Case {
+        const char* file;
+        int32_t kind;  // -1: refused
+        const char* line;
+    };
+    const Case cases[] = {
+        {"hero.JSON", SPRITE_KIND_SKELETON, "Default skin name: default"},
+        {"pic.JSON", SPRITE_KIND_BITMAP, "Error: cannot read pic.atlas"},
+        {"junk.json", -1, "Error: cannot read junk.atlas"},
+    };
+    for (const Case& c : cases) {
+        trace.text.clear();
+        const int32_t count = Sprite_Count();
+        const double index = RealByName("sprite_add", {c.file, 1, 0, 0, 0, 0});
+        EXPECT_NE(trace.text.find(c.line), std::string::npos) << c.file << ": " << trace.text;
+        if (c.kind < 0) {
+            EXPECT_EQ(index, -1) << c.file;
+            EXPECT_EQ(Sprite_Count(), count) << c.file;
+            continue;
+        }
+        ASSERT_GE(index, 0) << c.file;
+        const CSprite* s = Sprite_Get(static_cast<int32_t>(index));
+        EXPECT_EQ(s->m_Kind, c.kind) << c.file;
+        EXPECT_EQ(s->m_pSkeleton != nullptr, c.kind == SPRITE_KIND_SKELETON) << c.file;
+        EXPECT_EQ(s->m_FrameCount, c.kind == SPRITE_KIND_SKELETON ? kSkeletonFrameCount : 1) << c.file;
+    }
+}
+
+// A sprite replaced by a skeleton keeps nothing of its frames.
+TEST_F(SkeletonImportTest, ReplacingWithASkeletonDropsTheFrames) {
+    WritePng(game + "/strip.png", Distinct(12, 3), 12, 3);
+    const double index = RealByName("sprite_add", {"strip.png", 3, 0, 0, 0, 0});
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(Sprite_Get(static_cast<int32_t>(index))->m_BitmapCount, 3);
+    CallByName("sprite_replace", {index, "hero.json", 1, 0, 0, 0, 0});
+    const CSprite* s = Sprite_Get(static_cast<int32_t>(index));
+    EXPECT_EQ(s->m_Kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(s->m_BitmapCount, 0);
+    EXPECT_EQ(s->m_TextureCount, 0);
+    EXPECT_FALSE(s->HasEntries());
+    EXPECT_FALSE(s->HasMasks());
 }
 
 }  // namespace
