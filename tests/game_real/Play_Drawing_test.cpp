@@ -138,9 +138,10 @@ TEST_F(PlayDrawing, OnlyTheLeadersPanelShowsTheTurningStar) {
             for (const DrawCall& d : Seen().draws)
                 if (d.name == kDrawSprite) stars.push_back(d);
             ASSERT_EQ(stars.size(), leads ? 1u : 0u) << "panel " << p;
-            if (leads)
+            if (leads) {
                 EXPECT_EQ(stars[0].numbers,
                           (std::vector<double>{Tessarin::Sprite::SprPlayerScoreStar, c.frame, xs[p] + 4, 2 + 4}));
+            }
             const std::vector<ShadowText> texts = ShadowTexts();
             ASSERT_EQ(texts.size(), 1u);
             EXPECT_EQ(texts[0].text, Num(Compiled::TargetSlot(int32_t(panels[p]), I::_MyScore)) == 0.5 ? "0.50"

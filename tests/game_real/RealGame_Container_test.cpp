@@ -150,7 +150,9 @@ TEST_F(RealGameContainer, EveryCodeEntryHasItsFunction) {
         const std::string name = CodeName(code);
         bool waits = false;
         for (const std::string& prefix : stillWritten) waits = waits || name.rfind(prefix, 0) == 0;
-        if (!waits) EXPECT_NE(record->codeTable[code].function, nullptr) << code << " " << name;
+        if (!waits) {
+            EXPECT_NE(record->codeTable[code].function, nullptr) << code << " " << name;
+        }
     }
 }
 

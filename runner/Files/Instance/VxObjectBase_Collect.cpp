@@ -17,6 +17,7 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/VxObjectBase.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
@@ -26,9 +27,11 @@ struct RootWalker {
     void* context;
 };
 
-RootWalker* s_pRoots = nullptr;
+// A fixed table: the walkers are the runtime's own few, for the whole run
+// (an allocation here would outlive every game).
+constexpr int32_t kMaxCollectorRoots = 64;
+RootWalker s_pRoots[kMaxCollectorRoots];
 int32_t s_RootCount = 0;
-int32_t s_RootCapacity = 0;
 
 // A growable stack of pointers through the memory manager.
 template <typename T>
@@ -187,10 +190,9 @@ void VM_AddCollectorRoot(CollectorRootWalker walker, void* context) {
     if (walker == nullptr) return;
     for (int32_t i = 0; i < s_RootCount; ++i)
         if (s_pRoots[i].walker == walker && s_pRoots[i].context == context) return;
-    if (s_RootCount == s_RootCapacity) {
-        s_RootCapacity = s_RootCapacity < 8 ? 8 : s_RootCapacity * 2;
-        MemoryManager_ReallocHolder(&s_pRoots, sizeof(RootWalker) * static_cast<size_t>(s_RootCapacity), __FILE__,
-                                    __LINE__);
+    if (s_RootCount == kMaxCollectorRoots) {
+        TraceConsole->Output("VM_AddCollectorRoot: the root table is full\n");
+        return;
     }
     s_pRoots[s_RootCount++] = RootWalker{walker, context};
 }
@@ -202,11 +204,6 @@ void VM_RemoveCollectorRoot(CollectorRootWalker walker, void* context) {
             --s_RootCount;
             break;
         }
-    }
-    if (s_RootCount == 0) {
-        MemoryManager_Free(s_pRoots);
-        s_pRoots = nullptr;
-        s_RootCapacity = 0;
     }
 }
 

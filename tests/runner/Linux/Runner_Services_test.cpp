@@ -13,6 +13,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "ConsoleLines.h"
+#include "Files/Buffer/Function_Buffer.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_VirtualButtons.h"
 #include "Files/Instance/Instance_Services.h"
@@ -176,6 +179,24 @@ TEST_F(RunnerServices, VirtualButtonHooksAreInstalledOrListed) {
     ExpectOnlyListedNulls("g_VirtualButtonServices", g_VirtualButtonServices,
                           {
                           });
+}
+
+}  // namespace
+
+namespace {
+
+// A family's later parts must not take each other's places: the buffer
+// family's stand-ins are replaced and its vertex built-ins registered.
+TEST_F(RunnerServices, EveryPartOfTheBufferFamilyTakesEffect) {
+    ScopedConsoleLines trace(&TraceConsole);
+    Code_Function_Free();
+    InitPFLFunctions_SetRegistrar(FAMILY_GAMEPAD, 0, nullptr);  // the pads start the desktop session's services
+    InitPFLFunctions();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_FindId("buffer_save_async", &id));
+    EXPECT_NE(g_pBuiltinFunctions[id].handler, F_BUFFER_Save_Async) << "still the stand-in";
+    EXPECT_TRUE(Code_Function_FindId("vertex_create_buffer", &id));
+    Code_Function_Free();
 }
 
 }  // namespace
