@@ -56,6 +56,7 @@
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/javascript/JS_Global.h"
 #include "Files/javascript/JS_Internals.h"
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
@@ -224,6 +225,7 @@ void Runner_InstallModuleServices() {
     // the bytecode interpreter (the runner without a compiled game runs the container's code)
     VM_Install();
     JS_Install();  // the object runtime: accessor properties, object-to-number, its collector roots
+    g_GameDataServices.initStandardObjects = JS_InitStandardObjects;  // header flag bit 15
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;
