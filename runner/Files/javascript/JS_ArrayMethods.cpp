@@ -232,8 +232,10 @@ void ArraySlice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, 
     if (o == nullptr || !LengthOf(o, &len) || !Relative(JS_Arg(argc, args, 0), len, &s)) return;
     e = len;
     if (argc >= 2 && !Relative(&args[1], len, &e)) return;
+    // Made with a hole per index in range, so a hole inside it stays one.
+    if (e - s > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
     Local a;
-    VxObjectBase* array = NewArray(&a.v, 0);
+    VxObjectBase* array = NewArray(&a.v, e > s ? static_cast<int32_t>(e - s) : 0);
     for (int64_t k = s, n = 0; k < e; ++k, ++n) {
         if (!Present(o, k)) continue;
         Local v;
@@ -251,8 +253,9 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         !Int32Of(JS_Arg(argc, args, 1), &count))
         return;
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
+    if (d > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
     Local a;
-    VxObjectBase* removed = NewArray(&a.v, 0);
+    VxObjectBase* removed = NewArray(&a.v, static_cast<int32_t>(d));
     for (int64_t i = 0; i < d; ++i) {
         if (!Present(o, s + i)) continue;
         Local v;

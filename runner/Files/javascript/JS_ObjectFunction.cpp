@@ -423,6 +423,7 @@ void JS_Function_apply(ScriptValue* result, CInstance* self, CInstance*, int32_t
                 if (thrown) continue;
                 std::snprintf(key, sizeof key, "%u", i);
                 JS_Get(source, &values[i], key);
+                if (values[i].Kind() == VALUE_UNSET) values[i] = ScriptValue_Undefined();  // a missing element
                 thrown = g_JSException.pending;
             }
             if (!thrown) JS_CallFunction(t, result, function, static_cast<int32_t>(n), values);
