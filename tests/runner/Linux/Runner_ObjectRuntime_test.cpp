@@ -278,6 +278,8 @@ const char* const kStandardVariables = R"(
 .instance parseInt 13
 .instance undefined 14
 .instance getPrototypeOf 15
+.instance resource 16
+.instance rmMain 17
 )";
 
 // tryCreate(Object) shows "caught " + the message of what Object.create(5) throws.
@@ -318,6 +320,7 @@ std::string StandardCreateCode() {
     c += Print("parseInt('  -0x1F'): ",
                Value("\"  -0x1F\"") + "    call.i @@GlobalScope@@ argc=0\n" + Global("parseInt") +
                    "    call.v argc=1\n");
+    c += Print("resource.rmMain: ", Global("resource") + "    push.v $rmMain$ target=-9\n");
     c += Global("Object") + "    call.i tryCreate argc=1\n    popz.v\n";
     return c;
 }
@@ -339,6 +342,7 @@ TEST_F(RunnerObjectRuntime, StandardObjectsAndOperatorsActAsTheLanguageSays) {
               "splice(1, 2, x) returns b,c\n"
               "and leaves a,x,d\n"
               "parseInt('  -0x1F'): -31\n"
+              "resource.rmMain: 0\n"
               "caught NoMessage\n"
               "finally\n");
 }
