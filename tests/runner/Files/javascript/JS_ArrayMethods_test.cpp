@@ -249,10 +249,18 @@ void Shrink(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) 
     JS_SetBool(result, true);
     s_log += "x";
 }
-// A comparator that empties the Array being sorted, then compares numbers.
+// Comparators that empty the Array being sorted, or grow it (moving its
+// storage), then compare numbers.
 void ShrinkingCompare(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     const ScriptValue zero = ScriptValue_Real(0);
     JS_Put(s_victim, &zero, "length", false);
+    ScriptValue_SetReal(result, args[0].real - args[1].real);
+}
+void GrowingCompare(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Held length;
+    JS_Get(s_victim, &length.v, "length");
+    const ScriptValue longer = ScriptValue_Real(length.v.real + 1000);
+    JS_Put(s_victim, &longer, "length", false);
     ScriptValue_SetReal(result, args[0].real - args[1].real);
 }
 
@@ -271,6 +279,9 @@ TEST_F(JSArrayMethods, ACallbackThatEmptiesTheArrayNeverMakesTheWalkReadPastIt) 
     Held sorted;
     Invoke(s_victim, "sort", &sorted.v, {JS_ObjectValue(JS_NewFunctionObject(ShrinkingCompare, 2, false))});
     EXPECT_EQ(Elements(JS_ObjectValue(s_victim)), "");
+    s_victim = MakeArray({R(3), R(1), R(2)});
+    Invoke(s_victim, "sort", &sorted.v, {JS_ObjectValue(JS_NewFunctionObject(GrowingCompare, 2, false))});
+    EXPECT_EQ(Elements(JS_ObjectValue(s_victim)).substr(0, 16), "1|2|3|undefined|");
     s_victim = nullptr;
 }
 
