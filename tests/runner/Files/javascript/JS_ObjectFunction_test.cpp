@@ -74,6 +74,36 @@ TEST_F(JSObjectFunction, AnUndefinedWritablePropertyDoesNotStopIsFrozen) {
     EXPECT_TRUE(Truth(frozen.v));
 }
 
+TEST_F(JSObjectFunction, DefinePropertyThenReadItsDescriptor) {
+    VxObjectBase* object = GlobalObject("Object");
+    VxObjectBase* o = JS_NewObject();
+    VxObjectBase* attributes = JS_NewObject();
+    attributes->AddRealProperty("value", 7, PROPERTY_ALL);
+    attributes->AddBoolProperty("enumerable", true, PROPERTY_ALL);
+    Held same, descriptor, absent;
+    Invoke(object, "defineProperty", &same.v, {JS_ObjectValue(o), Str("p"), JS_ObjectValue(attributes)});
+    EXPECT_EQ(JS_AsObject(same.v), o);
+    Invoke(object, "getOwnPropertyDescriptor", &descriptor.v, {JS_ObjectValue(o), Str("p")});
+    ASSERT_NE(JS_AsObject(descriptor.v), nullptr);
+    const struct {
+        const char* field;
+        double expected;
+    } fields[] = {{"value", 7}, {"enumerable", 1}, {"writable", 0}, {"configurable", 0}};
+    for (const auto& f : fields) {
+        Held v;
+        Get(descriptor.v.obj, f.field, &v.v);
+        EXPECT_EQ(v.v.real, f.expected) << f.field;
+    }
+    Invoke(object, "getOwnPropertyDescriptor", &absent.v, {JS_ObjectValue(o), Str("q")});
+    EXPECT_EQ(absent.v.Kind(), VALUE_UNDEFINED);
+    // A non-configurable property refuses a new value through defineProperty.
+    VxObjectBase* other = JS_NewObject();
+    other->AddRealProperty("value", 8, PROPERTY_ALL);
+    Held refused;
+    Invoke(object, "defineProperty", &refused.v, {JS_ObjectValue(o), Str("p"), JS_ObjectValue(other)});
+    EXPECT_EQ(Thrown(), "NoMessage");
+}
+
 TEST_F(JSObjectFunction, CreateWithNullAndWithProperties) {
     VxObjectBase* object = GlobalObject("Object");
     Held bare;
