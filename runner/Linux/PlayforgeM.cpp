@@ -52,6 +52,7 @@
 #include "Linux/ProcessMessagesM.h"
 #include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
+#include "Files/javascript/JS_CoreMethods.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 #include "Platform/Timing.h"
@@ -361,6 +362,7 @@ void Runner_StartUp() {
 
 bool PrepareGame() {
     std::srand(kStartupRandomSeed);
+    JS_SeedRandom(kStartupRandomSeed);  // Math.random's own generator
     if (!LoadGameData()) {  // it logs the failure itself
         s_gameNotStarted = true;
         return false;

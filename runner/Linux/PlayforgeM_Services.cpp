@@ -3,6 +3,12 @@
 
 #include "Files/Animation/Skeleton_Services.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Graphics_API/Shader.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Extension/Extension_Package.h"
@@ -57,7 +63,9 @@
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/javascript/JS_Global.h"
 #include "Files/javascript/JS_Internals.h"
+#include "Files/javascript/JS_Resource.h"
 #include "Linux/GamepadM.h"
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/IO_InputM.h"
@@ -180,6 +188,29 @@ void InstallPlatformServices() {
     g_RunServices.socketsCloseAll = Network_Shutdown;
 }
 
+// The asset kinds of the "resource" object, in the order its members are made.
+int32_t ObjectCount() { return Object_NextIndex(); }
+const char* ShaderName(int32_t index) {
+    const ShaderRecord* shader = Shader_Get(index);
+    return shader != nullptr ? shader->name : nullptr;
+}
+void CreateResourceObject() {
+    static const JSAssetKind kKinds[] = {
+        {ObjectCount, Object_Exists, Object_NameOrNull},
+        {Sprite_Count, Sprite_Exists, Sprite_GetName},
+        {Sound_Count, Sound_Exists, Sound_GetName},
+        {Audio_GetAssetCount, Audio_Exists, Audio_GetAssetName},
+        {Background_Count, Background_Exists, Background_GetName},
+        {Path_Count, Path_Exists, Path_GetName},
+        {Font_Count, Font_Exists, Font_GetName},
+        {TimeLine_Count, TimeLine_Exists, TimeLine_GetName},
+        {Script_Count, Script_Exists, Script_GetName},
+        {Room_Count, Room_Exists, Room_GetName},
+        {Shader_Count, Shader_Exists, ShaderName},
+    };
+    JS_CreateResourceObject(kKinds, static_cast<int32_t>(sizeof kKinds / sizeof kKinds[0]));
+}
+
 }  // namespace
 
 void Runner_InstallModuleServices() {
@@ -226,6 +257,8 @@ void Runner_InstallModuleServices() {
     // the bytecode interpreter (the runner without a compiled game runs the container's code)
     VM_Install();
     JS_Install();  // the object runtime: accessor properties, object-to-number, its collector roots
+    g_GameDataServices.initStandardObjects = JS_InitStandardObjects;  // header flag bit 15
+    g_GameDataServices.createResourceObject = CreateResourceObject;   // after every chunk has loaded
 
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Numbers.h"
+#include "Files/Code/VM_Ecma.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
@@ -178,9 +179,11 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
 // The typed semantics; mode bits 8-11 select the ECMAScript forms of add (1, 2) and sub, mul, div, mod (1).
 uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
     const uint32_t mode = (word >> 8) & 0xF;
-    if ((mode == 1 && op != Op::Rem) || (mode == 2 && op == Op::Add)) {
-        VM_NotAvailable(f, Info(op).handler, "the ECMAScript form");  // [js-stdlib]
-        return sp;
+    if (mode == 2 && op == Op::Add) return VM_EcmaArithmetic(VMEcmaArith::AddNumbers, word, sp, f);
+    if (mode == 1 && op != Op::Rem) {
+        constexpr VMEcmaArith kForms[] = {VMEcmaArith::Add, VMEcmaArith::Sub, VMEcmaArith::Mul,
+                                          VMEcmaArith::Div, VMEcmaArith::Mod, VMEcmaArith::Mod};
+        return VM_EcmaArithmetic(kForms[static_cast<int>(op)], word, sp, f);
     }
     VMTypedOperand r, l;
     if (!Operand(f, op, 0, sp, VM_FirstType(word), &r) || !Operand(f, op, 1, sp + r.size, VM_SecondType(word), &l))

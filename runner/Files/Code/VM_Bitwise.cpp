@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Files/Code/Code_Numbers.h"
+#include "Files/Code/VM_Ecma.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 
@@ -152,8 +153,10 @@ VMResultForm Form(uint32_t left, uint32_t right) {
 uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
     const char* handler = Info(op).handler;
     if (((word >> 8) & 0xF) != 0) {
-        VM_NotAvailable(f, handler, "the ECMAScript form");  // [js-stdlib]
-        return sp;
+        constexpr VMEcmaBit kForms[] = {VMEcmaBit::And, VMEcmaBit::Or, VMEcmaBit::Xor, VMEcmaBit::Shl, VMEcmaBit::Shr};
+        const VMEcmaBit form = op == Op::Shr && (word & kUnsignedShift) != 0 ? VMEcmaBit::ShrUnsigned
+                                                                            : kForms[static_cast<int>(op)];
+        return VM_EcmaBitwise(form, word, sp, f);
     }
     VMTypedOperand r, l;
     if (!VM_TakeOperand(f, sp, VM_FirstType(word), kBitRules, Info(op).texts[0], &r, handler) ||
@@ -186,10 +189,7 @@ int64_t Negate64(int64_t v) { return static_cast<int64_t>(0 - static_cast<uint64
 uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMFrame* f) {
     const char* handler = negate ? "DoNeg" : "DoNot";
     const uint32_t mode = (word >> 8) & 0xF;
-    if (mode == 1 || mode == 2) {
-        VM_NotAvailable(f, handler, "the ECMAScript form");  // [js-stdlib]
-        return sp;
-    }
+    if (mode == 1 || mode == 2) return VM_EcmaUnary(negate, mode, word, sp, f);
     const uint32_t type = VM_FirstType(word);
     VMTypedOperand o;
     if (!VM_TakeOperand(f, sp, type, kBitRules, negate ? kNegTexts : kNotTexts, &o, handler)) return sp;

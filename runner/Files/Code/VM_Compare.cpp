@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/VM_FastPath.h"
+#include "Files/Code/VM_Ecma.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 
@@ -114,10 +115,7 @@ bool Operand(VMFrame* f, int side, const uint8_t* p, uint32_t declared, VMTypedO
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
     const uint32_t kind = (word >> 8) & 0xF;
-    if (kind > kLastTypedKind) {
-        VM_NotAvailable(f, "DoSet", "an ECMAScript comparison");  // kinds 7 to 15 ([js-stdlib])
-        return sp;
-    }
+    if (kind > kLastTypedKind) return VM_EcmaCompare(kind, word, sp, f);
     VMTypedOperand r, l;
     if (!Operand(f, 0, sp, VM_FirstType(word), &r) || !Operand(f, 1, sp + r.size, VM_SecondType(word), &l)) return sp;
     const bool truth = kind != 0 && Compare(kind, l, r);

@@ -17,6 +17,7 @@
 #include "Files/Code/Code_NumberReader.h"
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/VM_FastPath.h"
+#include "Files/Code/VM_Ecma.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Operand.h"
 #include "Files/javascript/JS_NumberToText.h"
@@ -162,10 +163,8 @@ ScriptString* AsText(const Source& s) {
 }  // namespace
 
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
-    if ((word & (kVMConvToBooleanForm | kVMConvToNumberForm)) != 0) {
-        VM_NotAvailable(f, "DoConv", "the ECMAScript form");  // [js-stdlib]
-        return sp;
-    }
+    if ((word & (kVMConvToBooleanForm | kVMConvToNumberForm)) != 0)
+        return VM_EcmaConvert((word & kVMConvToBooleanForm) != 0, word, sp, f);
     const uint32_t from = VM_FirstType(word), to = VM_SecondType(word);
     const int32_t toSize = VM_StackItemSize(to);
     if (VM_StackItemSize(from) == 0 || toSize == 0 || (from == eVMType_Variable && to == eVMType_Variable)) {

@@ -5,14 +5,6 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Property.h"
 
-namespace {
-
-// A length far past the elements in use is refused: it would claim memory
-// out of proportion to the script (the same bound as element stores).
-constexpr int64_t kJSMaxLengthGrowth = 65536;
-
-}  // namespace
-
 void JS_CreateArrayObject(ScriptValue* result, CInstance*, CInstance*, int32_t n, ScriptValue*) {
     if (n < 0) n = 0;
     VxObjectBase* array = JS_NewObject();
@@ -57,8 +49,8 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
         store->m_SlotCount = static_cast<int32_t>(n);
         return;
     }
-    if (n > static_cast<uint64_t>(store->m_SlotCount) + kJSMaxLengthGrowth) {
-        JS_ThrowRangeError("Invalid array length");
+    if (n > static_cast<uint64_t>(store->m_SlotCount) + kJSMaxElementGrowth) {
+        JS_ThrowRangeError(kJSInvalidLengthText);
         return;
     }
     JS_ArrayStoreReserve(store, static_cast<int32_t>(n));

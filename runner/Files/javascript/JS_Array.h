@@ -7,6 +7,12 @@
 
 #include "Files/javascript/JS_Object.h"
 
+// How far one step may grow an element count (a length written, `new Array(n)`,
+// the arguments apply spreads): past it the RangeError below, never memory out
+// of proportion to the script.
+constexpr int64_t kJSMaxElementGrowth = 65536;
+constexpr const char* kJSInvalidLengthText = "Invalid array length";
+
 // A new Array of n holes (the arguments are not read).
 void JS_CreateArrayObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t n, ScriptValue* args);
 // The "[[GetOwnProperty]]" of Arrays: an index name reads its element, any other name the default hook.

@@ -18,10 +18,7 @@
 
 namespace {
 
-const ScriptValue* Arg(int32_t argc, ScriptValue* args, int32_t n) {
-    static const ScriptValue s_Undefined = ScriptValue_Undefined();
-    return n < argc && args != nullptr ? &args[n] : &s_Undefined;
-}
+const ScriptValue* Arg(int32_t argc, ScriptValue* args, int32_t n) { return JS_Arg(argc, args, n); }
 
 // "$ERROR", "ERROR", "testFailed": the text is the message as it stands, never a format.
 void TestReport(ScriptValue*, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
@@ -120,9 +117,7 @@ void This(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue
 }
 
 void GlobalScope(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    const VMFrame* f = g_pVMCurrentFrame;
-    const bool inCall = f != nullptr && f->locals != nullptr && (f->callDepth > 0 || f->localsFromCaller != 0);
-    JS_SetObject(result, inCall ? f->locals : g_pGlobalObject);
+    JS_SetObject(result, JS_CurrentScopeObject());
 }
 
 void NewArray(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
@@ -245,6 +240,12 @@ const InternalEntry kInternals[] = {
 static_assert(sizeof kInternals / sizeof kInternals[0] == 21);
 
 }  // namespace
+
+VxObjectBase* JS_CurrentScopeObject() {
+    const VMFrame* f = g_pVMCurrentFrame;
+    const bool inCall = f != nullptr && f->locals != nullptr && (f->callDepth > 0 || f->localsFromCaller != 0);
+    return inCall ? f->locals : g_pGlobalObject;
+}
 
 void JS_RegisterInternals() {
     for (const InternalEntry& e : kInternals) Code_Function_Add(e.name, e.handler, e.argumentCount, true);

@@ -11,6 +11,9 @@
 // Registers the 21 entries, in their fixed order.
 void JS_RegisterInternals();
 
+// The current scope object: the running call's activation object, else the global object.
+VxObjectBase* JS_CurrentScopeObject();
+
 // Installs the object runtime's hooks: the argument getters' object-to-number
 // conversion, the value text of objects, the instances' accessor properties, and the collector roots of
 // the exception state, the live for-in iterators and the standard prototypes.

@@ -107,6 +107,12 @@ inline VxObjectBase* JS_AsObject(const ScriptValue& value) {
     return value.Kind() == VALUE_OBJECT ? value.obj : nullptr;
 }
 
+// Argument n of a native, undefined when the call passed fewer.
+inline const ScriptValue* JS_Arg(int32_t argc, const ScriptValue* args, int32_t n) {
+    static const ScriptValue s_Undefined = JS_EmptyValue(VALUE_UNDEFINED);
+    return n >= 0 && n < argc && args != nullptr ? &args[n] : &s_Undefined;
+}
+
 // The text of a string value; "" for a string without a record and for every other kind.
 inline const char* JS_TextOf(const ScriptValue* value) {
     const char* text = ScriptValue_GetText(value);

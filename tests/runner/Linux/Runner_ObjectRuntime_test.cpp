@@ -27,8 +27,54 @@ std::string Int(int n) { return "    push.i " + std::to_string(n) + "\n    conv.
 // Script ids: 100000 + the script's place in the manifest.
 std::string FunctionValue(int script) { return Int(100000 + script) + "    call.i @@script_ref@@ argc=1\n"; }
 
-// The scripts. tryIt's try record sends a throw to offset 80 (catch) and its
-// finally block stands at offset 40: the instructions before each are counted.
+// A script whose try record sends a throw to offset 80 (catch) and whose
+// finally block stands at offset 40 (the instructions before each are
+// counted): the catch shows "caught " and the text `caught` leaves of the
+// thrown value in $e$, the finally shows "finally"; `body` runs in the try, and "not reached" is shown after it.
+std::string TryScript(const std::string& name, const std::string& header, const std::string& caught,
+                      const std::string& body) {
+    return "\n.entry pfl_Script_" + name + " " + header + R"(
+.local o 1
+.local e 2
+    push.i 40
+    conv.i.v
+    push.i 80
+    conv.i.v
+    call.i @@try_hook@@ argc=2
+    popz.v
+    b body
+fin:
+    push.s "finally"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@finish_finally@@ argc=0
+    popz.v
+    b end
+    pop.v.v $e$
+    push.s "caught "
+    conv.s.v
+)" + caught + R"(    add.v.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@try_unhook@@ argc=0
+    popz.v
+    call.i @@finish_catch@@ argc=0
+    popz.v
+    b fin
+body:
+)" + body + R"(    push.s "not reached"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    call.i @@try_unhook@@ argc=0
+    popz.v
+    b fin
+end:
+)";
+}
+
+// The scripts but tryIt (TryScript).
 const char* const kScripts = R"(
 .builtin argument0
 .instance x 2
@@ -75,39 +121,9 @@ const char* const kScripts = R"(
 .entry pfl_Script_getBoom
     call.i thrower argc=0
     ret.v
-.entry pfl_Script_tryIt locals=3
-.local o 1
-.local e 2
-    push.i 40
-    conv.i.v
-    push.i 80
-    conv.i.v
-    call.i @@try_hook@@ argc=2
-    popz.v
-    b body
-fin:
-    push.s "finally"
-    conv.s.v
-    call.i show_debug_message argc=1
-    popz.v
-    call.i @@finish_finally@@ argc=0
-    popz.v
-    b end
-    pop.v.v $e$
-    push.s "caught "
-    conv.s.v
-    push.l.v $e$
-    call.i string argc=1
-    add.v.v
-    call.i show_debug_message argc=1
-    popz.v
-    call.i @@try_unhook@@ argc=0
-    popz.v
-    call.i @@finish_catch@@ argc=0
-    popz.v
-    b fin
-body:
-    push.i 100004
+)";
+
+const char* const kTryItBody = R"(    push.i 100004
     conv.i.v
     call.i @@script_ref@@ argc=1
     push.i 0
@@ -120,15 +136,11 @@ body:
     push.l.v $o$
     push.v $boom$ target=-9
     popz.v
-    push.s "not reached"
-    conv.s.v
-    call.i show_debug_message argc=1
-    popz.v
-    call.i @@try_unhook@@ argc=0
-    popz.v
-    b fin
-end:
 )";
+
+std::string Scripts() {
+    return std::string(kScripts) + TryScript("tryIt", "locals=3", "    push.l.v $e$\n    call.i string argc=1\n", kTryItBody);
+}
 
 std::string CreateCode() {
     std::string c = R"(
@@ -191,7 +203,7 @@ protected:
 };
 
 TEST_F(RunnerObjectRuntime, AGameWithObjectsPrintsWhatItsObjectsHold) {
-    WriteGame(kManifest, std::string(kScripts) + CreateCode(), 7);
+    WriteGame(kManifest, Scripts() + CreateCode(), 7);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
     EXPECT_EQ(Output(),
               "typeof 1 = number\n"
@@ -231,6 +243,108 @@ TEST_F(RunnerObjectRuntime, AThrowNoTryCatchesEndsTheGameWithTheExceptionsText) 
     const std::string out = Output();
     EXPECT_NE(out.find("Unable to find a handler for exception oops\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("after the throw"), std::string::npos) << out;
+}
+
+
+// --- the standard objects and the ECMAScript operators ---
+
+// The value of a global name (the global object's own property, else `pf`'s).
+std::string Global(const std::string& name) {
+    return "    call.i @@GlobalScope@@ argc=0\n    push.v $" + name + "$ target=-9\n";
+}
+
+// obj.method(arguments): `pushArguments` pushes them last first, `object` pushes the object.
+std::string Method(const std::string& object, const std::string& method, const std::string& pushArguments, int argc) {
+    return pushArguments + object + object + "    push.v $" + method + "$ target=-9\n    call.v argc=" +
+           std::to_string(argc) + "\n";
+}
+
+std::string Local(const std::string& name) { return "    push.l.v $" + name + "$\n"; }
+
+// The operand pair then the instruction, e.g. Binary(Value("\"1\""), Int(2), "add.v.v kind=1").
+std::string Binary(const std::string& left, const std::string& right, const std::string& instruction) {
+    return left + right + "    " + instruction + "\n";
+}
+
+// Variables of the standard-object game.
+const char* const kStandardVariables = R"(
+.builtin argument0
+.instance prototype 0
+.instance message 8
+.instance Object 9
+.instance create 10
+.instance sort 11
+.instance splice 12
+.instance parseInt 13
+.instance undefined 14
+.instance getPrototypeOf 15
+.instance resource 16
+.instance rmMain 17
+)";
+
+// tryCreate(Object) shows "caught " + the message of what Object.create(5) throws.
+std::string StandardScripts() {
+    return std::string(kStandardVariables) +
+           TryScript("tryCreate", "args=1 locals=3", "    push.l.v $e$\n    push.v $message$ target=-9\n    call.i string argc=1\n",
+                     R"(    push.i 5
+    conv.i.v
+    push.v $argument0$
+    push.v $argument0$
+    push.v $create$ target=-9
+    call.v argc=1
+    popz.v
+)");
+}
+
+std::string StandardCreateCode() {
+    std::string c = R"(
+.entry pfl_Object_objMain_Create_0 locals=3
+.local arr 1
+.local proto 2
+)";
+    c += Print("'1' + 2 (mode 1): ", Binary(Value("\"1\""), Int(2), "add.v.v kind=1"));
+    c += Print("'1' + 2 (mode 2): ", Binary(Value("\"1\""), Int(2), "add.v.v kind=2"));
+    c += Print("'a' + {}: ", Binary(Value("\"a\""), "    call.i @@NewObject@@ argc=0\n", "add.v.v kind=1"));
+    c += Print("'10' < '9': ", Binary(Value("\"10\""), Value("\"9\""), "set.v.v kind=7\n    conv.b.v"));
+    // null: the Object prototype's own prototype
+    c += Global("Object") + "    push.v $prototype$ target=-9\n    pop.v.v $proto$\n";
+    const std::string null = Method(Global("Object"), "getPrototypeOf", Local("proto"), 1);
+    c += Print("null == undefined: ", Binary(null, Global("undefined"), "set.v.v kind=12\n    conv.b.v"));
+    c += Int(1) + Int(9) + Int(10) + "    call.i @@NewArray@@ argc=3\n    pop.v.v $arr$\n";
+    c += Method(Local("arr"), "sort", "", 0) + "    popz.v\n";
+    c += Print("[10, 9, 1].sort(): ", Local("arr"));
+    c += Value("\"d\"") + Value("\"c\"") + Value("\"b\"") + Value("\"a\"") +
+         "    call.i @@NewArray@@ argc=4\n    pop.v.v $arr$\n";
+    c += Print("splice(1, 2, x) returns ", Method(Local("arr"), "splice", Value("\"x\"") + Int(2) + Int(1), 3));
+    c += Print("and leaves ", Local("arr"));
+    c += Print("parseInt('  -0x1F'): ",
+               Value("\"  -0x1F\"") + "    call.i @@GlobalScope@@ argc=0\n" + Global("parseInt") +
+                   "    call.v argc=1\n");
+    c += Print("resource.rmMain: ", Global("resource") + "    push.v $rmMain$ target=-9\n");
+    c += Global("Object") + "    call.i tryCreate argc=1\n    popz.v\n";
+    return c;
+}
+
+TEST_F(RunnerObjectRuntime, StandardObjectsAndOperatorsActAsTheLanguageSays) {
+    WriteGame(R"({"game": {"name": "js_std", "header_version": 15, "flags": ["object_model"]},
+ "scripts": ["tryCreate"],
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})",
+              StandardScripts() + StandardCreateCode(), 2);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "'1' + 2 (mode 1): 12\n"
+              "'1' + 2 (mode 2): 3\n"
+              "'a' + {}: a[object Object]\n"
+              "'10' < '9': 1\n"
+              "null == undefined: 1\n"
+              "[10, 9, 1].sort(): 1,10,9\n"
+              "splice(1, 2, x) returns b,c\n"
+              "and leaves a,x,d\n"
+              "parseInt('  -0x1F'): -31\n"
+              "resource.rmMain: 0\n"
+              "caught NoMessage\n"
+              "finally\n");
 }
 
 }  // namespace

@@ -145,8 +145,6 @@ TEST_F(RunnerServices, GameDataHooksAreInstalledOrListed) {
         NULL_HOOK(GameDataServices, chooseGameFile, "null is right: no open-file dialog on this platform"),
         NULL_HOOK(GameDataServices, showMessage, "null is right: the default is Platform_MessageBox"),
         NULL_HOOK(GameDataServices, lockOrientation, "null is right: the orientation lock does nothing on this platform"),
-        NULL_HOOK(GameDataServices, initStandardObjects, "[object-runtime] standard objects (header flag bit 15)"),
-        NULL_HOOK(GameDataServices, createResourceObject, "[object-runtime] the global resource object"),
         NULL_HOOK(GameDataServices, windowSetColour, "[gfx-window] the options' window colour"),
                           });
 }

@@ -111,10 +111,9 @@ TEST_F(ArithmeticTest, OperandsTheInstructionsCannotUseAreNamed) {
     });
 }
 
-TEST_F(ArithmeticTest, TheECMAScriptFormsAreNotBuiltYet) {
+TEST_F(ArithmeticTest, TheModeNibbleSelectsTheECMAScriptForms) {
     RunTable({
-        {"add mode 2", "push.e 1\npush.e 2\nadd.i.i kind=2",
-         "DoAdd :: the ECMAScript form needs a part of the runner that is not built yet, in case_0 at 0x00000008"},
+        {"add mode 2 adds numbers into a value", Leaves("push.e 1\npush.e 2\nadd.i.i kind=2", ".v"), "real 3"},
         {"rem has no such form: mode 1 is typed", Leaves("push.e 7\npush.e 2\nrem.i.i kind=1", ".i"), "int32 3"},
     });
 }

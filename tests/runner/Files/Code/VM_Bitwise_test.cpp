@@ -109,10 +109,8 @@ TEST_F(BitwiseTest, OperandsTheyCannotUseAreNamed) {
         {"not array", "push.l.v $a$\nnot.v.v", "DoNot :: illegal array use", OneArray()},
         {"not pointer", "push.l.v $a$\nnot.v.v", "DoNot :: Malformed variable", ScriptValue_Ptr(nullptr)},
         {"not undefined", "push.l.v $a$\nnot.v.v", "DoNot :: Malformed variable", ScriptValue_Undefined()},
-        {"the ECMAScript form of and", "push.e 1\npush.e 2\nand.i.i kind=1",
-         "DoAnd :: the ECMAScript form needs a part of the runner that is not built yet, in case_22 at 0x00000008"},
-        {"the ECMAScript form of neg", "push.e 1\nneg.i.i kind=2",
-         "DoNeg :: the ECMAScript form needs a part of the runner that is not built yet, in case_23 at 0x00000004"},
+        {"the ECMAScript form of and", Leaves("push.e 3\npush.e 6\nand.i.i kind=1", ".v"), "real 2"},
+        {"the ECMAScript form of neg (unary plus)", Leaves("push.e 1\nneg.i.i kind=2", ".v"), "real 1"},
     });
 }
 

@@ -67,9 +67,7 @@ TEST_F(CompareTest, MalformedOperandsAndTheECMAScriptKinds) {
     RunTable({
         {"right vec3", "push.d 1\npush.l.v $a$\nset.v.d kind=3", "DoSet :1: Malformed variable", KindValue(VALUE_VEC3)},
         {"left null", "push.l.v $a$\npush.d 1\nset.d.v kind=3", "DoSet :2: Malformed variable", KindValue(VALUE_NULL)},
-        {"kind 7", "push.e 1\npush.e 2\nset.i.i kind=7",
-         "DoSet :: an ECMAScript comparison needs a part of the runner that is not built yet, in case_2 at "
-         "0x00000008"},
+        {"kind 7 is the ECMAScript a < b", Leaves("push.e 1\npush.e 2\nset.i.i kind=7", ".b"), "bool 1"},
     });
 }
 

@@ -97,8 +97,7 @@ TEST_F(ConvertTest, ThePairsItDoesNotConvert) {
         {"an array", "push.l.v $a$\nconv.v.d", "DoConv :1: illegal array use", OneArray()},
         {"a pointer", "push.l.v $a$\nconv.v.d", "DoConv :1: illegal pointer use", ScriptValue_Ptr(nullptr)},
         {"a vec3", "push.l.v $a$\nconv.v.d", "DoConv :1: Malformed variable", KindValue(VALUE_VEC3)},
-        {"the ECMAScript forms", "push.e 1\nconv.i.d arg=256",
-         "DoConv :: the ECMAScript form needs a part of the runner that is not built yet, in case_5 at 0x00000004"},
+        {"the ECMAScript ToBoolean form", Leaves("push.e 2\nconv.i.d arg=256", ".b"), "bool 1"},
     });
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// The standard objects of a game with the object model: the set-up that
+// builds them in their fixed order, the global object's own properties, the
+// `pf` object (every built-in function, named constant and global built-in
+// variable, reached from the global object through its outer scope), the
+// global functions, and the natives shared by several standard objects.
+
+#include "Files/javascript/JS_Object.h"
+
+// The whole set-up (the game-header reader calls it when the object model is on).
+void JS_InitStandardObjects();
+// The global object's values, global functions, class and hooks, and `pf`.
+void JS_InitGlobalObject();
+// The `pf` object of the last set-up, or null.
+VxObjectBase* JS_BuiltinsObject();
+
+// Defines a native function object (length `argumentCount`) under the name.
+void JS_DefineMethod(VxObjectBase* object, const char* name, JSNative handler, int32_t argumentCount,
+                     uint32_t flags);
+// A constructor's value slot 0: the prototype its [[Construct]] and [[HasInstance]] read.
+void JS_SetConstructorPrototype(VxObjectBase* constructor, VxObjectBase* prototype, uint32_t flags);
+
+// Global functions.
+void JS_isNaN(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void JS_isFinite(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void JS_parseInt(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void JS_parseFloat(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// Every standard method the runtime names but does not provide: ReferenceError "unimplemented function".
+void JS_Unimplemented(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+// Leaves the result as the caller prepared it (calling or constructing Function).
+void JS_NoOp(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+// result = undefined (calling the Function prototype).
+void JS_ReturnUndefined(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
