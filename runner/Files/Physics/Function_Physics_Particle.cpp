@@ -18,6 +18,7 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Physics/Function_Physics.h"
+#include "Files/Physics/Physics_Arguments.h"
 #include "Files/Physics/Physics_Check.h"
 #include "Files/Physics/Physics_Particle.h"
 #include "Files/Physics/Physics_ParticleOutput.h"
@@ -31,21 +32,16 @@ namespace {
 
 // --- arguments ---
 
-double Real(const ScriptValue* args, int32_t argc, int32_t n) { return n < argc ? Arg_GetReal(args, n) : 0.0; }
-float Single(const ScriptValue* args, int32_t argc, int32_t n) { return Number_ToSingle(Real(args, argc, n)); }
-int32_t Rounded(const ScriptValue* args, int32_t argc, int32_t n) {
-    return Number_TruncateToInt32(std::nearbyint(Real(args, argc, n)));
-}
 // A flag word: truncated toward zero, its low 32 bits.
 uint32_t FlagWord(const ScriptValue* args, int32_t argc, int32_t n) {
-    return static_cast<uint32_t>(Number_TruncateToInt64(Real(args, argc, n)));
+    return static_cast<uint32_t>(Number_TruncateToInt64(PhysicsArg_Real(args, argc, n)));
 }
 
-#define F(n) Single(args, argc, n)
-#define I(n) Rounded(args, argc, n)
+#define F(n) PhysicsArg_Single(args, argc, n)
+#define I(n) PhysicsArg_Rounded(args, argc, n)
 #define W(n) FlagWord(args, argc, n)
 // A length or position in pixels as metres.
-#define M(n) static_cast<float>(Real(args, argc, n) * static_cast<double>(world->scale))
+#define M(n) static_cast<float>(PhysicsArg_Real(args, argc, n) * static_cast<double>(world->scale))
 
 // Colour bytes of a script colour 0x00BBGGRR and an alpha 0 to 1.
 PhysicsParticleColour ColourOf(int32_t colour, double alpha) {
@@ -88,7 +84,7 @@ GAME_BUILTIN(F_Create) {
     SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_create");
     SetReal(result, PhysicsParticles_Create(system, W(0), b2Vec2(M(1), M(2)), b2Vec2(M(3), M(4)),
-                                            ColourOf(I(5), Real(args, argc, 6)), I(7)));
+                                            ColourOf(I(5), PhysicsArg_Real(args, argc, 6)), I(7)));
 }
 
 GAME_BUILTIN(F_Delete) {
@@ -172,7 +168,7 @@ void WriteData(ScriptValue* result, const char* report, const ScriptValue* args,
     }
     if (last == kToTheEnd) last = PhysicsParticles_Count(system);
     PhysicsParticles_WriteData(system, PhysicsWorld_InverseScale(world), buffer,
-                               Number_TruncateToInt32(Real(args, argc, bufferArg + 1)), first, last);
+                               Number_TruncateToInt32(PhysicsArg_Real(args, argc, bufferArg + 1)), first, last);
 }
 
 GAME_BUILTIN(F_GetData) { WriteData(result, NO_WORLD("physics_particle_data"), args, argc, 0, 0, kToTheEnd, false); }
@@ -198,7 +194,7 @@ GAME_BUILTIN(F_GroupBegin) {
     d.angle = -(F(4) * kPhysicsPi / 180.0f);
     d.linearVelocity = b2Vec2(M(5), M(6));
     d.angularVelocity = F(7) * kPhysicsPi / 180.0f;
-    d.colour = ColourOf(I(8), Real(args, argc, 9));
+    d.colour = ColourOf(I(8), PhysicsArg_Real(args, argc, 9));
     d.strength = F(10);
     d.destroyAutomatically = true;
     d.category = I(11);
@@ -212,7 +208,7 @@ GAME_BUILTIN(F_GroupCircle) {
 GAME_BUILTIN(F_GroupBox) {
     SYSTEM_OR("physics_particle_group_box");
     // A zero half extent counts as one pixel.
-    const double hx = Real(args, argc, 0), hy = Real(args, argc, 1);
+    const double hx = PhysicsArg_Real(args, argc, 0), hy = PhysicsArg_Real(args, argc, 1);
     PhysicsParticleShape_SetBox(&system->pending.shape, Number_ToSingle((hx != 0.0 ? hx : 1.0) * world->scale),
                                 Number_ToSingle((hy != 0.0 ? hy : 1.0) * world->scale));
 }
