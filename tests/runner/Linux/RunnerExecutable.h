@@ -102,10 +102,11 @@ protected:
     std::string out_, err_, log_;
 
 private:
-    // The shell command that starts it in its folder through `launcher`.
+    // The shell command that starts it in its folder through `launcher`. The
+    // save area lies in the folder: a relative XDG_DATA_HOME would be ignored.
     std::string Command(const std::string& launcher, const std::string& arguments) const {
         return "cd '" + folder_.string() + "' && " + launcher + "env -u DISPLAY -u WAYLAND_DISPLAY " +
-               "TMPDIR=tmp XDG_DATA_HOME=data ./runner " + arguments + " >out.txt 2>err.txt";
+               "TMPDIR=tmp XDG_DATA_HOME='" + (folder_ / "data").string() + "' ./runner " + arguments + " >out.txt 2>err.txt";
     }
     // Keeps what it wrote; its exit status from the wait status.
     int Finished(int status) {
