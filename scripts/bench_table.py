@@ -32,6 +32,7 @@ PAIRS = [
     ("BM_VertexSubmit_Unfrozen", "BM_VertexSubmit_Frozen"),
     ("BM_Network_FramedMessages", "BM_PlainSocket_Messages"),
     ("BM_Network_PollIdleConnections", "BM_Network_PollEmpty"),
+    ("BM_StepBallsProfiled", "BM_StepBalls"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
