@@ -51,3 +51,30 @@ void Debug_WriteString(IBuffer* buffer, const char* text);
 // u32 count, then the number n of entries that follow (at most 50) as u32;
 // *start is moved to 0 when below it. Returns n.
 int32_t VM_DebugWriteWindowHeader(IBuffer* buffer, int32_t count, int32_t* start);
+
+// --- stepping (the interpreter's debugging checks) ---
+struct VMFrame;
+
+// The step the debugger asked for and its pause request.
+struct DebugStepState {
+    int32_t mode = -1;              // -1 none, 0 step into, 1 step over, 2 step out
+    const char* source = nullptr;   // where the step began: source text, line, call depth
+    int32_t line = -1;
+    int32_t depth = 0;
+    uint8_t pauseRequest = 0;       // set by a step's stop, cleared by the pause loop's caller
+    bool rearm = false;             // breakpoints go back in before the next instruction
+    int32_t instructionCount = 0;   // instructions since the last count reset
+};
+extern DebugStepState g_DebugStep;
+
+// True while a debugger is connected (the link's hook), so the interpreter checks every instruction.
+bool VM_DebugActive();
+// Starts a step of `mode` at the frame's current instruction (its source, line and depth).
+void VM_DebugBeginStep(const VMFrame* f, int32_t mode);
+// Before each instruction while a debugger is connected (pc has passed the
+// word at `pc`): the word to execute, kVMPauseWord when the run is to stop there.
+uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word);
+// "break" 0 (a breakpoint or a pause): waits in the debugger's pause loop with
+// the code's own words back in place, then has the real instruction run again
+// from the same position. False without a debugger (nothing done).
+bool VM_DebugBreak(VMFrame* f);

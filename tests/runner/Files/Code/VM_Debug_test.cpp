@@ -8,7 +8,11 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Bytecode.h"
+#include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Dump.h"
+#include "Files/Option/DebugData.h"
+#include "Files/Script/Script_Main.h"
 #include "InterpreterFixture.h"
 
 namespace {
@@ -225,6 +229,149 @@ TEST_F(DebugWriters, ValuesWriteTheirKindWordAndPayload) {
     Debug_WriteString(&missing, nullptr);
     EXPECT_EQ(U32(missing, 0), 7u);
     EXPECT_STREQ(static_cast<const char*>(missing.m_pMemory) + 4, "<null>");
+}
+
+// --- stepping with a connected debugger ---
+
+const char* const kSteppedScripts = R"(
+.entry pfl_Script_Inner
+.source var t = 1;
+.source return 7;
+.line 1
+    push.e 1
+    popz.i
+.line 2
+    push.e 7
+    ret.i
+.entry pfl_Script_Outer
+.source a = Inner();
+.source b = 2;
+.source return 3;
+.line 1
+    call.i Inner argc=0
+    popz.v
+.line 2
+    push.e 2
+    popz.i
+.line 3
+    push.e 3
+    ret.i
+)";
+
+// Where a pause stopped: code name, source line, call depth.
+struct Stop {
+    std::string code;
+    int32_t line;
+    int32_t depth;
+    bool operator==(const Stop& o) const { return code == o.code && line == o.line && depth == o.depth; }
+};
+std::ostream& operator<<(std::ostream& out, const Stop& s) { return out << s.code << ":" << s.line << "@" << s.depth; }
+
+std::vector<Stop> s_Stops;
+std::vector<int32_t> s_StepModes;  // the step begun at each pause (-1: none)
+std::vector<uint32_t> s_WordsSeen; // the word at the stopped instruction, during the pause
+
+bool Connected() { return true; }
+void PauseLoop(const char*) {
+    const VMFrame* f = g_pVMCurrentFrame;
+    const int32_t line = VM_GetSourceLine(VM_FindLineEntry(f->lineTable, f->currentOffset), f->source, nullptr);
+    s_Stops.push_back(Stop{f->codeName != nullptr ? f->codeName : "", line, f->callDepth});
+    s_WordsSeen.push_back(VM_ReadWord(f->codeBase + f->currentOffset));
+    const size_t at = s_Stops.size() - 1;
+    if (at < s_StepModes.size() && s_StepModes[at] >= 0) VM_DebugBeginStep(f, s_StepModes[at]);
+}
+
+class DebugStepping : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        WriterOutput out;
+        std::string error;
+        ASSERT_TRUE(BuildBytecodeGame(Manifest({"Inner", "Outer"}), kSteppedScripts, &out, &error)) << error;
+        ASSERT_TRUE(Load(out.container)) << trace.text;
+        ASSERT_FALSE(out.debugFile.empty());
+        auto* debug = static_cast<uint8_t*>(MemoryManager_Alloc(out.debugFile.size(), "test", __LINE__, false));
+        std::memcpy(debug, out.debugFile.data(), out.debugFile.size());
+        DebugData_Load(debug, static_cast<uint32_t>(out.debugFile.size()));
+        ASSERT_TRUE(Script_Prepare());
+        g_RunnerServices.debugIsConnected = Connected;
+        g_RunnerServices.debugPauseLoop = PauseLoop;
+        g_DebugStep = DebugStepState{};
+        VM_ClearBreakpoints();
+        s_Stops.clear();
+        s_StepModes.clear();
+        s_WordsSeen.clear();
+    }
+    void TearDown() override {
+        VM_DisarmBreakpoints();
+        VM_ClearBreakpoints();
+        g_DebugStep = DebugStepState{};
+        g_RunnerServices.debugIsConnected = nullptr;
+        g_RunnerServices.debugPauseLoop = nullptr;
+        InterpreterTest::TearDown();
+        DebugData_Free();
+    }
+    std::vector<uint8_t> Container() const {
+        return std::vector<uint8_t>(g_CodeChunk.container, g_CodeChunk.container + g_CodeChunk.containerSize);
+    }
+};
+
+TEST_F(DebugStepping, StepsStopWhereTheirModeSays) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> modes;
+        std::vector<Stop> stops;
+    };
+    const Case cases[] = {
+        {"no step: the pause only", {-1}, {{"pfl_Script_Outer", 1, 0}}},
+        {"step over the call: the next line of the same code",
+         {1, -1},
+         {{"pfl_Script_Outer", 1, 0}, {"pfl_Script_Outer", 2, 0}}},
+        {"step into the call", {0, -1}, {{"pfl_Script_Outer", 1, 0}, {"pfl_Script_Inner", 1, 1}}},
+        {"step into, then over inside the callee, then out",
+         {0, 1, 2, -1},
+         {{"pfl_Script_Outer", 1, 0}, {"pfl_Script_Inner", 1, 1}, {"pfl_Script_Inner", 2, 1}, {"pfl_Script_Outer", 1, 0}}},
+    };
+    const std::vector<uint8_t> code = Container();
+    for (const Case& c : cases) {
+        s_Stops.clear();
+        s_WordsSeen.clear();
+        s_StepModes = c.modes;
+        g_DebugStep.pauseRequest = 1;  // stop before the first instruction
+        const Outcome outcome = Run("pfl_Script_Outer");
+        EXPECT_EQ(outcome.result, "int32 3") << c.name << outcome.report;
+        EXPECT_EQ(s_Stops, c.stops) << c.name;
+        EXPECT_EQ(Container(), code) << c.name << ": pauses never change the code";
+        for (const uint32_t word : s_WordsSeen) EXPECT_NE(word, kVMPauseWord) << c.name;
+    }
+}
+
+TEST_F(DebugStepping, ABreakpointStopsWithTheCodeRestoredAndIsArmedAgainAfterwards) {
+    CCode outer(EntryIndex("pfl_Script_Outer"), 0);
+    uint8_t* const start = const_cast<uint8_t*>(outer.m_pBuffer->m_pBuffer) + outer.m_CodeOffset;
+    // The instruction after "call.i" and "popz.v" begins line 2.
+    uint8_t* at = start;
+    at += VM_InstructionLength(VM_ReadWord(at));
+    at += VM_InstructionLength(VM_ReadWord(at));
+    const uint32_t original = VM_ReadWord(at);
+    VM_AddBreakpoint(at);
+    VM_ArmBreakpoints();
+    const Outcome outcome = Run("pfl_Script_Outer");
+    EXPECT_EQ(outcome.result, "int32 3") << outcome.report;
+    ASSERT_EQ(s_Stops.size(), 1u);
+    EXPECT_EQ(s_Stops[0], (Stop{"pfl_Script_Outer", 2, 0}));
+    EXPECT_EQ(s_WordsSeen[0], original) << "the pause sees the code's own word";
+    EXPECT_EQ(VM_ReadWord(at), kVMBreakpointWord) << "armed again after the instruction ran";
+    VM_DisarmBreakpoints();
+    EXPECT_EQ(VM_ReadWord(at), original);
+}
+
+TEST_F(DebugStepping, WithoutADebuggerNothingIsChecked) {
+    g_RunnerServices.debugIsConnected = nullptr;
+    g_DebugStep.pauseRequest = 1;
+    const Outcome outcome = Run("pfl_Script_Outer");
+    EXPECT_EQ(outcome.result, "int32 3") << "no check runs: the request waits for a debugger";
+    EXPECT_TRUE(s_Stops.empty());
 }
 
 }  // namespace
