@@ -67,8 +67,6 @@ struct DebugStepState {
 };
 extern DebugStepState g_DebugStep;
 
-// True while a debugger is connected (the link's hook), so the interpreter checks every instruction.
-bool VM_DebugActive();
 // Starts a step of `mode` at the frame's current instruction (its source, line and depth).
 void VM_DebugBeginStep(const VMFrame* f, int32_t mode);
 // Before each instruction while a debugger is connected (pc has passed the

@@ -31,10 +31,6 @@ bool StepStops(const VMFrame* f, int32_t pc) {
 
 }  // namespace
 
-bool VM_DebugActive() {
-    return g_RunnerServices.debugIsConnected != nullptr && g_RunnerServices.debugIsConnected();
-}
-
 void VM_DebugBeginStep(const VMFrame* f, int32_t mode) {
     g_DebugStep.mode = mode;
     g_DebugStep.source = f != nullptr ? f->source : nullptr;
@@ -57,9 +53,9 @@ uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word) {
 }
 
 bool VM_DebugBreak(VMFrame* f) {
-    if (!VM_DebugActive() || g_RunnerServices.debugPauseLoop == nullptr) return false;
+    if (!Debug_IsConnected() || g_RunnerServices.debugPauseLoop == nullptr) return false;
     VM_DisarmBreakpoints();
-    g_RunnerServices.debugPauseLoop(nullptr);
+    Debug_PauseLoop(nullptr);
     f->pc = f->currentOffset;  // the real instruction, now back in place
     g_DebugStep.rearm = true;
     return true;

@@ -209,7 +209,7 @@ void Run(VMFrame* f, ScriptValue* result) {
     const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = f->stackTop;
     g_pVMCurrentFrame = f;
-    const bool debugging = VM_DebugActive();
+    const bool debugging = Debug_IsConnected();  // then every instruction is checked
     for (;;) {
         // The position lives here between handlers; a handler finds it in the
         // frame and may move it (branches, calls, returns, errors).
