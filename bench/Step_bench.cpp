@@ -2,7 +2,8 @@
 // of solid blocks: the begin step of every ball, motion, the collision pass
 // (ball against block and brick) with its bounce events, and the end of the
 // step. Microseconds per step; the balls stay in the room (their room-switch
-// alarm is switched off).
+// alarm is switched off). The same steps again with the profiler measuring
+// them, for the cost of profiling.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Object/Object_Lists.h"
@@ -108,28 +110,41 @@ private:
     bool ok_ = false;
 };
 
-// range(0) balls; collisions/step is the average over the timed steps.
-void BM_StepBalls(benchmark::State& state) {
+// range(0) balls; collisions/step is the average over the timed steps. The
+// profiler's hooks are installed as in the runner; with `profiled` it measures
+// every step as a frame of -profiledump (no dump is written).
+void StepBalls(benchmark::State& state, bool profiled) {
     Game game(static_cast<int32_t>(state.range(0)));
     if (!game.Ok()) {
         state.SkipWithError("the test game did not load or start");
         return;
     }
+    Profiler_Install();
+    if (profiled) Profiler::Init("/tmp/bench_step_profile.txt", 0);
     const int32_t balls = Command_InstanceNumber(TestGame::Object::ObjBall);
     for (auto _ : state) {
+        Profiler::BeginFrame();
+        if (Profiler_Active) Profiler::BeginStep();
         DoAStep();
+        if (Profiler_Active) Profiler::EndStep();
+        Profiler::EndFrame();
         if (g_RoomChangeCode >= 0) {
             state.SkipWithError("the room changed");
             break;
         }
     }
+    Profiler::Free();
     state.counters["balls"] = balls;
     state.counters["collisions/step"] = benchmark::Counter(
         TestGame_CallCount(TestGame::Code::pfl_Object_ObjBall_Collision_2), benchmark::Counter::kAvgIterations);
 }
+
+void BM_StepBalls(benchmark::State& state) { StepBalls(state, false); }
+void BM_StepBallsProfiled(benchmark::State& state) { StepBalls(state, true); }
 // A fixed number of steps: balls that stick to blocks make the collision count
 // grow as a run goes on, so every run times the same 200 steps of the same scene
 // (and reports the same collisions/step) instead of however many the library picks.
 BENCHMARK(BM_StepBalls)->Arg(1000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBallsProfiled)->Arg(1000)->Arg(10000)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

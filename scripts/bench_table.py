@@ -33,6 +33,7 @@ PAIRS = [
     ("BM_Network_FramedMessages", "BM_PlainSocket_Messages"),
     ("BM_Network_PollIdleConnections", "BM_Network_PollEmpty"),
     ("BM_Skeleton_PoseAndDraw", "BM_Skeleton_PlainChains"),
+    ("BM_StepBallsProfiled", "BM_StepBalls"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 

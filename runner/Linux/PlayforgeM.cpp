@@ -16,7 +16,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Statics.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/Code_With.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Extension/Vexa_Functions.h"
 #include "Files/Buffer/Buffer_Async.h"
 #include "Files/Function/Function_Action.h"
@@ -350,7 +350,7 @@ void Runner_StartUp() {
     RunServices_Call(g_RunServices.debugInitRemoteInterface);
 
     LogStep("VM Init");
-    VM_WithCollectList();
+    VM_Init();
 
     LogStep("Create Score Form");
     LogStep("Create Load Form");

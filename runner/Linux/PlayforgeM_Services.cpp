@@ -25,6 +25,7 @@
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Gui.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics/Graphics_SpriteTextures.h"
@@ -294,6 +295,8 @@ void Runner_InstallModuleServices() {
     g_RunServices.moduleStringsFree = Interaction_FreeHighScoreDisplay;  // the display's kept texts
     // motion planning: the grid table and the search queue freed at shutdown
     Motion_InstallServices();
+    // the profiler: frames, steps, sections and code calls; -profiledump's report
+    Profiler_Install();
 
     InstallPlatformServices();
 }

@@ -12,6 +12,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Dump.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
@@ -208,6 +209,7 @@ void Run(VMFrame* f, ScriptValue* result) {
     const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = f->stackTop;
     g_pVMCurrentFrame = f;
+    const bool debugging = Debug_IsConnected();  // then every instruction is checked
     for (;;) {
         // The position lives here between handlers; a handler finds it in the
         // frame and may move it (branches, calls, returns, errors).
@@ -215,7 +217,8 @@ void Run(VMFrame* f, ScriptValue* result) {
         const uint8_t* base = f->codeBase;
         int32_t length = f->codeLength;
         while (pc < length) {
-            const uint32_t word = VM_ReadWord(base + pc);
+            uint32_t word = VM_ReadWord(base + pc);
+            if (debugging) word = VM_DebugCheck(f, pc, word);
             const uint8_t* const operand = base + pc + 4;
             int32_t next = pc + 4;
             if (VM_HasOperand(VM_Opcode(word))) next += VM_OperandSize(VM_FirstType(word));

@@ -14,6 +14,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/Code_VariableList.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Member.h"
 #include "Files/Instance/Instance_Class.h"
@@ -663,7 +664,8 @@ namespace {
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, VMFrame* f) {
     const uint32_t code = VM_Argument(word);
     if (code == 0) {
-        VM_NotAvailable(f, "DoBreak", "a breakpoint");  // the debugger arms and serves breakpoints
+        // A breakpoint or a pause: served only while a debugger is connected.
+        if (!VM_DebugBreak(f)) VM_NotAvailable(f, "DoBreak", "a breakpoint");
         return sp;
     }
     if (code != kVMBreakArrayCheck) return sp;

@@ -12,7 +12,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Statics.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/Code_With.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Instance/Instance_Services.h"
@@ -146,7 +146,7 @@ void Runner_Shutdown() {
     RunServices_Call(g_RunServices.windowDestroy);
     GR_Display_Shutdown();
     Win32_GdiplusShutdown();
-    VM_WithCollectListFree();
+    VM_Shutdown();
 }
 
 void Runner_PrepareGameSwitch() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Files/Debug/Profiler.h"
+#include "Files/Instance/Instance_Services.h"
 #include "Files/Sound/AlDevice.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
@@ -49,10 +51,11 @@ void VoicePass() {
 
 void SoundTick() {
     if (Audio_IsOff()) return;
-    // Seam: the profiler's SoundTick section wraps this work (filled by the profiler).
+    const bool profiling = Instance_ProfilerEnter(kProfilerSection, kSectionSoundTick);
     Sound_CheckDevice();
     SoundHardware_Tick();
     Audio_Tick();
+    if (profiling) Instance_ProfilerLeave();
 }
 
 void Audio_Tick() {

@@ -105,11 +105,12 @@ protected:
     bool keepDisplay_ = false;
 
 private:
-    // The shell command that starts it in its folder through `launcher`.
+    // The shell command that starts it in its folder through `launcher`. The
+    // save area lies in the folder: a relative XDG_DATA_HOME would be ignored.
     std::string Command(const std::string& launcher, const std::string& arguments) const {
         return "cd '" + folder_.string() + "' && " + launcher + "env " +
                (keepDisplay_ ? "" : "-u DISPLAY ") + "-u WAYLAND_DISPLAY " +
-               "TMPDIR=tmp XDG_DATA_HOME=data ./runner " + arguments + " >out.txt 2>err.txt";
+               "TMPDIR=tmp XDG_DATA_HOME='" + (folder_ / "data").string() + "' ./runner " + arguments + " >out.txt 2>err.txt";
     }
     // Keeps what it wrote; its exit status from the wait status.
     int Finished(int status) {

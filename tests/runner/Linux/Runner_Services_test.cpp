@@ -85,18 +85,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
         NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
         NULL_HOOK(RunServices, debugTick, "[debugger]"),
-        NULL_HOOK(RunServices, profilerRunning, "[profiler]"),
-        NULL_HOOK(RunServices, profilerOwnTime, "[profiler]"),
-        NULL_HOOK(RunServices, profilerBeginFrame, "[profiler]"),
-        NULL_HOOK(RunServices, profilerEndFrame, "[profiler]"),
-        NULL_HOOK(RunServices, profilerBeginStep, "[profiler]"),
-        NULL_HOOK(RunServices, profilerEndStep, "[profiler]"),
-        NULL_HOOK(RunServices, profilerEnterSync, "[profiler]"),
-        NULL_HOOK(RunServices, profilerLeave, "[profiler]"),
-        NULL_HOOK(RunServices, profilerInit, "[profiler]"),
-        NULL_HOOK(RunServices, profilerFileMode, "[profiler]"),
-        NULL_HOOK(RunServices, profilerDump, "[profiler]"),
-        NULL_HOOK(RunServices, profilerFree, "[profiler]"),
                           });
 }
 
@@ -105,8 +93,6 @@ TEST_F(RunnerServices, StepHooksAreInstalledOrListed) {
                           {
         NULL_HOOK(StepServices, collectGarbage, "null is right: the default is VM_CollectGarbage"),
         NULL_HOOK(StepServices, mouseRoom, "null is right: the default is IO_GetMouseRoomX/Y"),
-        NULL_HOOK(StepServices, profilerEnter, "[profiler]"),
-        NULL_HOOK(StepServices, profilerLeave, "[profiler]"),
                           });
 }
 
@@ -160,9 +146,6 @@ TEST_F(RunnerServices, InstanceHooksAreInstalledOrListed) {
                           {
         NULL_HOOK(InstanceServices, builtinVariableIsGlobal, "[object-runtime] accessor properties"),
         NULL_HOOK(InstanceServices, layerRemoveInstance, "[layers]"),
-        NULL_HOOK(InstanceServices, profilerActive, "[profiler]"),
-        NULL_HOOK(InstanceServices, profilerEnter, "[profiler]"),
-        NULL_HOOK(InstanceServices, profilerLeave, "[profiler]"),
                           });
 }
 

@@ -1,0 +1,62 @@
+// The interpreter's checks for a connected debugger: step stops, pause
+// requests and the breakpoint stop.
+
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Dump.h"
+#include "Files/Code/VM_Exec.h"
+
+DebugStepState g_DebugStep;
+
+namespace {
+
+constexpr int32_t kStepInto = 0;
+constexpr int32_t kStepOut = 2;
+constexpr int32_t kCountReset = 20000;
+
+int32_t LineAt(const VMFrame* f, int32_t pc) {
+    if (f->source == nullptr) return -1;
+    return VM_GetSourceLine(VM_FindLineEntry(f->lineTable, pc), f->source, nullptr);
+}
+
+bool StepStops(const VMFrame* f, int32_t pc) {
+    const DebugStepState& s = g_DebugStep;
+    if (f->source == nullptr) return false;
+    const int32_t line = LineAt(f, pc);
+    if (f->source == s.source && line == s.line) return false;
+    if (s.mode == kStepInto) return true;
+    if (s.mode == kStepOut) return f->callDepth <= s.depth && f->source != s.source;
+    return f->callDepth <= s.depth;
+}
+
+}  // namespace
+
+void VM_DebugBeginStep(const VMFrame* f, int32_t mode) {
+    g_DebugStep.mode = mode;
+    g_DebugStep.source = f != nullptr ? f->source : nullptr;
+    g_DebugStep.line = f != nullptr ? LineAt(f, f->currentOffset) : -1;
+    g_DebugStep.depth = f != nullptr ? f->callDepth : 0;
+}
+
+uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word) {
+    if (g_DebugStep.rearm) {
+        g_DebugStep.rearm = false;
+        VM_ArmBreakpoints();
+    }
+    // Counted for the link's service every 20000 instructions (filled by the debugger link).
+    if (++g_DebugStep.instructionCount > kCountReset) g_DebugStep.instructionCount = 0;
+    if (g_DebugStep.mode >= 0 && StepStops(f, pc)) g_DebugStep.pauseRequest = 1;
+    if (g_DebugStep.pauseRequest == 0) return word;
+    g_DebugStep.pauseRequest = 0;
+    g_DebugStep.mode = -1;
+    return kVMPauseWord;
+}
+
+bool VM_DebugBreak(VMFrame* f) {
+    if (!Debug_IsConnected() || g_RunnerServices.debugPauseLoop == nullptr) return false;
+    VM_DisarmBreakpoints();
+    Debug_PauseLoop(nullptr);
+    f->pc = f->currentOffset;  // the real instruction, now back in place
+    g_DebugStep.rearm = true;
+    return true;
+}
