@@ -17,8 +17,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 
 struct SpriteRecord;
-struct VectorItem;         // vector shapes and bitmaps (vector reader)
-struct VectorFrameRecord;  // vector frames and placements (vector reader)
+struct VectorData;  // vector shapes, bitmaps and frames (Sprite_Vector.h)
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = kSpriteKindBitmap,
@@ -199,9 +198,7 @@ public:
     int32_t m_Index;
     int32_t m_Kind;
     bool m_VectorFromContainer;
-    VectorItem* m_pVectorItems;
-    int32_t m_VectorItemCount;
-    VectorFrameRecord* m_pVectorFrames;
+    VectorData* m_pVectorData;
 };
 
 // A frame index wrapped into [0, count): the remainder, plus the count when negative.

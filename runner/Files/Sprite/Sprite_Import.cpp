@@ -18,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
@@ -159,8 +160,11 @@ bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) 
 int32_t Sprite_Add(const char* path, int32_t frameCount, bool precise, bool removeBackground, bool smooth,
                    bool preload, int32_t originX, int32_t originY) {
     if (path == nullptr) return -1;
-    if (HasExtension(path, ".vxs")) return -1;  // vector files wait for the vector sprite reader
     auto sprite = std::make_unique<CSprite>();
+    if (HasExtension(path, ".vxs")) {
+        if (!SpriteVector_LoadFile(sprite.get(), path, originX, originY)) return -1;
+        return Sprite_Append(sprite.release());
+    }
     const SpriteImageOptions options{frameCount, precise, removeBackground, smooth, preload, originX, originY,
                                      !removeBackground};
     if (!sprite->LoadFromFile(path, options)) return -1;
