@@ -3,17 +3,98 @@
 
 #include "Files/Sprite/Sprite_Vector.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "Files/Code/Code_Numbers.h"
+#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+// The largest side of a palette or raw bitmap item.
+constexpr int32_t kMaxImageSide = 16384;
+
+
+bool Inflate(const uint8_t* data, uint64_t length, uint64_t expected, std::vector<uint8_t>* out) {
+    out->assign(expected, 0);
+    uLongf got = static_cast<uLongf>(expected);
+    if (uncompress(out->data(), &got, data, static_cast<uLong>(length)) != Z_OK) return false;
+    return got == expected;
+}
+
+// The item's pixels (0xAARRGGBB); false when the image is bad.
+bool DecodeBitmap(int32_t kind, int32_t width, int32_t height, const uint8_t* data, uint64_t dataLength,
+                  const uint8_t* alpha, uint64_t alphaLength, const uint8_t* palette, uint64_t paletteLength,
+                  const std::vector<uint8_t>& shared, std::vector<uint32_t>* pixels, int32_t* w, int32_t* h) {
+    *w = width;
+    *h = height;
+    switch (kind) {
+        case 0: {
+            std::vector<uint8_t> joined(shared);
+            joined.insert(joined.end(), data, data + dataLength);
+            return Image_Decode(joined.data(), joined.size(), pixels, w, h);
+        }
+        case 1:
+        case 3:
+        case 4: return Image_Decode(data, dataLength, pixels, w, h);
+        case 2: {
+            if (!Image_Decode(data, dataLength, pixels, w, h)) return false;
+            std::vector<uint8_t> plane;
+            if (!Inflate(alpha, alphaLength, pixels->size(), &plane)) return false;
+            for (size_t i = 0; i < pixels->size(); ++i)
+                (*pixels)[i] = ((*pixels)[i] & 0x00FFFFFFu) | static_cast<uint32_t>(plane[i]) << 24;
+            return true;
+        }
+        case 5:
+        case 8: {
+            if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+            const uint64_t stride = (static_cast<uint64_t>(width) + 3) & ~uint64_t{3};
+            if (stride * static_cast<uint64_t>(height) > dataLength) return false;
+            const uint64_t entries = paletteLength / 4;
+            pixels->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x) {
+                    const uint8_t index = data[static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x)];
+                    if (index >= entries) return false;
+                    const uint8_t* e = palette + index * 4;
+                    (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
+                        uint32_t{e[3]} << 24 | uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | e[2];
+                }
+            return true;
+        }
+        case 6:
+        case 7:
+        case 9: {
+            if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
+            const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+            if (count * 4 > dataLength) return false;
+            pixels->resize(count);
+            for (uint64_t i = 0; i < count; ++i) {
+                const uint8_t* p = data + i * 4;
+                (*pixels)[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+            }
+            return true;
+        }
+        default: return false;
+    }
+}
+
+
+int32_t TextureFromPixels(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
+    if (pixels.empty()) return -1;
+    CBitmap32* bitmap = SpriteBitmap_Create(width, height, pixels.data());
+    if (bitmap == nullptr) return -1;
+    const int32_t slot = SpriteTexture_Create(bitmap);
+    SpriteBitmap_Free(bitmap);
+    return slot;
+}
 
 float CornerDistance(float x, float y) { return std::sqrt(x * x + y * y); }
 
@@ -67,6 +148,56 @@ void Apply(CSprite* sprite, VectorData* data, int32_t originX, int32_t originY) 
 
 }  // namespace
 
+bool SpriteVector_DecodeBitmap(const VectorItem& item, const std::vector<uint8_t>& sharedTables,
+                               std::vector<uint32_t>* pixels, int32_t* width, int32_t* height) {
+    const uint8_t* alpha = item.alphaData.data();
+    const uint8_t* palette = item.paletteData.data();
+    const bool decoded = DecodeBitmap(item.imageKind, item.width, item.height, item.imageData.data(),
+                                      item.imageData.size(), alpha, item.alphaData.size(), palette,
+                                      item.paletteData.size(), sharedTables, pixels, width, height);
+    return decoded && *width > 0 && *height > 0 &&
+           pixels->size() == static_cast<size_t>(*width) * static_cast<size_t>(*height);
+}
+
+void SpriteVector_MakeTextures(VectorData* data) {
+    for (VectorItem& item : data->items) {
+        if (item.kind == VECTOR_ITEM_BITMAP && item.textureSlot < 0) {
+            std::vector<uint32_t> pixels;
+            int32_t w = 0, h = 0;
+            if (SpriteVector_DecodeBitmap(item, data->sharedTables, &pixels, &w, &h)) {
+                item.width = w;
+                item.height = h;
+                item.textureSlot = TextureFromPixels(pixels, w, h);
+            } else {
+                TraceConsole->Output("Vector sprite bitmap %d has image data that does not decode\n", item.id);
+            }
+            item.imageData = {};
+            item.alphaData = {};
+            item.paletteData = {};
+        }
+        for (VectorSubShape& sub : item.subShapes)
+            for (VectorFill& fill : sub.fills) {
+                if (fill.kind != VECTOR_FILL_GRADIENT || fill.textureSlot >= 0) continue;
+                int32_t w = 0, h = 0;
+                const std::vector<uint32_t> pixels = SpriteVector_GradientPixels(fill, &w, &h);
+                fill.textureSlot = TextureFromPixels(pixels, w, h);
+            }
+    }
+    data->sharedTables = {};
+}
+
+void SpriteVector_FreeTextures(VectorData* data) {
+    for (VectorItem& item : data->items) {
+        if (item.textureSlot >= 0) SpriteTexture_Free(item.textureSlot);
+        item.textureSlot = -1;
+        for (VectorSubShape& sub : item.subShapes)
+            for (VectorFill& fill : sub.fills) {
+                if (fill.textureSlot >= 0) SpriteTexture_Free(fill.textureSlot);
+                fill.textureSlot = -1;
+            }
+    }
+}
+
 bool SpriteVector_Load(CSprite* sprite, const uint8_t* data, uint64_t length, int32_t originX, int32_t originY) {
     if (sprite == nullptr) return false;
     auto read = std::make_unique<VectorData>();
@@ -75,6 +206,7 @@ bool SpriteVector_Load(CSprite* sprite, const uint8_t* data, uint64_t length, in
         return false;
     }
     SpriteVector_Free(sprite);
+    SpriteVector_MakeTextures(read.get());
     Apply(sprite, read.release(), originX, originY);
     return true;
 }
@@ -94,6 +226,7 @@ bool SpriteVector_LoadFile(CSprite* sprite, const char* path, int32_t originX, i
     }
     // A file's data replaces the whole sprite.
     sprite->Clear();
+    SpriteVector_MakeTextures(read.get());
     Apply(sprite, read.release(), originX, originY);
     return true;
 }

@@ -101,7 +101,11 @@ struct VectorItem {
     int32_t id = 0;
     int32_t kept[4] = {0, 0, 0, 0};
     std::vector<VectorSubShape> subShapes;  // shapes
-    int32_t textureSlot = -1;               // bitmaps: -1 when the image did not decode
+    // Bitmaps: the stored image until its texture is made, then its texture
+    // (-1 when the image did not decode) and the decoded size.
+    int32_t imageKind = 0;
+    std::vector<uint8_t> imageData, alphaData, paletteData;
+    int32_t textureSlot = -1;
     int32_t width = 0, height = 0;
 };
 
@@ -129,6 +133,7 @@ struct VectorFrameRecord {
 // What the reader makes of the data, before it goes into a sprite.
 struct VectorData {
     uint32_t version = 4;
+    std::vector<uint8_t> sharedTables;  // JPEG tables that bitmaps of image kind 0 need in front
     std::vector<VectorItem> items;
     int32_t keptValue = 0;
     VectorFrameRecord frames;
@@ -136,11 +141,20 @@ struct VectorData {
     std::vector<std::vector<uint8_t>> masks;  // run-length bytes
 };
 
-// Reads the data (at most `length` bytes). Null on success; otherwise why the
-// data is refused, with `out` left holding no textures.
+// Reads the data (at most `length` bytes), making no textures. Null on
+// success; otherwise why the data is refused, with `out` left empty.
 const char* SpriteVector_Read(const uint8_t* data, uint64_t length, VectorData* out);
-// Releases the textures that reading made (gradients and bitmap items).
+// The textures of read data: one per gradient fill, one per bitmap item
+// whose image decodes (its stored image is dropped either way; one that does
+// not decode is logged and left without a texture).
+void SpriteVector_MakeTextures(VectorData* data);
+// Releases those textures.
 void SpriteVector_FreeTextures(VectorData* data);
+// A bitmap item's image as 0xAARRGGBB pixels by its image kind (JPEG after
+// the shared tables, JPEG, JPEG with a zlib alpha plane, PNG, GIF, palette
+// or raw RGBA); false when it does not decode or its size does not fit its data.
+bool SpriteVector_DecodeBitmap(const VectorItem& item, const std::vector<uint8_t>& sharedTables,
+                               std::vector<uint32_t>* pixels, int32_t* width, int32_t* height);
 
 // The gradient's colour at a ratio (clamped to 0-255); 0 without stops.
 uint32_t SpriteVector_GradientColourAt(const std::vector<VectorGradientStop>& stops, int32_t ratio);

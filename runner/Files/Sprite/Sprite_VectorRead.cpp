@@ -1,20 +1,16 @@
-// The vector data reader (layout in Sprite_Vector.h) and the textures it
-// makes at load: one per gradient fill, one per bitmap item that decodes.
-
-#include <zlib.h>
+// The vector data reader (layout in Sprite_Vector.h): plain parsing and
+// checking, with nothing to draw with; gradient colours.
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Sprite/Sprite_Vector.h"
-#include "Platform/Console.h"
 
 namespace {
 
-// The largest side of a bitmap item or a mask.
+// The largest side of a mask.
 constexpr int32_t kMaxImageSide = 16384;
 // A run-length byte covers at most this many mask pixels.
 constexpr uint64_t kPixelsPerRunByte = 128;
@@ -110,15 +106,6 @@ bool TakeBounds(SlotReader& r, SpriteBoundsF* b) {
     if (!r.TakeFloat(&left) || !r.TakeFloat(&right) || !r.TakeFloat(&top) || !r.TakeFloat(&bottom)) return false;
     *b = SpriteBoundsF{left * 0.05f, top * 0.05f, right * 0.05f, bottom * 0.05f};
     return true;
-}
-
-int32_t TextureFromPixels(const std::vector<uint32_t>& pixels, int32_t width, int32_t height) {
-    if (pixels.empty()) return -1;
-    CBitmap32* bitmap = SpriteBitmap_Create(width, height, pixels.data());
-    if (bitmap == nullptr) return -1;
-    const int32_t slot = SpriteTexture_Create(bitmap);
-    SpriteBitmap_Free(bitmap);
-    return slot;
 }
 
 // --- fills ---
@@ -221,93 +208,18 @@ const char* ReadShape(SlotReader& r, uint32_t version, const std::vector<VectorI
     return nullptr;
 }
 
-// --- bitmap items ---
-
-bool Inflate(const uint8_t* data, uint64_t length, uint64_t expected, std::vector<uint8_t>* out) {
-    out->assign(expected, 0);
-    uLongf got = static_cast<uLongf>(expected);
-    if (uncompress(out->data(), &got, data, static_cast<uLong>(length)) != Z_OK) return false;
-    return got == expected;
-}
-
-// The item's pixels (0xAARRGGBB); false when the image is bad.
-bool DecodeBitmap(int32_t kind, int32_t width, int32_t height, const uint8_t* data, uint64_t dataLength,
-                  const uint8_t* alpha, uint64_t alphaLength, const uint8_t* palette, uint64_t paletteLength,
-                  const std::vector<uint8_t>& shared, std::vector<uint32_t>* pixels, int32_t* w, int32_t* h) {
-    *w = width;
-    *h = height;
-    switch (kind) {
-        case 0: {
-            std::vector<uint8_t> joined(shared);
-            joined.insert(joined.end(), data, data + dataLength);
-            return Image_Decode(joined.data(), joined.size(), pixels, w, h);
-        }
-        case 1:
-        case 3:
-        case 4: return Image_Decode(data, dataLength, pixels, w, h);
-        case 2: {
-            if (!Image_Decode(data, dataLength, pixels, w, h)) return false;
-            std::vector<uint8_t> plane;
-            if (!Inflate(alpha, alphaLength, pixels->size(), &plane)) return false;
-            for (size_t i = 0; i < pixels->size(); ++i)
-                (*pixels)[i] = ((*pixels)[i] & 0x00FFFFFFu) | static_cast<uint32_t>(plane[i]) << 24;
-            return true;
-        }
-        case 5:
-        case 8: {
-            if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
-            const uint64_t stride = (static_cast<uint64_t>(width) + 3) & ~uint64_t{3};
-            if (stride * static_cast<uint64_t>(height) > dataLength) return false;
-            const uint64_t entries = paletteLength / 4;
-            pixels->resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-            for (int32_t y = 0; y < height; ++y)
-                for (int32_t x = 0; x < width; ++x) {
-                    const uint8_t index = data[static_cast<uint64_t>(y) * stride + static_cast<uint64_t>(x)];
-                    if (index >= entries) return false;
-                    const uint8_t* e = palette + index * 4;
-                    (*pixels)[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] =
-                        uint32_t{e[3]} << 24 | uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | e[2];
-                }
-            return true;
-        }
-        case 6:
-        case 7:
-        case 9: {
-            if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return false;
-            const uint64_t count = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-            if (count * 4 > dataLength) return false;
-            pixels->resize(count);
-            for (uint64_t i = 0; i < count; ++i) {
-                const uint8_t* p = data + i * 4;
-                (*pixels)[i] = uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-            }
-            return true;
-        }
-        default: return false;
-    }
-}
-
-const char* ReadBitmap(SlotReader& r, const std::vector<uint8_t>& shared, VectorItem* item) {
-    int32_t kind, width, height;
+const char* ReadBitmap(SlotReader& r, VectorItem* item) {
     uint32_t lengths[3];
-    if (!r.TakeInt(&kind) || !r.TakeInt(&width) || !r.TakeInt(&height) || !r.Take(&lengths[0]) ||
-        !r.Take(&lengths[1]) || !r.Take(&lengths[2]))
+    if (!r.TakeInt(&item->imageKind) || !r.TakeInt(&item->width) || !r.TakeInt(&item->height) ||
+        !r.Take(&lengths[0]) || !r.Take(&lengths[1]) || !r.Take(&lengths[2]))
         return "a bitmap item runs past the end";
     const uint64_t total = uint64_t{lengths[0]} + lengths[1] + lengths[2];
     const uint8_t* bytes = r.TakeBytes(total);
     if (bytes == nullptr) return "a bitmap item's data runs past the end";
-    std::vector<uint32_t> pixels;
-    int32_t w = 0, h = 0;
-    const bool decoded = DecodeBitmap(kind, width, height, bytes, lengths[0], bytes + lengths[0], lengths[1],
-                                      bytes + lengths[0] + lengths[1], lengths[2], shared, &pixels, &w, &h);
-    if (!decoded || w <= 0 || h <= 0 || pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
-        // Bad image data leaves the item without a texture; fills using it are skipped.
-        TraceConsole->Output("Vector sprite bitmap %d has image data that does not decode\n", item->id);
-        return nullptr;
-    }
-    item->width = w;
-    item->height = h;
-    item->textureSlot = TextureFromPixels(pixels, w, h);
+    // Decoded when its texture is made: data that does not decode leaves the item without one.
+    item->imageData.assign(bytes, bytes + lengths[0]);
+    item->alphaData.assign(bytes + lengths[0], bytes + lengths[0] + lengths[1]);
+    item->paletteData.assign(bytes + lengths[0] + lengths[1], bytes + total);
     return nullptr;
 }
 
@@ -375,7 +287,7 @@ const char* ReadAll(const uint8_t* data, uint64_t length, VectorData* out) {
     const uint32_t sharedLength = h & 0x7FFFFFFFu;
     const uint8_t* shared = r.TakeBytes(sharedLength);
     if (shared == nullptr) return "the shared image tables run past the end";
-    const std::vector<uint8_t> tables(shared, shared + sharedLength);
+    out->sharedTables.assign(shared, shared + sharedLength);
 
     uint32_t items;
     if (!TakeCount(r, 2, &items)) return "the item count is larger than the data";
@@ -387,7 +299,7 @@ const char* ReadAll(const uint8_t* data, uint64_t length, VectorData* out) {
         if (item.kind == VECTOR_ITEM_SHAPE) {
             why = ReadShape(r, out->version, out->items, &item);
         } else if (item.kind == VECTOR_ITEM_BITMAP) {
-            why = ReadBitmap(r, tables, &item);
+            why = ReadBitmap(r, &item);
         } else {
             item.kind = VECTOR_ITEM_EMPTY;
         }
@@ -398,41 +310,13 @@ const char* ReadAll(const uint8_t* data, uint64_t length, VectorData* out) {
     return ReadFrames(r, items, out);
 }
 
-void MakeGradientTextures(VectorData* data) {
-    for (VectorItem& item : data->items)
-        for (VectorSubShape& sub : item.subShapes)
-            for (VectorFill& fill : sub.fills) {
-                if (fill.kind != VECTOR_FILL_GRADIENT) continue;
-                int32_t w = 0, h = 0;
-                const std::vector<uint32_t> pixels = SpriteVector_GradientPixels(fill, &w, &h);
-                fill.textureSlot = TextureFromPixels(pixels, w, h);
-            }
-}
-
 }  // namespace
 
 const char* SpriteVector_Read(const uint8_t* data, uint64_t length, VectorData* out) {
     *out = VectorData{};
     const char* why = ReadAll(data, length, out);
-    if (why != nullptr) {
-        SpriteVector_FreeTextures(out);
-        *out = VectorData{};
-        return why;
-    }
-    MakeGradientTextures(out);
-    return nullptr;
-}
-
-void SpriteVector_FreeTextures(VectorData* data) {
-    for (VectorItem& item : data->items) {
-        if (item.textureSlot >= 0) SpriteTexture_Free(item.textureSlot);
-        item.textureSlot = -1;
-        for (VectorSubShape& sub : item.subShapes)
-            for (VectorFill& fill : sub.fills) {
-                if (fill.textureSlot >= 0) SpriteTexture_Free(fill.textureSlot);
-                fill.textureSlot = -1;
-            }
-    }
+    if (why != nullptr) *out = VectorData{};
+    return why;
 }
 
 // --- gradients ---

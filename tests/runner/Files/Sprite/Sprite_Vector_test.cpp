@@ -23,9 +23,12 @@ protected:
         SpriteTest::TearDown();
     }
 
+    // Reads the data and, when it is taken, makes its textures.
     const char* Read(const std::vector<uint8_t>& bytes) {
         SpriteVector_FreeTextures(&data);
-        return SpriteVector_Read(bytes.data(), bytes.size(), &data);
+        const char* why = SpriteVector_Read(bytes.data(), bytes.size(), &data);
+        if (why == nullptr) SpriteVector_MakeTextures(&data);
+        return why;
     }
 
     VectorData data;
