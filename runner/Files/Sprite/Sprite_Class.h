@@ -105,8 +105,9 @@ public:
     // sprite as it was) when the image gives no frame.
     bool CreateFromImage(const TBitmap* image, const SpriteImageOptions& options);
     // A frame appended from a platform bitmap, resized to the sprite's size (a
-    // sprite without frames takes the image's). Refused, with `builtin`'s error
-    // report, when the sprite's frames are on texture pages.
+    // sprite without frames takes the image's). Frames on the container's
+    // texture pages are read back into bitmaps first; refused, with
+    // `builtin`'s error report, when they cannot be read back.
     bool AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
                            const char* builtin);
     // Appends the source's frames, resized to this sprite's size. Refused with

@@ -115,6 +115,15 @@ bool CSprite::CreateFromImage(const TBitmap* image, const SpriteImageOptions& op
 
 bool CSprite::AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
                                 const char* builtin) {
+    // Frames on the container's pages are read back into bitmaps of the sprite's own first.
+    if (UsesContainerEntries() && m_BitmapCount == 0 && m_Kind == SPRITE_KIND_BITMAP) {
+        if (ReadBackFrames()) {
+            DropSharedEntries();
+        } else {
+            for (int32_t i = 0; i < m_BitmapCount; ++i) SpriteBitmap_Free(m_ppBitmaps[i]);
+            m_BitmapCount = 0;
+        }
+    }
     if (!EditableFrames()) {
         Error_Report((std::string(builtin) + "() requires the destination sprite to have been duplicated").c_str(),
                      false);

@@ -559,6 +559,31 @@ TEST_F(SurfaceImportTest, SpritesAndBackgroundsFromASurfacesRectangle) {
     EXPECT_FALSE(errors.Reported()) << errors.Report();
 }
 
+// A frame added to a sprite on the container's pages reads the page's
+// frames back first; the sprite then holds bitmaps of its own.
+TEST_F(SurfaceImportTest, FramesAddedToAPageSpriteReadItsFramesBackFirst) {
+    const std::vector<uint32_t> sheet = Distinct(4, 3);
+    const int32_t slot = Page(sheet, 4, 3);
+    TexturePageEntry entry{2, 1, 2, 2, 1, 0, 2, 2, 4, 3, static_cast<int16_t>(slot)};
+    const std::vector<uint32_t> image = {0, sheet[6], sheet[7], 0, 0, sheet[10], sheet[11], 0, 0, 0, 0, 0};
+    const int32_t sprite = Sprite_AppendEmpty();
+    CSprite* s = Sprite_Get(sprite);
+    s->m_FrameCount = 1;
+    s->m_Width = 4;
+    s->m_Height = 3;
+    s->m_ppEntries = static_cast<TexturePageEntry**>(MEM_ALLOC(sizeof(TexturePageEntry*)));
+    s->m_ppEntries[0] = &entry;
+    s->m_EntryListCount = 1;
+    const double surface = RealByName("surface_create", {4, 3});
+    ErrorCapture errors;
+    CallByName("sprite_add_from_surface", {sprite, surface, 0, 0, 4, 3, 0, 0});
+    EXPECT_FALSE(errors.Reported()) << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 2);
+    EXPECT_EQ(FramePixels(sprite, 0), image) << "the page's frame, read back";
+    EXPECT_FALSE(Sprite_Get(sprite)->UsesContainerEntries());
+    CallByName("surface_free", {surface});
+}
+
 TEST_F(SurfaceImportTest, CopiesOfPageSpritesAndBackgroundsHoldThePagesPixels) {
     // A 4 x 3 page; the trimmed 2 x 2 frame at (2, 1) sits at (1, 0) of a 4 x 3 image.
     const std::vector<uint32_t> sheet = Distinct(4, 3);
