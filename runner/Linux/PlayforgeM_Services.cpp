@@ -61,6 +61,7 @@
 #include "Files/Sound/Sound_Device.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Services.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Files/Steam/Function_Steam.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -243,6 +244,7 @@ void Runner_InstallModuleServices() {
     // sprites
     Sprite_InstallBitmapServices();      // frame bitmaps of sprites and backgrounds made at run time
     GR_Texture_InstallSpriteServices();  // and their texture slots
+    SpriteVector_Install();              // vector sprites: reading, bounds and release
     Skeleton_Install();                  // skeleton sprites: reading, drawing, instance states and bounds
     g_RunServices.spriteInitTextures = Sprite_InitTextures;
     g_RunServices.spritesFree = Sprite_Free;

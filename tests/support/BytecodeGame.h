@@ -25,6 +25,13 @@ inline std::string BytecodeManifest(int version = 15, const std::string& extra =
            extra + "}";
 }
 
+// Code for the game of BytecodeManifest that does nothing: Add answers 0,
+// objMain's Create returns.
+inline const char* const kBytecodeIdleCode =
+    ".entry pfl_Script_Add\n    push.d 0\n    conv.d.v\n    ret.v\n"
+    ".entry pfl_Object_objMain_Create_0\n    push.e 0\n    popz.i\n";
+constexpr int32_t kBytecodeIdleCodeEntries = 2;
+
 // The entry of a room creation code that does nothing; the room named `room`
 // declares one ("creation_code": true) and it is the `index`th code of the
 // game. A headless run ends right after it.

@@ -26,10 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCode =
-    ".entry pfl_Script_Add\n    push.d 0\n    conv.d.v\n    ret.v\n"
-    ".entry pfl_Object_objMain_Create_0\n    push.e 0\n    popz.i\n";
-constexpr int32_t kCodeEntries = 2;
+const char* const kCode = kBytecodeIdleCode;
+constexpr int32_t kCodeEntries = kBytecodeIdleCodeEntries;
 
 class WriterSkeleton : public ::testing::Test {
 protected:
@@ -139,7 +137,8 @@ TEST_F(WriterSkeleton, TheOutputCheckRefusesChangedSkeletonRecords) {
         const char* message;
     };
     const Case cases[] = {
-        {"kind 1", r + 64, 1, "sprite sprSkeleton: frame-less sprites of kind 1 are not written by this tool"},
+        {"kind 3", r + 64, 3, "sprite sprSkeleton: frame-less sprites of kind 3 are not written by this tool"},
+        {"kind 1 over skeleton data", r + 64, 1, "sprite sprSkeleton: its vector data is refused"},
         {"a JSON length past the chunk", r + 72, 1u << 20, "its skeleton data runs into the next record"},
         {"page width 0", r + 84, 0, "its page size is out of range"},
         {"a scrambled byte changed", r + 92, ContainerU32(out.container, r + 92) ^ 0x40u, "sprite sprSkeleton: bad JSON"},

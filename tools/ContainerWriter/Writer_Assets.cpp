@@ -9,6 +9,7 @@
 
 #include "ContainerWriter/Writer_Model.h"
 #include "ContainerWriter/Writer_Skeleton.h"
+#include "ContainerWriter/Writer_Vector.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ std::vector<uint8_t> PackMask(const std::vector<uint8_t>& solid, int32_t w, int3
 bool LoadSprite(const ManifestSprite& s, WriterGame* g, LoadedSprite* out, std::string* error) {
     const std::string owner = "sprite " + s.name;
     if (s.kind == 2) return Writer_LoadSkeleton(s, out, error);
+    if (s.kind == 1) return Writer_LoadVector(s, out, error);
     if (s.frames.empty()) {
         *error = owner + ": a sprite needs at least one frame";
         return false;

@@ -13,6 +13,7 @@
 
 #include "ContainerWriter/Writer_Game.h"
 #include "ContainerWriter/Writer_Skeleton.h"
+#include "ContainerWriter/Writer_Vector.h"
 #include "Files/Animation/Skeleton_Scramble.h"
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_CodeRecord.h"
@@ -289,11 +290,19 @@ bool CheckAudio(Checker& c, Facts* f, const std::vector<std::vector<uint8_t>>& g
 }
 
 // A frame-less sprite's kind and data, from +64 up to `limit` (where the next
-// record or the chunk begins). Kind 2: five u32 (JSON, atlas and PNG lengths,
+// record or the chunk begins). Kind 1: vector data from +72. Kind 2: five u32 (JSON, atlas and PNG lengths,
 // page width and height), then the data, which the runner's readers must take.
 bool CheckFramelessSprite(Checker& c, uint32_t r, uint64_t limit, const std::string& what) {
     constexpr uint64_t kValuesAt = 72, kDataAt = 92;
     const int32_t kind = c.I32(r + 64, what);
+    if (kind == 1) {
+        // Kind 1: the vector data, up to the next record, which the runner's vector reader must take.
+        if (r + kValuesAt > limit) return c.Fail(what + ": its vector data runs into the next record");
+        std::string why;
+        if (!Writer_CheckVector(c.Data().data() + r + kValuesAt, limit - (r + kValuesAt), &why))
+            return c.Fail(what + ": " + why);
+        return true;
+    }
     if (kind != 2) return c.Fail(what + ": frame-less sprites of kind " + std::to_string(kind) + " are not written by this tool");
     if (r + kDataAt > limit) return c.Fail(what + ": its skeleton values run into the next record");
     uint32_t v[5] = {};

@@ -308,7 +308,7 @@ void ReadOptions(const JObj& o, Manifest* m) {
 }
 
 void ReadSprite(const JObj& o, const std::string& baseDir, ManifestSprite* s) {
-    o.Keys({"name", "frames", "skeleton", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox",
+    o.Keys({"name", "frames", "skeleton", "vector", "origin", "transparent", "smooth", "preload", "precise", "bbox_mode", "bbox",
             "masks", "unused_frames"});
     s->name = o.Str("name", "", true);
     for (const std::string& file : o.Strings("frames")) s->frames.push_back(AssetPath(baseDir, file));
@@ -321,6 +321,13 @@ void ReadSprite(const JObj& o, const std::string& baseDir, ManifestSprite* s) {
         s->skeleton.atlas = AssetPath(baseDir, k.Str("atlas", "", true));
         s->skeleton.page = AssetPath(baseDir, k.Str("page", "", true));
         if (!s->frames.empty()) o.In()->Fail(o.At("skeleton"), "a skeleton sprite has no frames");
+    }
+    if (o.Has("vector")) {
+        // A ".vxs" file: a vector sprite instead of frames.
+        if (s->kind != 0) o.In()->Fail(o.At("vector"), "a sprite is vector or skeleton, not both");
+        s->kind = 1;
+        s->vector = AssetPath(baseDir, o.Str("vector", "", true));
+        if (!s->frames.empty()) o.In()->Fail(o.At("vector"), "a vector sprite has no frames");
     }
     const std::vector<double> origin = o.Numbers("origin", 2, {0, 0});
     s->originX = static_cast<int32_t>(origin[0]);

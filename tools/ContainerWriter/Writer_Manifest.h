@@ -64,6 +64,7 @@ struct ManifestSprite {
     // A sprite without frames: kind 1 vector, 2 skeleton (0: frames).
     int32_t kind = 0;
     ManifestSkeleton skeleton;  // kind 2
+    std::string vector;         // kind 1: its ".vxs" file
     int32_t originX = 0, originY = 0;
     bool transparent = true, smooth = false, preload = true, precise = false;
     int32_t bboxMode = 0;              // 0 automatic, 1 full image, 2 manual

@@ -66,15 +66,6 @@ TBitmap* Resource_CopySurface(const ScriptValue* args) {
                                 Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
-bool Resource_RefuseUrl(const char* builtin, const char* location) {
-    if (location == nullptr) return false;
-    const std::string_view text(location);
-    if (!text.starts_with("http://") && !text.starts_with("https://")) return false;
-    const std::string message = std::string(builtin) + ": cannot load an image from a URL (no HTTP client): " + location;
-    Error_Report(message.c_str(), false);
-    return true;
-}
-
 double Resource_PrefetchEach(const ScriptValue* argument, const char* builtin, const char* notArray,
                              bool (*prefetch)(int32_t id)) {
     if (argument->Kind() != VALUE_ARRAY) {

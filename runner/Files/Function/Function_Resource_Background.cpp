@@ -48,11 +48,13 @@ GAME_BUILTIN(F_BackgroundCreateGradient) {
     ScriptValue_SetReal(result, id);
 }
 
-// Web addresses wait for the HTTP client.
+// A web address gives an empty background at once, filled when its download arrives.
 GAME_BUILTIN(F_BackgroundAdd) {
     const char* file = Arg_GetString(args, 0);
-    if (Resource_RefuseUrl("background_add", file)) {
-        ScriptValue_SetReal(result, -1);
+    if (Resource_IsUrl(file)) {
+        const int32_t id = Background_AppendEmpty();
+        Resource_DownloadBackground(file, id, Arg_GetBool(args, 1), Arg_GetBool(args, 2), true);
+        ScriptValue_SetReal(result, id);
         return;
     }
     ScriptValue_SetReal(result, Background_Add(file, Arg_GetBool(args, 1), Arg_GetBool(args, 2), true));
@@ -66,7 +68,8 @@ GAME_BUILTIN(F_BackgroundReplace) {
         return;
     }
     const char* file = Arg_GetString(args, 1);
-    if (Resource_RefuseUrl("background_replace", file)) {
+    if (Resource_IsUrl(file)) {
+        Resource_DownloadBackground(file, id, Arg_GetBool(args, 2), Arg_GetBool(args, 3), true);
         ScriptValue_SetReal(result, 0);
         return;
     }

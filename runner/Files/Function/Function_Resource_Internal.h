@@ -3,6 +3,7 @@
 // own entries, in the family's order, through one of these registrars.
 
 #include "Files/Function/Function_Builtin.h"
+#include "Files/Sprite/Sprite_Class.h"
 
 class TBitmap;
 
@@ -18,10 +19,12 @@ void Resource_SetName(ScriptValue* result, const char* name);
 void Resource_DeleteOrReport(ScriptValue* result, int32_t index, bool (*exists)(int32_t), bool (*remove)(int32_t),
                              const char* missing);
 
-// Images cannot come from a web address until the HTTP client exists: a text
-// beginning "http://" or "https://" reports so (naming the built-in) and
-// answers true; the caller then returns its failure value.
-bool Resource_RefuseUrl(const char* builtin, const char* location);
+// A text beginning "http://" or "https://" (case-sensitive) is a web address.
+bool Resource_IsUrl(const char* location);
+// Downloads an image into sprite `index` or background `id` (Function_Resource_Url.cpp);
+// it arrives as the image-loaded event.
+void Resource_DownloadSprite(const char* url, int32_t index, const SpriteImageOptions& options);
+void Resource_DownloadBackground(const char* url, int32_t id, bool removeBackground, bool smooth, bool preload);
 
 // The array forms of prefetch: the argument must be an array of one row;
 // otherwise `notArray` (for any other kind of value) or "<builtin>: array

@@ -271,11 +271,26 @@ GAME_BUILTIN(F_SpritePrefetch) {
     ScriptValue_SetReal(result, 0);
 }
 
-// Web addresses wait for the HTTP client.
+namespace {
+
+// The image options of sprite_add and sprite_replace: args[first ..] are
+// (frames, removeback, smooth, xorig, yorig).
+SpriteImageOptions AddOptions(const ScriptValue* args, int32_t first, bool precise) {
+    const bool removeBackground = Arg_GetInt32(args, first + 1) > 0;
+    return SpriteImageOptions{Arg_GetInt32(args, first),     precise, removeBackground,
+                              Arg_GetInt32(args, first + 2) > 0, false, Arg_GetInt32(args, first + 3),
+                              Arg_GetInt32(args, first + 4), !removeBackground};
+}
+
+}  // namespace
+
+// A web address gives an empty sprite at once, filled when its download arrives.
 GAME_BUILTIN(F_SpriteAdd) {
     const char* file = Arg_GetString(args, 0);
-    if (Resource_RefuseUrl("sprite_add", file)) {
-        ScriptValue_SetReal(result, -1);
+    if (Resource_IsUrl(file)) {
+        const int32_t index = Sprite_AppendEmpty();
+        Resource_DownloadSprite(file, index, AddOptions(args, 1, false));
+        ScriptValue_SetReal(result, index);
         return;
     }
     ScriptValue_SetReal(result, Sprite_Add(file, Arg_GetInt32(args, 1), false, Arg_GetInt32(args, 2) > 0,
@@ -290,7 +305,8 @@ GAME_BUILTIN(F_SpriteReplace) {
         return;
     }
     const char* file = Arg_GetString(args, 1);
-    if (Resource_RefuseUrl("sprite_replace", file)) {
+    if (Resource_IsUrl(file)) {
+        Resource_DownloadSprite(file, index, AddOptions(args, 2, true));
         ScriptValue_SetReal(result, 0);
         return;
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Files/Graphics/Graphics_TextureDraw.h"
+#include "Files/Graphics/Graphics_VectorDraw.h"
 #include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -89,7 +90,11 @@ void SpriteDraw(const CSprite* sprite, int32_t frame, float x, float y, float xs
         DrawSkeleton(sprite, frame, x, y, xscale, yscale, angle, colour, alpha);
         return;
     }
-    // Vector frames wait for the vector renderer.
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) {
+        VectorDraw_Frame(sprite, frame, static_cast<float>(sprite->m_OriginX), static_cast<float>(sprite->m_OriginY), x,
+                         y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapExt(sprite, frame, static_cast<float>(sprite->m_OriginX), static_cast<float>(sprite->m_OriginY), x, y,
                   xscale, yscale, angle * kGRDegreesToRadians, colour, alpha);
@@ -106,7 +111,11 @@ void SpriteDrawSimple(const CSprite* sprite, int32_t frame, float x, float y) {
         DrawSkeleton(sprite, frame, x, y, 1.0f, 1.0f, 0.0f, 0xFFFFFFFFu, 1.0f);
         return;
     }
-    // Vector frames wait for the vector renderer.
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) {
+        VectorDraw_Frame(sprite, frame, static_cast<float>(sprite->m_OriginX), static_cast<float>(sprite->m_OriginY), x,
+                         y, 1.0f, 1.0f, 0.0f, 0xFFFFFFu, 1.0f);
+        return;
+    }
     if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     const float dx = x - static_cast<float>(sprite->m_OriginX);
     const float dy = y - static_cast<float>(sprite->m_OriginY);
@@ -120,7 +129,12 @@ void Sprite_DrawStretched(const CSprite* sprite, int32_t frame, float x, float y
         return;
     }
     frame = Sprite_WrapFrame(frame, sprite->m_FrameCount);
-    if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;  // vector frames: the vector renderer fills this
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) {
+        VectorDraw_Frame(sprite, frame, 0.0f, 0.0f, x, y, width / static_cast<float>(sprite->m_Width),
+                         height / static_cast<float>(sprite->m_Height), 0.0f, colour, alpha);
+        return;
+    }
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapExt(sprite, frame, 0.0f, 0.0f, x, y, width / static_cast<float>(sprite->m_Width),
                   height / static_cast<float>(sprite->m_Height), 0.0f, colour, alpha);
 }
@@ -130,7 +144,12 @@ void Sprite_DrawTiled(const CSprite* sprite, int32_t frame, float x, float y, fl
                       uint32_t colour, float alpha) {
     if (!Drawable(sprite)) return;
     frame = Sprite_WrapFrame(frame, sprite->m_FrameCount);
-    if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;  // vector frames: the vector renderer fills this
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) {
+        // A vector sprite always tiles both ways.
+        VectorDraw_Tiled(sprite, frame, x, y, xscale, yscale, areaX, areaY, areaWidth, areaHeight, colour, alpha);
+        return;
+    }
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP) return;
     const float ox = static_cast<float>(sprite->m_OriginX), oy = static_cast<float>(sprite->m_OriginY);
     const FrameSource f = FrameOf(sprite, frame);
     const bool ok = f.viaEntry ? GR_Texture_DrawTPETiled(f.entry, ox, oy, x, y, xscale, yscale, across, down, colour,

@@ -51,9 +51,7 @@ CSprite::CSprite()
       m_Index(0),
       m_Kind(SPRITE_KIND_BITMAP),
       m_VectorFromContainer(false),
-      m_pVectorItems(nullptr),
-      m_VectorItemCount(0),
-      m_pVectorFrames(nullptr) {
+      m_pVectorData(nullptr) {
     Clear();
 }
 
@@ -61,9 +59,7 @@ CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
     if (m_Kind == SPRITE_KIND_VECTOR && g_SpriteServices.vectorFree != nullptr) g_SpriteServices.vectorFree(this);
-    m_pVectorItems = nullptr;
-    m_VectorItemCount = 0;
-    m_pVectorFrames = nullptr;
+    m_pVectorData = nullptr;
     m_VectorFromContainer = false;
     if (m_pSkeleton != nullptr && g_SpriteServices.skeletonFree != nullptr) g_SpriteServices.skeletonFree(m_pSkeleton);
     m_pSkeleton = nullptr;

@@ -17,8 +17,7 @@
 #include "Files/Sprite/Sprite_Services.h"
 
 struct SpriteRecord;
-struct VectorItem;         // vector shapes and bitmaps (vector reader)
-struct VectorFrameRecord;  // vector frames and placements (vector reader)
+struct VectorData;  // vector shapes, bitmaps and frames (Sprite_Vector.h)
 
 enum SpriteKind : int32_t {
     SPRITE_KIND_BITMAP = kSpriteKindBitmap,
@@ -106,8 +105,9 @@ public:
     // sprite as it was) when the image gives no frame.
     bool CreateFromImage(const TBitmap* image, const SpriteImageOptions& options);
     // A frame appended from a platform bitmap, resized to the sprite's size (a
-    // sprite without frames takes the image's). Refused, with `builtin`'s error
-    // report, when the sprite's frames are on texture pages.
+    // sprite without frames takes the image's). Frames on the container's
+    // texture pages are read back into bitmaps first; refused, with
+    // `builtin`'s error report, when they cannot be read back.
     bool AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
                            const char* builtin);
     // Appends the source's frames, resized to this sprite's size. Refused with
@@ -199,9 +199,7 @@ public:
     int32_t m_Index;
     int32_t m_Kind;
     bool m_VectorFromContainer;
-    VectorItem* m_pVectorItems;
-    int32_t m_VectorItemCount;
-    VectorFrameRecord* m_pVectorFrames;
+    VectorData* m_pVectorData;
 };
 
 // A frame index wrapped into [0, count): the remainder, plus the count when negative.

@@ -18,6 +18,7 @@
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TBitmap.h"
@@ -114,6 +115,15 @@ bool CSprite::CreateFromImage(const TBitmap* image, const SpriteImageOptions& op
 
 bool CSprite::AddFrameFromImage(const TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha,
                                 const char* builtin) {
+    // Frames on the container's pages are read back into bitmaps of the sprite's own first.
+    if (UsesContainerEntries() && m_BitmapCount == 0 && m_Kind == SPRITE_KIND_BITMAP) {
+        if (ReadBackFrames()) {
+            DropSharedEntries();
+        } else {
+            for (int32_t i = 0; i < m_BitmapCount; ++i) SpriteBitmap_Free(m_ppBitmaps[i]);
+            m_BitmapCount = 0;
+        }
+    }
     if (!EditableFrames()) {
         Error_Report((std::string(builtin) + "() requires the destination sprite to have been duplicated").c_str(),
                      false);
@@ -159,8 +169,11 @@ bool CSprite::LoadFromFile(const char* path, const SpriteImageOptions& options) 
 int32_t Sprite_Add(const char* path, int32_t frameCount, bool precise, bool removeBackground, bool smooth,
                    bool preload, int32_t originX, int32_t originY) {
     if (path == nullptr) return -1;
-    if (HasExtension(path, ".vxs")) return -1;  // vector files wait for the vector sprite reader
     auto sprite = std::make_unique<CSprite>();
+    if (HasExtension(path, ".vxs")) {
+        if (!SpriteVector_LoadFile(sprite.get(), path, originX, originY)) return -1;
+        return Sprite_Append(sprite.release());
+    }
     const SpriteImageOptions options{frameCount, precise, removeBackground, smooth, preload, originX, originY,
                                      !removeBackground};
     if (!sprite->LoadFromFile(path, options)) return -1;

@@ -55,7 +55,7 @@ bool Sprite_SetSlot(int32_t index, CSprite* sprite);
 // --- sprites from image files (Sprite_Import.cpp) ---
 // A new sprite from an image file found in the save area or else the game's
 // folder: its index, or -1 (the table unchanged) when the file is missing or
-// does not decode. ".vxs" vector files are refused until vector files can be read.
+// does not decode. A ".vxs" file (any case) is read as vector data.
 int32_t Sprite_Add(const char* path, int32_t frameCount, bool precise, bool removeBackground, bool smooth,
                    bool preload, int32_t originX, int32_t originY);
 // The sprite in slot `index` replaced by one from an image file (an empty

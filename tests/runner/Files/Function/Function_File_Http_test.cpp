@@ -28,11 +28,18 @@
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/PlayforgeM.h"
 #include "LoopbackServer.h"
+#include "ImageFixtures.h"
+#include "Files/Background/Background_Main.h"
+#include "Files/Function/Function_Resource.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Sprite/Sprite_Services.h"
+#include "ConsoleLines.h"
+#include "Platform/Console.h"
 
 namespace {
 
 const char* const kKeys[] = {"id",     "url",           "result",         "http_status", "status",
-                             "contentLength", "sizeDownloaded", "content_type"};
+                             "contentLength", "sizeDownloaded", "content_type", "filename"};
 
 // An answer as a script saw it in async_load: "key=value" per key of kKeys.
 using Answer = std::map<std::string, std::string>;
@@ -84,7 +91,7 @@ protected:
         server_.On("/zero", HttpReply(200, std::string("ab\0cd", 5)));
         server_.On("/cut", RawReply("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial"));
         ASSERT_TRUE(server_.Start());
-        AddObject(-1, {{EVENT_OTHER, ASYNC_EVENT_HTTP, 1}});
+        AddObject(-1, {{EVENT_OTHER, ASYNC_EVENT_HTTP, 1}, {EVENT_OTHER, ASYNC_EVENT_IMAGE_LOADED, 1}});
         LoadRooms({Room({InstanceRec{.id = 100001}})});
         StartGame();
         Steps(1);
@@ -292,6 +299,106 @@ TEST_F(HttpBuiltinTest, TheRunnersAsynchronousPhaseCompletesTransfers) {
     AwaitAnswers(1);
     EXPECT_EQ(Answers()[0].at("result"), "result=hello there");
     RunServices_Reset();
+}
+
+// --- sprites and backgrounds from a web address ---
+
+class ImageDownloadTest : public HttpBuiltinTest {
+protected:
+    void SetUp() override {
+        RegisterOnce("sprite_add", Function_Resource_Register);
+        saved_ = g_SpriteServices;
+        Sprite_InstallBitmapServices();
+        HttpBuiltinTest::SetUp();
+        std::vector<uint32_t> pixels(64 * 32);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+        const std::vector<uint8_t> png = WritePngArgb(pixels, 64, 32);
+        server_.On("/pic.png", HttpReply(200, std::string(png.begin(), png.end())));
+        server_.On("/junk", HttpReply(200, "not an image"));
+        server_.On("/gone", HttpReply(404, "no such picture"));
+        server_.On("/gonepng", HttpReply(404, std::string(png.begin(), png.end())));
+    }
+    void TearDown() override {
+        Http_Shutdown();  // nothing arrives after the tables are gone
+        Sprite_DeleteAll();
+        Background_Reset();
+        g_SpriteServices = saved_;
+        HttpBuiltinTest::TearDown();
+    }
+    // The answer that names `url`.
+    static Answer AnswerFor(const std::string& url) {
+        for (const Answer& a : Answers())
+            if (a.at("filename") == "filename=" + url) return a;
+        return {};
+    }
+    SpriteServices saved_{};
+};
+
+TEST_F(ImageDownloadTest, SpritesAndBackgroundsArriveAsTheImageLoadedEvent) {
+    struct Case {
+        const char* builtin;
+        const char* path;
+        const char* httpStatus;
+        const char* status;
+        int32_t width;  // 0: stays empty
+        bool decodeLine;
+    };
+    const Case cases[] = {
+        {"sprite_add", "/pic.png", "http_status=200", "status=0", 64, false},
+        {"background_add", "/pic.png", "http_status=200", "status=0", 64, false},
+        {"sprite_add", "/junk", "http_status=200", "status=0", 0, true},
+        {"background_add", "/junk", "http_status=200", "status=0", 0, false},
+        {"sprite_add", "/gone", "http_status=404", "status=0", 0, false},
+        {"sprite_add", "/gonepng", "http_status=404", "status=0", 0, false},
+        {"background_add", "/gonepng", "http_status=404", "status=0", 0, false},
+    };
+    for (const Case& c : cases) {
+        Answers().clear();
+        ScopedConsoleLines trace(&TraceConsole);
+        const std::string url = server_.Url(c.path) + "?" + c.builtin;
+        const bool sprite = std::string(c.builtin) == "sprite_add";
+        const double id = sprite ? RealByName(c.builtin, {url.c_str(), 1, 0, 0, 3, 4})
+                                 : RealByName(c.builtin, {url.c_str(), 0, 0});
+        ASSERT_GE(id, 0) << c.builtin << " " << c.path;
+        // The slot is there, empty, until the download arrives.
+        EXPECT_EQ(RealByName(sprite ? "sprite_get_width" : "background_get_width", {id}), sprite ? 1 : 0);
+        AwaitAnswers(1);
+        const Answer a = AnswerFor(url);
+        EXPECT_EQ(a.at("id"), "id=" + std::to_string(static_cast<int>(id))) << c.path;
+        EXPECT_EQ(a.at("http_status"), c.httpStatus) << c.path;
+        EXPECT_EQ(a.at("status"), c.status) << c.path;
+        const char* widthOf = sprite ? "sprite_get_width" : "background_get_width";
+        if (c.width > 0) {
+            EXPECT_EQ(RealByName(widthOf, {id}), c.width) << c.builtin << " " << c.path;
+        }
+        if (sprite) {
+            EXPECT_EQ(RealByName("sprite_get_number", {id}), c.width > 0 ? 1 : 0) << c.path;
+            EXPECT_EQ(TextByName("sprite_get_name", {id}), "__newsprite" + std::to_string(static_cast<int>(id)));
+            if (c.width > 0) {
+                EXPECT_EQ(RealByName("sprite_get_xoffset", {id}), 3);
+            }
+        } else if (c.width == 0) {
+            EXPECT_EQ(RealByName(widthOf, {id}), 0) << c.path;
+        }
+        EXPECT_EQ(trace.Has("Failed to decode data in Sprite_Add " + url), c.decodeLine) << c.path;
+    }
+}
+
+TEST_F(ImageDownloadTest, ReplacingStartsADownloadIntoTheSlotAndUpperCaseIsAFile) {
+    const std::string url = server_.Url("/pic.png");
+    const double index = RealByName("sprite_add", {url.c_str(), 1, 0, 0, 0, 0});
+    AwaitAnswers(1);
+    ASSERT_EQ(RealByName("sprite_get_number", {index}), 1);
+    EXPECT_EQ(RealByName("sprite_replace", {index, url.c_str(), 2, 0, 0, 0, 0}), 0) << "nothing yet";
+    AwaitAnswers(2);
+    EXPECT_EQ(RealByName("sprite_get_number", {index}), 2);
+    EXPECT_EQ(RealByName("sprite_get_width", {index}), 32);
+
+    const int32_t requests = Async_PeekNextId();
+    const int32_t count = Sprite_Count();
+    EXPECT_EQ(RealByName("sprite_add", {"HTTP://127.0.0.1/pic.png", 1, 0, 0, 0, 0}), -1) << "a file that is not there";
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_EQ(Async_PeekNextId(), requests);
 }
 
 }  // namespace

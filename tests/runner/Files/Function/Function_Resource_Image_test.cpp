@@ -28,6 +28,8 @@
 #include "ImageFixtures.h"
 #include "RecordingSurfaces.h"
 #include "SkeletonFixture.h"
+#include "VectorFixture.h"
+#include "Files/Sprite/Sprite_Vector.h"
 
 namespace {
 
@@ -557,6 +559,31 @@ TEST_F(SurfaceImportTest, SpritesAndBackgroundsFromASurfacesRectangle) {
     EXPECT_FALSE(errors.Reported()) << errors.Report();
 }
 
+// A frame added to a sprite on the container's pages reads the page's
+// frames back first; the sprite then holds bitmaps of its own.
+TEST_F(SurfaceImportTest, FramesAddedToAPageSpriteReadItsFramesBackFirst) {
+    const std::vector<uint32_t> sheet = Distinct(4, 3);
+    const int32_t slot = Page(sheet, 4, 3);
+    TexturePageEntry entry{2, 1, 2, 2, 1, 0, 2, 2, 4, 3, static_cast<int16_t>(slot)};
+    const std::vector<uint32_t> image = {0, sheet[6], sheet[7], 0, 0, sheet[10], sheet[11], 0, 0, 0, 0, 0};
+    const int32_t sprite = Sprite_AppendEmpty();
+    CSprite* s = Sprite_Get(sprite);
+    s->m_FrameCount = 1;
+    s->m_Width = 4;
+    s->m_Height = 3;
+    s->m_ppEntries = static_cast<TexturePageEntry**>(MEM_ALLOC(sizeof(TexturePageEntry*)));
+    s->m_ppEntries[0] = &entry;
+    s->m_EntryListCount = 1;
+    const double surface = RealByName("surface_create", {4, 3});
+    ErrorCapture errors;
+    CallByName("sprite_add_from_surface", {sprite, surface, 0, 0, 4, 3, 0, 0});
+    EXPECT_FALSE(errors.Reported()) << errors.Report();
+    EXPECT_EQ(RealByName("sprite_get_number", {sprite}), 2);
+    EXPECT_EQ(FramePixels(sprite, 0), image) << "the page's frame, read back";
+    EXPECT_FALSE(Sprite_Get(sprite)->UsesContainerEntries());
+    CallByName("surface_free", {surface});
+}
+
 TEST_F(SurfaceImportTest, CopiesOfPageSpritesAndBackgroundsHoldThePagesPixels) {
     // A 4 x 3 page; the trimmed 2 x 2 frame at (2, 1) sits at (1, 0) of a 4 x 3 image.
     const std::vector<uint32_t> sheet = Distinct(4, 3);
@@ -669,6 +696,90 @@ TEST_F(SkeletonImportTest, ReplacingWithASkeletonDropsTheFrames) {
     EXPECT_EQ(s->m_TextureCount, 0);
     EXPECT_FALSE(s->HasEntries());
     EXPECT_FALSE(s->HasMasks());
+}
+
+}  // namespace
+
+// --- vector files ---
+
+namespace {
+
+class VectorImportTest : public ImageImportTest {
+protected:
+    void SetUp() override {
+        ImageImportTest::SetUp();
+        SpriteVector_Install();
+    }
+};
+
+// A ".vxs" name in any case is read as vector data; data that fails its
+// checks adds nothing.
+TEST_F(VectorImportTest, VxsFilesBecomeVectorSprites) {
+    WriteFile(game + "/art.VXS", VectorFixture_Standard().Bytes());
+    VxFile bad = VectorFixture_Standard();
+    bad.frames[0].placements[1].item = 9;
+    WriteFile(game + "/bad.vxs", bad.Bytes());
+    VxFile masked = VectorFixture_Standard();
+    masked.maskWidth = 4;
+    masked.maskHeight = 2;
+    masked.masks = {{0x83, 0x03}};
+    mkdir(save.c_str(), 0777);
+    WriteFile(save + "/masked.vxs", masked.Bytes());
+    struct Case {
+        const char* file;
+        int32_t width;  // -1: refused
+        bool precise;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"art.VXS", 32, false, nullptr},
+        {"masked.vxs", 4, true, nullptr},
+        {"bad.vxs", -1, false, "Vector sprite file bad.vxs refused: a placement names an item that does not exist"},
+        {"none.vxs", -1, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        trace.text.clear();
+        const int32_t count = Sprite_Count();
+        const double index = RealByName("sprite_add", {c.file, 1, 0, 0, 6, 7});
+        if (c.line != nullptr) {
+            EXPECT_TRUE(trace.Has(c.line)) << c.file << ": " << trace.text;
+        }
+        if (c.width < 0) {
+            EXPECT_EQ(index, -1) << c.file;
+            EXPECT_EQ(Sprite_Count(), count) << c.file;
+            continue;
+        }
+        ASSERT_GE(index, 0) << c.file;
+        const CSprite* s = Sprite_Get(static_cast<int32_t>(index));
+        EXPECT_EQ(s->m_Kind, SPRITE_KIND_VECTOR) << c.file;
+        EXPECT_EQ(s->m_FrameCount, 3) << c.file;
+        EXPECT_EQ(s->m_Width, c.width) << c.file;
+        EXPECT_EQ(s->m_Precise, c.precise) << c.file;
+        EXPECT_EQ(s->HasMasks(), c.precise) << c.file;
+        EXPECT_EQ(s->m_OriginX, 6) << c.file;
+        EXPECT_EQ(s->m_BBoxRight, 32) << c.file;
+        EXPECT_EQ(TextByName("sprite_get_name", {index}), "__newsprite" + std::to_string(static_cast<int>(index)));
+    }
+}
+
+// A path is never cut short: one past 1,024 bytes is found, one past the
+// resolver's limit is refused with a line.
+TEST_F(VectorImportTest, LongPathsAreFoundWholeOrRefused) {
+    std::string folder;
+    for (int i = 0; i < 6; ++i) {
+        folder += std::string(200, static_cast<char>('a' + i)) + "/";
+        ASSERT_EQ(mkdir((game + "/" + folder).c_str(), 0777), 0);
+    }
+    const std::string path = folder + "art.vxs";
+    ASSERT_GT(path.size(), 1024u);
+    WriteFile(game + "/" + path, VectorFixture_Standard().Bytes());
+    EXPECT_GE(RealByName("sprite_add", {path.c_str(), 1, 0, 0, 0, 0}), 0);
+
+    const int32_t count = Sprite_Count();
+    const std::string tooLong = std::string(2100, 'x') + ".vxs";
+    EXPECT_EQ(RealByName("sprite_add", {tooLong.c_str(), 1, 0, 0, 0, 0}), -1);
+    EXPECT_EQ(Sprite_Count(), count);
+    EXPECT_NE(trace.text.find("path too long"), std::string::npos) << trace.text;
 }
 
 }  // namespace

@@ -414,8 +414,6 @@ TEST_F(BackgroundEntriesTest, MissingBackgroundsAndUrlsReport) {
         {"background_replace", {5, "a.png", 0, 0}, 0, "Trying to replace non-existing background."},
         {"background_delete", {5}, 0, "Trying to delete non-existing background."},
         {"background_duplicate", {5}, -1, "Trying to duplicate non-existing background."},
-        {"background_add", {"https://example.org/a.png", 0, 0}, -1, "background_add: cannot load an image from a URL"},
-        {"sprite_add", {"http://example.org/a.png", 1, 0, 0, 0, 0}, -1, "sprite_add: cannot load an image from a URL"},
     };
     for (const Case& c : cases) {
         ErrorCapture errors;
