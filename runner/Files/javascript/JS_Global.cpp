@@ -19,6 +19,8 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_ObjectFunction.h"
 #include "Files/javascript/JS_Property.h"
+#include "Files/javascript/JS_MathObject.h"
+#include "Files/javascript/JS_NumberMethods.h"
 #include "Files/javascript/JS_StringMethods.h"
 
 namespace {
@@ -236,6 +238,9 @@ void JS_InitStandardObjects() {
     JS_InitObject();
     JS_InitArray();
     JS_InitString();
-    // The Math, Boolean, Error, Number, Date, RegExp and JSON objects follow
-    // here, in that order, once their set-ups exist.
+    JS_InitMath();
+    JS_InitBoolean();
+    // The Error object's set-up follows here once it exists.
+    JS_InitNumber();
+    // The Date, RegExp and JSON objects follow here, in that order, once their set-ups exist.
 }
