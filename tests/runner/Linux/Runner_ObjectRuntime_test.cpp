@@ -347,4 +347,48 @@ TEST_F(RunnerObjectRuntime, StandardObjectsAndOperatorsActAsTheLanguageSays) {
               "finally\n");
 }
 
+// Variables of the text-and-number game.
+const char* const kTextVariables = R"(
+.instance toUpperCase 0
+.instance split 1
+.instance length 2
+.instance replace 3
+.instance substring 4
+.instance toString 5
+.instance toPrecision 6
+.instance Math 7
+.instance round 8
+.instance rmMain 9
+)";
+
+std::string Real(const std::string& text) { return "    push.d " + text + "\n    conv.d.v\n"; }
+
+std::string TextCreateCode() {
+    std::string c = "\n.entry pfl_Object_objMain_Create_0 locals=1\n";
+    c += Print("upper: ", Method(Value("\"\xC3\xBF\xC3\x9F\""), "toUpperCase", "", 0));
+    c += Print("pieces: ", Method(Value("\"a,b,,c\""), "split", Value("\",\""), 1) + "    push.v $length$ target=-9\n");
+    c += Print("replace: ", Method(Value("\"abcb\""), "replace", Value("\"[$`|$&|$']\"") + Value("\"b\""), 2));
+    c += Print("substring: ", Method(Value("\"abcde\""), "substring", Int(1) + Int(3), 2));
+    c += Print("hex: ", Method(Int(255), "toString", Int(16), 1));
+    c += Print("precision: ", Method(Int(5), "toPrecision", Int(3), 1));
+    c += Print("round: ", Method(Global("Math"), "round", Real("-2.5"), 1));
+    return c;
+}
+
+TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
+    WriteGame(R"({"game": {"name": "js_text", "header_version": 15, "flags": ["object_model"]},
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})",
+              std::string(kTextVariables) + TextCreateCode(), 1);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "upper: \xC5\xB8\xC3\x9F\n"
+              "pieces: 4\n"
+              "replace: a[a|b|cb]cb\n"
+              "substring: bc\n"
+              "hex: ff\n"
+              "precision: 5.00\n"
+              "round: -2\n");
+}
+
 }  // namespace
