@@ -16,6 +16,7 @@
 #include "Files/javascript/JS_ArrayMethods.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
+#include "Files/javascript/JS_ErrorObject.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_ObjectFunction.h"
 #include "Files/javascript/JS_Property.h"
@@ -240,7 +241,7 @@ void JS_InitStandardObjects() {
     JS_InitString();
     JS_InitMath();
     JS_InitBoolean();
-    // The Error object's set-up follows here once it exists.
+    JS_InitError();
     JS_InitNumber();
     // The Date, RegExp and JSON objects follow here, in that order, once their set-ups exist.
 }
