@@ -18,6 +18,7 @@
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_ErrorObject.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Json.h"
 #include "Files/javascript/JS_ObjectFunction.h"
 #include "Files/javascript/JS_Property.h"
 #include "Files/javascript/JS_MathObject.h"
@@ -243,5 +244,6 @@ void JS_InitStandardObjects() {
     JS_InitBoolean();
     JS_InitError();
     JS_InitNumber();
-    // The Date, RegExp and JSON objects follow here, in that order, once their set-ups exist.
+    // The Date and RegExp objects follow here, in that order, once their set-ups exist.
+    JS_InitJSON();
 }

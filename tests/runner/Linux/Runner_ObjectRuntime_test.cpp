@@ -358,8 +358,17 @@ const char* const kTextVariables = R"(
 .instance toPrecision 6
 .instance Math 7
 .instance round 8
+.builtin argument0
 .instance rmMain 9
+.instance JSON 10
+.instance parse 11
 )";
+
+// tryParse(JSON) shows "caught " + the text of what JSON.parse of a text with a stray character throws.
+std::string TextScripts() {
+    return TryScript("tryParse", "args=1 locals=3", "    push.l.v $e$\n    call.i string argc=1\n",
+                     Method("    push.v $argument0$\n", "parse", Value("\"{\\\"a\\\":1}x\""), 1) + "    popz.v\n");
+}
 
 std::string Real(const std::string& text) { return "    push.d " + text + "\n    conv.d.v\n"; }
 
@@ -372,14 +381,16 @@ std::string TextCreateCode() {
     c += Print("hex: ", Method(Int(255), "toString", Int(16), 1));
     c += Print("precision: ", Method(Int(5), "toPrecision", Int(3), 1));
     c += Print("round: ", Method(Global("Math"), "round", Real("-2.5"), 1));
+    c += Global("JSON") + "    call.i tryParse argc=1\n    popz.v\n";
     return c;
 }
 
 TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
     WriteGame(R"({"game": {"name": "js_text", "header_version": 15, "flags": ["object_model"]},
+ "scripts": ["tryParse"],
  "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
  "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})",
-              std::string(kTextVariables) + TextCreateCode(), 1);
+              std::string(kTextVariables) + TextScripts() + TextCreateCode(), 2);
     EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
     EXPECT_EQ(Output(),
               "upper: \xC5\xB8\xC3\x9F\n"
@@ -388,7 +399,9 @@ TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
               "substring: bc\n"
               "hex: ff\n"
               "precision: 5.00\n"
-              "round: -2\n");
+              "round: -2\n"
+              "caught SyntaxError: JSON.parse - unexpected non-whitespace character at pos 7 of input\n"
+              "finally\n");
 }
 
 }  // namespace
