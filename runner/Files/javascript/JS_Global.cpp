@@ -16,6 +16,7 @@
 #include "Files/javascript/JS_ArrayMethods.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
+#include "Files/javascript/JS_DateObject.h"
 #include "Files/javascript/JS_ErrorObject.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Json.h"
@@ -244,6 +245,7 @@ void JS_InitStandardObjects() {
     JS_InitBoolean();
     JS_InitError();
     JS_InitNumber();
-    // The Date and RegExp objects follow here, in that order, once their set-ups exist.
+    JS_InitDate();
+    JS_InitRegExp();
     JS_InitJSON();
 }

@@ -362,6 +362,8 @@ const char* const kTextVariables = R"(
 .instance rmMain 9
 .instance JSON 10
 .instance parse 11
+.instance Date 12
+.instance toISOString 13
 )";
 
 // tryParse(JSON) shows "caught " + the text of what JSON.parse of a text with a stray character throws.
@@ -381,6 +383,9 @@ std::string TextCreateCode() {
     c += Print("hex: ", Method(Int(255), "toString", Int(16), 1));
     c += Print("precision: ", Method(Int(5), "toPrecision", Int(3), 1));
     c += Print("round: ", Method(Global("Math"), "round", Real("-2.5"), 1));
+    const std::string epoch = Int(0) + Global("Date") + "    call.i @@new@@ argc=2\n";  // new Date(0)
+    c += Print("epoch: ", Method(epoch, "toISOString", "", 0));
+    c += Print("parsed: ", Method(Global("Date"), "parse", Value("\"2000-01-01T05:30:00.000+05:30\""), 1));
     c += Global("JSON") + "    call.i tryParse argc=1\n    popz.v\n";
     return c;
 }
@@ -400,6 +405,8 @@ TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
               "hex: ff\n"
               "precision: 5.00\n"
               "round: -2\n"
+              "epoch: 1970-01-01T00:00:00.000Z\n"
+              "parsed: 946684800000\n"
               "caught SyntaxError: JSON.parse - unexpected non-whitespace character at pos 7 of input\n"
               "finally\n");
 }
