@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Files/javascript/JS_Array.h"
@@ -31,14 +32,7 @@ struct IndexName {
     explicit IndexName(int64_t k) { std::snprintf(text, sizeof text, "%u", static_cast<uint32_t>(k)); }
 };
 
-// A value released at the end of its scope.
-struct Local {
-    ScriptValue v = JS_UnsetValue();
-    Local() = default;
-    Local(const Local&) = delete;
-    Local& operator=(const Local&) = delete;
-    ~Local() { ScriptValue_Free(&v); }
-};
+using Local = JSLocalValue;
 
 // ToUint32 / ToInt32 of a value as a number; false when an exception is pending.
 bool Uint32Of(const ScriptValue* value, uint32_t* out) {
@@ -508,13 +502,7 @@ void ArrayReduceRight(ScriptValue* r, CInstance* s, CInstance*, int32_t c, Scrip
     Reducer(Walk::ReduceRight, r, s, c, a);
 }
 
-struct MethodEntry {
-    const char* name;
-    JSNative handler;
-    int32_t length;
-};
-
-const MethodEntry kMethods[] = {
+const JSMethodEntry kMethods[] = {
     {"toString", JS_Array_toString, 0},               // ()
     {"toLocaleString", ArrayToLocaleString, 0},       // ()
     {"concat", ArrayConcat, 1},                       // (items ...)
@@ -609,17 +597,12 @@ void JS_Array_construct(ScriptValue* result, CInstance*, CInstance*, int32_t arg
 }
 
 void JS_InitArray() {
-    VxObjectBase* prototype = JS_NewObject();
-    prototype->AddStringProperty("[[Class]]", "[[Array]]", 0);
-    JS_SetPrototype(prototype, g_JSPrototypes.object);
-    prototype->AddBoolProperty("[[Extensible]]", true, 0);
-    for (const MethodEntry& m : kMethods) JS_DefineMethod(prototype, m.name, m.handler, m.length, kMethodFlags);
+    VxObjectBase* prototype =
+        JS_NewStandardPrototype("[[Array]]", kMethods, static_cast<int32_t>(std::size(kMethods)));
     g_JSPrototypes.array = prototype;
 
     VxObjectBase* constructor = JS_NewFunctionObject(JS_Array_construct, 0, false);
     JS_DefineMethod(constructor, "isArray", JS_Array_isArray, 0, 0);
     constructor->AddFunctionProperty("[[Construct]]", reinterpret_cast<void*>(&JS_Array_construct), 0);
-    prototype->AddObjectProperty("constructor", constructor, 0);
-    JS_SetConstructorPrototype(constructor, prototype, 0);
-    g_pGlobalObject->AddObjectProperty("Array", constructor, 0);
+    JS_PublishConstructor(constructor, prototype, 0, "Array");
 }

@@ -16,9 +16,15 @@
 #include "Files/javascript/JS_ArrayMethods.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
+#include "Files/javascript/JS_DateObject.h"
+#include "Files/javascript/JS_ErrorObject.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/javascript/JS_Json.h"
 #include "Files/javascript/JS_ObjectFunction.h"
 #include "Files/javascript/JS_Property.h"
+#include "Files/javascript/JS_MathObject.h"
+#include "Files/javascript/JS_NumberMethods.h"
+#include "Files/javascript/JS_StringMethods.h"
 
 namespace {
 
@@ -78,6 +84,23 @@ void JS_SetConstructorPrototype(VxObjectBase* constructor, VxObjectBase* prototy
     JS_EnsureSlots(constructor, 1);
     ScriptValue_Free(&constructor->m_pSlots[0]);
     constructor->m_pSlots[0] = JS_ObjectValue(prototype, flags);
+}
+
+VxObjectBase* JS_NewStandardPrototype(const char* className, const JSMethodEntry* methods, int32_t count) {
+    VxObjectBase* prototype = JS_NewObject();
+    prototype->AddStringProperty("[[Class]]", className, 0);
+    JS_SetPrototype(prototype, g_JSPrototypes.object);
+    prototype->AddBoolProperty("[[Extensible]]", true, 0);
+    for (int32_t i = 0; i < count; ++i)
+        JS_DefineMethod(prototype, methods[i].name, methods[i].handler, methods[i].length, kMethodFlags);
+    return prototype;
+}
+
+void JS_PublishConstructor(VxObjectBase* constructor, VxObjectBase* prototype, uint32_t slotFlags,
+                           const char* globalName) {
+    prototype->AddObjectProperty("constructor", constructor, 0);
+    JS_SetConstructorPrototype(constructor, prototype, slotFlags);
+    g_pGlobalObject->AddObjectProperty(globalName, constructor, 0);
 }
 
 VxObjectBase* JS_BuiltinsObject() { return s_pBuiltins; }
@@ -217,6 +240,12 @@ void JS_InitStandardObjects() {
     JS_InitGlobalObject();
     JS_InitObject();
     JS_InitArray();
-    // The String, Math, Boolean, Error, Number, Date, RegExp and JSON objects
-    // follow here, in that order, once their set-ups exist.
+    JS_InitString();
+    JS_InitMath();
+    JS_InitBoolean();
+    JS_InitError();
+    JS_InitNumber();
+    JS_InitDate();
+    JS_InitRegExp();
+    JS_InitJSON();
 }

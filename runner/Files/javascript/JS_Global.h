@@ -17,6 +17,20 @@ VxObjectBase* JS_BuiltinsObject();
 // Defines a native function object (length `argumentCount`) under the name.
 void JS_DefineMethod(VxObjectBase* object, const char* name, JSNative handler, int32_t argumentCount,
                      uint32_t flags);
+// One method of a standard prototype.
+struct JSMethodEntry {
+    const char* name;
+    JSNative handler;
+    int32_t length;
+};
+// A standard prototype: a new object of the class whose prototype is the
+// Object prototype, extensible, with the methods (writable and configurable).
+VxObjectBase* JS_NewStandardPrototype(const char* className, const JSMethodEntry* methods, int32_t count);
+// Links a constructor and its prototype ("constructor", flags 0; value slot 0
+// with slotFlags) and sets the global of the name (flags 0).
+void JS_PublishConstructor(VxObjectBase* constructor, VxObjectBase* prototype, uint32_t slotFlags,
+                           const char* globalName);
+
 // A constructor's value slot 0: the prototype its [[Construct]] and [[HasInstance]] read.
 void JS_SetConstructorPrototype(VxObjectBase* constructor, VxObjectBase* prototype, uint32_t flags);
 

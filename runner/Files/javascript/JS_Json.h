@@ -6,6 +6,15 @@
 
 struct json_object;
 
+// Builds the JSON object (parse and stringify) and sets global "JSON".
+void JS_InitJSON();
+
+// JSON.parse: the object of argument 0's JSON text (a scalar or null at the
+// top stays that value). A text with more than white space after its value
+// raises the SyntaxError that names the offset where the value ended; any
+// other fault "JSON.parse - error parsing input data".
+void JS_JSON_parse(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
 // JSON.stringify: the own enumerable properties of argument 0 as a JSON
 // object's text; undefined when argument 0 is no object.
 void JS_JSON_stringify(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -119,6 +119,16 @@ inline const char* JS_TextOf(const ScriptValue* value) {
     return text != nullptr ? text : "";
 }
 
+// A value released at the end of its scope (natives' temporaries).
+struct JSLocalValue {
+    ScriptValue v = JS_UnsetValue();
+    JSLocalValue() = default;
+    JSLocalValue(const JSLocalValue&) = delete;
+    JSLocalValue& operator=(const JSLocalValue&) = delete;
+    ~JSLocalValue() { ScriptValue_Free(&v); }
+    const char* Text() const { return JS_TextOf(&v); }
+};
+
 // The interpreter and the natives carry "this" in their instance parameters:
 // any script object travels there. CInstance keeps VxObjectBase at its start,
 // so the pointer is the same; these casts never look at the dynamic type.

@@ -10,8 +10,12 @@ namespace {
 
 constexpr const char* kModuleTag = "files/javascript/Javascript_Function";
 
-// Appends the UTF-8 form of a code point; nothing for values of 0x200000 and above.
-int32_t PutUtf8(char* out, uint32_t c) {
+bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+}  // namespace
+
+int32_t JS_PutUtf8(char* out, uint32_t c) {
     if (c < 0x80) {
         out[0] = static_cast<char>(c);
         return 1;
@@ -36,11 +40,6 @@ int32_t PutUtf8(char* out, uint32_t c) {
     }
     return 0;
 }
-
-bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-}  // namespace
 
 C_UTF16String::C_UTF16String(const char* utf8) : m_pUnits(nullptr), m_Count(0) {
     JSUtf8Cursor cursor;
@@ -87,12 +86,12 @@ void JS_Utf16ToString(const C_UTF16String* text, ScriptValue* result, int32_t st
         if (IsHigh(u) && i + 1 < end) {
             const uint32_t next = text->m_pUnits[i + 1];
             if (IsLow(next)) {
-                n += PutUtf8(out + n, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
+                n += JS_PutUtf8(out + n, 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00));
                 ++i;
             }
             continue;  // a high surrogate without its partner is dropped
         }
-        n += PutUtf8(out + n, u);
+        n += JS_PutUtf8(out + n, u);
     }
     out[n] = '\0';
     ScriptValue_Free(result);

@@ -23,6 +23,10 @@ public:
     int32_t m_Count;
 };
 
+// Writes the UTF-8 form of a code point (1 to 4 bytes, no NUL) and returns
+// its byte count; nothing (0) for values of 0x200000 and above.
+int32_t JS_PutUtf8(char* out, uint32_t c);
+
 // The units [start, start + count) as a new UTF-8 string value in *result
 // (surrogate pairs joined; a high surrogate followed by another unit is
 // dropped; a trailing high or a lone low surrogate is written as itself).

@@ -347,4 +347,68 @@ TEST_F(RunnerObjectRuntime, StandardObjectsAndOperatorsActAsTheLanguageSays) {
               "finally\n");
 }
 
+// Variables of the text-and-number game.
+const char* const kTextVariables = R"(
+.instance toUpperCase 0
+.instance split 1
+.instance length 2
+.instance replace 3
+.instance substring 4
+.instance toString 5
+.instance toPrecision 6
+.instance Math 7
+.instance round 8
+.builtin argument0
+.instance rmMain 9
+.instance JSON 10
+.instance parse 11
+.instance Date 12
+.instance toISOString 13
+)";
+
+// tryParse(JSON) shows "caught " + the text of what JSON.parse of a text with a stray character throws.
+std::string TextScripts() {
+    return TryScript("tryParse", "args=1 locals=3", "    push.l.v $e$\n    call.i string argc=1\n",
+                     Method("    push.v $argument0$\n", "parse", Value("\"{\\\"a\\\":1}x\""), 1) + "    popz.v\n");
+}
+
+std::string Real(const std::string& text) { return "    push.d " + text + "\n    conv.d.v\n"; }
+
+std::string TextCreateCode() {
+    std::string c = "\n.entry pfl_Object_objMain_Create_0 locals=1\n";
+    c += Print("upper: ", Method(Value("\"\xC3\xBF\xC3\x9F\""), "toUpperCase", "", 0));
+    c += Print("pieces: ", Method(Value("\"a,b,,c\""), "split", Value("\",\""), 1) + "    push.v $length$ target=-9\n");
+    c += Print("replace: ", Method(Value("\"abcb\""), "replace", Value("\"[$`|$&|$']\"") + Value("\"b\""), 2));
+    c += Print("substring: ", Method(Value("\"abcde\""), "substring", Int(1) + Int(3), 2));
+    c += Print("hex: ", Method(Int(255), "toString", Int(16), 1));
+    c += Print("precision: ", Method(Int(5), "toPrecision", Int(3), 1));
+    c += Print("round: ", Method(Global("Math"), "round", Real("-2.5"), 1));
+    const std::string epoch = Int(0) + Global("Date") + "    call.i @@new@@ argc=2\n";  // new Date(0)
+    c += Print("epoch: ", Method(epoch, "toISOString", "", 0));
+    c += Print("parsed: ", Method(Global("Date"), "parse", Value("\"2000-01-01T05:30:00.000+05:30\""), 1));
+    c += Global("JSON") + "    call.i tryParse argc=1\n    popz.v\n";
+    return c;
+}
+
+TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
+    WriteGame(R"({"game": {"name": "js_text", "header_version": 15, "flags": ["object_model"]},
+ "scripts": ["tryParse"],
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})",
+              std::string(kTextVariables) + TextScripts() + TextCreateCode(), 2);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "upper: \xC5\xB8\xC3\x9F\n"
+              "pieces: 4\n"
+              "replace: a[a|b|cb]cb\n"
+              "substring: bc\n"
+              "hex: ff\n"
+              "precision: 5.00\n"
+              "round: -2\n"
+              "epoch: 1970-01-01T00:00:00.000Z\n"
+              "parsed: 946684800000\n"
+              "caught SyntaxError: JSON.parse - unexpected non-whitespace character at pos 7 of input\n"
+              "finally\n");
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "JSRuntimeFixture.h"
+#include "JSStandardFixture.h"
 #include "Files/javascript/JS_Json.h"
 
 namespace {
@@ -77,6 +78,65 @@ TEST_F(JSJson, ObjectsFromParsedJson) {
     ASSERT_NE(JS_AsObject(d.v), nullptr);
     JS_GetOwnProperty(d.v.obj, &e.v, "e");
     EXPECT_EQ(RealOf(e.v), 1);
+}
+
+using JSJsonObject = JSStandardTest;
+
+// JSON.parse of the text: the result's "a" member or value as text, or "<Kind: message>" for a throw.
+std::string Parse(const char* text) {
+    JS_ResetExceptionState();
+    Held result;
+    ScriptValue args[1] = {Str(text)};
+    JS_JSON_parse(&result.v, nullptr, nullptr, 1, args);
+    ScriptValue_Free(&args[0]);
+    if (g_JSException.active) {
+        VxObjectBase* error = JS_AsObject(g_JSException.thrown);
+        const VariableListEntry* name = JS_FindMember(error, "name");
+        const VariableListEntry* message = JS_FindMember(error, "message");
+        return std::string("<") + JS_TextOf(&name->value) + ": " + JS_TextOf(&message->value) + ">";
+    }
+    Held shown;
+    if (VxObjectBase* object = JS_AsObject(result.v)) {
+        Held a;
+        JS_Get(object, &a.v, "a");
+        JS_ToString(&shown.v, &a.v);
+    } else {
+        JS_ToString(&shown.v, &result.v);
+    }
+    return shown.Text();
+}
+
+TEST_F(JSJsonObject, ParseReportsWhereTheValueEnded) {
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{\"a\":1}", "1"},
+        {"{\"a\":{\"b\":2}}", "[object Object]"},
+        {"{\"a\":1}x", "<SyntaxError: JSON.parse - unexpected non-whitespace character at pos 7 of input>"},
+        {"{a:1}", "<SyntaxError: JSON.parse - unexpected non-whitespace character at pos 1 of input>"},
+        {"{\"a\":", "<SyntaxError: JSON.parse - error parsing input data>"},
+        {"", "<SyntaxError: JSON.parse - error parsing input data>"},
+        {"{\"a\":1} \n", "1"},
+        {"{\"a\":1} x", "<SyntaxError: JSON.parse - unexpected non-whitespace character at pos 8 of input>"},
+        {"\"text\"", "text"},
+        {"2.5", "2.5"},
+        {"null", "null"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Parse(c.text), c.expected) << c.text;
+}
+
+TEST_F(JSJsonObject, TheJsonObjectIsAPlainObject) {
+    VxObjectBase* json = GlobalObject("JSON");
+    ASSERT_NE(json, nullptr);
+    Held text;
+    Invoke(json, "toString", &text.v);
+    EXPECT_EQ(TextOf(text.v), "[object Object]");
+    Held parsed;
+    Invoke(json, "parse", &parsed.v, {Str("{\"a\":3}")});
+    Held a;
+    Get(JS_AsObject(parsed.v), "a", &a.v);
+    EXPECT_EQ(TextOf(a.v), "3");
 }
 
 }  // namespace
