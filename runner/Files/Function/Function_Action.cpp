@@ -53,7 +53,7 @@ float Rel(float v, float base) { return Relative() ? base + v : v; }
 
 void CallBuiltin(const char* name, CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                  ScriptValue* args) {
-    static std::unordered_map<std::string, int32_t> ids;
+    static std::unordered_map<const char*, int32_t> ids;  // names are the callers' literals
     auto found = ids.find(name);
     if (found == ids.end()) {
         int32_t id = -1;

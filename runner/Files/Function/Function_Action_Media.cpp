@@ -399,18 +399,14 @@ GAME_BUILTIN(F_ActionDrawRectangle) {
     Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, Arg_GetReal(args, 4) > 0);
 }
 
-GAME_BUILTIN(F_ActionDrawGradientHor) {
+// Colours 1 and 2 from left to right, or from top to bottom.
+template <bool Vertical>
+GAME_BUILTIN(F_ActionDrawGradient) {
     GAME_NEED_ARGS(6);
     const Box b = BoxArgs(args, self);
     const auto c1 = static_cast<uint32_t>(I(args, 4)), c2 = static_cast<uint32_t>(I(args, 5));
-    Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
-}
-
-GAME_BUILTIN(F_ActionDrawGradientVert) {
-    GAME_NEED_ARGS(6);
-    const Box b = BoxArgs(args, self);
-    const auto c1 = static_cast<uint32_t>(I(args, 4)), c2 = static_cast<uint32_t>(I(args, 5));
-    Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
+    if (Vertical) Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c1, c2, c2, false);
+    else Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, c1, c2, c2, c1, false);
 }
 
 GAME_BUILTIN(F_ActionDrawEllipse) {
@@ -497,8 +493,8 @@ void FunctionAction_RegisterScoreToEffects() {
     Code_Function_Add("action_draw_text", F_ActionDrawText, 3, false);
     Code_Function_Add("action_draw_text_transformed", F_ActionDrawTextTransformed, 6, false);
     Code_Function_Add("action_draw_rectangle", F_ActionDrawRectangle, 5, false);
-    Code_Function_Add("action_draw_gradient_hor", F_ActionDrawGradientHor, 6, false);
-    Code_Function_Add("action_draw_gradient_vert", F_ActionDrawGradientVert, 6, false);
+    Code_Function_Add("action_draw_gradient_hor", F_ActionDrawGradient<false>, 6, false);
+    Code_Function_Add("action_draw_gradient_vert", F_ActionDrawGradient<true>, 6, false);
     Code_Function_Add("action_draw_ellipse", F_ActionDrawEllipse, 5, false);
     Code_Function_Add("action_draw_ellipse_gradient", F_ActionDrawEllipseGradient, 6, false);
     Code_Function_Add("action_draw_line", F_ActionDrawLine, 4, false);
