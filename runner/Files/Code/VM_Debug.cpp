@@ -7,6 +7,7 @@
 #include "Files/Code/Code_With.h"
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_CodeRecord.h"
+#include "Files/Code/VM_DebugIO.h"
 
 Breakpoint BreakpointTable[kVMBreakpointSlots];
 
@@ -14,18 +15,6 @@ namespace {
 
 constexpr int32_t kUsableBreakpoints = kVMBreakpointSlots - 1;
 constexpr int32_t kWindowEntries = 50;
-
-void WriteNumber(IBuffer* buffer, int32_t type, double value) {
-    ScriptValue v = ScriptValue_Real(value);
-    buffer->Write(type, &v);
-}
-
-// The 8 bytes of a 64-bit number as they are (addresses keep all their bits).
-void WriteU64(IBuffer* buffer, uint64_t bits) {
-    ScriptValue v = ScriptValue_Real(0.0);
-    v.v64 = static_cast<int64_t>(bits);
-    buffer->Write(eBuffer_U64, &v);
-}
 
 // True when the walk over a block's instructions from its start meets `offset`.
 bool IsBoundary(const uint8_t* block, int64_t length, int64_t offset) {
@@ -111,21 +100,21 @@ void VM_Shutdown() { VM_WithCollectListFree(); }
 void Debug_WriteString(IBuffer* buffer, const char* text) {
     if (text == nullptr) text = "<null>";
     const size_t length = std::strlen(text) + 1;
-    WriteNumber(buffer, eBuffer_U32, static_cast<double>(length));
+    Debug_WriteU32(buffer, static_cast<uint32_t>(length));
     buffer->WriteBlock(text, 1, static_cast<int32_t>(length));
 }
 
 void VM_DebugWriteValue(const ScriptValue* value, IBuffer* buffer) {
-    WriteNumber(buffer, eBuffer_U32, static_cast<double>(value->kind));
+    Debug_WriteU32(buffer, static_cast<uint32_t>(value->kind));
     switch (value->Kind()) {
         case VALUE_REAL:
-        case VALUE_BOOL: WriteNumber(buffer, eBuffer_F64, value->real); break;
+        case VALUE_BOOL: Debug_WriteF64(buffer, value->real); break;
         case VALUE_STRING: Debug_WriteString(buffer, ScriptValue_GetText(value)); break;
         case VALUE_ARRAY:
         case VALUE_PTR:
         case VALUE_OBJECT:
-        case VALUE_INT64: WriteU64(buffer, static_cast<uint64_t>(value->v64)); break;
-        case VALUE_INT32: WriteNumber(buffer, eBuffer_S32, value->v32); break;
+        case VALUE_INT64: Debug_WriteU64(buffer, static_cast<uint64_t>(value->v64)); break;
+        case VALUE_INT32: Debug_WriteS32(buffer, value->v32); break;
         default: break;
     }
 }
@@ -139,7 +128,7 @@ int32_t VM_DebugWriteWindowHeader(IBuffer* buffer, int32_t count, int32_t* start
         n = count - *start < kWindowEntries ? count - *start : kWindowEntries;
     }
     if (n < 0) n = 0;
-    WriteNumber(buffer, eBuffer_U32, static_cast<double>(count));
-    WriteNumber(buffer, eBuffer_U32, static_cast<double>(n));
+    Debug_WriteU32(buffer, static_cast<uint32_t>(count));
+    Debug_WriteU32(buffer, static_cast<uint32_t>(n));
     return n;
 }

@@ -2,6 +2,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_DebugIO.h"
 #include "Files/Support/Support_DsGrid.h"
 #include "Files/Support/Support_DsList.h"
 #include "Files/Support/Support_DsMap.h"
@@ -12,19 +13,14 @@
 
 namespace {
 
-constexpr double kMissing = 4294967295.0;
+constexpr uint32_t kMissing = 0xFFFFFFFFu;
 constexpr int64_t kWholeGridCells = 400;
-
-void WriteU32(IBuffer* buffer, double value) {
-    ScriptValue v = ScriptValue_Real(value);
-    buffer->Write(eBuffer_U32, &v);
-}
 
 // The structure of an id, or u32 4294967295 written and null.
 template <typename T>
 T* FindOrWriteMissing(IBuffer* buffer, DsTable<T>* table, int32_t id) {
     T* structure = DsTable_Get(table, id);
-    if (structure == nullptr) WriteU32(buffer, kMissing);
+    if (structure == nullptr) Debug_WriteU32(buffer, kMissing);
     return structure;
 }
 
@@ -83,7 +79,7 @@ void VM_DebugWriteMap(IBuffer* buffer, int32_t map, int32_t start) {
 void VM_DebugWriteList(IBuffer* buffer, int32_t list, int32_t start) {
     const CDS_List* l = DsTable_Get(&g_DsLists, list);
     if (l == nullptr) {
-        WriteU32(buffer, kMissing);
+        Debug_WriteU32(buffer, kMissing);
         return;
     }
     const int32_t n = VM_DebugWriteWindowHeader(buffer, l->GetCount(), &start);
@@ -93,13 +89,13 @@ void VM_DebugWriteList(IBuffer* buffer, int32_t list, int32_t start) {
 void VM_DebugWriteGrid(IBuffer* buffer, int32_t grid, int32_t column) {
     const CDS_Grid* g = DsTable_Get(&g_DsGrids, grid);
     if (g == nullptr) {
-        WriteU32(buffer, kMissing);
+        Debug_WriteU32(buffer, kMissing);
         return;
     }
     const int32_t width = g->m_cells != nullptr ? g->m_width : 0;
     const int32_t height = g->m_cells != nullptr ? g->m_height : 0;
-    WriteU32(buffer, width);
-    WriteU32(buffer, height);
+    Debug_WriteU32(buffer, width);
+    Debug_WriteU32(buffer, height);
     int32_t first = 0;
     int32_t columns = 0;
     if (column < 0) {
@@ -108,18 +104,18 @@ void VM_DebugWriteGrid(IBuffer* buffer, int32_t grid, int32_t column) {
         first = column;
         columns = 1;
     }
-    WriteU32(buffer, columns);
+    Debug_WriteU32(buffer, columns);
     for (int32_t x = first; x < first + columns; ++x)
         for (int32_t y = 0; y < height; ++y) VM_DebugWriteValue(g->GetCell(x, y), buffer);
 }
 
 void VM_DebugWriteDSCounts(IBuffer* buffer) {
-    WriteU32(buffer, g_DsLists.length);
-    WriteU32(buffer, g_DsStacks.length);
-    WriteU32(buffer, g_DsMaps.length);
-    WriteU32(buffer, g_DsQueues.length);
-    WriteU32(buffer, g_DsPriorities.length);
-    WriteU32(buffer, g_DsGrids.length);
+    Debug_WriteU32(buffer, g_DsLists.length);
+    Debug_WriteU32(buffer, g_DsStacks.length);
+    Debug_WriteU32(buffer, g_DsMaps.length);
+    Debug_WriteU32(buffer, g_DsQueues.length);
+    Debug_WriteU32(buffer, g_DsPriorities.length);
+    Debug_WriteU32(buffer, g_DsGrids.length);
 }
 
 bool VM_DebugSetListEntry(int32_t list, int32_t entry, const ScriptValue* value) {
