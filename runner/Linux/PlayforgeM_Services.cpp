@@ -25,6 +25,7 @@
 #include "Files/Graphics/DebugOverlay_Fps.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Gui.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Graphics_Services.h"
 #include "Files/Graphics/Graphics_ShaderFunctions.h"
@@ -299,6 +300,9 @@ void Runner_InstallModuleServices() {
     Motion_InstallServices();
     // the profiler: frames, steps, sections and code calls; -profiledump's report
     Profiler_Install();
+    // the debugger link: dormant until a debug server is asked for; the run loop's and the interpreter's service
+    DebugLink_Install();
+    g_DebugLinkServices.bringToFront = GR_Window_BringToFront;
 
     InstallPlatformServices();
 }

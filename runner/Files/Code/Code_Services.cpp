@@ -62,6 +62,14 @@ void Debug_PauseLoop(const char* errorText) {
     if (g_RunnerServices.debugPauseLoop != nullptr) g_RunnerServices.debugPauseLoop(errorText);
 }
 
+DebugModalScope::DebugModalScope() : m_active(Debug_IsConnected() && g_RunnerServices.debugModalBegin != nullptr) {
+    if (m_active) g_RunnerServices.debugModalBegin();
+}
+
+DebugModalScope::~DebugModalScope() {
+    if (m_active && g_RunnerServices.debugModalEnd != nullptr) g_RunnerServices.debugModalEnd();
+}
+
 int32_t Script_Find(const char* name) {
     return g_RunnerServices.scriptFind != nullptr ? g_RunnerServices.scriptFind(name) : -1;
 }

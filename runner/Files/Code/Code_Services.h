@@ -72,6 +72,9 @@ struct RunnerServices {
     void (*gameEnd)();                          // default: room-change code -100
     bool (*debugIsConnected)();
     void (*debugPauseLoop)(const char* errorText);
+    void (*debugTick)();         // one service pass of the debugger link (the interpreter's, every so often)
+    void (*debugModalBegin)();   // a modal dialog opens while the debugger is connected
+    void (*debugModalEnd)();     // and closes
     int32_t (*scriptFind)(const char* name);
     int32_t (*extensionFindFunction)(const char* name);
     bool (*extensionCallFunction)(int32_t id, int32_t argc, ScriptValue* args, ScriptValue* result);
@@ -95,6 +98,18 @@ void Game_End();
 bool Debug_IsConnected();
 // Holds the game in the debugger; `errorText` (or null) is reported to it first.
 void Debug_PauseLoop(const char* errorText);
+// Keeps the debugger link served while a modal dialog blocks the main thread:
+// construct around the dialog. Nothing when no debugger is connected.
+class DebugModalScope {
+public:
+    DebugModalScope();
+    ~DebugModalScope();
+    DebugModalScope(const DebugModalScope&) = delete;
+    DebugModalScope& operator=(const DebugModalScope&) = delete;
+
+private:
+    bool m_active;
+};
 // Index of the first present script with exactly that name, or -1.
 int32_t Script_Find(const char* name);
 // Index of the first extension function with exactly that name, or -1.

@@ -64,6 +64,7 @@ struct DebugStepState {
     uint8_t pauseRequest = 0;       // set by a step's stop, cleared by the pause loop's caller
     bool rearm = false;             // breakpoints go back in before the next instruction
     int32_t instructionCount = 0;   // instructions since the last count reset
+    int64_t serviceTime = 0;        // the debugger link's last service (Timing_Time); the link writes it
 };
 extern DebugStepState g_DebugStep;
 

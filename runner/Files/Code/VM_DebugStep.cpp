@@ -5,6 +5,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Dump.h"
 #include "Files/Code/VM_Exec.h"
+#include "Platform/Timing.h"
 
 DebugStepState g_DebugStep;
 
@@ -13,6 +14,7 @@ namespace {
 constexpr int32_t kStepInto = 0;
 constexpr int32_t kStepOut = 2;
 constexpr int32_t kCountReset = 20000;
+constexpr int64_t kServiceInterval = 500'000;  // microseconds between the link's services from code
 
 int32_t LineAt(const VMFrame* f, int32_t pc) {
     if (f->source == nullptr) return -1;
@@ -43,8 +45,12 @@ uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word) {
         g_DebugStep.rearm = false;
         VM_ArmBreakpoints();
     }
-    // Counted for the link's service every 20000 instructions (filled by the debugger link).
-    if (++g_DebugStep.instructionCount > kCountReset) g_DebugStep.instructionCount = 0;
+    // A long run of code still lets the link answer the tool now and then.
+    if (++g_DebugStep.instructionCount > kCountReset) {
+        g_DebugStep.instructionCount = 0;
+        if (g_RunnerServices.debugTick != nullptr && Timing_Time() - g_DebugStep.serviceTime > kServiceInterval)
+            g_RunnerServices.debugTick();
+    }
     if (g_DebugStep.mode >= 0 && StepStops(f, pc)) g_DebugStep.pauseRequest = 1;
     if (g_DebugStep.pauseRequest == 0) return word;
     g_DebugStep.pauseRequest = 0;

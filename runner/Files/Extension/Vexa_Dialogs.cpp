@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Files/Code/Code_Services.h"
 #include "Files/Networking/Async_Requests.h"
 #include "Files/Support/Support_DsMap.h"
 #include "Linux/MessageBoxM.h"
@@ -74,6 +75,7 @@ TextEntryDialog s_textEntry = nullptr;
 // Message boxes for questions and messages (each answers with its fallback
 // when no box can be shown), the text-entry dialog for input; no login dialog.
 void InputQuery_OpenModal(int32_t id, DialogKind kind, const char* first, const char* second, const char* third) {
+    const DebugModalScope keepDebuggerServed;
     switch (kind) {
         case DIALOG_QUESTION: {
             static const char* const kButtons[] = {"Yes", "No"};

@@ -115,7 +115,10 @@ GAME_BUILTIN(F_ShowText) {
 
 GAME_BUILTIN(F_ShowMessage) {
     GAME_NEED_ARGS(1);
-    GR_Display_ShowMessage(Interaction_DisplayText(&args[0]).c_str());
+    {
+        const DebugModalScope keepDebuggerServed;
+        GR_Display_ShowMessage(Interaction_DisplayText(&args[0]).c_str());
+    }
     IO_Clear();
 }
 
@@ -123,6 +126,7 @@ GAME_BUILTIN(F_ShowQuestion) {
     GAME_NEED_ARGS(1);
     static const char* const kButtons[] = {"Yes", "No"};
     constexpr int kNo = 1;  // the answer when no box can be shown
+    const DebugModalScope keepDebuggerServed;
     const int chosen = Platform_MessageBoxChoice(GR_Display_GetCaption(), Interaction_DisplayText(&args[0]).c_str(),
                                                  kButtons, 2, kNo);
     ScriptValue_SetReal(result, chosen == 0 ? 1 : 0);
@@ -137,6 +141,7 @@ GAME_BUILTIN(F_ShowError) {
 
 // The modal input dialog (Vexa_Dialogs.h) with the window caption; false when cancelled.
 bool AskText(const char* prompt, const std::string& preset, std::string* answer) {
+    const DebugModalScope keepDebuggerServed;
     return InputQuery_GetString(GR_Display_GetCaption(), prompt, preset.c_str(), answer);
 }
 

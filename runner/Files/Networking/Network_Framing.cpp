@@ -14,6 +14,7 @@
 #include "Files/Networking/Linux/vxServerM.h"
 #include "Files/Networking/Linux/vxSocketM.h"
 #include "Files/Networking/Network_Clock.h"
+#include "Files/Networking/Network_Debugger.h"
 #include "Files/Networking/Network_Events.h"
 #include "Files/Networking/Network_Packet.h"
 #include "Files/Networking/Network_Table.h"
@@ -196,8 +197,11 @@ void vxSocket::DeliverMessage(int32_t length, const uint8_t* data) {
 void vxServer::HandleMessage(vxSocket* client, const uint8_t* data, int32_t length) {
     if (m_kind == NET_SOCKET_UDP || client->m_serverState == NET_CLIENT_CONNECTED) {
         if (client->m_debugger && Net_StartsWith(data, length, kNetDebuggerMagic, kNetDebuggerHeaderWord)) {
-            // The debugger link's own messages: read by the debugger link from this buffer.
-            if (client->m_debuggerBuffer != nullptr) client->m_debuggerBuffer->Seek(eBuffer_SeekStart, 0);
+            // The debugger link's own messages: answered by the link into this buffer.
+            if (client->m_debuggerBuffer == nullptr) return;
+            client->m_debuggerBuffer->Seek(eBuffer_SeekStart, 0);
+            if (g_NetDebuggerHooks.packet != nullptr)
+                g_NetDebuggerHooks.packet(client, client->m_debuggerBuffer, data, length);
             return;
         }
         client->DeliverMessage(length, data);
@@ -207,7 +211,8 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* data, int32_t leng
     if (!IsAnswer(data, length)) {
         TraceConsole->Output("ERROR: login failed\n");
         RemoveClient(client);
-        NetSlot_Free(client);
+        if (client->m_debugger) NetSlot_Retire(client);  // it has no table entry
+        else NetSlot_Free(client);
         return;
     }
     uint8_t confirmation[kNetConfirmLength];
@@ -218,6 +223,8 @@ void vxServer::HandleMessage(vxSocket* client, const uint8_t* data, int32_t leng
     client->m_serverState = NET_CLIENT_CONNECTED;
     if (!client->m_debugger)
         NetEvent_Connection(m_id, client->m_id, client->m_peerPort, client->m_peerText, true);
+    else if (g_NetDebuggerHooks.connected != nullptr)
+        g_NetDebuggerHooks.connected(client);
 }
 
 // --- the greeting, client side ---------------------------------------------------------------

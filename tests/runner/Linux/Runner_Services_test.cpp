@@ -83,8 +83,6 @@ TEST_F(RunnerServices, RunHooksAreInstalledOrListed) {
         NULL_HOOK(RunServices, viewMappingsReset, "[views] the 32 view-mapping records"),
         NULL_HOOK(RunServices, pathTableClear, "[paths] path table at start-up"),
         NULL_HOOK(RunServices, backgroundInitTextures, "[draw-core] background textures at \"Init Graphics\""),
-        NULL_HOOK(RunServices, debugInitRemoteInterface, "[debugger] the remote debugger link"),
-        NULL_HOOK(RunServices, debugTick, "[debugger]"),
                           });
 }
 

@@ -13,6 +13,7 @@
 
 #include "Files/Buffer/Buffer_Standard.h"
 #include "Files/Networking/Linux/Net_ErrorsM.h"
+#include "Files/Networking/Network_Debugger.h"
 #include "Files/Networking/Network_Events.h"
 #include "Files/Networking/Network_Packet.h"
 #include "Files/Networking/Network_Table.h"
@@ -25,6 +26,8 @@ constexpr int32_t kMaxDatagramsPerPass = 1024;  // a flood waits for the next st
 constexpr long kUdpWaitNanoseconds = 100'000;
 
 }  // namespace
+
+NetDebuggerHooks g_NetDebuggerHooks = {};
 
 // --- the client set --------------------------------------------------------------------------
 
@@ -58,7 +61,7 @@ vxServer::~vxServer() {
     MemoryManager_Free(m_receive);
 }
 
-int32_t vxServer::Start(int32_t kind, int32_t port, int32_t maximumClients, bool debugger) {
+int32_t vxServer::Start(int32_t kind, int32_t port, int32_t maximumClients, bool debugger, bool loopbackOnly) {
     m_kind = kind;
     m_maxClients = maximumClients;
     if (kind != NET_SOCKET_TCP && kind != NET_SOCKET_UDP) return -1;
@@ -73,7 +76,7 @@ int32_t vxServer::Start(int32_t kind, int32_t port, int32_t maximumClients, bool
     }
     sockaddr_in any{};
     any.sin_family = AF_INET;
-    any.sin_addr.s_addr = htonl(INADDR_ANY);
+    any.sin_addr.s_addr = htonl(loopbackOnly ? INADDR_LOOPBACK : INADDR_ANY);
     any.sin_port = htons(static_cast<uint16_t>(port));
     int32_t r = m_listener->Bind(any);
     if (r != 0) TraceConsole->Output("cannot bind port ");
@@ -185,7 +188,11 @@ void vxServer::AcceptOne() {
     TraceConsole->Output("Client(%d) Connected: %s\n", index, client->m_peerText);
     client->m_peerPort = m_listener->m_peerPort;
     client->m_id = index;
-    if (debugger) client->m_debuggerBuffer = new Buffer_Standard(kNetDebuggerBufferSize, 1 /* grow */, 1);
+    if (debugger) {
+        client->m_debuggerBuffer = new Buffer_Standard(kNetDebuggerBufferSize, 1 /* grow */, 1);
+        // The link's replies (up to megabytes) go out whole, each send bounded in time.
+        client->SetBlockingSends(kNetDebuggerSendTimeoutMs);
+    }
     if (!m_raw) {
         client->m_serverState = NET_CLIENT_GREETING_SENT;
         if (client->Send(kNetGreetingText, kNetGreetingLength) < kNetGreetingLength) {
@@ -214,6 +221,7 @@ void vxServer::ReadClient(vxSocket* client) {
     client->m_serverState = NET_CLIENT_CLOSED;
     if (client->m_debugger) {
         NetSlot_Retire(client);
+        if (state == NET_CLIENT_CONNECTED && g_NetDebuggerHooks.closed != nullptr) g_NetDebuggerHooks.closed(client);
         return;
     }
     NetSlot_Free(client);

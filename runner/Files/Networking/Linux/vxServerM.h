@@ -33,7 +33,9 @@ public:
     vxServer(const vxServer&) = delete;
     vxServer& operator=(const vxServer&) = delete;
 
-    int32_t Start(int32_t kind, int32_t port, int32_t maximumClients, bool debugger);
+    // A debugger server (`debugger`) marks its clients as the debugger link's;
+    // `loopbackOnly` listens on 127.0.0.1 alone (the debugger link's servers).
+    int32_t Start(int32_t kind, int32_t port, int32_t maximumClients, bool debugger, bool loopbackOnly = false);
     void SetId(int32_t index);
     bool RemoveClient(vxSocket* client);
     void Poll();

@@ -125,6 +125,12 @@ int32_t vxSocket::Setup() {
     return SetTimeouts(m_receiveTimeout, m_sendTimeout);
 }
 
+void vxSocket::SetBlockingSends(int32_t sendMs) {
+    if (m_handle < 0) return;
+    SetNonBlocking(m_handle, false);
+    SetTimeouts(m_receiveTimeout, sendMs);
+}
+
 int32_t vxSocket::SetTimeouts(int32_t receiveMs, int32_t sendMs) {
     m_receiveTimeout = receiveMs;
     m_sendTimeout = sendMs;

@@ -48,6 +48,7 @@ constexpr int32_t kNetDebuggerBufferSize = 131072;
 constexpr int32_t kNetDefaultTimeoutMs = 120;
 constexpr int32_t kNetGreetingWaitMs = 5000;       // each wait of the blocking greeting
 constexpr int32_t kNetDatagramGrowth = 32768;
+constexpr int32_t kNetDebuggerSendTimeoutMs = 2000;  // each send of a debugger connection's reply
 
 class vxSocket {
 public:
@@ -63,6 +64,8 @@ public:
     bool CreateHandle();
     int32_t Setup();  // listening sockets
     int32_t SetTimeouts(int32_t receiveMs, int32_t sendMs);
+    // Sends wait (at most `sendMs` each) until every byte is out; reads stay non-blocking.
+    void SetBlockingSends(int32_t sendMs);
     int32_t Bind(const sockaddr_in& address);
     int32_t Listen(int32_t backlog);
     int Accept();
