@@ -282,8 +282,8 @@ void Debug_Ping() {
     s_link.lastPing = now;
     OutputConsole->Output("PingIP %s Port:%d\n", s_link.toolAddress, s_link.toolPort);
     if (s_link.pingSocket == nullptr) return;
-    const int32_t sent = s_link.pingSocket->SendTo(s_link.toolAddress, s_link.toolPort, kPingText, kPingLength);
-    TraceConsole->Output("---sent= %d\n", sent);
+    const int32_t r = s_link.pingSocket->SendTo(s_link.toolAddress, s_link.toolPort, kPingText, kPingLength);
+    TraceConsole->Output("---sent= %d\n", r < 0 ? r : kPingLength);  // the bytes sent, or the failure
 }
 
 // --- reset -----------------------------------------------------------------------------------

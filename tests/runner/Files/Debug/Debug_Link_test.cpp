@@ -1,0 +1,555 @@
+// The debugger link end to end over 127.0.0.1: a tool (a plain POSIX socket
+// of the test, every wait bounded) greets the link's server and sends
+// packets; the link's state, log lines and replies are checked. Hostile
+// packets go straight to ProcessDebugPacket from exact-size heap copies, so
+// the sanitizers see any read past their end.
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConsoleLines.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Debug/Debug_Link.h"
+#include "Files/Debug/Debug_Output.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Networking/Linux/vxServerM.h"
+#include "Files/Networking/Network_Debugger.h"
+#include "Files/Networking/Network_Packet.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Variable/Variable_RunState.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
+
+namespace {
+
+constexpr int kWaitMs = 5000;  // the most any single wait of the tool lasts
+
+std::string Words(std::initializer_list<uint32_t> words) {
+    std::string s;
+    for (uint32_t w : words) s.append(reinterpret_cast<const char*>(&w), 4);
+    return s;
+}
+
+std::string U64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+
+// A request: {magic, 44, total length, command} then the body (from offset 16).
+std::string Request(uint32_t command, const std::string& body = "") {
+    return Words({kNetDebuggerMagic, kNetDebuggerHeaderWord, static_cast<uint32_t>(16 + body.size()), command}) + body;
+}
+
+// Reads little-endian values from a reply, never past its end (a short reply reads 0 and fails the test).
+class ReplyReader {
+public:
+    explicit ReplyReader(std::string bytes) : bytes_(std::move(bytes)) {}
+    uint32_t U32() {
+        uint32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    int32_t S32() { return static_cast<int32_t>(U32()); }
+    uint64_t U64() {
+        uint64_t v = 0;
+        Take(&v, 8);
+        return v;
+    }
+    std::string String() {
+        const uint32_t length = U32();
+        if (length == 0 || length > bytes_.size() - at_) {
+            ADD_FAILURE() << "string of " << length << " bytes at " << at_;
+            at_ = bytes_.size();
+            return "";
+        }
+        std::string s = bytes_.substr(at_, length - 1);
+        at_ += length;
+        return s;
+    }
+    size_t Left() const { return bytes_.size() - at_; }
+    size_t At() const { return at_; }
+
+private:
+    void Take(void* out, size_t n) {
+        if (n > bytes_.size() - at_) {
+            ADD_FAILURE() << "reply ends at " << bytes_.size() << ", wanted " << n << " more at " << at_;
+            at_ = bytes_.size();
+            return;
+        }
+        std::memcpy(out, bytes_.data() + at_, n);
+        at_ += n;
+    }
+    std::string bytes_;
+    size_t at_ = 0;
+};
+
+// The tool's side: a blocking TCP socket on 127.0.0.1 whose reads wait at most kWaitMs.
+class Tool {
+public:
+    Tool() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int on = 1;  // each request goes out at once, not held back for the last one's acknowledgement
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~Tool() { Close(); }
+    Tool(const Tool&) = delete;
+    Tool& operator=(const Tool&) = delete;
+
+    bool Connect(int port) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        return connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
+    bool Send(const std::string& bytes) {
+        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    bool Readable(int ms) {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, ms) > 0;
+    }
+    // Exactly n bytes, or fewer when none came within a wait. `serve` runs
+    // between the waits (the link's server lives on the test's thread).
+    std::string Read(size_t n, void (*serve)() = nullptr) {
+        std::string got;
+        for (int idle = 0; got.size() < n && idle < kWaitMs;) {
+            if (serve != nullptr) serve();
+            if (!Readable(1)) {
+                ++idle;
+                continue;
+            }
+            char chunk[65536];
+            const ssize_t r = recv(fd_, chunk, std::min(sizeof chunk, n - got.size()), 0);
+            if (r <= 0) break;
+            got.append(chunk, static_cast<size_t>(r));
+            idle = 0;
+        }
+        return got;
+    }
+    // One whole reply {magic, length, ...}.
+    std::string ReadReply(void (*serve)() = nullptr) {
+        std::string head = Read(8, serve);
+        if (head.size() < 8) return head;
+        uint32_t length = 0;
+        std::memcpy(&length, head.data() + 4, 4);
+        if (length < 8 || length > (64u << 20)) return head;
+        return head + Read(length - 8, serve);
+    }
+    // Nothing arrives while the link serves a few rounds.
+    bool Quiet(void (*serve)()) {
+        for (int i = 0; i < 20; ++i) {
+            serve();
+            if (Readable(1)) return false;
+        }
+        return true;
+    }
+    void Close() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+void Serve() { DebugLink_PollServer(); }
+
+class DebugLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        MemoryManager_StaticInit();
+        DebugLink_Install();
+        VM_ClearBreakpoints();
+        g_DebugStep = DebugStepState{};
+        g_RoomChangeCode = kRoomChangeNone;
+        g_SleepEnabled = true;
+        g_DebuggerPause = false;
+        g_RunState = RunState{};
+    }
+    void TearDown() override {
+        tool_.reset();
+        DebugLink_Reset();
+        Debug_OutputFree();
+        Profiler::Free();
+        g_Profiler = ProfilerState{};
+        Profiler_Active = false;
+        VM_ClearBreakpoints();
+        g_DebugStep = DebugStepState{};
+        g_NetDebuggerHooks = NetDebuggerHooks{};
+        Code_Services_Reset();
+        RunServices_Reset();
+        g_SleepEnabled = true;
+        g_DebuggerPause = false;
+    }
+
+    // A server and a tool that has greeted it.
+    void Connect() {
+        ASSERT_TRUE(DebugLink_CreateServer(0));
+        tool_ = std::make_unique<Tool>();
+        ASSERT_TRUE(tool_->Connect(DebugLink_ServerPort()));
+        ASSERT_EQ(tool_->Read(kNetGreetingLength, Serve), std::string(kNetGreetingText, kNetGreetingLength));
+        ASSERT_TRUE(tool_->Send(Words({kNetAnswerWord1, kNetAnswerWord2, 16, 0})));
+        ASSERT_EQ(tool_->Read(kNetConfirmLength, Serve), Words({kNetConfirmWord1, kNetConfirmWord2, 12}));
+        ASSERT_TRUE(DebugLink_IsConnected());
+    }
+    // Sends a request and has the link take it in.
+    void Send(const std::string& packet) {
+        ASSERT_TRUE(tool_->Send(packet));
+        for (int i = 0; i < 20; ++i) Serve();  // nothing here is timed: the rounds only let the bytes arrive
+    }
+    std::string Ask(const std::string& packet) {
+        EXPECT_TRUE(tool_->Send(packet));
+        return tool_->ReadReply(Serve);
+    }
+
+    ScopedConsoleLines output_{&OutputConsole};
+    ScopedConsoleLines trace_{&TraceConsole};
+    std::unique_ptr<Tool> tool_;
+};
+
+// --- connecting ---------------------------------------------------------------------------------
+
+TEST_F(DebugLinkTest, ADebuggerConnectionConnectsTheLinkOnLoopbackOnly) {
+    Connect();
+    EXPECT_TRUE(output_.Has("Debugger connected"));
+    vxServer* server = DebugLink_Server();
+    ASSERT_NE(server, nullptr);
+    sockaddr_in bound{};
+    socklen_t size = sizeof bound;
+    ASSERT_EQ(getsockname(server->m_listener->m_handle, reinterpret_cast<sockaddr*>(&bound), &size), 0);
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), INADDR_LOOPBACK) << "the debug server listens on 127.0.0.1 alone";
+    EXPECT_TRUE(Debug_IsConnected()) << "the interpreter sees the link through its hook";
+}
+
+TEST_F(DebugLinkTest, WithoutAServerTheTickDoesNothingAndKeepsNoOutputBuffer) {
+    const int32_t blocks = MemoryManager_BlocksInUse();
+    TConsole trace(TConsole::kTraceTarget);
+    trace.Output("%s", "a line\n");
+    Debug_Tick();
+    EXPECT_EQ(MemoryManager_BlocksInUse(), blocks);
+    EXPECT_EQ(Debug_OutputBytesHeld(), 0u) << "no server: console lines are not kept";
+    EXPECT_EQ(g_DebugStep.serviceTime, 0) << "no service pass ran";
+    EXPECT_EQ(DebugLink_TakeMeanFrameRate(), 0);
+
+    ASSERT_TRUE(DebugLink_CreateServer(0));
+    trace.Output("%s", "kept\n");
+    EXPECT_GT(Debug_OutputBytesHeld(), 0u) << "with a server the lines wait for the tool";
+    DebugLink_DestroyServer();
+    EXPECT_EQ(Debug_OutputBytesHeld(), 0u);
+}
+
+TEST_F(DebugLinkTest, ClosingTheConnectionClearsBreakpointsUnpausesAndDisconnects) {
+    Connect();
+    uint32_t word = 0x12345678u;
+    BreakpointTable[3] = Breakpoint{word, reinterpret_cast<uint8_t*>(&word)};
+    Send(Request(3));
+    ASSERT_TRUE(DebugLink_IsPaused());
+    g_SleepEnabled = false;
+    Profiler::SetEnabled(true);
+    tool_->Close();
+    for (int i = 0; i < 1000 && DebugLink_IsConnected(); ++i) {
+        Serve();
+        usleep(1000);
+    }
+    EXPECT_FALSE(DebugLink_IsConnected());
+    EXPECT_TRUE(output_.Has("Debugger disconnected"));
+    EXPECT_EQ(BreakpointTable[3].address, nullptr);
+    EXPECT_FALSE(DebugLink_IsPaused());
+    EXPECT_FALSE(g_DebuggerPause);
+    EXPECT_TRUE(g_SleepEnabled) << "room-speed sync back on";
+    EXPECT_FALSE(g_Profiler.enabled);
+}
+
+// --- control commands ---------------------------------------------------------------------------
+
+TEST_F(DebugLinkTest, PauseResumeAndStepChangeTheHeldAndStepState) {
+    Connect();
+    Send(Request(3));
+    EXPECT_TRUE(DebugLink_IsPaused());
+    EXPECT_TRUE(g_DebuggerPause) << "the run loop skips its steps";
+    EXPECT_TRUE(g_Profiler.paused);
+
+    Send(Request(6, Words({2})));
+    EXPECT_FALSE(DebugLink_IsPaused());
+    EXPECT_EQ(DebugLink_StepRequest(), 2);
+    EXPECT_EQ(g_DebugStep.mode, 2) << "the kind goes to the interpreter";
+
+    Send(Request(3));
+    EXPECT_EQ(DebugLink_StepRequest(), -1) << "pausing clears the step";
+    EXPECT_EQ(g_DebugStep.mode, -1);
+    Send(Request(4));
+    EXPECT_FALSE(DebugLink_IsPaused());
+    EXPECT_FALSE(g_DebuggerPause);
+    EXPECT_FALSE(g_Profiler.paused);
+}
+
+TEST_F(DebugLinkTest, RestartAndTheSelectedInstance) {
+    Connect();
+    Send(Request(14));
+    EXPECT_EQ(g_RoomChangeCode, kRoomChangeRestart);
+    EXPECT_EQ(Ask(Request(15)), Words({kNetDebuggerMagic, 16, 15, 0xFFFFFFFFu}));
+}
+
+TEST_F(DebugLinkTest, UnknownCommandsAreReportedAndAnsweredWithNothing) {
+    Connect();
+    for (uint32_t command : {0u, 5u, 20u, 0x80000000u}) {
+        SCOPED_TRACE(command);
+        Send(Request(command));
+        EXPECT_TRUE(output_.Has("ProcessDebugPacket called with unknown command " +
+                                std::to_string(static_cast<int32_t>(command))));
+    }
+    EXPECT_TRUE(tool_->Quiet(Serve));
+    EXPECT_FALSE(DebugLink_IsPaused());
+}
+
+TEST_F(DebugLinkTest, APacketWhoseSecondWordIsNot44IsNotTheLinks) {
+    Connect();
+    std::string pause = Request(3);
+    pause[4] = 45;
+    Send(pause);
+    EXPECT_FALSE(DebugLink_IsPaused());
+    EXPECT_FALSE(output_.text.find("ProcessDebugPacket") != std::string::npos);
+    Send(Request(3));
+    EXPECT_TRUE(DebugLink_IsPaused()) << "the connection still takes the link's packets";
+}
+
+TEST_F(DebugLinkTest, BreakpointsAreSetAndClearedOnlyFromAWholeList) {
+    Connect();
+    uint32_t word = 0x12345678u;
+    auto* address = reinterpret_cast<uint8_t*>(&word);
+    const auto remove = U64(reinterpret_cast<uintptr_t>(address)) + Words({0});
+    const auto foreign = U64(0x1000) + Words({1});  // not an instruction of any code body
+    struct Case {
+        const char* name;
+        std::string body;  // after the parameter word
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a count far beyond the packet", Words({0xFFFFFFFFu}) + remove, false},
+        {"one entry more than sent", Words({2}) + remove, false},
+        {"a foreign address to add", Words({1}) + foreign, false},
+        {"a whole list", Words({2}) + foreign + remove, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VM_ClearBreakpoints();
+        BreakpointTable[0] = Breakpoint{word, address};
+        Send(Request(9, Words({0}) + c.body));
+        EXPECT_EQ(BreakpointTable[0].address == nullptr, c.removed);
+        for (int i = 1; i < kVMBreakpointSlots; ++i) EXPECT_EQ(BreakpointTable[i].address, nullptr) << i;
+    }
+}
+
+// --- request and reply --------------------------------------------------------------------------
+
+TEST_F(DebugLinkTest, StatusReportsTheFrameRateMeanAndAppliesItsFlags) {
+    Connect();
+    Send(Request(3));  // held: the tick adds no samples
+    TConsole(TConsole::kTraceTarget).Output("%s", "for the tool\n");
+    DebugLink_AddFrameRateSample(30);
+    DebugLink_AddFrameRateSample(61);
+    const int32_t echo = 0x5EED;
+    ReplyReader r(Ask(Request(1, Words({static_cast<uint32_t>(echo), 2}))));
+    EXPECT_EQ(r.U32(), kNetDebuggerMagic);
+    r.U32();
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 1u) << "paused";
+    EXPECT_EQ(r.S32(), echo);
+    EXPECT_EQ(r.S32(), 45) << "(30 + 61) / 2, truncated";
+    EXPECT_GT(r.U32(), 0u) << "memory in use";
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_NE(r.String().find("for the tool\n"), std::string::npos) << "the pending output";
+    EXPECT_FALSE(g_SleepEnabled) << "bit 1 turns room-speed sync off";
+    EXPECT_FALSE(g_Profiler.enabled);
+
+    ReplyReader again(Ask(Request(1, Words({0, 1}))));
+    for (int i = 0; i < 4; ++i) again.U32();
+    again.U32();
+    EXPECT_EQ(again.S32(), 0) << "the sums were reset";
+    again.U32();
+    again.U64();
+    EXPECT_EQ(again.String(), "") << "the output was sent once";
+    EXPECT_TRUE(g_SleepEnabled);
+    EXPECT_TRUE(g_Profiler.enabled) << "bit 0 enables the profiler";
+}
+
+TEST_F(DebugLinkTest, TheTickAddsTheRunLoopsFrameRateWhileRunning) {
+    Connect();
+    g_RunState.fps = 40;
+    Debug_Tick();
+    g_RunState.fps = 20;
+    Debug_Tick();
+    EXPECT_EQ(DebugLink_TakeMeanFrameRate(), 30);
+    Send(Request(3));
+    Debug_Tick();
+    EXPECT_EQ(DebugLink_TakeMeanFrameRate(), 0) << "no samples while held";
+}
+
+TEST_F(DebugLinkTest, ABatchAnswersEachSubCommandInOrderAfterItsNumber) {
+    Connect();
+    const std::string body = Words({3, 1, 111, 0, 1, 222, 0, 0x7FFF});
+    ReplyReader r(Ask(Request(19, body)));
+    EXPECT_EQ(r.U32(), kNetDebuggerMagic);
+    const uint32_t length = r.U32();
+    EXPECT_EQ(r.U32(), 19u);
+    EXPECT_EQ(r.U32(), 3u);
+    for (uint32_t echo : {111u, 222u}) {
+        EXPECT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.U32(), 0u);
+        EXPECT_EQ(r.U32(), echo);
+        r.S32();
+        r.U32();
+        r.U64();
+        r.String();
+        r.S32();  // no profiler frames yet: the samples are one s32 0
+    }
+    EXPECT_EQ(r.U32(), 0x7FFFu) << "an unknown sub-command is echoed with no body";
+    EXPECT_EQ(r.Left(), 0u);
+    EXPECT_EQ(length, r.At()) << "the length word is the reply's size";
+    EXPECT_TRUE(trace_.Has("Debug_ReadCommand: unknown command 32767"));
+}
+
+// --- hostile packets ------------------------------------------------------------------------------
+
+// Every command cut at every point: nothing changes, nothing is read past the end.
+TEST_F(DebugLinkTest, CutPacketsChangeNothing) {
+    ASSERT_TRUE(DebugLink_CreateServer(0));
+    uint32_t word = 0x12345678u;
+    auto* address = reinterpret_cast<uint8_t*>(&word);
+    const std::string whole[] = {
+        Request(1, Words({7, 3})),
+        Request(6, Words({1})),
+        Request(9, Words({0, 1}) + U64(reinterpret_cast<uintptr_t>(address)) + Words({0})),
+        Request(11, Words({0x7F})),
+        Request(19, Words({2, 1, 9, 0, 11, 0x7F})),  // a whole first part would change nothing either
+    };
+    IBuffer reply(64, eBuffer_Grow, 1);
+    for (const std::string& packet : whole) {
+        for (size_t cut = 0; cut < packet.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "command " << static_cast<int>(packet[12]) << " cut at " << cut);
+            BreakpointTable[0] = Breakpoint{word, address};
+            const auto bytes = std::make_unique<uint8_t[]>(cut == 0 ? 1 : cut);
+            std::memcpy(bytes.get(), packet.data(), cut);
+            ProcessDebugPacket(nullptr, &reply, bytes.get(), static_cast<int32_t>(cut));
+            EXPECT_FALSE(DebugLink_IsPaused());
+            EXPECT_EQ(DebugLink_StepRequest(), -1);
+            EXPECT_EQ(BreakpointTable[0].address, address);
+            EXPECT_TRUE(g_SleepEnabled);
+        }
+    }
+}
+
+// --- the pause loop and the keep-alive thread ---------------------------------------------------
+
+TEST_F(DebugLinkTest, ThePauseLoopEndsWithTrueOnAStepAndFalseOnResume) {
+    Connect();
+    struct Case {
+        std::string packet;
+        bool step;
+    };
+    for (const Case& c : {Case{Request(6, Words({0})), true}, Case{Request(4), false}}) {
+        ASSERT_TRUE(tool_->Send(c.packet));  // waiting before the loop starts
+        // Should the packet never be taken, closing the tool ends the loop (a disconnect resumes).
+        std::atomic<bool> done{false};
+        std::thread watchdog([&] {
+            for (int i = 0; i < kWaitMs && !done; ++i) usleep(1000);
+            if (!done) shutdown(tool_->Fd(), SHUT_RDWR);
+        });
+        const bool stepped = DebugLink_PauseLoop();
+        done = true;
+        watchdog.join();
+        EXPECT_EQ(stepped, c.step);
+        EXPECT_FALSE(DebugLink_IsPaused());
+        EXPECT_TRUE(DebugLink_IsConnected());
+    }
+}
+
+TEST_F(DebugLinkTest, TheKeepAliveThreadAnswersWhileAModalDialogIsOpen) {
+    Connect();
+    {
+        const DebugModalScope dialog;  // as show_message does while connected
+        ASSERT_TRUE(DebugLink_ModalThreadRunning());
+        EXPECT_TRUE(g_Profiler.paused);
+        ASSERT_TRUE(tool_->Send(Request(1, Words({77, 0}))));
+        ReplyReader r(tool_->ReadReply());  // nothing on this thread serves the link
+        EXPECT_EQ(r.U32(), kNetDebuggerMagic);
+        r.U32();
+        EXPECT_EQ(r.U32(), 1u);
+        r.U32();
+        EXPECT_EQ(r.U32(), 77u);
+    }
+    EXPECT_FALSE(DebugLink_ModalThreadRunning());
+    EXPECT_FALSE(g_Profiler.paused);
+}
+
+TEST_F(DebugLinkTest, NoKeepAliveThreadWithoutADebugger) {
+    ASSERT_TRUE(DebugLink_CreateServer(0));
+    const DebugModalScope dialog;
+    EXPECT_FALSE(DebugLink_ModalThreadRunning());
+}
+
+// --- the interpreter's service and the ping -----------------------------------------------------
+
+TEST_F(DebugLinkTest, LongCodeServesTheLinkAtMostEveryHalfSecond) {
+    static int ticks;
+    ticks = 0;
+    g_RunnerServices.debugTick = [] { ++ticks; };
+    struct Case {
+        int64_t sinceService;
+        int expected;
+    };
+    for (const Case& c : {Case{600'000, 1}, Case{100'000, 0}}) {
+        ticks = 0;
+        g_DebugStep.serviceTime = Timing_Time() - c.sinceService;
+        g_DebugStep.instructionCount = 20000;  // this instruction passes the count
+        EXPECT_EQ(VM_DebugCheck(nullptr, 0, 0x1234u), 0x1234u);
+        EXPECT_EQ(g_DebugStep.instructionCount, 0);
+        EXPECT_EQ(ticks, c.expected) << c.sinceService;
+    }
+    ticks = 0;
+    g_DebugStep.serviceTime = 0;
+    g_DebugStep.instructionCount = 100;
+    VM_DebugCheck(nullptr, 0, 0);
+    EXPECT_EQ(ticks, 0) << "only when the count passes 20000";
+}
+
+TEST_F(DebugLinkTest, ThePingAnnouncesTheGameUntilAToolConnects) {
+    const int peer = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    getsockname(peer, reinterpret_cast<sockaddr*>(&at), &size);
+    const int port = ntohs(at.sin_port);
+
+    ASSERT_TRUE(DebugLink_StartPing("127.0.0.1", port));
+    Debug_Ping();
+    Debug_Ping();  // within the half second: nothing
+    pollfd p{peer, POLLIN, 0};
+    ASSERT_GT(poll(&p, 1, kWaitMs), 0);
+    char got[64] = {};
+    EXPECT_EQ(recv(peer, got, sizeof got, 0), 8);
+    EXPECT_STREQ(got, "PFS:Ping");
+    EXPECT_EQ(output_.Count("PingIP 127.0.0.1 Port:" + std::to_string(port)), 1);
+    EXPECT_TRUE(trace_.Has("---sent= 8"));
+
+    Connect();  // the greeting ends the pinging
+    EXPECT_EQ(trace_.Starting("DebuggerDestroyIPSocket ").size(), 1u);
+    close(peer);
+}
+
+}  // namespace
