@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../Run/StepDriver.h"
 #include "ConsoleLines.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Services.h"
@@ -550,6 +551,55 @@ TEST_F(DebugLinkTest, ThePingAnnouncesTheGameUntilAToolConnects) {
     Connect();  // the greeting ends the pinging
     EXPECT_EQ(trace_.Starting("DebuggerDestroyIPSocket ").size(), 1u);
     close(peer);
+}
+
+// --- the instance clicked while the game is held -------------------------------------------------
+
+class DebugLinkRoomTest : public StepTest {
+protected:
+    void SetUp() override {
+        StepTest::SetUp();
+        AddObject()->m_SpriteIndex = 0;  // 16 x 16 boxes
+        AddObject()->m_SpriteIndex = 0;
+        LoadRooms({Room({InstanceRec{.x = 100, .y = 100, .object = 0, .id = 100001},
+                         InstanceRec{.x = 100, .y = 100, .object = 1, .id = 100002},
+                         InstanceRec{.x = 300, .y = 300, .object = 0, .id = 100003}})});
+        StartGame();
+    }
+    void TearDown() override {
+        DebugLink_Reset();
+        StepTest::TearDown();
+    }
+    static void Mouse(int32_t x, int32_t y, bool down) {
+        g_InputPending.mouseX = x;
+        g_InputPending.mouseY = y;
+        g_InputPending.mouseDown[kIOMouseLeft - 1] = down ? 1 : 0;
+        DebugLink_PickClickedInstance();
+    }
+};
+
+TEST_F(DebugLinkRoomTest, APressPicksTheFirstLiveInstanceUnderTheMouse) {
+    struct Case {
+        const char* name;
+        int32_t x, y;
+        bool releaseFirst;
+        int32_t deactivate;  // an instance id taken out first, 0 none
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"the first of two overlapping", 105, 105, true, 0, 100001},
+        {"held while moving: no new pick", 305, 305, false, 0, 100001},
+        {"another press elsewhere", 305, 305, true, 0, 100003},
+        {"a deactivated instance is passed over", 110, 110, true, 100001, 100002},
+        {"nothing there", 500, 20, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.deactivate != 0) Instance_FindById(c.deactivate)->m_Deactivated = true;
+        if (c.releaseFirst) Mouse(c.x, c.y, false);
+        Mouse(c.x, c.y, true);
+        EXPECT_EQ(DebugLink_SelectedInstance(), c.selected);
+    }
 }
 
 }  // namespace
