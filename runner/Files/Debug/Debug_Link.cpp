@@ -201,13 +201,14 @@ void Debug_SetConnected(bool on) {
 }
 
 void Debug_SetPaused(bool on) {
+    const bool resuming = s_link.paused && !on;
     Profiler::Pause(on);
     s_link.paused = on;
     g_DebuggerPause = on;
     s_link.stepRequest = -1;
     g_DebugStep.mode = -1;
     g_DebugStep.pauseRequest = 0;
-    if (!on && g_DebugLinkServices.bringToFront != nullptr) g_DebugLinkServices.bringToFront();
+    if (resuming && g_DebugLinkServices.bringToFront != nullptr) g_DebugLinkServices.bringToFront();
 }
 
 bool DebugLink_IsPaused() { return s_link.paused; }

@@ -74,7 +74,7 @@ bool DebugLink_IsConnected();
 // console; disconnecting turns room-speed sync back on and disables the profiler.
 void Debug_SetConnected(bool on);
 // Profiler paused to match, paused flag (and the run loop's debugger pause),
-// step state cleared; resuming brings the window to the front.
+// step state cleared; resuming from a pause brings the window to the front.
 void Debug_SetPaused(bool on);
 bool DebugLink_IsPaused();
 // The step origin from the current interpreter frame, paused cleared, the step request stored.

@@ -277,7 +277,12 @@ TEST_F(DebugLinkTest, ClosingTheConnectionClearsBreakpointsUnpausesAndDisconnect
 // --- control commands ---------------------------------------------------------------------------
 
 TEST_F(DebugLinkTest, PauseResumeAndStepChangeTheHeldAndStepState) {
+    static int raised;
+    raised = 0;
+    g_DebugLinkServices.bringToFront = [] { ++raised; };
     Connect();
+    Send(Request(4));
+    EXPECT_EQ(raised, 0) << "resuming a game that was not held raises nothing";
     Send(Request(3));
     EXPECT_TRUE(DebugLink_IsPaused());
     EXPECT_TRUE(g_DebuggerPause) << "the run loop skips its steps";
@@ -295,6 +300,25 @@ TEST_F(DebugLinkTest, PauseResumeAndStepChangeTheHeldAndStepState) {
     EXPECT_FALSE(DebugLink_IsPaused());
     EXPECT_FALSE(g_DebuggerPause);
     EXPECT_FALSE(g_Profiler.paused);
+    EXPECT_EQ(raised, 1) << "resuming brings the window to the front";
+    g_DebugLinkServices = DebugLinkServices{};
+}
+
+// The tick takes the breakpoints out while it serves the tool and puts the
+// table's back after: a breakpoint removed meanwhile leaves the code as it was.
+TEST_F(DebugLinkTest, TheTickServesTheToolWithTheBreakpointsOut) {
+    Connect();
+    uint32_t word = 0x11111111u;
+    BreakpointTable[0] = Breakpoint{word, reinterpret_cast<uint8_t*>(&word)};
+    Debug_Tick();
+    EXPECT_EQ(word, kVMBreakpointWord) << "armed after the tick";
+    ASSERT_TRUE(tool_->Send(Request(9, Words({0, 1}) + U64(reinterpret_cast<uintptr_t>(&word)) + Words({0}))));
+    for (int i = 0; i < 1000 && BreakpointTable[0].address != nullptr; ++i) {
+        Debug_Tick();
+        usleep(1000);
+    }
+    EXPECT_EQ(BreakpointTable[0].address, nullptr);
+    EXPECT_EQ(word, 0x11111111u) << "the removed breakpoint's word is back in the code";
 }
 
 TEST_F(DebugLinkTest, RestartAndTheSelectedInstance) {
