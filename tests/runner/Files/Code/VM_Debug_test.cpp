@@ -13,6 +13,7 @@
 #include "Files/Code/VM_Dump.h"
 #include "Files/Option/DebugData.h"
 #include "Files/Script/Script_Main.h"
+#include "DebugSteppedScripts.h"
 #include "InterpreterFixture.h"
 
 namespace {
@@ -233,31 +234,6 @@ TEST_F(DebugWriters, ValuesWriteTheirKindWordAndPayload) {
 
 // --- stepping with a connected debugger ---
 
-const char* const kSteppedScripts = R"(
-.entry pfl_Script_Inner
-.source var t = 1;
-.source return 7;
-.line 1
-    push.e 1
-    popz.i
-.line 2
-    push.e 7
-    ret.i
-.entry pfl_Script_Outer
-.source a = Inner();
-.source b = 2;
-.source return 3;
-.line 1
-    call.i Inner argc=0
-    popz.v
-.line 2
-    push.e 2
-    popz.i
-.line 3
-    push.e 3
-    ret.i
-)";
-
 // Where a pause stopped: code name, source line, call depth.
 struct Stop {
     std::string code;
@@ -274,26 +250,16 @@ std::vector<uint32_t> s_WordsSeen; // the word at the stopped instruction, durin
 bool Connected() { return true; }
 void PauseLoop(const char*) {
     const VMFrame* f = g_pVMCurrentFrame;
-    const int32_t line = VM_GetSourceLine(VM_FindLineEntry(f->lineTable, f->currentOffset), f->source, nullptr);
-    s_Stops.push_back(Stop{f->codeName != nullptr ? f->codeName : "", line, f->callDepth});
+    s_Stops.push_back(Stop{f->codeName != nullptr ? f->codeName : "", SteppedFrameLine(f), f->callDepth});
     s_WordsSeen.push_back(VM_ReadWord(f->codeBase + f->currentOffset));
     const size_t at = s_Stops.size() - 1;
     if (at < s_StepModes.size() && s_StepModes[at] >= 0) VM_DebugBeginStep(f, s_StepModes[at]);
 }
 
-class DebugStepping : public InterpreterTest {
+class DebugStepping : public SteppedScriptsTest {
 protected:
     void SetUp() override {
-        InterpreterTest::SetUp();
-        WriterOutput out;
-        std::string error;
-        ASSERT_TRUE(BuildBytecodeGame(Manifest({"Inner", "Outer"}), kSteppedScripts, &out, &error)) << error;
-        ASSERT_TRUE(Load(out.container)) << trace.text;
-        ASSERT_FALSE(out.debugFile.empty());
-        auto* debug = static_cast<uint8_t*>(MemoryManager_Alloc(out.debugFile.size(), "test", __LINE__, false));
-        std::memcpy(debug, out.debugFile.data(), out.debugFile.size());
-        DebugData_Load(debug, static_cast<uint32_t>(out.debugFile.size()));
-        ASSERT_TRUE(Script_Prepare());
+        SteppedScriptsTest::SetUp();
         g_RunnerServices.debugIsConnected = Connected;
         g_RunnerServices.debugPauseLoop = PauseLoop;
         g_DebugStep = DebugStepState{};
@@ -308,8 +274,7 @@ protected:
         g_DebugStep = DebugStepState{};
         g_RunnerServices.debugIsConnected = nullptr;
         g_RunnerServices.debugPauseLoop = nullptr;
-        InterpreterTest::TearDown();
-        DebugData_Free();
+        SteppedScriptsTest::TearDown();
     }
     std::vector<uint8_t> Container() const {
         return std::vector<uint8_t>(g_CodeChunk.container, g_CodeChunk.container + g_CodeChunk.containerSize);

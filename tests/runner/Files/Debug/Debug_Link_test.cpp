@@ -21,6 +21,7 @@
 
 #include "../Run/StepDriver.h"
 #include "ConsoleLines.h"
+#include "DebugTool.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_Debug.h"
@@ -38,135 +39,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;  // the most any single wait of the tool lasts
-
-std::string Words(std::initializer_list<uint32_t> words) {
-    std::string s;
-    for (uint32_t w : words) s.append(reinterpret_cast<const char*>(&w), 4);
-    return s;
-}
-
-std::string U64(uint64_t v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
-
-// A request: {magic, 44, total length, command} then the body (from offset 16).
-std::string Request(uint32_t command, const std::string& body = "") {
-    return Words({kNetDebuggerMagic, kNetDebuggerHeaderWord, static_cast<uint32_t>(16 + body.size()), command}) + body;
-}
-
-// Reads little-endian values from a reply, never past its end (a short reply reads 0 and fails the test).
-class ReplyReader {
-public:
-    explicit ReplyReader(std::string bytes) : bytes_(std::move(bytes)) {}
-    uint32_t U32() {
-        uint32_t v = 0;
-        Take(&v, 4);
-        return v;
-    }
-    int32_t S32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64() {
-        uint64_t v = 0;
-        Take(&v, 8);
-        return v;
-    }
-    std::string String() {
-        const uint32_t length = U32();
-        if (length == 0 || length > bytes_.size() - at_) {
-            ADD_FAILURE() << "string of " << length << " bytes at " << at_;
-            at_ = bytes_.size();
-            return "";
-        }
-        std::string s = bytes_.substr(at_, length - 1);
-        at_ += length;
-        return s;
-    }
-    size_t Left() const { return bytes_.size() - at_; }
-    size_t At() const { return at_; }
-
-private:
-    void Take(void* out, size_t n) {
-        if (n > bytes_.size() - at_) {
-            ADD_FAILURE() << "reply ends at " << bytes_.size() << ", wanted " << n << " more at " << at_;
-            at_ = bytes_.size();
-            return;
-        }
-        std::memcpy(out, bytes_.data() + at_, n);
-        at_ += n;
-    }
-    std::string bytes_;
-    size_t at_ = 0;
-};
-
-// The tool's side: a blocking TCP socket on 127.0.0.1 whose reads wait at most kWaitMs.
-class Tool {
-public:
-    Tool() : fd_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        const int on = 1;  // each request goes out at once, not held back for the last one's acknowledgement
-        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
-    ~Tool() { Close(); }
-    Tool(const Tool&) = delete;
-    Tool& operator=(const Tool&) = delete;
-
-    bool Connect(int port) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        to.sin_port = htons(static_cast<uint16_t>(port));
-        return connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    }
-    bool Send(const std::string& bytes) {
-        return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    bool Readable(int ms) {
-        pollfd p{fd_, POLLIN, 0};
-        return poll(&p, 1, ms) > 0;
-    }
-    // Exactly n bytes, or fewer when none came within a wait. `serve` runs
-    // between the waits (the link's server lives on the test's thread).
-    std::string Read(size_t n, void (*serve)() = nullptr) {
-        std::string got;
-        for (int idle = 0; got.size() < n && idle < kWaitMs;) {
-            if (serve != nullptr) serve();
-            if (!Readable(1)) {
-                ++idle;
-                continue;
-            }
-            char chunk[65536];
-            const ssize_t r = recv(fd_, chunk, std::min(sizeof chunk, n - got.size()), 0);
-            if (r <= 0) break;
-            got.append(chunk, static_cast<size_t>(r));
-            idle = 0;
-        }
-        return got;
-    }
-    // One whole reply {magic, length, ...}.
-    std::string ReadReply(void (*serve)() = nullptr) {
-        std::string head = Read(8, serve);
-        if (head.size() < 8) return head;
-        uint32_t length = 0;
-        std::memcpy(&length, head.data() + 4, 4);
-        if (length < 8 || length > (64u << 20)) return head;
-        return head + Read(length - 8, serve);
-    }
-    // Nothing arrives while the link serves a few rounds.
-    bool Quiet(void (*serve)()) {
-        for (int i = 0; i < 20; ++i) {
-            serve();
-            if (Readable(1)) return false;
-        }
-        return true;
-    }
-    void Close() {
-        if (fd_ >= 0) close(fd_);
-        fd_ = -1;
-    }
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-void Serve() { DebugLink_PollServer(); }
+using namespace debugtool;
 
 class DebugLinkTest : public ::testing::Test {
 protected:
@@ -200,10 +73,7 @@ protected:
     void Connect() {
         ASSERT_TRUE(DebugLink_CreateServer(0));
         tool_ = std::make_unique<Tool>();
-        ASSERT_TRUE(tool_->Connect(DebugLink_ServerPort()));
-        ASSERT_EQ(tool_->Read(kNetGreetingLength, Serve), std::string(kNetGreetingText, kNetGreetingLength));
-        ASSERT_TRUE(tool_->Send(Words({kNetAnswerWord1, kNetAnswerWord2, 16, 0})));
-        ASSERT_EQ(tool_->Read(kNetConfirmLength, Serve), Words({kNetConfirmWord1, kNetConfirmWord2, 12}));
+        ASSERT_TRUE(Greet(*tool_));
         ASSERT_TRUE(DebugLink_IsConnected());
     }
     // Sends a request and has the link take it in.
