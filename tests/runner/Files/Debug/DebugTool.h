@@ -123,6 +123,17 @@ public:
         }
         return got;
     }
+    // True once the link has closed the connection (the end of the stream
+    // comes within the waits, no bytes before it).
+    bool SeesEnd(void (*serve)() = nullptr) {
+        for (int idle = 0; idle < kWaitMs; ++idle) {
+            if (serve != nullptr) serve();
+            if (!Readable(1)) continue;
+            char c;
+            return recv(fd_, &c, 1, 0) == 0;
+        }
+        return false;
+    }
     // One whole reply {magic, length, ...}.
     std::string ReadReply(void (*serve)() = nullptr) {
         std::string head = Read(8, serve);

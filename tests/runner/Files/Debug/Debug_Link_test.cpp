@@ -105,6 +105,18 @@ TEST_F(DebugLinkTest, ADebuggerConnectionConnectsTheLinkOnLoopbackOnly) {
     EXPECT_TRUE(Debug_IsConnected()) << "the interpreter sees the link through its hook";
 }
 
+TEST_F(DebugLinkTest, AToolThatAnswersTheGreetingWronglyIsClosedAndNeverConnected) {
+    ASSERT_TRUE(DebugLink_CreateServer(0));
+    Tool tool;
+    ASSERT_TRUE(tool.Connect(DebugLink_ServerPort()));
+    ASSERT_EQ(tool.Read(kNetGreetingLength, Serve).size(), static_cast<size_t>(kNetGreetingLength));
+    ASSERT_TRUE(tool.Send(Words({kNetAnswerWord1, 0, 16, 0})));
+    EXPECT_TRUE(tool.SeesEnd(Serve)) << "the connection is closed, not left open";
+    EXPECT_TRUE(trace_.Has("ERROR: login failed"));
+    EXPECT_FALSE(DebugLink_IsConnected());
+    EXPECT_FALSE(output_.Has("Debugger disconnected")) << "a tool that never connected does not disconnect";
+}
+
 TEST_F(DebugLinkTest, WithoutAServerTheTickDoesNothingAndKeepsNoOutputBuffer) {
     const int32_t blocks = MemoryManager_BlocksInUse();
     TConsole trace(TConsole::kTraceTarget);

@@ -3,6 +3,7 @@
 // peers cannot do (oversized length words, short datagrams, floods of
 // connections, sockets destroyed from their own events).
 
+#include "Files/Networking/Network_Debugger.h"
 #include "NetworkFixture.h"
 #include "LoopbackServer.h"
 
@@ -192,6 +193,24 @@ TEST_F(NetworkTest, TheDataBufferHoldsThePayloadAndIsGoneAfterTheEvent) {
     EXPECT_EQ(Buffer_Get(seen_[0].buffer), nullptr);
     EXPECT_EQ(Buffer_Get(seen_[1].buffer), nullptr);
     EXPECT_EQ(g_RunState.asyncLoad, -1);
+}
+
+// A message in the debugger link's format on a script's connection is data:
+// only connections of a debugger server reach the link.
+TEST_F(NetworkTest, TheDebuggerFormatOnAScriptsConnectionIsData) {
+    static int toLink;
+    toLink = 0;
+    g_NetDebuggerHooks.packet = [](vxSocket*, IBuffer*, const uint8_t*, int32_t) { ++toLink; };
+    const int32_t server = Server();
+    TestPeer peer;
+    ASSERT_TRUE(Greet(peer, server));
+    seen_.clear();
+    const std::string pause = Words({kNetDebuggerMagic, kNetDebuggerHeaderWord, 16, 3});
+    ASSERT_TRUE(peer.Send(pause));
+    ASSERT_TRUE(PollUntil([&] { return !seen_.empty(); }));
+    EXPECT_EQ(Hex(seen_[0].bytes), Hex(pause));
+    EXPECT_EQ(toLink, 0);
+    g_NetDebuggerHooks = NetDebuggerHooks{};
 }
 
 TEST_F(NetworkTest, ALargeMessageSizesTheBufferToItsWholeLength) {
