@@ -327,6 +327,20 @@ TEST_F(DebugLinkTest, ABatchAnswersEachSubCommandInOrderAfterItsNumber) {
     EXPECT_EQ(r.Left(), 0u);
     EXPECT_EQ(length, r.At()) << "the length word is the reply's size";
     EXPECT_TRUE(trace_.Has("Debug_ReadCommand: unknown command 32767"));
+
+    ReplyReader hostile(Ask(Request(19, Words({0x7FFFFFFF, 0x7FFF}))));
+    for (int i = 0; i < 3; ++i) hostile.U32();
+    EXPECT_EQ(hostile.U32(), 1u) << "a count the packet cannot hold answers what it holds";
+    EXPECT_EQ(hostile.U32(), 0x7FFFu);
+    EXPECT_EQ(hostile.Left(), 0u);
+}
+
+TEST_F(DebugLinkTest, TheMemoryFigureLeavesOutTheLinksOwnBuffers) {
+    Connect();
+    Debug_OutputAppend("pending\n");
+    const int64_t held = int64_t{kNetDebuggerBufferSize} + static_cast<int64_t>(Debug_OutputBytesHeld());
+    EXPECT_LE(int64_t{DebugLink_MemoryInUse()} + held, int64_t{MemoryManager_BytesInUse()});
+    EXPECT_GT(DebugLink_MemoryInUse(), 0u);
 }
 
 // --- hostile packets ------------------------------------------------------------------------------
