@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "../Instance/InstanceFixture.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/VM_DebugState.h"
+#include "Files/Variable/Variable_Services.h"
 #include "Files/javascript/JS_Object.h"
 
 namespace {
@@ -54,6 +56,43 @@ struct Reply {
     double Real() {
         EXPECT_EQ(U32(), static_cast<uint32_t>(VALUE_REAL));
         return F64();
+    }
+    // Any value: its kind's name and payload ("real 1.5", "string ab", "int32 3", "undefined").
+    std::string Value() {
+        const uint32_t kind = U32();
+        switch (kind & kKindMask) {
+            case VALUE_REAL: return "real " + Number(F64());
+            case VALUE_BOOL: return "bool " + Number(F64());
+            case VALUE_STRING: return "string " + Text();
+            case VALUE_INT32: return "int32 " + std::to_string(S32());
+            case VALUE_INT64: return "int64 " + std::to_string(U64());
+            case VALUE_ARRAY:
+            case VALUE_PTR:
+            case VALUE_OBJECT: U64(); return "kind " + std::to_string(kind);
+            default: return "kind " + std::to_string(kind);
+        }
+    }
+    static std::string Number(double d) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", d);
+        return text;
+    }
+    // A counted list of (s32 id, value) entries, values as Value() gives them.
+    std::map<int32_t, std::string> Entries() {
+        std::map<int32_t, std::string> out;
+        const uint32_t n = U32();
+        for (uint32_t i = 0; i < n && !::testing::Test::HasFailure(); ++i) {
+            const int32_t id = S32();
+            out[id] = Value();
+        }
+        return out;
+    }
+    // u32 count and that many values.
+    std::vector<std::string> Values() {
+        std::vector<std::string> out;
+        const uint32_t n = U32();
+        for (uint32_t i = 0; i < n && !::testing::Test::HasFailure(); ++i) out.push_back(Value());
+        return out;
     }
     // A counted list of (s32 id, real value) entries.
     std::map<int32_t, double> Slots() {
@@ -216,6 +255,156 @@ TEST_F(DebugState, TheRunningGamesReplyIsGlobalsTableSizesThenInstances) {
         }
         EXPECT_TRUE(r.AtEnd()) << c.flags;
     }
+}
+
+// --- one instance ---
+
+// One field of the instance reply: its width ('u' u32, 's' s32, 'f' f32) and value.
+struct Field {
+    char width;
+    double value;
+    const char* name;
+};
+
+// The body the physics items read: dynamic, active and a bullet, not awake;
+// positions and speeds in metres with the world's scale 0.5 (pixels = metres / 0.5).
+bool FakeBodyState(PhysicsBody*, PhysicsBodyState* out) {
+    *out = PhysicsBodyState{};
+    out->type = kPhysicsBodyDynamic;
+    out->flags = kPhysicsBodyActive | kPhysicsBodyBullet;
+    out->x = 3.0f, out->y = 4.0f;
+    out->angle = 0.5f;
+    out->worldCentreX = 2.5f, out->worldCentreY = 3.5f;
+    out->velocityX = 1.5f, out->velocityY = -3.0f;
+    out->angularVelocity = 1.0f;
+    out->mass = 2.0f;
+    out->inertia = 0.75f;
+    return true;
+}
+float HalfScale(PhysicsWorld*) { return 0.5f; }
+
+float Degrees(float radians) { return static_cast<float>(radians * 180.0 / 3.1415927410125732); }
+
+class DebugInstance : public DebugState {
+protected:
+    void SetUp() override {
+        DebugState::SetUp();
+        services_ = g_VariableServices;
+        g_VariableServices.bodyGetState = FakeBodyState;
+        g_InstanceServices.physicsWorldScale = HalfScale;
+        room_.m_pPhysicsWorld = reinterpret_cast<PhysicsWorld*>(&world_);
+        room_.m_Speed = 30;
+    }
+    void TearDown() override {
+        for (CInstance* i : spawned_) i->m_pPhysicsBody = nullptr;
+        room_.m_pPhysicsWorld = nullptr;
+        g_VariableServices = services_;
+        DebugState::TearDown();
+    }
+
+    // An instance whose every field holds a value of its own.
+    CInstance* Distinct() {
+        CInstance* i = Spawn(kObjectOther);
+        i->x = 11, i->y = 12, i->direction = 13, i->friction = 14, i->gravity = 15, i->gravity_direction = 16;
+        i->hspeed = 17, i->vspeed = 18, i->speed = 19, i->xprevious = 20, i->yprevious = 21;
+        i->sprite_index = 0;  // 16 x 16, 4 frames, origin (8, 8)
+        i->image_alpha = 0.5f, i->image_angle = 22, i->image_blend = 0x123456, i->image_index = 2;
+        i->image_speed = 0.25f, i->image_xscale = 2, i->image_yscale = 3;
+        for (int32_t a = 0; a < kInstanceAlarmCount; ++a) i->alarm[a] = 30 + a;
+        i->path_index = 5, i->path_position = 0.125f, i->path_positionprevious = 0.0625f, i->path_endaction = 2;
+        i->path_scale = 1.5f, i->path_speed = 6, i->path_orientation = 45, i->xstart = 7, i->ystart = 8;
+        i->persistent = false, i->depth = -9, i->visible = true, i->mask_index = -1, i->solid = true;
+        i->timeline_index = 3, i->timeline_running = true, i->timeline_speed = 1.75f;
+        i->timeline_position = 12.5f, i->timeline_loop = false;
+        i->m_pSlots[1] = ScriptValue_Real(8.5);
+        i->m_pSlots[3] = ScriptValue_Real(2.0);
+        return i;
+    }
+
+    // What the reply must hold for the instance, in order; the box as it
+    // stands after the write recomputed it.
+    static std::vector<Field> Expected(const CInstance* i, bool body) {
+        std::vector<Field> f = {
+            {'u', double(i->id), "id"}, {'u', 2, "object_index"}, {'f', 11, "x"}, {'f', 12, "y"},
+            {'f', 13, "direction"}, {'f', 14, "friction"}, {'f', 15, "gravity"}, {'f', 16, "gravity_direction"},
+            {'f', 17, "hspeed"}, {'f', 18, "vspeed"}, {'f', 19, "speed"}, {'f', 20, "xprevious"},
+            {'f', 21, "yprevious"}, {'u', 0, "sprite_index"}, {'f', 0.5, "image_alpha"}, {'f', 22, "image_angle"},
+            {'u', 0x123456, "image_blend"}, {'f', 2, "image_index"}, {'u', 4, "image_number"},
+            {'f', 0.25, "image_speed"}, {'f', 2, "image_xscale"}, {'f', 3, "image_yscale"},
+        };
+        for (int32_t a = 0; a < kInstanceAlarmCount; ++a) f.push_back({'u', 30.0 + a, "alarm"});
+        const std::vector<Field> rest = {
+            {'u', 5, "path_index"}, {'f', 0.125, "path_position"}, {'f', 0.0625, "path_positionprevious"},
+            {'u', 2, "path_endaction"}, {'f', 1.5, "path_scale"}, {'f', 6, "path_speed"},
+            {'f', 45, "path_orientation"}, {'f', 7, "xstart"}, {'f', 8, "ystart"}, {'u', 0, "persistent"},
+            {'f', -9, "depth"}, {'u', 1, "visible"}, {'s', -1, "mask_index"}, {'u', 1, "solid"},
+            {'s', double(i->bbox_top), "bbox_top"}, {'s', double(i->bbox_bottom), "bbox_bottom"},
+            {'s', double(i->bbox_left), "bbox_left"}, {'s', double(i->bbox_right), "bbox_right"},
+            {'f', 32, "sprite width x xscale"}, {'f', 48, "sprite height x yscale"},
+            {'f', 16, "x origin x xscale"}, {'f', 24, "y origin x yscale"},
+        };
+        f.insert(f.end(), rest.begin(), rest.end());
+        const std::vector<Field> physics = {
+            {'u', 1, "phy_active"}, {'u', 0, "phy_fixed_rotation"}, {'f', Degrees(0.5f), "phy_rotation"},
+            {'f', 3, "phy_linear_velocity_x"}, {'f', -6, "phy_linear_velocity_y"},
+            {'f', static_cast<float>(3.0 / 30.0), "phy_speed_x"}, {'f', static_cast<float>(-6.0 / 30.0), "phy_speed_y"},
+            {'f', 6, "phy_position_x"}, {'f', 8, "phy_position_y"}, {'f', Degrees(1.0f), "phy_angular_velocity"},
+            {'u', 1, "phy_bullet"}, {'f', 5, "phy_com_x"}, {'f', 7, "phy_com_y"}, {'u', 1, "phy_dynamic"},
+            {'u', 0, "phy_kinematic"}, {'f', 0.75, "phy_inertia"}, {'f', 2, "phy_mass"}, {'u', 1, "phy_sleeping"},
+        };
+        for (const Field& p : physics) f.push_back({p.width, body ? p.value : 0.0, p.name});
+        const std::vector<Field> timeline = {
+            {'u', 3, "timeline_index"}, {'u', 1, "timeline_running"}, {'f', 1.75, "timeline_speed"},
+            {'f', 12.5, "timeline_position"}, {'u', 0, "timeline_loop"},
+        };
+        f.insert(f.end(), timeline.begin(), timeline.end());
+        return f;
+    }
+
+    static void ReadFields(Reply* r, const std::vector<Field>& fields) {
+        for (const Field& f : fields) {
+            switch (f.width) {
+                case 'u': EXPECT_EQ(r->U32(), static_cast<uint32_t>(static_cast<int64_t>(f.value))) << f.name; break;
+                case 's': EXPECT_EQ(r->S32(), static_cast<int32_t>(f.value)) << f.name; break;
+                default: EXPECT_EQ(r->F32(), static_cast<float>(f.value)) << f.name; break;
+            }
+        }
+    }
+
+    VariableServices services_{};
+    int world_ = 0, body_ = 0;
+};
+
+TEST_F(DebugInstance, FieldsComeInOrderAndWidthWithTheBodysItemsAndTheVariablesLast) {
+    for (const bool body : {true, false}) {
+        CInstance* i = Distinct();
+        i->m_pPhysicsBody = body ? reinterpret_cast<PhysicsBody*>(&body_) : nullptr;
+        i->m_BBoxDirty = true;
+        i->bbox_left = i->bbox_top = i->bbox_right = i->bbox_bottom = 9999;  // stale
+        buffer.Seek(eBuffer_SeekStart, 0);
+        VM_DebugWriteInstance(&buffer, i);
+        EXPECT_FALSE(i->m_BBoxDirty);
+        EXPECT_NE(i->bbox_left, 9999) << "the box was recomputed before it was sent";
+        Reply r{buffer};
+        ReadFields(&r, Expected(i, body));
+        EXPECT_EQ(r.Entries(), (std::map<int32_t, std::string>{{100001, "real 8.5"}, {100003, "real 2"}}));
+        EXPECT_TRUE(r.AtEnd()) << (body ? "with" : "without") << " a body";
+    }
+}
+
+TEST_F(DebugInstance, WithoutASpriteTheExtentIsZero) {
+    CInstance* i = Distinct();
+    i->sprite_index = 7;  // no such sprite
+    i->m_BBoxDirty = false;
+    VM_DebugWriteInstance(&buffer, i);
+    Reply r{buffer};
+    std::vector<Field> fields = Expected(i, false);
+    for (Field& f : fields) {
+        if (std::strstr(f.name, " x ") != nullptr) f.value = 0;  // the four scaled sprite sizes
+        if (std::strcmp(f.name, "sprite_index") == 0) f.value = 7;
+        if (std::strcmp(f.name, "image_number") == 0) f.value = 0;
+    }
+    ReadFields(&r, fields);
 }
 
 }  // namespace
