@@ -4,15 +4,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "../Graphics_API/RecordingDeviceFixture.h"
 #include "../Instance/InstanceFixture.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Debug_Output.h"
 #include "Files/Debug/VM_DebugState.h"
+#include "Files/Graphics/Draw_Colour.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/GR_Texture.h"
+#include "Files/Variable/Variable_RunState.h"
+#include "Platform/Switches.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Files/javascript/JS_Object.h"
 
@@ -405,6 +416,121 @@ TEST_F(DebugInstance, WithoutASpriteTheExtentIsZero) {
         if (std::strcmp(f.name, "image_number") == 0) f.value = 0;
     }
     ReadFields(&r, fields);
+}
+
+// --- render state, surfaces and the paused game's reply without a frame ---
+
+TEST_F(DebugState, TheRenderStateIsStates1To32ThenColourAlphaAndThe3DFlag) {
+    for (int32_t index = 1; index < kRenderStateCount; ++index) RenderStateCache::SetRenderState(index, 1000 + index);
+    Draw_SetColour(0x0000FF);  // red as scripts write it
+    Draw_SetAlpha(0.5f);
+    g_GRTransform.mode3D = true;
+    VM_DebugWriteRenderState(&buffer, true);
+    Reply r{buffer};
+    EXPECT_EQ(r.U32(), 35u);
+    for (uint32_t index = 1; index <= 32; ++index) EXPECT_EQ(r.U32(), 1000 + index) << "state " << index;
+    EXPECT_EQ(r.U32(), 0x7FFF0000u) << "the vertex colour with the alpha on top";
+    EXPECT_EQ(r.U32(), 127u) << "the alpha byte";
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_TRUE(r.AtEnd());
+
+    buffer.Seek(eBuffer_SeekStart, 0);
+    VM_DebugWriteRenderState(&buffer, false);
+    Reply none{buffer};
+    EXPECT_EQ(none.U32(), 0u);
+    EXPECT_TRUE(none.AtEnd());
+
+    g_GRTransform.mode3D = false;
+    Draw_ResetColour();
+    RenderStateCache::Reset();
+}
+
+TEST_F(DebugState, WithoutAFrameTheStateIsAllOnesThenTheGamesSections) {
+    ASSERT_EQ(g_pVMCurrentFrame, nullptr);
+    g_pGlobalObject = VxObjectBase_Alloc(1, VALUE_UNSET);
+    g_pGlobalObject->m_pSlots[0] = ScriptValue_Real(3.0);
+    g_GlobalVariableCount = 1;
+    CInstance* a = Spawn(kObjectOther);
+    struct Case {
+        int32_t flags;
+        bool globals, instances, render, surfaces;
+    };
+    const Case cases[] = {{0, false, false, false, false}, {0x7F, true, true, true, true}, {0x0A, true, false, true, false}};
+    for (const Case& c : cases) {
+        Debug_OutputAppend("line\n");
+        Debug_SetErrorText("boom");
+        buffer.Seek(eBuffer_SeekStart, 0);
+        VM_DebugWriteState(&buffer, c.flags);
+        Reply r{buffer};
+        EXPECT_EQ(r.U64(), ~uint64_t{0}) << c.flags;
+        const Globals globals = c.globals ? Globals{{0, 3.0}} : Globals{};
+        EXPECT_EQ(r.Slots(), globals) << c.flags;
+        EXPECT_EQ(r.Text(), "line\n");
+        for (int i = 0; i < 6; ++i) r.U32();  // the six table sizes
+        ASSERT_EQ(r.U32(), c.instances ? 1u : 0u) << c.flags;
+        if (c.instances) {
+            EXPECT_EQ(r.U32(), static_cast<uint32_t>(a->id));
+            EXPECT_EQ(r.U32(), static_cast<uint32_t>(kObjectOther));
+        }
+        ASSERT_EQ(r.U32(), c.render ? 35u : 0u) << c.flags;
+        for (uint32_t i = 0; c.render && i < 35; ++i) r.U32();
+        EXPECT_EQ(r.S32(), 0) << "no texture, so no surface: " << c.flags;
+        EXPECT_EQ(r.Text(), "boom") << c.flags;
+        EXPECT_TRUE(r.AtEnd()) << c.flags;
+    }
+    Debug_OutputFree();
+}
+
+class DebugSurfaces : public RecordingDeviceTest {
+protected:
+    void SetUp() override {
+        RecordingDeviceTest::SetUp();
+        headless_ = g_isHeadless;
+        g_isHeadless = true;
+        GRTexture_ResetState();
+        GR_Batch_ResetState();
+        Surface_ResetState();
+        GR_Texture_InstallServices();
+        Surface_InstallServices();
+    }
+    void TearDown() override {
+        GR_Texture_FreeAll();
+        Surface_ResetState();
+        g_isHeadless = headless_;
+        RecordingDeviceTest::TearDown();
+    }
+    IBuffer buffer{64, eBuffer_Grow, 1};
+    bool headless_ = false;
+};
+
+TEST_F(DebugSurfaces, AskedTheyAreTextureCountApplicationSurfaceThenTheCountedIds) {
+    Debug_WriteSurfaceIds(&buffer, true);
+    Reply empty{buffer};
+    EXPECT_EQ(empty.S32(), 0) << "no texture yet";
+    EXPECT_TRUE(empty.AtEnd());
+
+    ASSERT_EQ(Surface_Create(8, 8, -1), 0);
+    ASSERT_EQ(Surface_Create(8, 8, -1), 1);
+    ASSERT_EQ(Surface_Create(8, 8, -1), 2);
+    Surface_Free(1, false);
+    g_RunState.applicationSurface = 2;
+    buffer.Seek(eBuffer_SeekStart, 0);
+    Debug_WriteSurfaceIds(&buffer, true);
+    Reply r{buffer};
+    EXPECT_EQ(r.S32(), GR_Texture_SlotCount());
+    EXPECT_EQ(r.S32(), 2) << "the application surface";
+    const uint32_t n = r.U32();
+    ASSERT_EQ(n, 2u);
+    std::vector<int32_t> ids = {r.S32(), r.S32()};
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int32_t>{0, 2}));
+    EXPECT_TRUE(r.AtEnd());
+
+    buffer.Seek(eBuffer_SeekStart, 0);
+    Debug_WriteSurfaceIds(&buffer, false);
+    Reply none{buffer};
+    EXPECT_EQ(none.U32(), 0u);
+    EXPECT_TRUE(none.AtEnd());
 }
 
 }  // namespace
