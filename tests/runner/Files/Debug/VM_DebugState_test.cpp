@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "../Code/InterpreterFixture.h"
 #include "../Graphics_API/RecordingDeviceFixture.h"
 #include "../Instance/InstanceFixture.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Output.h"
 #include "Files/Debug/VM_DebugState.h"
@@ -30,6 +32,7 @@
 namespace {
 
 using Globals = std::map<int32_t, double>;
+using Locals = std::map<int32_t, std::string>;
 
 // Reads a reply back in order; a read past the written end fails the test and gives 0.
 struct Reply {
@@ -531,6 +534,157 @@ TEST_F(DebugSurfaces, AskedTheyAreTextureCountApplicationSurfaceThenTheCountedId
     Reply none{buffer};
     EXPECT_EQ(none.U32(), 0u);
     EXPECT_TRUE(none.AtEnd());
+}
+
+// --- the call stack and the state of a paused run ---
+
+// Outer(7, "s") calls Inner(3), which calls `capture` with local u = 4; the
+// running case keeps its locals a = 7 and b = "s".
+const char* const kCalls = R"(
+.entry pfl_Script_Outer args=2 locals=1
+.local t 0
+    push.e 3
+    pop.v.i $t$
+    push.l.v $t$
+    call.i Inner argc=1
+    ret.v
+.entry pfl_Script_Inner args=1 locals=1
+.local u 0
+    push.e 4
+    pop.v.i $u$
+    call.i capture argc=0
+    ret.v
+.entry calls locals=2
+.local a 0
+.local b 1
+    push.l.v $b$
+    push.l.v $a$
+    call.i Outer argc=2
+)";
+
+IBuffer* s_captured = nullptr;
+int32_t s_captureFlags = -1;  // -1: the call stack alone; else the state reply's flags
+
+void Capture(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    if (s_captureFlags < 0)
+        VM_DebugWriteCallStack(s_captured, g_pVMCurrentFrame, true);
+    else
+        VM_DebugWriteState(s_captured, s_captureFlags);
+    ScriptValue_SetReal(result, 0.0);
+}
+
+class DebugCallStack : public InterpreterTest {
+protected:
+    void SetUp() override {
+        InterpreterTest::SetUp();
+        Code_Function_Add("capture", Capture, 0, false);
+        LoadProgram(kCalls, Manifest({"Outer", "Inner"}));
+        s_captured = &buffer;
+    }
+    void TearDown() override {
+        s_captured = nullptr;
+        s_captureFlags = -1;
+        InterpreterTest::TearDown();
+    }
+    // The address of an entry's instruction block, as the reply gives it.
+    uint64_t Block(const char* name) {
+        const CCode code(EntryIndex(name), 0);
+        return code.m_pBuffer != nullptr ? reinterpret_cast<uintptr_t>(code.m_pBuffer->m_pBuffer) : 0;
+    }
+    // The offset just past the first `call.i` of an entry whose name is `callee`'s caller.
+    int32_t AfterCall(const char* name, int32_t calls) {
+        const CCode code(EntryIndex(name), 0);
+        const uint8_t* block = code.m_pBuffer->m_pBuffer;
+        int32_t at = code.m_CodeOffset;
+        for (int32_t seen = 0; at < code.m_pBuffer->m_Length;) {
+            const uint32_t word = VM_ReadWord(block + at);
+            at += VM_InstructionLength(word);
+            if (VM_Opcode(word) == eVMOp_Call && ++seen == calls) return at;
+        }
+        ADD_FAILURE() << "no call in " << name;
+        return -1;
+    }
+    void RunCalls(CInstance* self = nullptr) {
+        const Outcome o = Run("calls", ScriptValue_Real(7.0), Text("s"), self);
+        EXPECT_EQ(o.error, "");
+    }
+    // The call stack as the tool reads it: the current arguments, then each
+    // call level from the innermost.
+    void ReadCallStack(Reply* r) {
+        EXPECT_EQ(r->Values(), (std::vector<std::string>{"real 3"})) << "Inner's own argument";
+        ASSERT_EQ(r->U32(), 2u) << "two call levels";
+        // Inner's record holds Outer's state.
+        EXPECT_EQ(r->U64(), Block("pfl_Script_Outer"));
+        EXPECT_EQ(r->U32(), static_cast<uint32_t>(AfterCall("pfl_Script_Outer", 1)));
+        EXPECT_EQ(r->U32(), self_id_);
+        EXPECT_EQ(r->U32(), self_id_);
+        EXPECT_EQ(r->Values(), (std::vector<std::string>{"real 7", "string s"})) << "Outer's arguments";
+        EXPECT_EQ(r->Entries(), (std::map<int32_t, std::string>{{200000, "real 3"}})) << "Outer's local t";
+        // Outer's record holds the running case's state.
+        EXPECT_EQ(r->U64(), Block("calls"));
+        EXPECT_EQ(r->U32(), static_cast<uint32_t>(AfterCall("calls", 1)));
+        EXPECT_EQ(r->U32(), self_id_);
+        EXPECT_EQ(r->U32(), self_id_);
+        EXPECT_EQ(r->Values(), std::vector<std::string>{}) << "the run was started without arguments";
+        EXPECT_EQ(r->Entries(), (std::map<int32_t, std::string>{{200000, "real 7"}, {200001, "string s"}}));
+    }
+
+    IBuffer buffer{64, eBuffer_Grow, 1};
+    uint32_t self_id_ = 0;
+};
+
+TEST_F(DebugCallStack, LevelsRunFromTheInnermostWithWhatEachCallerHad) {
+    RunCalls();
+    Reply r{buffer};
+    ReadCallStack(&r);
+    EXPECT_TRUE(r.AtEnd());
+
+    buffer.Seek(eBuffer_SeekStart, 0);
+    VM_DebugWriteCallStack(&buffer, nullptr, false);
+    Reply none{buffer};
+    EXPECT_EQ(none.U32(), 0xFFFFFFFFu);
+    EXPECT_TRUE(none.AtEnd());
+}
+
+TEST_F(DebugCallStack, APausedRunsStateIsItsPositionSelfLocalsAndCallStack) {
+    auto* self = new CInstance(0.0f, 0.0f, 100777, -1, false);
+    self_id_ = 100777;
+    struct Case {
+        int32_t flags;
+        bool locals, self, callStack;
+    };
+    const Case cases[] = {{0, false, false, false}, {0x10, true, false, false}, {0x70, true, true, true},
+                          {0x40, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        s_captureFlags = c.flags;
+        buffer.Seek(eBuffer_SeekStart, 0);
+        RunCalls(self);
+        Reply r{buffer};
+        EXPECT_EQ(r.U64(), Block("pfl_Script_Inner"));
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(AfterCall("pfl_Script_Inner", 1))) << "pc past the call";
+        EXPECT_EQ(r.U32(), 100777u);
+        EXPECT_EQ(r.U32(), 100777u);
+        const Locals locals = c.locals ? Locals{{200000, "real 4"}} : Locals{};
+        EXPECT_EQ(r.Entries(), locals) << "Inner's local u";
+        ASSERT_EQ(r.U32(), c.self ? 1u : 0u);
+        if (c.self) {
+            IBuffer alone(64, eBuffer_Grow, 1);
+            VM_DebugWriteInstance(&alone, self);
+            ASSERT_LE(r.at + alone.m_Position, buffer.m_Position);
+            EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(buffer.m_pMemory) + r.at, alone.m_pMemory,
+                                  static_cast<size_t>(alone.m_Position)),
+                      0)
+                << "the instance reply of self";
+            r.at += alone.m_Position;
+        }
+        if (c.callStack)
+            ReadCallStack(&r);
+        else
+            EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.Slots(), Globals{}) << "globals follow";
+    }
+    delete self;
 }
 
 }  // namespace
