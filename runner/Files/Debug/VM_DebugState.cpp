@@ -11,10 +11,10 @@
 #include <algorithm>
 
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Debug.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_DebugIO.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
@@ -64,7 +64,7 @@ uint32_t InstanceId(CInstance* candidate) {
 uint64_t Address(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 uint64_t BlockAddress(const VMBuffer* code) { return Address(code != nullptr ? code->m_pBuffer : nullptr); }
 
-// u32 count and the values; none when there is no array.
+// u32 count and the values; the count 0 when there is no array.
 void WriteArguments(IBuffer* buffer, const ScriptValue* args, int32_t count) {
     if (args == nullptr || count < 0) count = 0;
     Debug_WriteU32(buffer, static_cast<uint32_t>(count));
