@@ -97,7 +97,8 @@ void WriteScopeNames(IBuffer* buffer, int32_t count, int32_t scope, int32_t idBa
 }
 
 // Local slots are named per code entry: each slot takes the first name a
-// code entry of the list gives it.
+// code entry of the list gives it, else the runner's unknown-variable text
+// (one constant, so a name from the lookup is told from it by address).
 void WriteLocalNames(IBuffer* buffer, int32_t count) {
     Debug_WriteU32(buffer, static_cast<uint32_t>(count > 0 ? count : 0));
     const char* const unknown = Code_Variable_GetName(nullptr, kVariableScopeLocal, kVariableIdSlotBase);
