@@ -544,6 +544,7 @@ struct InstanceNameCase {
     bool pointsOutside;   // the name offset lies past the file's end
     const char* expected;
 };
+void PrintTo(const InstanceNameCase& c, std::ostream* os) { *os << c.name; }
 
 class DebugGameStructureNames : public DebugGameStructure, public ::testing::WithParamInterface<InstanceNameCase> {};
 
