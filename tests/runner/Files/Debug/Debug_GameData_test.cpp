@@ -3,7 +3,6 @@
 // reported, then read back section by section with a reader of our own.
 
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -584,14 +583,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, DebugGameStructureNames, ::testing::ValuesIn(kIn
 TEST_F(DebugGameStructure, SendWritesTheLogLineAndSendsExactlyThePacket) {
     int ends[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-    const timeval limit{5, 0};
-    setsockopt(ends[1], SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     {
         vxSocket connection(ends[0], NET_SOCKET_TCP, false);
         IBuffer buffer(16, eBuffer_Grow, 1);
         Debug_SendGameStructure(&connection, &buffer);
         const int32_t length = buffer.m_Position;
         EXPECT_NE(trace.Find("Debug_SendGameStructure: packet size " + std::to_string(length)), -1) << trace.text;
+        // Everything sent is already waiting: read without blocking, with room to see extra bytes.
         std::vector<uint8_t> got(static_cast<size_t>(length) + 16);
         size_t have = 0;
         while (have < got.size()) {
