@@ -11,6 +11,7 @@
 #include "Files/Code/VM_DebugReferences.h"
 
 Breakpoint BreakpointTable[kVMBreakpointSlots];
+VMWatchStrings g_VMWatchStrings;
 
 namespace {
 
