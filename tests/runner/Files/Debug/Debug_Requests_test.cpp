@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../Graphics_API/RecordingDeviceFixture.h"
 #include "DebugRequestFixture.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Code/Code_Array.h"
@@ -15,6 +16,11 @@
 #include "Files/Code/VM_DebugReferences.h"
 #include "Files/Debug/Debug_Requests.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Graphics/Graphics_Surface.h"
+#include "Files/Graphics/Graphics_Texture.h"
+#include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/GR_Capture.h"
+#include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/Support/Support_DsGrid.h"
@@ -86,6 +92,7 @@ TEST_F(DebugRequests, InstancesAnswerEachIdInOrder) {
     EXPECT_EQ(r.U32(), 0u) << "the id -1 names nothing";
     EXPECT_EQ(r.U32(), 100123u);
     EXPECT_EQ(r.U32(), 1u) << "the instance follows";
+    EXPECT_EQ(r.U32(), 100123u) << "the instance's own id leads its fields";
     delete instance;
     Instance_IdHashFree();
     ObjectTable_Free();
@@ -101,6 +108,7 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
         value.obj = o;
         HandOut(value);
     }
+    live->AddRealProperty("hp", 3, PROPERTY_ENUMERABLE);
     VxObjectBase_Free(freed);  // pooled: out of the object table
     const uint64_t asked[] = {AddressOf(foreign), AddressOf(freed), 0, 0x1000, AddressOf(live)};
     RequestBytes request;
@@ -114,6 +122,10 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
         EXPECT_EQ(r.U64(), a);
         EXPECT_EQ(r.U32(), a == AddressOf(live) ? 1u : 0u) << std::hex << a;
     }
+    EXPECT_EQ(r.U32(), 1u) << "the live object's one property";
+    EXPECT_EQ(r.Text(), "hp");
+    EXPECT_EQ(r.Real(), 3.0);
+    EXPECT_TRUE(r.AtEnd());
     VxObjectBase_Free(live);
     VxObjectBase_Free(foreign);
     VxObjectBase_PurgePool();
@@ -368,6 +380,63 @@ TEST_F(DebugRequests, MissingImagesAnswerMinusOne) {
     ReplyReader r{reply_};
     EXPECT_EQ(r.U32(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(r.S32(), -1) << i;
+    EXPECT_TRUE(r.AtEnd());
+}
+
+// Surfaces and textures on a recording device, which keeps texture pixels.
+class DebugImages : public RecordingDeviceTest {
+protected:
+    void SetUp() override {
+        RecordingDeviceTest::SetUp();
+        MemoryManager_StaticInit();
+        GRTexture_ResetState();
+        GR_Batch_ResetState();
+        Surface_ResetState();
+        Surface_InstallServices();
+    }
+    void TearDown() override {
+        GraphicsFlush_SetBatchFlush(nullptr);
+        GR_Texture_FreeAll();
+        Surface_ResetState();
+        RecordingDeviceTest::TearDown();
+    }
+    // What the open batch would draw: it reaches the surface only when flushed.
+    static void DrawPending() {
+        const std::vector<uint32_t> drawn(6, 0xFF00FF00u);
+        GR_Surface_WritePixels(drawn.data(), GR_Texture_GetObject(Surface_GetTexture(s_surface)), 0, 0, 3, 2);
+    }
+    static inline int32_t s_surface = -1;
+};
+
+TEST_F(DebugImages, PixelsOfSurfacesAndTexturesAfterTheBatchIsDrawn) {
+    s_surface = Surface_Create(3, 2, -1);
+    ASSERT_GE(s_surface, 0);
+    const int32_t texture = Surface_GetTexture(s_surface);
+    const std::vector<uint32_t> before(6, 0x11223344u);
+    ASSERT_TRUE(GR_Surface_WritePixels(before.data(), GR_Texture_GetObject(texture), 0, 0, 3, 2));
+    GraphicsFlush_SetBatchFlush(DrawPending);
+
+    const RequestBytes request = RequestBytes()
+                                     .U32(4)
+                                     .U32(static_cast<uint32_t>(s_surface)).U32(0)
+                                     .U32(static_cast<uint32_t>(texture)).U32(7)
+                                     .U32(9).U32(0)     // no such surface
+                                     .U32(99).U32(1);   // no such texture
+    IBuffer reply(16, eBuffer_Grow, 1);
+    DebugRequest reader = request.Reader();
+    Debug_ReadImages(reader, &reply);
+    ReplyReader r{reply};
+    EXPECT_EQ(r.U32(), 4u);
+    for (const int32_t surface : {s_surface, -1}) {
+        EXPECT_EQ(r.S32(), texture);
+        EXPECT_EQ(r.S32(), surface) << "a texture names no surface";
+        EXPECT_EQ(r.U32(), 3u);
+        EXPECT_EQ(r.U32(), 2u);
+        ASSERT_EQ(r.U32(), 24u);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(r.U32(), 0xFF00FF00u) << "the batch is drawn before the read, pixel " << i;
+    }
+    EXPECT_EQ(r.S32(), -1);
+    EXPECT_EQ(r.S32(), -1);
     EXPECT_TRUE(r.AtEnd());
 }
 
