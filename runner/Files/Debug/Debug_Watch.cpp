@@ -32,6 +32,9 @@ namespace {
 
 constexpr uint32_t kWatchStringPush = 0xC0070000u;  // push.ds: its operand indexes the watch's strings
 constexpr const char* kUnableToEvaluate = "Unable to evaluate";
+// Branches and calls a watch evaluated outside running code may take: a watch
+// that loops answers "Unable to evaluate" instead of holding the game.
+constexpr int64_t kWatchStepLimit = 1000000;
 
 CInstance* s_pScratch = nullptr;
 
@@ -179,8 +182,13 @@ bool Debug_EvaluateWatch(uint8_t* code, int32_t length, const VMWatchStrings& st
     g_ShowErrorDialogs = false;
     g_SuppressedError = false;
 
+    // Inside running code the watch shares that run's count of steps.
+    const int64_t stepLimit = g_VMStepLimit;
+    if (g_pVMCurrentFrame == nullptr && (stepLimit <= 0 || stepLimit > kWatchStepLimit))
+        g_VMStepLimit = kWatchStepLimit;
     VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
     const bool failed = g_SuppressedError;
+    g_VMStepLimit = stepLimit;
 
     g_SuppressedError = outerError;
     g_ShowErrorDialogs = dialogs;

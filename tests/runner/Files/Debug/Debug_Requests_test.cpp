@@ -152,7 +152,8 @@ TEST_F(DebugRequests, ArrayRowWindows) {
         ScriptValue array = Array(std::vector<int32_t>(static_cast<size_t>(c.rows), 2));
         HandOut(array);
         IBuffer reply(16, eBuffer_Grow, 1);
-        const RequestBytes request = RequestBytes().U32(1).U64(AddressOf(array.arr)).U32(static_cast<uint32_t>(c.first));
+        const RequestBytes request =
+            RequestBytes().U32(1).U64(AddressOf(array.arr)).U32(static_cast<uint32_t>(c.first));
         DebugRequest reader = request.Reader();
         Debug_ReadArrays(reader, &reply);
         ReplyReader r{reply};
@@ -433,7 +434,7 @@ TEST_F(DebugImages, PixelsOfSurfacesAndTexturesAfterTheBatchIsDrawn) {
         EXPECT_EQ(r.U32(), 3u);
         EXPECT_EQ(r.U32(), 2u);
         ASSERT_EQ(r.U32(), 24u);
-        for (int i = 0; i < 6; ++i) EXPECT_EQ(r.U32(), 0xFF00FF00u) << "the batch is drawn before the read, pixel " << i;
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(r.U32(), 0xFF00FF00u) << "the batch is drawn before the read: " << i;
     }
     EXPECT_EQ(r.S32(), -1);
     EXPECT_EQ(r.S32(), -1);

@@ -63,11 +63,39 @@ WatchRequest W(uint32_t id, std::vector<uint8_t> code, std::vector<Fixup> variab
     return w;
 }
 
+// The watch's answer: its value as "real 1.000000", "string text", or its kind.
+std::string Evaluate(const WatchRequest& watch) {
+    RequestBytes request;
+    request.U32(1);
+    watch.AppendTo(&request);
+    IBuffer reply(16, eBuffer_Grow, 1);
+    DebugRequest reader = request.Reader();
+    Debug_ReadWatches(reader, &reply);
+    ReplyReader r{reply};
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), watch.id);
+    const uint32_t kind = r.U32();
+    std::string answer;
+    if (kind == VALUE_REAL) answer = "real " + std::to_string(r.F64());
+    else if (kind == VALUE_STRING) answer = "string " + r.Text();
+    else answer = "kind " + std::to_string(kind);
+    EXPECT_TRUE(r.AtEnd());
+    return answer;
+}
+
+// A built-in that evaluates a watch while code runs, as the paused game would.
+WatchRequest s_insideWatch;
+std::string s_insideAnswer;
+void EvaluateInside(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    s_insideAnswer = Evaluate(s_insideWatch);
+}
+
 class DebugWatch : public InterpreterTest {
 protected:
     void SetUp() override {
         InterpreterTest::SetUp();
         Code_Function_Add("seven", Seven, 0, false);
+        Code_Function_Add("evaluate_inside", EvaluateInside, 0, false);
         LoadProgram(R"(
 .global score 0
 .global bonus 1
@@ -82,6 +110,15 @@ protected:
     push.i 0
 .entry calls_seven
     call.i seven argc=0
+.builtin x
+.entry reads_x
+    push.b.v $x$
+.entry loops
+loop:
+    b loop
+.entry pauses
+    call.i evaluate_inside argc=0
+    popz.v
 )");
     }
     void TearDown() override {
@@ -96,25 +133,6 @@ protected:
         return std::vector<uint8_t>(start, start + (code.m_pBuffer->m_Length - code.m_CodeOffset));
     }
 
-    // The watch's answer: Describe of its value ("string Unable to evaluate" when it failed).
-    std::string Evaluate(const WatchRequest& watch) {
-        RequestBytes request;
-        request.U32(1);
-        watch.AppendTo(&request);
-        IBuffer reply(16, eBuffer_Grow, 1);
-        DebugRequest reader = request.Reader();
-        Debug_ReadWatches(reader, &reply);
-        ReplyReader r{reply};
-        EXPECT_EQ(r.U32(), 1u);
-        EXPECT_EQ(r.U32(), watch.id);
-        const uint32_t kind = r.U32();
-        std::string answer;
-        if (kind == VALUE_REAL) answer = "real " + std::to_string(r.F64());
-        else if (kind == VALUE_STRING) answer = "string " + r.Text();
-        else answer = "kind " + std::to_string(kind);
-        EXPECT_TRUE(r.AtEnd());
-        return answer;
-    }
 };
 
 const std::string kUnable = "string Unable to evaluate";
@@ -148,8 +166,11 @@ TEST_F(DebugWatch, BindsEvaluatesOrRefuses) {
         {"a breakpoint word", W(8, breakWord), kUnable},
         {"a cut instruction", W(9, std::vector<uint8_t>(score.begin(), score.end() - 4)), kUnable},
         {"no code", W(10, {}), kUnable},
+        {"a loop without end", W(14, CodeOf("loops")), kUnable},
     };
+    g_VMStepLimit = 0;  // none: a watch brings its own
     for (const Case& c : cases) EXPECT_EQ(Evaluate(c.watch), c.expected) << c.name;
+    EXPECT_EQ(g_VMStepLimit, 0) << "the run's limit comes back";
 
     // Patched words must lie inside the code; none of these writes anything.
     const uint32_t outside[] = {length - 4, length, 0xFFFFFFFCu, 0xFFFFFFFFu};
@@ -160,6 +181,16 @@ TEST_F(DebugWatch, BindsEvaluatesOrRefuses) {
     for (const uint32_t offset : {0u, length + 4, 0xFFFFFFFFu, 2u}) {
         EXPECT_EQ(Evaluate(W(13, CodeOf("pushes_int"), {}, {}, {"x"}, {offset})), kUnable) << "string at " << offset;
     }
+}
+
+TEST_F(DebugWatch, RunsWithTheRunningCodesSelfElseAScratchInstance) {
+    CInstance* self = new CInstance(5.0f, 0.0f, 100001, -1, false);
+    s_insideWatch = W(1, CodeOf("reads_x"));
+    s_insideAnswer.clear();
+    Run("pauses", {}, {}, self);
+    EXPECT_EQ(s_insideAnswer, "real " + std::to_string(5.0)) << "self of the code the game stands in";
+    EXPECT_EQ(Evaluate(s_insideWatch), "real " + std::to_string(0.0)) << "outside code: the scratch instance";
+    delete self;
 }
 
 TEST_F(DebugWatch, ErrorsAnswerUnableWithoutAReport) {
