@@ -61,7 +61,7 @@ void ScriptArray_Unref(ScriptValue* holder) {
         MemoryManager_Free(row.items);
     }
     MemoryManager_Free(record->rows);
-    DebugReferences_ForgetArray(record);
+    DebugReferences_Forget(record);
     MemoryManager_Free(record);
     holder->arr = nullptr;
 }

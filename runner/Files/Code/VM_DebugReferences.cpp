@@ -35,10 +35,8 @@ void DebugReferences_Note(const ScriptValue* value) {
     (*s_References)[AddressOf(address)] = kind;
 }
 
-void DebugReferences_ForgetArray(const ScriptArray* array) {
-    if (s_References == nullptr || s_References->empty()) return;
-    const auto it = s_References->find(AddressOf(array));
-    if (it != s_References->end() && it->second == kDebugReferenceArray) s_References->erase(it);
+void DebugReferences_Forget(const void* address) {
+    if (s_References != nullptr && !s_References->empty()) s_References->erase(AddressOf(address));
 }
 
 bool DebugReferences_Has(DebugReferenceKind kind, uint64_t address) {
@@ -50,6 +48,11 @@ bool DebugReferences_Has(DebugReferenceKind kind, uint64_t address) {
 ScriptArray* DebugReferences_FindArray(uint64_t address) {
     if (!DebugReferences_Has(kDebugReferenceArray, address)) return nullptr;
     return reinterpret_cast<ScriptArray*>(static_cast<uintptr_t>(address));
+}
+
+VxObjectBase* DebugReferences_FindObject(uint64_t address) {
+    if (!DebugReferences_Has(kDebugReferenceObject, address)) return nullptr;
+    return reinterpret_cast<VxObjectBase*>(static_cast<uintptr_t>(address));
 }
 
 int32_t DebugReferences_Count() { return s_References != nullptr ? static_cast<int32_t>(s_References->size()) : 0; }

@@ -6,7 +6,7 @@
 // count is the number of entries written. References (arrays, objects) are
 // followed only when the link handed them out and what they name is alive.
 //
-// Sections: references; instances and objects; arrays; data structures;
+// Sections: instances and objects; arrays; data structures;
 // buffers; set entry; images.
 
 #include "Files/Debug/Debug_Requests.h"
@@ -57,21 +57,6 @@ void AnswerEntries(const DebugRequest& request, IBuffer* reply, uint32_t asked, 
     Debug_EndCount(reply, at, written);
 }
 
-// --- references ---
-
-// The object the link handed out at `address`, while it still stands in the
-// object table (the table holds only live objects); else null. The address is
-// compared, never followed, until it is found there.
-VxObjectBase* LiveObject(uint64_t address) {
-    if (!DebugReferences_Has(kDebugReferenceObject, address)) return nullptr;
-    const ObjectTable& table = g_ObjectTable;
-    for (int32_t i = 0; i < table.capacity && table.items != nullptr; ++i) {
-        VxObjectBase* object = table.items[i];
-        if (object != nullptr && static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) == address) return object;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 // --- instances and objects ---
@@ -93,7 +78,7 @@ void Debug_ReadObjects(DebugRequest& request, IBuffer* reply) {
         const uint64_t reference = request.ReadU64();
         if (request.Cut()) return false;
         Debug_WriteU64(reply, reference);
-        VxObjectBase* object = LiveObject(reference);
+        VxObjectBase* object = DebugReferences_FindObject(reference);
         Debug_WriteU32(reply, object != nullptr ? 1 : 0);
         if (object != nullptr) VM_DebugWriteObject(reply, object, true);
         return true;

@@ -110,6 +110,8 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
     }
     live->AddRealProperty("hp", 3, PROPERTY_ENUMERABLE);
     VxObjectBase_Free(freed);  // pooled: out of the object table
+    VxObjectBase* reused = VxObjectBase_Alloc(0, VALUE_UNSET);
+    ASSERT_EQ(reused, freed) << "the pool hands the same object out again";
     const uint64_t asked[] = {AddressOf(foreign), AddressOf(freed), 0, 0x1000, AddressOf(live)};
     RequestBytes request;
     request.U32(5);
@@ -120,6 +122,7 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
     EXPECT_EQ(r.U32(), 5u);
     for (const uint64_t a : asked) {
         EXPECT_EQ(r.U64(), a);
+        // The freed object's address names a new object now, never handed out.
         EXPECT_EQ(r.U32(), a == AddressOf(live) ? 1u : 0u) << std::hex << a;
     }
     EXPECT_EQ(r.U32(), 1u) << "the live object's one property";
@@ -128,6 +131,7 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
     EXPECT_TRUE(r.AtEnd());
     VxObjectBase_Free(live);
     VxObjectBase_Free(foreign);
+    VxObjectBase_Free(reused);
     VxObjectBase_PurgePool();
     ObjectTable_Free();
 }
