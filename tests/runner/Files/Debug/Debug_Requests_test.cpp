@@ -212,6 +212,25 @@ TEST_F(DebugRequests, ArraysNotHandedOutOrFreedAnswerAsNull) {
     EXPECT_EQ(DebugReferences_Count(), 0) << "freed arrays leave the registry";
 }
 
+// Every reference handed out is kept until its target ends, up to a bound: the
+// registry starts again rather than grow with a long session.
+TEST_F(DebugRequests, TheRegistryOfReferencesIsBounded) {
+    ScriptValue value = ScriptValue_Undefined();
+    value.kind = VALUE_OBJECT;
+    for (uint64_t i = 1; i <= static_cast<uint64_t>(kDebugReferenceLimit); ++i) {
+        value.v64 = static_cast<int64_t>(i * 16);  // addresses only: never followed
+        DebugReferences_Note(&value);
+    }
+    EXPECT_EQ(DebugReferences_Count(), kDebugReferenceLimit);
+    EXPECT_TRUE(DebugReferences_Has(kDebugReferenceObject, 16));
+    EXPECT_FALSE(DebugReferences_Has(kDebugReferenceArray, 16)) << "an object's address is no array";
+    value.v64 = 0x7FFF0;
+    DebugReferences_Note(&value);
+    EXPECT_EQ(DebugReferences_Count(), 1);
+    EXPECT_FALSE(DebugReferences_Has(kDebugReferenceObject, 16));
+    EXPECT_TRUE(DebugReferences_Has(kDebugReferenceObject, 0x7FFF0));
+}
+
 // --- data structures ---
 
 TEST_F(DebugRequests, DataStructureKindsPickTheirWriter) {
