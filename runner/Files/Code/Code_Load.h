@@ -36,3 +36,15 @@ bool CODE_Fixup(uint8_t* body, uint32_t length, uint8_t* containerBase);
 // After the full pass: patches every chain and verifies every block. False
 // (refused, logged) when a chain or an instruction is bad.
 bool CODE_Link();
+
+// The load checks over a debugger watch's compiled expression (`length`
+// bytes, its variable and function operands already bound): every
+// instruction whole and runnable as the loaded code's are, debugger-string
+// operands below `stringCount`, no operand of the game's string table.
+// False, without a line, when anything is refused.
+bool Code_VerifyWatch(uint8_t* code, int64_t length, uint32_t stringCount);
+
+// The scope whose slot a variable operand's id names, by its instruction word
+// and the operand's flag bits: -5 global, -7 local, -1 instance (self, other,
+// all or an instance id); 0 when the target comes off the stack or is another.
+int32_t Code_VariableOperandScope(uint32_t word, uint32_t reference);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Files/Code/VM_DebugReferences.h"
 #include "Platform/MemoryManager.h"
 
 // --- string records ---
@@ -60,6 +61,7 @@ void ScriptArray_Unref(ScriptValue* holder) {
         MemoryManager_Free(row.items);
     }
     MemoryManager_Free(record->rows);
+    DebugReferences_Forget(record);
     MemoryManager_Free(record);
     holder->arr = nullptr;
 }

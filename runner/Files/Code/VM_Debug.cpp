@@ -8,8 +8,10 @@
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_CodeRecord.h"
 #include "Files/Code/VM_DebugIO.h"
+#include "Files/Code/VM_DebugReferences.h"
 
 Breakpoint BreakpointTable[kVMBreakpointSlots];
+VMWatchStrings g_VMWatchStrings;
 
 namespace {
 
@@ -111,8 +113,11 @@ void VM_DebugWriteValue(const ScriptValue* value, IBuffer* buffer) {
         case VALUE_BOOL: Debug_WriteF64(buffer, value->real); break;
         case VALUE_STRING: Debug_WriteString(buffer, ScriptValue_GetText(value)); break;
         case VALUE_ARRAY:
-        case VALUE_PTR:
         case VALUE_OBJECT:
+            DebugReferences_Note(value);  // the tool may ask for its contents
+            Debug_WriteU64(buffer, static_cast<uint64_t>(value->v64));
+            break;
+        case VALUE_PTR:
         case VALUE_INT64: Debug_WriteU64(buffer, static_cast<uint64_t>(value->v64)); break;
         case VALUE_INT32: Debug_WriteS32(buffer, value->v32); break;
         default: break;

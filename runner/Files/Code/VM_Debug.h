@@ -52,6 +52,15 @@ void Debug_WriteString(IBuffer* buffer, const char* text);
 // *start is moved to 0 when below it. Returns n.
 int32_t VM_DebugWriteWindowHeader(IBuffer* buffer, int32_t count, int32_t* start);
 
+// --- watches ---
+// The string table of the watch expression being evaluated: ".ds" operands
+// push its entries. Empty outside a watch's evaluation.
+struct VMWatchStrings {
+    char* const* texts = nullptr;
+    uint32_t count = 0;
+};
+extern VMWatchStrings g_VMWatchStrings;
+
 // --- stepping (the interpreter's debugging checks) ---
 struct VMFrame;
 

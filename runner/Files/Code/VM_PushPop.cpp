@@ -159,6 +159,13 @@ void CopyItem(VMFrame* f, uint8_t* to, const uint8_t* from, uint8_t tag) {
 
 namespace {
 
+// An entry of the string table of the watch being evaluated, as a new record;
+// null for an index past the table.
+ScriptString* VM_WatchString(uint32_t index) {
+    const VMWatchStrings& w = g_VMWatchStrings;
+    return index < w.count && w.texts[index] != nullptr ? ScriptString_New(w.texts[index]) : nullptr;
+}
+
 // A string-table entry as a new record; null for an index past the table.
 ScriptString* StringConstant(uint32_t index) {
     const CodeChunk& c = g_CodeChunk;
@@ -186,14 +193,12 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) 
         VM_Fail(f, "Push :: Execution Error - Instruction malformed");
         return sp;
     }
-    if (type == eVMType_DebugString) {
-        VM_NotAvailable(f, "DoPush", "a debugger string");  // the debugger's watch strings
-        return sp;
-    }
-    uint8_t* const at = VM_Reserve(f, sp, size);
+    const bool watchString = type == eVMType_DebugString;
+    uint8_t* const at = VM_Reserve(f, sp, watchString ? VM_StackItemSize(eVMType_String) : size);
     if (at == nullptr) return sp;
-    if (type == eVMType_String) {
-        const uint32_t handle = VM_StringHandleNew(StringConstant(VM_ReadWord(operand)));
+    if (type == eVMType_String || watchString) {
+        const uint32_t index = VM_ReadWord(operand);
+        const uint32_t handle = VM_StringHandleNew(watchString ? VM_WatchString(index) : StringConstant(index));
         VM_PutI32(f, at, static_cast<int32_t>(handle), kVMTagString);
         return at;
     }

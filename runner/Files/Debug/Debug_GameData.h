@@ -5,6 +5,12 @@
 // their creation codes, timelines and their moments; in one packet
 // {0xBE11C0DE, total length, 2, sections 'VER_' 'CODE' 'OBJ_' 'SCRT' 'FUNC'
 // 'CCOD' 'TMLN'}. Also the link's byte-block encoding.
+//
+// Body addresses are u64 of the whole address of a code entry's instruction
+// block (0 when it has none): the tool sends addresses inside these blocks back
+// as breakpoints. Room instances are named from the debug file's instance
+// records {u32 instance id, u32 offset of the name text in the debug file},
+// "<null>" without one. Main thread only.
 
 #include <cstdint>
 

@@ -19,6 +19,10 @@ struct VxObjectBase;
 
 // For each slot below `slotCount` whose value is set: s32 (idBase + slot) and the value.
 void VM_DebugWriteLocals(IBuffer* buffer, const ScriptValue* slots, bool wanted, int32_t idBase, int32_t slotCount);
+// The same over an object's value slots: the first slotCount, never past the
+// object's own (a null object: only the count 0).
+void VM_DebugWriteObjectSlots(IBuffer* buffer, const VxObjectBase* object, bool wanted, int32_t idBase,
+                              int32_t slotCount);
 // Each enumerable named property: the name as text, then its value.
 void VM_DebugWriteObject(IBuffer* buffer, VxObjectBase* object, bool wanted);
 void VM_DebugWriteGlobals(IBuffer* buffer, bool wanted);

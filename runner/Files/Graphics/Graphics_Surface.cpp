@@ -157,6 +157,15 @@ SurfaceEntry* Surface_Find(int32_t id) { return PointerHash_Find(Table(), id); }
 
 bool Surface_Exists(int32_t id) { return Surface_Find(id) != nullptr; }
 
+std::vector<int32_t> Surface_Ids() {
+    std::vector<int32_t> ids;
+    const PointerHash<SurfaceEntry>* table = Table();
+    for (int32_t b = 0; b <= table->mask; ++b)
+        for (const PointerHashNode<SurfaceEntry>* node = table->buckets[b].first; node != nullptr; node = node->next)
+            ids.push_back(node->key);
+    return ids;
+}
+
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id) {
     SurfaceEntry* entry = nullptr;
     if (id < 0) {

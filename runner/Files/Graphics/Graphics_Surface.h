@@ -39,6 +39,8 @@ void Surface_ForgetAll();
 // --- the table ---
 SurfaceEntry* Surface_Find(int32_t id);
 bool Surface_Exists(int32_t id);
+// Every surface's id, in the table's order.
+std::vector<int32_t> Surface_Ids();
 // id < 0: a new surface with the lowest unused id from the counter on; id >= 0:
 // the existing entry gets a new texture. The id, or -1 (and the entry is gone)
 // when the texture cannot be made.

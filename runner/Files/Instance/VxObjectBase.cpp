@@ -2,6 +2,7 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_DebugReferences.h"
 #include "Platform/MemoryManager.h"
 
 ObjectTable g_ObjectTable;
@@ -82,6 +83,7 @@ int32_t ObjectTable_Add(VxObjectBase* object) {
 }
 
 void ObjectTable_Remove(VxObjectBase* object) {
+    DebugReferences_Forget(object);  // every object's end passes here: the debugger link lets go
     ObjectTable& t = g_ObjectTable;
     int32_t i = object->m_TableIndex;
     if (i < 0) return;
