@@ -22,8 +22,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_DebugIO.h"
+#include "Files/Debug/Debug_Link.h"
 #include "Files/Extension/Vexa_OsQueries.h"
-#include "Files/Networking/Linux/vxSocketM.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Option/DebugData.h"
@@ -162,16 +162,6 @@ const CCode* MomentCode(TimeLineMoment moment) {
     return event != nullptr ? event->m_pCode : nullptr;
 }
 
-bool SendAll(vxSocket* connection, const uint8_t* bytes, int32_t length) {
-    int32_t sent = 0;
-    while (sent < length) {
-        const int32_t n = connection->Send(bytes + sent, length - sent);
-        if (n <= 0) return false;
-        sent += n;
-    }
-    return true;
-}
-
 }  // namespace
 
 void Debug_WriteBytes(IBuffer* buffer, const void* bytes, uint32_t length) {
@@ -213,8 +203,7 @@ int32_t Debug_WriteGameStructure(IBuffer* buffer) {
 void Debug_SendGameStructure(vxSocket* connection, IBuffer* buffer) {
     const int32_t length = Debug_WriteGameStructure(buffer);
     TraceConsole->Output("Debug_SendGameStructure: packet size %d\n", length);
-    if (connection != nullptr && buffer->m_pData != nullptr && length <= buffer->m_Size)
-        SendAll(connection, buffer->m_pData, length);
+    DebugLink_SendReply(connection, buffer, length);
 }
 
 // --- code ---

@@ -335,6 +335,53 @@ TEST_F(DebugLinkTest, ABatchAnswersEachSubCommandInOrderAfterItsNumber) {
     EXPECT_EQ(hostile.Left(), 0u);
 }
 
+TEST_F(DebugLinkTest, ABatchOfStatusAndInstancesHoldsBothBodiesInOrder) {
+    Connect();
+    ReplyReader r(Ask(Request(19, Words({2, 1, 0xAB, 0, 7, 1, 999999}))));
+    for (int i = 0; i < 3; ++i) r.U32();
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 0u) << "running";
+    EXPECT_EQ(r.U32(), 0xABu);
+    r.S32();
+    r.U32();
+    r.U64();
+    r.String();
+    r.S32();
+    EXPECT_EQ(r.U32(), 7u);
+    EXPECT_EQ(r.U32(), 1u) << "one instance asked for";
+    EXPECT_EQ(r.U32(), 999999u);
+    EXPECT_EQ(r.U32(), 0u) << "no such instance";
+    EXPECT_EQ(r.Left(), 0u);
+}
+
+TEST_F(DebugLinkTest, TheStateReplyIsTheBasicOneWhileRunningAndTheWholeOneWhileHeld) {
+    Connect();
+    ReplyReader running(Ask(Request(11, Words({0}))));
+    for (int i = 0; i < 3; ++i) running.U32();
+    EXPECT_EQ(running.U32(), 0u);
+
+    Send(Request(3));
+    ReplyReader held(Ask(Request(11, Words({0}))));
+    for (int i = 0; i < 3; ++i) held.U32();
+    EXPECT_EQ(held.U32(), 1u);
+    EXPECT_GT(held.U32(), 0u) << "memory in use";
+    EXPECT_EQ(held.U64(), 0u);
+    EXPECT_EQ(held.U64(), ~uint64_t{0}) << "no interpreter frame";
+}
+
+TEST_F(DebugLinkTest, TheGameStructureIsSentAsOnePacket) {
+    Connect();
+    const std::string packet = Ask(Request(2));
+    ReplyReader r(packet);
+    EXPECT_EQ(r.U32(), kNetDebuggerMagic);
+    EXPECT_EQ(r.U32(), packet.size());
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 0x5645525Fu) << "'VER_' first";
+    EXPECT_NE(packet.find(Words({0x544D4C4Eu})), std::string::npos) << "the 'TMLN' section";
+    EXPECT_EQ(trace_.Starting("Debug_SendGameStructure: packet size " + std::to_string(packet.size())).size(), 1u);
+}
+
 TEST_F(DebugLinkTest, TheMemoryFigureLeavesOutTheLinksOwnBuffers) {
     Connect();
     Debug_OutputAppend("pending\n");
@@ -356,6 +403,14 @@ TEST_F(DebugLinkTest, CutPacketsChangeNothing) {
         Request(9, Words({0, 1}) + U64(reinterpret_cast<uintptr_t>(address)) + Words({0})),
         Request(11, Words({0x7F})),
         Request(19, Words({2, 1, 9, 0, 11, 0x7F})),  // a whole first part would change nothing either
+        Request(7, Words({2, 100001, 100002})),
+        Request(8, Words({1}) + U64(0x1234)),
+        Request(10, Words({1, 1, 2}) + std::string("w\0", 2) + Words({1, 0x12345678, 0, 0, 0, 0})),
+        Request(12, Words({1}) + U64(0x1234) + Words({0})),
+        Request(13, Words({1, 0, 0, 0})),
+        Request(16, Words({1, 0, 0})),
+        Request(17, Words({0, 0, 0, 0, 0}) + U64(0)),
+        Request(18, Words({1, 0, 1})),
     };
     IBuffer reply(64, eBuffer_Grow, 1);
     for (const std::string& packet : whole) {
