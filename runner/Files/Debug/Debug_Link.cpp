@@ -8,8 +8,10 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_DebugReferences.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_Output.h"
+#include "Files/Debug/Debug_Watch.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance_Class.h"
@@ -130,6 +132,7 @@ void DebugLink_DestroyServer() {
     NetSlot_Retire(server);
     NetSlot_FlushRetired();
     Debug_OutputFree();
+    Debug_WatchShutdown();
 }
 
 vxServer* DebugLink_Server() { return s_link.server; }
@@ -196,6 +199,7 @@ void Debug_SetConnected(bool on) {
     s_link.connected = on;
     OutputConsole->Output(on ? "Debugger connected\n" : "Debugger disconnected\n");
     if (on) return;
+    DebugReferences_Clear();  // a new tool gets references anew
     g_SleepEnabled = true;  // room-speed sync
     Profiler::SetEnabled(false);
 }

@@ -24,7 +24,9 @@
 #include "DebugTool.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Array.h"
 #include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_DebugReferences.h"
 #include "Files/Debug/Debug_Link.h"
 #include "Files/Debug/Debug_Output.h"
 #include "Files/Debug/Profiler.h"
@@ -142,6 +144,11 @@ TEST_F(DebugLinkTest, ClosingTheConnectionClearsBreakpointsUnpausesAndDisconnect
     ASSERT_TRUE(DebugLink_IsPaused());
     g_SleepEnabled = false;
     Profiler::SetEnabled(true);
+    ScriptValue array = ScriptValue_Undefined();
+    const ScriptValue one = ScriptValue_Real(1);
+    ScriptValue_AssignIndexed(&array, &one, 0);
+    DebugReferences_Note(&array);  // handed out to this tool
+    ASSERT_EQ(DebugReferences_Count(), 1);
     tool_->Close();
     for (int i = 0; i < 1000 && DebugLink_IsConnected(); ++i) {
         Serve();
@@ -154,6 +161,8 @@ TEST_F(DebugLinkTest, ClosingTheConnectionClearsBreakpointsUnpausesAndDisconnect
     EXPECT_FALSE(g_DebuggerPause);
     EXPECT_TRUE(g_SleepEnabled) << "room-speed sync back on";
     EXPECT_FALSE(g_Profiler.enabled);
+    EXPECT_EQ(DebugReferences_Count(), 0) << "the next tool gets no references it was never given";
+    ScriptValue_Free(&array);
 }
 
 // --- control commands ---------------------------------------------------------------------------
