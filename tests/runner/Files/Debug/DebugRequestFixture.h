@@ -10,6 +10,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_DebugIO.h"
+#include "ReplyReader.h"
 
 // A request body, little-endian, as the tool sends it.
 struct RequestBytes {
@@ -44,49 +45,3 @@ struct RequestBytes {
     }
 };
 
-// Reads a reply back in order; reading past what was written fails the test.
-struct ReplyReader {
-    const IBuffer& buffer;
-    int32_t at = 0;
-    const uint8_t* Take(int32_t n) {
-        EXPECT_LE(at + n, buffer.m_UsedSize) << "read past the reply";
-        if (at + n > buffer.m_UsedSize) {
-            static uint8_t zero[8] = {};
-            return zero;
-        }
-        const uint8_t* p = buffer.m_pData + at;
-        at += n;
-        return p;
-    }
-    uint32_t U32() {
-        uint32_t v;
-        std::memcpy(&v, Take(4), 4);
-        return v;
-    }
-    int32_t S32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64() {
-        uint64_t v;
-        std::memcpy(&v, Take(8), 8);
-        return v;
-    }
-    double F64() {
-        double v;
-        std::memcpy(&v, Take(8), 8);
-        return v;
-    }
-    std::string Text() {
-        const uint32_t length = U32();
-        if (length == 0 || static_cast<int64_t>(at) + length > buffer.m_UsedSize) {
-            ADD_FAILURE() << "bad string length " << length;
-            return {};
-        }
-        const std::string text(reinterpret_cast<const char*>(Take(static_cast<int32_t>(length))), length - 1);
-        return text;
-    }
-    // A value written as a real: its kind word and f64.
-    double Real() {
-        EXPECT_EQ(U32(), 0u) << "kind of a real";
-        return F64();
-    }
-    bool AtEnd() const { return at == buffer.m_Position; }
-};

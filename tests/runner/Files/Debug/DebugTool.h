@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Files/Debug/Debug_Link.h"
+#include "ReplyReader.h"
 #include "Files/Networking/Network_Packet.h"
 
 namespace debugtool {
@@ -36,49 +37,6 @@ inline std::string U64(uint64_t v) { return std::string(reinterpret_cast<const c
 inline std::string Request(uint32_t command, const std::string& body = "") {
     return Words({kNetDebuggerMagic, kNetDebuggerHeaderWord, static_cast<uint32_t>(16 + body.size()), command}) + body;
 }
-
-// Reads little-endian values from a reply, never past its end (a short reply reads 0 and fails the test).
-class ReplyReader {
-public:
-    explicit ReplyReader(std::string bytes) : bytes_(std::move(bytes)) {}
-    uint32_t U32() {
-        uint32_t v = 0;
-        Take(&v, 4);
-        return v;
-    }
-    int32_t S32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64() {
-        uint64_t v = 0;
-        Take(&v, 8);
-        return v;
-    }
-    std::string String() {
-        const uint32_t length = U32();
-        if (length == 0 || length > bytes_.size() - at_) {
-            ADD_FAILURE() << "string of " << length << " bytes at " << at_;
-            at_ = bytes_.size();
-            return "";
-        }
-        std::string s = bytes_.substr(at_, length - 1);
-        at_ += length;
-        return s;
-    }
-    size_t Left() const { return bytes_.size() - at_; }
-    size_t At() const { return at_; }
-
-private:
-    void Take(void* out, size_t n) {
-        if (n > bytes_.size() - at_) {
-            ADD_FAILURE() << "reply ends at " << bytes_.size() << ", wanted " << n << " more at " << at_;
-            at_ = bytes_.size();
-            return;
-        }
-        std::memcpy(out, bytes_.data() + at_, n);
-        at_ += n;
-    }
-    std::string bytes_;
-    size_t at_ = 0;
-};
 
 // The tool's side: a blocking TCP socket on 127.0.0.1 whose reads wait at most kWaitMs.
 class Tool {

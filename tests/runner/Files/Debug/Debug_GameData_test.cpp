@@ -25,67 +25,32 @@
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
+#include "ReplyReader.h"
 
 namespace {
 
 // --- reading a packet back ---
 
 // Reads the packet in order; a read past the end fails the test and gives 0.
-struct PacketReader {
-    const std::vector<uint8_t>& bytes;
-    size_t at = 0;
-    bool cut = false;
+struct PacketReader : ReplyReader {
+    using ReplyReader::ReplyReader;
 
-    bool Take(void* out, size_t n) {
-        if (cut || n > bytes.size() - at) {
-            if (!cut) ADD_FAILURE() << "read of " << n << " bytes past the end at " << at;
-            cut = true;
-            std::memset(out, 0, n);
-            return false;
-        }
-        std::memcpy(out, bytes.data() + at, n);
-        at += n;
-        return true;
-    }
-    uint32_t U32() {
-        uint32_t v;
-        Take(&v, 4);
-        return v;
-    }
-    int32_t S32() { return static_cast<int32_t>(U32()); }
-    uint64_t U64() {
-        uint64_t v;
-        Take(&v, 8);
-        return v;
-    }
-    // u32 length with the NUL, the text, the NUL.
-    std::string String() {
-        const uint32_t length = U32();
-        if (cut || length == 0 || length > bytes.size() - at) {
-            if (!cut) ADD_FAILURE() << "bad string length " << length << " at " << at;
-            cut = true;
-            return "";
-        }
-        std::string text(reinterpret_cast<const char*>(bytes.data() + at), length - 1);
-        EXPECT_EQ(bytes[at + length - 1], 0) << "string without its terminating zero at " << at;
-        at += length;
-        return text;
-    }
     // u32 length, the bytes, zero padding to a multiple of 4 (checked).
     std::vector<uint8_t> Block() {
         const uint32_t length = U32();
         const size_t padded = (static_cast<size_t>(length) + 3) / 4 * 4;
-        if (cut || padded > bytes.size() - at) {
-            if (!cut) ADD_FAILURE() << "bad block length " << length << " at " << at;
-            cut = true;
+        if (Cut() || padded > Left()) {
+            if (!Cut()) ADD_FAILURE() << "bad block length " << length << " at " << At();
+            MarkCut();
             return {};
         }
-        std::vector<uint8_t> block(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + length));
-        for (size_t i = length; i < padded; ++i) EXPECT_EQ(bytes[at + i], 0) << "padding byte " << i - length;
-        at += padded;
+        const std::string& bytes = Bytes();
+        std::vector<uint8_t> block(bytes.begin() + static_cast<long>(At()), bytes.begin() + static_cast<long>(At() + length));
+        for (size_t i = length; i < padded; ++i) EXPECT_EQ(bytes[At() + i], 0) << "padding byte " << i - length;
+        Advance(padded);
         return block;
     }
-    void Tag(uint32_t tag) { EXPECT_EQ(U32(), tag) << "section tag at " << at - 4; }
+    void Tag(uint32_t tag) { EXPECT_EQ(U32(), tag) << "section tag at " << At() - 4; }
 };
 
 struct CodeRow {
@@ -156,7 +121,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
     p.platform = r.U32();
 
     r.Tag(0x434F4445);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
         CodeRow row;
         row.index = r.U32();
         row.name = r.String();
@@ -165,7 +130,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
     }
 
     r.Tag(0x4F424A5F);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
         ObjectRow o;
         o.index = r.U32();
         o.flags = r.U32();
@@ -175,7 +140,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
         o.parent = r.U32();
         o.name = r.String();
         for (auto& list : o.events)
-            for (uint32_t k = r.U32(); k > 0 && !r.cut; --k) {
+            for (uint32_t k = r.U32(); k > 0 && !r.Cut(); --k) {
                 Handler h;
                 h.sub = r.U32();
                 h.code = r.U32();
@@ -187,7 +152,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
     }
 
     r.Tag(0x53435254);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
         ScriptRow s{r.U32(), 0, ""};
         if (static_cast<int32_t>(s.code) >= 0) s.address = r.U64();
         s.name = r.String();
@@ -195,22 +160,22 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
     }
 
     r.Tag(0x46554E43);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) p.names.functions.push_back(r.String());
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) p.names.builtins.push_back(r.String());
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) p.names.functions.push_back(r.String());
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) p.names.builtins.push_back(r.String());
     for (auto* list : {&p.names.globals, &p.names.instances, &p.names.locals})
-        for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+        for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
             const int32_t id = r.S32();
             list->emplace_back(id, r.String());
         }
     p.names.stringTable = r.U64();
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) p.names.strings.push_back(r.String());
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) p.names.strings.push_back(r.String());
 
     r.Tag(0x43434F44);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
         RoomRow room{r.String(), 0, 0, {}};
         room.code = r.U32();
         if (room.code != 0xFFFFFFFFu) room.address = r.U64();
-        for (uint32_t k = r.U32(); k > 0 && !r.cut; --k) {
+        for (uint32_t k = r.U32(); k > 0 && !r.Cut(); --k) {
             RoomInstanceRow i;
             i.code = r.U32();
             i.address = r.U64();
@@ -222,9 +187,9 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
     }
 
     r.Tag(0x544D4C4E);
-    for (uint32_t n = r.U32(); n > 0 && !r.cut; --n) {
+    for (uint32_t n = r.U32(); n > 0 && !r.Cut(); --n) {
         TimelineRow t{r.String(), {}};
-        for (uint32_t k = r.U32(); k > 0 && !r.cut; --k) {
+        for (uint32_t k = r.U32(); k > 0 && !r.Cut(); --k) {
             Moment m;
             m.time = r.U32();
             m.code = r.U32();
@@ -233,7 +198,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
         }
         p.timelines.push_back(t);
     }
-    p.end = r.at;
+    p.end = r.At();
     return p;
 }
 
@@ -622,7 +587,7 @@ TEST(DebugWriteBytes, LengthBytesAndZeroPaddingToFour) {
         PacketReader r{bytes};
         const std::vector<uint8_t> block = r.Block();
         EXPECT_EQ(block, std::vector<uint8_t>(source, source + c.length)) << "length " << c.length;
-        EXPECT_EQ(r.at, bytes.size());
+        EXPECT_EQ(r.At(), bytes.size());
     }
 }
 

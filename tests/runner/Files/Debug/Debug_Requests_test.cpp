@@ -126,7 +126,7 @@ TEST_F(DebugRequests, ObjectsAreFollowedOnlyWhenHandedOutAndAlive) {
         EXPECT_EQ(r.U32(), a == AddressOf(live) ? 1u : 0u) << std::hex << a;
     }
     EXPECT_EQ(r.U32(), 1u) << "the live object's one property";
-    EXPECT_EQ(r.Text(), "hp");
+    EXPECT_EQ(r.String(), "hp");
     EXPECT_EQ(r.Real(), 3.0);
     EXPECT_TRUE(r.AtEnd());
     VxObjectBase_Free(live);
@@ -320,8 +320,8 @@ TEST_F(DebugRequests, BufferWindows) {
         EXPECT_EQ(r.U32(), static_cast<uint32_t>(b->m_Position));
         EXPECT_EQ(r.U32(), c.offset) << "kilobyte " << c.kilobyte;
         ASSERT_EQ(r.U32(), c.length) << "kilobyte " << c.kilobyte;
-        const uint8_t* bytes = r.Take(static_cast<int32_t>(c.length));
-        EXPECT_EQ(std::memcmp(bytes, b->m_pData + c.offset, c.length), 0);
+        const std::string bytes = r.Raw(c.length);
+        EXPECT_EQ(std::memcmp(bytes.data(), b->m_pData + c.offset, c.length), 0);
         EXPECT_TRUE(r.AtEnd());
     }
     EXPECT_EQ(Buffer_Get(big)->m_Position, 9);

@@ -77,7 +77,7 @@ std::string Evaluate(const WatchRequest& watch) {
     const uint32_t kind = r.U32();
     std::string answer;
     if (kind == VALUE_REAL) answer = "real " + std::to_string(r.F64());
-    else if (kind == VALUE_STRING) answer = "string " + r.Text();
+    else if (kind == VALUE_STRING) answer = "string " + r.String();
     else answer = "kind " + std::to_string(kind);
     EXPECT_TRUE(r.AtEnd());
     return answer;

@@ -28,6 +28,7 @@
 #include "Platform/Switches.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Files/javascript/JS_Object.h"
+#include "ReplyReader.h"
 
 namespace {
 
@@ -35,49 +36,16 @@ using Globals = std::map<int32_t, double>;
 using Locals = std::map<int32_t, std::string>;
 
 // Reads a reply back in order; a read past the written end fails the test and gives 0.
-struct Reply {
-    const IBuffer& buffer;
-    int32_t at = 0;
+struct Reply : ReplyReader {
+    using ReplyReader::ReplyReader;
 
-    template <typename T>
-    T Take() {
-        T v{};
-        if (at + static_cast<int32_t>(sizeof v) > buffer.m_Position) {
-            ADD_FAILURE() << "read past the reply's end at " << at;
-            at = buffer.m_Position;
-            return v;
-        }
-        std::memcpy(&v, static_cast<const uint8_t*>(buffer.m_pMemory) + at, sizeof v);
-        at += static_cast<int32_t>(sizeof v);
-        return v;
-    }
-    uint32_t U32() { return Take<uint32_t>(); }
-    int32_t S32() { return Take<int32_t>(); }
-    float F32() { return Take<float>(); }
-    double F64() { return Take<double>(); }
-    uint64_t U64() { return Take<uint64_t>(); }
-    std::string Text() {
-        const uint32_t length = U32();
-        if (length == 0 || at + static_cast<int32_t>(length) > buffer.m_Position) {
-            ADD_FAILURE() << "bad text length " << length;
-            return {};
-        }
-        std::string text(static_cast<const char*>(buffer.m_pMemory) + at, length - 1);
-        at += static_cast<int32_t>(length);
-        return text;
-    }
-    // A value written as a real: its kind word, then the f64.
-    double Real() {
-        EXPECT_EQ(U32(), static_cast<uint32_t>(VALUE_REAL));
-        return F64();
-    }
     // Any value: its kind's name and payload ("real 1.5", "string ab", "int32 3", "undefined").
     std::string Value() {
         const uint32_t kind = U32();
         switch (kind & kKindMask) {
             case VALUE_REAL: return "real " + Number(F64());
             case VALUE_BOOL: return "bool " + Number(F64());
-            case VALUE_STRING: return "string " + Text();
+            case VALUE_STRING: return "string " + String();
             case VALUE_INT32: return "int32 " + std::to_string(S32());
             case VALUE_INT64: return "int64 " + std::to_string(U64());
             case VALUE_ARRAY:
@@ -118,7 +86,6 @@ struct Reply {
         }
         return out;
     }
-    bool AtEnd() const { return at == buffer.m_Position; }
 };
 
 // The instance layer's fixture, with the reply buffer and the global object.
@@ -202,12 +169,12 @@ TEST_F(DebugState, AnObjectListsItsEnumerablePropertiesByName) {
     ASSERT_EQ(n, 2u);
     std::map<std::string, std::string> seen;
     for (uint32_t i = 0; i < n; ++i) {
-        const std::string name = r.Text();
+        const std::string name = r.String();
         const uint32_t kind = r.U32();
         if (kind == VALUE_REAL)
             seen[name] = std::to_string(r.F64());
         else if (kind == VALUE_STRING)
-            seen[name] = r.Text();
+            seen[name] = r.String();
         else
             ADD_FAILURE() << name << " of kind " << kind;
     }
@@ -468,7 +435,7 @@ TEST_F(DebugState, WithoutAFrameTheStateIsAllOnesThenTheGamesSections) {
         EXPECT_EQ(r.U64(), ~uint64_t{0}) << c.flags;
         const Globals globals = c.globals ? Globals{{0, 3.0}} : Globals{};
         EXPECT_EQ(r.Slots(), globals) << c.flags;
-        EXPECT_EQ(r.Text(), "line\n");
+        EXPECT_EQ(r.String(), "line\n");
         for (int i = 0; i < 6; ++i) r.U32();  // the six table sizes
         ASSERT_EQ(r.U32(), c.instances ? 1u : 0u) << c.flags;
         if (c.instances) {
@@ -478,7 +445,7 @@ TEST_F(DebugState, WithoutAFrameTheStateIsAllOnesThenTheGamesSections) {
         ASSERT_EQ(r.U32(), c.render ? 35u : 0u) << c.flags;
         for (uint32_t i = 0; c.render && i < 35; ++i) r.U32();
         EXPECT_EQ(r.S32(), 0) << "no texture, so no surface: " << c.flags;
-        EXPECT_EQ(r.Text(), "boom") << c.flags;
+        EXPECT_EQ(r.String(), "boom") << c.flags;
         EXPECT_TRUE(r.AtEnd()) << c.flags;
     }
     Debug_OutputFree();
@@ -671,12 +638,8 @@ TEST_F(DebugCallStack, APausedRunsStateIsItsPositionSelfLocalsAndCallStack) {
         if (c.self) {
             IBuffer alone(64, eBuffer_Grow, 1);
             VM_DebugWriteInstance(&alone, self);
-            ASSERT_LE(r.at + alone.m_Position, buffer.m_Position);
-            EXPECT_EQ(std::memcmp(static_cast<const uint8_t*>(buffer.m_pMemory) + r.at, alone.m_pMemory,
-                                  static_cast<size_t>(alone.m_Position)),
-                      0)
+            EXPECT_EQ(r.Raw(static_cast<size_t>(alone.m_Position)), ReplyReader(alone).Raw(alone.m_Position))
                 << "the instance reply of self";
-            r.at += alone.m_Position;
         }
         if (c.callStack)
             ReadCallStack(&r);

@@ -15,28 +15,11 @@
 #include "Files/Support/Support_DsQueue.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Platform/MemoryManager.h"
+#include "ReplyReader.h"
 
 namespace {
 
-// Reads a reply back in order.
-struct Reader {
-    const IBuffer& buffer;
-    int32_t at = 0;
-    uint32_t U32() {
-        uint32_t v;
-        std::memcpy(&v, static_cast<const uint8_t*>(buffer.m_pMemory) + at, 4);
-        at += 4;
-        return v;
-    }
-    // A value written as a real: its kind word and f64.
-    double Real() {
-        EXPECT_EQ(U32(), static_cast<uint32_t>(VALUE_REAL));
-        double d;
-        std::memcpy(&d, static_cast<const uint8_t*>(buffer.m_pMemory) + at, 8);
-        at += 8;
-        return d;
-    }
-};
+using Reader = ReplyReader;
 
 class DebugStructures : public ::testing::Test {
 protected:
@@ -134,7 +117,7 @@ TEST_F(DebugStructures, ListWindows) {
         EXPECT_EQ(r.U32(), static_cast<uint32_t>(c.count));
         ASSERT_EQ(r.U32(), c.n) << c.count << " from " << c.start;
         for (uint32_t i = 0; i < c.n; ++i) EXPECT_EQ(r.Real(), c.first + static_cast<double>(i));
-        EXPECT_EQ(r.at, buffer.m_Position) << "nothing more";
+        EXPECT_TRUE(r.AtEnd()) << "nothing more";
     }
 }
 
@@ -160,7 +143,7 @@ TEST_F(DebugStructures, GridColumns) {
         ASSERT_EQ(r.U32(), c.columns) << c.width << "x" << c.height << " column " << c.column;
         for (uint32_t x = 0; x < c.columns; ++x)
             for (int32_t y = 0; y < c.height; ++y) ASSERT_EQ(r.Real(), (c.first + x) * 1000.0 + y) << x << "," << y;
-        EXPECT_EQ(r.at, buffer.m_Position);
+        EXPECT_TRUE(r.AtEnd());
     }
 }
 
@@ -262,15 +245,12 @@ TEST_F(DebugStructures, StackQueuePriorityAndMapWindows) {
         for (size_t i = 0; i < c.reals.size(); ++i) {
             // A priority is its payload alone; every other item is a value.
             if (c.write == VM_DebugWritePriority && i % 2 == 1) {
-                double d;
-                std::memcpy(&d, static_cast<const uint8_t*>(buffer.m_pMemory) + r.at, 8);
-                r.at += 8;
-                EXPECT_EQ(d, c.reals[i]) << c.name << " " << i;
+                EXPECT_EQ(r.F64(), c.reals[i]) << c.name << " " << i;
             } else {
                 EXPECT_EQ(r.Real(), c.reals[i]) << c.name << " " << i;
             }
         }
-        EXPECT_EQ(r.at, buffer.m_Position) << c.name;
+        EXPECT_TRUE(r.AtEnd()) << c.name;
         IBuffer missing(4, eBuffer_Grow, 1);
         c.write(&missing, -1, 0);
         EXPECT_EQ(missing.m_Position, 4) << c.name;
