@@ -11,6 +11,8 @@
 
 namespace {
 
+PlatformMessageBoxHandler s_handler = nullptr;
+
 // No box once the game is on its way out: it would only hold the way.
 bool CanShowBox() { return !g_isHeadless && Platform_HasDisplay() && !QuitRequest_Pending(); }
 
@@ -36,7 +38,14 @@ bool Platform_HasDisplay() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+void Platform_SetMessageBoxHandler(PlatformMessageBoxHandler handler) { s_handler = handler; }
+
 void Platform_MessageBox(const char* title, const char* text) {
+    if (s_handler != nullptr && CanShowBox()) {
+        static const char* const kOkOnly[] = {"OK"};
+        s_handler(title != nullptr ? title : "", text != nullptr ? text : "", kOkOnly, 1, 0);
+        return;
+    }
     static const SDL_MessageBoxButtonData kOk = {
         SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "OK"};
     const SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, nullptr, title, text, 1, &kOk, nullptr};
@@ -49,6 +58,11 @@ int Platform_MessageBoxChoice(const char* title, const char* text, const char* c
     if (!CanShowBox()) {
         ToStderr(title, text);
         return fallback;
+    }
+    if (s_handler != nullptr) {
+        const int chosen = s_handler(title != nullptr ? title : "", text != nullptr ? text : "", buttons, buttonCount,
+                                     fallback);
+        return chosen >= 0 && chosen < buttonCount ? chosen : fallback;
     }
     std::vector<SDL_MessageBoxButtonData> data(static_cast<size_t>(buttonCount));
     for (int i = 0; i < buttonCount; ++i) data[static_cast<size_t>(i)] = {0, i, buttons[i]};

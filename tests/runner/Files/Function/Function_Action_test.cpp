@@ -12,6 +12,8 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Particle/Particle_System.h"
 #include "Files/Variable/Variable_RunState.h"
+#include "Linux/MessageBoxM.h"
+#include "MessageBoxCapture.h"
 #include "Platform/Random.h"
 
 namespace {
@@ -39,6 +41,9 @@ protected:
         return Instance_FindById(100001);
     }
     ErrorCapture errors;
+    // The step runs as a windowed game does: a refused argument's report
+    // opens the error box when there is a display.
+    MessageBoxCapture boxes;
 };
 
 TEST_F(ActionTest, TheRelativeFlagIsClearedForAnEventAndRestoredAfterIt) {
@@ -182,6 +187,11 @@ TEST_F(ActionTest, OnlyWebAddressesAreOpened) {
         errors.Reset();
         RealByName("action_webpage", {url}, self);
         EXPECT_TRUE(errors.Says("Failed to open the webpage.")) << url;
+    }
+    if (Platform_HasDisplay()) {
+        ASSERT_EQ(boxes.Boxes().size(), 4u) << "one error box a refused page";
+        EXPECT_EQ(boxes.Boxes()[0].title, "Code Error");
+        EXPECT_TRUE(boxes.Showed("Failed to open the webpage."));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "BuiltinByName.h"
 #include "Files/Function/Function_Game.h"
 #include "Files/Path/Path_Main.h"
+#include "Linux/MessageBoxM.h"
+#include "MessageBoxCapture.h"
 
 namespace {
 
@@ -18,6 +20,7 @@ protected:
         Path_Init();
         MotionWorldTest::TearDown();
     }
+    MessageBoxCapture boxes;  // a refused argument's error box, when there is a display
 };
 
 TEST_F(MotionBuiltinTest, PathBuiltinsReportAMissingPathAndGiveNoResult) {
@@ -126,6 +129,9 @@ TEST_F(MotionBuiltinTest, GridBuiltinsFindAPathAroundAWallIntoAPathAsset) {
     EXPECT_EQ(RealByName("mp_grid_path", {id, path, 5, 5, 25, 5, 0}), 0) << "a bad id";
     EXPECT_EQ(RealByName("mp_grid_get_cell", {id, 0, 0}), -1);
     EXPECT_EQ(RealByName("mp_grid_create", {0, 0, 3, 3, 0, 10}), -1) << "refused";
+    if (Platform_HasDisplay()) {
+        EXPECT_TRUE(boxes.Showed("mp_grid_create")) << "the refusal's error box";
+    }
 }
 
 }  // namespace

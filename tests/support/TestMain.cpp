@@ -1,0 +1,13 @@
+// The main of every test executable: GoogleTest's, with no message box left
+// to wait for a click.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "MessageBoxCapture.h"
+
+int main(int argc, char** argv) {
+    testing::InitGoogleMock(&argc, argv);
+    MessageBoxTest_InstallUnexpectedBoxHandler();
+    return RUN_ALL_TESTS();
+}
