@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # toolchain and test frameworks
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache mold pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform layer: window, input, GL, virtual display for headless machines
   libsdl2-dev libgl-dev xvfb xauth mesa-utils libgl1-mesa-dri
