@@ -25,6 +25,9 @@ function(runner_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_main)
+  target_precompile_headers(${name} REUSE_FROM test_main)
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
