@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "MemoryText.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-std::string Take(char* text) {
-    std::string copy = text != nullptr ? text : "<null>";
-    MemoryManager_Free(text);
-    return copy;
-}
 
 bool Exists(const std::string& path) {
     struct stat info;
