@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,8 +18,18 @@
 #include <string>
 
 #include "DisplayTestEnvironment.h"
-#include "XWindowLookup.h"
 #include "Linux/MessageBoxM.h"
+// Not used here, but read before X11's headers: in the unity build the display
+// tests after this file include it, and X11 makes its shape name None a macro.
+#include "Files/Instance/Instance_Services.h"
+
+// X11 last, after the engine's headers: its macros (None, Bool, Status ...)
+// must not reach them.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "XWindowLookup.h"
 
 namespace {
 
