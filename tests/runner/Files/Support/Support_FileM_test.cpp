@@ -51,8 +51,6 @@ std::vector<std::string> Found(const std::string& first, const std::string& seco
     return names;
 }
 
-}  // namespace
-
 TEST(SupportFileNames, SplittingTable) {
     struct Case {
         const char* path;
@@ -199,3 +197,5 @@ TEST(SupportFilePrograms, StartingProgramsIsRefused) {
     EXPECT_FALSE(Support_ShellOpen("/etc/hosts", nullptr, "/"));
     EXPECT_EQ(Support_AskGameFile(), nullptr);
 }
+
+}  // namespace
