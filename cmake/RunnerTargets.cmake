@@ -29,6 +29,11 @@ function(runner_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} test_main)
+  # One precompiled GoogleTest header for all, and the target's sources
+  # compiled as one unit: the headers' inline code is generated once.
+  target_precompile_headers(${name} REUSE_FROM test_main)
+  target_compile_options(${name} PRIVATE -Winvalid-pch)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 
   set(timeout 120)
   set(environment "")

@@ -9,13 +9,12 @@
 #include <tuple>
 
 #include "MenuGame.h"
+#include "SettingsText.h"
 
 namespace {
 
 using namespace MenuGame;
 using Compiled::Local;
-
-const std::string kIni = "tessarin.ini";
 
 // A player section as the settings file holds it.
 std::string PlayerSection(int n, const std::string& name, int level, double score) {

@@ -16,8 +16,6 @@ namespace {
 using namespace MenuGame;
 using Compiled::Local;
 
-const std::string kIni = "tessarin.ini";
-
 class MenuPlayers : public MenuTest {
 protected:
     void SetUp() override {

@@ -8,6 +8,9 @@
 #include <sstream>
 #include <string>
 
+// The settings file's name in the save area.
+inline const std::string kIni = "tessarin.ini";
+
 namespace SettingsText {
 
 using Keys = std::map<std::string, std::string>;

@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 const bool s_ownMounts =
     unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 
-const std::string kIni = "tessarin.ini";
-
 // Twenty players, each with a few scores, under this game's header or another game's.
 std::string Original(bool foreign) {
     std::string text = std::string("[Embervale]\r\nCfgGameId=\"") + (foreign ? "Othergame" : "Tessarin") +

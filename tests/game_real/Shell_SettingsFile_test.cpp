@@ -39,8 +39,6 @@ std::string Section(const std::string& name, Keys keys, bool reversed) {
     return text;
 }
 
-const std::string kIni = "tessarin.ini";
-
 class ShellSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {

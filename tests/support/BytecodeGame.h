@@ -32,6 +32,9 @@ inline const char* const kBytecodeIdleCode =
     ".entry pfl_Object_objMain_Create_0\n    push.e 0\n    popz.i\n";
 constexpr int32_t kBytecodeIdleCodeEntries = 2;
 
+// Code that prints the value on top of the stack as one line.
+inline const char* const kShowTop = "    call.i show_debug_message argc=1\n    popz.v\n";
+
 // The entry of a room creation code that does nothing; the room named `room`
 // declares one ("creation_code": true) and it is the `index`th code of the
 // game. A headless run ends right after it.

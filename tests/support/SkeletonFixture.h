@@ -61,6 +61,9 @@ inline const char* const kSkeletonAtlas =
 constexpr int32_t kSkeletonPageWidth = 32;
 constexpr int32_t kSkeletonPageHeight = 16;
 
+// One degree in radians: the angles above are in degrees.
+constexpr double kRad = 3.14159265358979323846 / 180.0;
+
 // The page: red left half, green right half, opaque.
 inline std::vector<uint8_t> SkeletonPagePng() {
     WriterImage image = WriterImage_Make(kSkeletonPageWidth, kSkeletonPageHeight);

@@ -25,7 +25,7 @@ inline std::vector<uint8_t> ContainerMatch_ReadBytes(const std::string& path) {
 struct ContainerMatch {
     const Manifest& manifest;
     const Blob& pristine;
-    const std::map<std::string, ChunkSpan>& chunks;
+    const std::map<std::string, ChunkBody>& chunks;
     // The code table name of a code index (the test checks the index is in the table).
     std::function<std::string(int32_t)> codeName;
 

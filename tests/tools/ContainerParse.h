@@ -61,14 +61,15 @@ struct Blob {
     }
 };
 
-struct ChunkSpan {
+// Where a chunk's body lies in the file, and its length.
+struct ChunkBody {
     uint64_t body = 0;
     uint32_t length = 0;
 };
 
 // Chunks in file order; fails the test on a malformed frame.
-inline std::vector<std::pair<std::string, ChunkSpan>> ChunkList(const Blob& b) {
-    std::vector<std::pair<std::string, ChunkSpan>> chunks;
+inline std::vector<std::pair<std::string, ChunkBody>> ChunkList(const Blob& b) {
+    std::vector<std::pair<std::string, ChunkBody>> chunks;
     EXPECT_TRUE(b.size >= 8 && std::memcmp(b.data, "FORM", 4) == 0);
     EXPECT_EQ(static_cast<uint64_t>(b.U32(4)) + 8, b.size);
     uint64_t at = 8;
@@ -76,15 +77,15 @@ inline std::vector<std::pair<std::string, ChunkSpan>> ChunkList(const Blob& b) {
         const std::string tag(reinterpret_cast<const char*>(b.data + at), 4);
         const uint32_t length = b.U32(at + 4);
         EXPECT_TRUE(b.Fits(at + 8, length)) << tag;
-        chunks.push_back({tag, ChunkSpan{at + 8, length}});
+        chunks.push_back({tag, ChunkBody{at + 8, length}});
         at += 8 + static_cast<uint64_t>(length);
     }
     EXPECT_EQ(at, b.size);
     return chunks;
 }
 
-inline std::map<std::string, ChunkSpan> ChunkMap(const Blob& b) {
-    std::map<std::string, ChunkSpan> map;
+inline std::map<std::string, ChunkBody> ChunkMap(const Blob& b) {
+    std::map<std::string, ChunkBody> map;
     for (const auto& [tag, span] : ChunkList(b)) map[tag] = span;
     return map;
 }

@@ -81,7 +81,7 @@ protected:
     std::string folder;
     GameLinkRecord* record = nullptr;
     Blob pristine;
-    std::map<std::string, ChunkSpan> chunks;
+    std::map<std::string, ChunkBody> chunks;
 
 private:
     static std::string& ExePath() {

@@ -236,7 +236,7 @@ TEST_F(TestGameRoundTrip, FontGlyphsLieOnTheirSheetInCodePointOrder) {
     Load();
     const ContainerMatch match = Match();
     const std::vector<WriterImage> pages = match.Pages();
-    const ChunkSpan body = chunks.at("FONT");
+    const ChunkBody body = chunks.at("FONT");
     const std::vector<uint32_t> fonts = Table("FONT");
     ASSERT_EQ(fonts.size(), 1u);
     const ManifestFont& f = manifest.fonts[0];

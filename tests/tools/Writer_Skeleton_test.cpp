@@ -26,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCode = kBytecodeIdleCode;
-constexpr int32_t kCodeEntries = kBytecodeIdleCodeEntries;
-
 class WriterSkeleton : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,7 +40,7 @@ protected:
         return BytecodeManifest(15, ", \"sprites\": [" + sprite + "]");
     }
     bool Build(const std::string& sprite, WriterOutput* out, std::string* error) const {
-        return BuildBytecodeGame(Manifest(sprite), kCode, out, error);
+        return BuildBytecodeGame(Manifest(sprite), kBytecodeIdleCode, out, error);
     }
 
     // The first sprite record's offset in the container.
@@ -129,7 +126,7 @@ TEST_F(WriterSkeleton, TheOutputCheckRefusesChangedSkeletonRecords) {
     WriterOutput out;
     std::string error;
     ASSERT_TRUE(Build(SkeletonFixture_ManifestSprite("sprSkeleton", folder), &out, &error)) << error;
-    ASSERT_TRUE(Writer_CheckContainer(out.container, out.audioGroupFiles, kCodeEntries, &error)) << error;
+    ASSERT_TRUE(Writer_CheckContainer(out.container, out.audioGroupFiles, kBytecodeIdleCodeEntries, &error)) << error;
     const uint32_t r = Record(out.container);
     struct Case {
         const char* why;
@@ -148,7 +145,7 @@ TEST_F(WriterSkeleton, TheOutputCheckRefusesChangedSkeletonRecords) {
         std::vector<uint8_t> bytes = out.container;
         ContainerPutU32(bytes, c.at, c.value);
         error.clear();
-        EXPECT_FALSE(Writer_CheckContainer(bytes, out.audioGroupFiles, kCodeEntries, &error)) << c.why;
+        EXPECT_FALSE(Writer_CheckContainer(bytes, out.audioGroupFiles, kBytecodeIdleCodeEntries, &error)) << c.why;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.why << ": " << error;
     }
 }

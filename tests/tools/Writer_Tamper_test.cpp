@@ -138,7 +138,7 @@ protected:
 
     WriterOutput out;
     Blob blob;
-    std::map<std::string, ChunkSpan> chunks;
+    std::map<std::string, ChunkBody> chunks;
 };
 
 TEST_F(OutputCheck, TheWrittenGamePasses) {

@@ -24,9 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCode = kBytecodeIdleCode;
-constexpr int32_t kCodeEntries = kBytecodeIdleCodeEntries;
-
 class WriterVector : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,7 +46,7 @@ protected:
         return "{\"name\": \"" + name + "\", \"origin\": [3, 4], \"vector\": \"" + (folder / file).string() + "\"}";
     }
     bool Build(const std::string& sprite, WriterOutput* out, std::string* error) const {
-        return BuildBytecodeGame(BytecodeManifest(15, ", \"sprites\": [" + sprite + "]"), kCode, out, error);
+        return BuildBytecodeGame(BytecodeManifest(15, ", \"sprites\": [" + sprite + "]"), kBytecodeIdleCode, out, error);
     }
     static uint32_t Record(const std::vector<uint8_t>& container) {
         return ContainerU32(container, FindChunk(container, "SPRT").offset + 4);
@@ -63,7 +60,7 @@ TEST_F(WriterVector, AKindOneRecordCarriesTheDataTheRunnerReads) {
     std::string error;
     ASSERT_TRUE(Build(Sprite("sprVector", "art.vxs"), &out, &error)) << error;
     std::vector<uint8_t>& c = out.container;
-    ASSERT_TRUE(Writer_CheckContainer(c, out.audioGroupFiles, kCodeEntries, &error)) << error;
+    ASSERT_TRUE(Writer_CheckContainer(c, out.audioGroupFiles, kBytecodeIdleCodeEntries, &error)) << error;
     const uint32_t r = Record(c);
     EXPECT_EQ(static_cast<int32_t>(ContainerU32(c, r + 56)), -1);
     EXPECT_EQ(ContainerU32(c, r + 64), 1u);
@@ -130,7 +127,7 @@ TEST_F(WriterVector, TheOutputCheckRefusesChangedVectorRecords) {
         std::vector<uint8_t> bytes = out.container;
         ContainerPutU32(bytes, c.at, c.value);
         error.clear();
-        EXPECT_FALSE(Writer_CheckContainer(bytes, out.audioGroupFiles, kCodeEntries, &error)) << c.why;
+        EXPECT_FALSE(Writer_CheckContainer(bytes, out.audioGroupFiles, kBytecodeIdleCodeEntries, &error)) << c.why;
         EXPECT_NE(error.find("sprite sprVector: its vector data is refused: the item count"), std::string::npos)
             << c.why << ": " << error;
     }

@@ -6,7 +6,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
+namespace RunnerBytecodeTest {
 
 const char* const kGame = R"(
 .global score 0
@@ -99,4 +99,4 @@ TEST_F(RunnerBytecode, ARefusedContainerStopsWithItsLineAndStatusOne) {
     EXPECT_NE(log_.find("Failed to load the game"), std::string::npos) << log_;
 }
 
-}  // namespace
+}  // namespace RunnerBytecodeTest

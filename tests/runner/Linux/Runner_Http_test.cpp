@@ -11,8 +11,6 @@
 namespace {
 
 // Arguments are whole values: a pushed text is converted before a call.
-// The value on top of the stack printed as one line.
-const char* const kShowTop = "    call.i show_debug_message argc=1\n    popz.v\n";
 
 // async_load's value of the key, left on top of the stack.
 std::string AnswerValue(const std::string& key) {

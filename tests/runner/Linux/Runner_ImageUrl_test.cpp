@@ -15,8 +15,6 @@
 
 namespace {
 
-const char* const kShowTop = "    call.i show_debug_message argc=1\n    popz.v\n";
-
 // async_load's value of the key as text, left on top of the stack.
 std::string AnswerText(const std::string& key) {
     return "    push.s \"" + key + "\"\n    conv.s.v\n    push.v $async_load$\n    call.i ds_map_find_value argc=2\n" +

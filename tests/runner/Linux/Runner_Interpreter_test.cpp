@@ -7,7 +7,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
+namespace RunnerInterpreterTest {
 
 // objA, objB (children of objAB) and objC set their instance's letter in
 // their Create events; objMain, created last, runs the checks in its own.
@@ -301,4 +301,4 @@ TEST_F(RunnerInterpreter, EndlessRecursionEndsWithTheStackOverflowBox) {
     EXPECT_NE(err_.find("Stack overflow...: pfl_Script_recurse"), std::string::npos) << err_;
 }
 
-}  // namespace
+}  // namespace RunnerInterpreterTest

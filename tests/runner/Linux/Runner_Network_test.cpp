@@ -12,9 +12,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
-
-const char* const kShowTop = "    call.i show_debug_message argc=1\n    popz.v\n";
+namespace RunnerNetworkTest {
 
 std::string Number(double d) { return "    push.d " + std::to_string(d) + "\n    conv.d.v\n"; }
 std::string Text(const std::string& s) { return "    push.s \"" + s + "\"\n    conv.s.v\n"; }
@@ -101,4 +99,4 @@ TEST_F(RunnerNetwork, AServerAndAClientGameTalkOverLoopback) {
     EXPECT_EQ(ReadFile(folder_ / "client_out.txt"), "0\n18\nhello\n");
 }
 
-}  // namespace
+}  // namespace RunnerNetworkTest

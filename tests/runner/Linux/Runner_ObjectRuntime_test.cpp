@@ -6,7 +6,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
+namespace RunnerObjectRuntimeTest {
 
 // One object whose Create event runs the game, six scripts used as function
 // values; the room's creation code (code 7) ends a headless run.
@@ -411,4 +411,4 @@ TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
               "finally\n");
 }
 
-}  // namespace
+}  // namespace RunnerObjectRuntimeTest

@@ -6,7 +6,7 @@
 
 #include "PhysicsGame.h"
 
-namespace {
+namespace RunnerPhysicsJointTest {
 
 // Room 400 x 300 at 600 steps a second (the 600 steps take one second),
 // 10 pixels to the metre, gravity (0, 100) (a swing of a 10 m rope then takes
@@ -114,4 +114,4 @@ TEST_F(RunnerPhysicsJoint, ABoxOnARopeSwingsWithinTheRopesLength) {
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace RunnerPhysicsJointTest

@@ -8,7 +8,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
+namespace RunnerPhysicsParticlesTest {
 
 // Room 400 x 300 at 60 steps a second, 10 pixels to the metre, gravity
 // (0, 10). The trough: a floor 320 x 20 whose top lies at y 240, and walls
@@ -112,4 +112,4 @@ TEST_F(RunnerPhysicsParticles, PouredWaterSettlesInATroughAndARegionDeleteEmptie
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace RunnerPhysicsParticlesTest

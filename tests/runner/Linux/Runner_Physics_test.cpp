@@ -6,7 +6,7 @@
 
 #include "PhysicsGame.h"
 
-namespace {
+namespace RunnerPhysicsTest {
 
 // Room 400 x 300 at 60 steps a second, 10 pixels to the metre, gravity (0, 10).
 // The floor is a static box 320 x 20 whose top edge lies at y 240; the box is
@@ -97,4 +97,4 @@ TEST_F(RunnerPhysics, ADroppedBoxRestsOnTheFloorAndCountsItsCollisionEvents) {
     EXPECT_EQ(out.find("ERROR"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace RunnerPhysicsTest

@@ -5,7 +5,7 @@
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
-namespace {
+namespace RunnerProfilerTest {
 
 // The create event calls the script twice: the report has code lines to show.
 const char* const kGame = R"(
@@ -83,4 +83,4 @@ TEST_F(RunnerProfiler, TheReportIsWrittenToTheSaveAreaAtShutdownOnlyWhenAsked) {
     }
 }
 
-}  // namespace
+}  // namespace RunnerProfilerTest

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr double kRad = 3.14159265358979323846 / 180.0;
-
 SkeletonEmbedded Embedded(const std::string& json = kSkeletonJson, const std::string& atlas = kSkeletonAtlas) {
     return SkeletonFixture_Embed([](uint8_t* bytes, size_t n) { Skeleton_Scramble(bytes, n); }, json, atlas);
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr double kRad = 3.14159265358979323846 / 180.0;
 constexpr float kTolerance = 1e-4f;
 
 struct Point {

@@ -9,11 +9,9 @@
 
 #include "ErrorCapture.h"
 #include "Files/Code/Code_Function.h"
+#include "NonFinite.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class ArgumentGetters : public testing::Test {
 protected:

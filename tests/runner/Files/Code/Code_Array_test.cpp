@@ -14,17 +14,11 @@
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
+#include "ScriptString.h"
 
 namespace {
 
 using FakeBuffer = MemoryTestBuffer;
-
-
-ScriptValue MakeString(const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text);
-    return v;
-}
 
 int32_t RowCount(const ScriptValue& v) { return v.arr != nullptr ? v.arr->rowCount : -1; }
 int32_t RowLength(const ScriptValue& v, int32_t row) { return v.arr->rows[row].length; }

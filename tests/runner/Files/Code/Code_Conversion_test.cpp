@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_TextBuilder.h"
 #include "Platform/MemoryManager.h"
+#include "ScriptString.h"
 
 namespace {
 
@@ -21,12 +22,6 @@ std::string TextOf(const ScriptValue& v) {
     std::string text = buffer.base;
     TextBuffer_Free(&buffer);
     return text;
-}
-
-ScriptValue Str(const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text);
-    return v;
 }
 
 // Runs a conversion with errors suppressed and tells whether it reported.
@@ -62,7 +57,7 @@ TEST(ValueText, OtherKinds) {
     nullObject.kind = VALUE_OBJECT;
     nullObject.obj = nullptr;
     EXPECT_EQ(TextOf(nullObject), "null");
-    ScriptValue s = Str("abc");
+    ScriptValue s = MakeString("abc");
     EXPECT_EQ(TextOf(s), "abc");
     ScriptValue_Free(&s);
     ScriptValue noRecord = ScriptValue_Undefined();
@@ -81,7 +76,7 @@ TEST(ValueText, ArraysAndCycles) {
     EXPECT_EQ(TextOf(a), "{ { 1,2 }, { 3 },  }");
 
     ScriptValue b = ScriptValue_Undefined();
-    ScriptValue s = Str("abc");
+    ScriptValue s = MakeString("abc");
     ScriptValue undef = ScriptValue_Undefined();
     ScriptValue_AssignIndexed(&b, &s, 0);
     ScriptValue_AssignIndexed(&b, &undef, 1);
@@ -140,7 +135,7 @@ TEST(TextBuilder, AppendsValuesAndTexts) {
 }
 
 TEST(Conversions, ToReal) {
-    ScriptValue s = Str("  12.5abc");
+    ScriptValue s = MakeString("  12.5abc");
     EXPECT_EQ(ScriptValue_ToReal(&s), 12.5);
     ScriptValue_SetString(&s, "letters");
     EXPECT_EQ(ScriptValue_ToReal(&s), 0.0);
@@ -162,7 +157,7 @@ TEST(Conversions, ToReal) {
 }
 
 TEST(Conversions, ToInt64AndPointer) {
-    ScriptValue s = Str(" -42");
+    ScriptValue s = MakeString(" -42");
     EXPECT_EQ(ScriptValue_ToInt64(&s), -42);
     ScriptValue_SetString(&s, "99999999999999999999");
     EXPECT_EQ(ScriptValue_ToInt64(&s), INT64_MAX);

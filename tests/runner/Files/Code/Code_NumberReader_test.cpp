@@ -9,10 +9,9 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Conversion.h"
 #include "Files/javascript/JS_StringToNumber.h"
+#include "NonFinite.h"
 
 namespace {
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // The longest number is read, and the reader says where it stopped.
 TEST(NumberReader, ReadsTheLongestDecimalPrefix) {

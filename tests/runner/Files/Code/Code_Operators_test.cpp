@@ -9,13 +9,12 @@
 
 #include "Files/Buffer/Buffer_CRC32.h"
 #include "Files/Code/Code_Error.h"
+#include "NonFinite.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
+#include "ScriptString.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A test-held value released at scope end.
 struct Held {
@@ -26,12 +25,6 @@ struct Held {
     Held& operator=(const Held&) = delete;
     ScriptValue* p() { return &v; }
 };
-
-ScriptValue Str(const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text);
-    return v;
-}
 
 ScriptValue Of(uint32_t kind, int64_t payload = 0) {
     ScriptValue v;
@@ -174,7 +167,7 @@ TEST_F(Operators, CompareOtherKinds) {
     for (const CompareCase& c : cases)
         EXPECT_EQ(ScriptValue_Compare(&c.left, &c.right, c.epsilon), c.expected) << c.name;
 
-    Held text(Str("5"));
+    Held text(MakeString("5"));
     ScriptValue real = ScriptValue_Real(5.0);
     EXPECT_EQ(ScriptValue_Compare(text.p(), &real, e), 1);
     EXPECT_EQ(ScriptValue_Compare(&real, text.p(), e), -1);
@@ -190,15 +183,15 @@ TEST_F(Operators, CompareStringsByUnsignedBytes) {
         {"", "", 0}, {"same", "same", 0}, {"\xC3\xA9", "z", 1},  // é's lead byte 0xC3 is above 'z'
     };
     for (const Case& c : cases) {
-        Held l(Str(c.left)), r(Str(c.right));
+        Held l(MakeString(c.left)), r(MakeString(c.right));
         EXPECT_EQ(ScriptValue_Compare(l.p(), r.p(), 0.5), c.expected) << c.left << " vs " << c.right;
     }
-    Held text(Str("a")), noText(Str(nullptr));
+    Held text(MakeString("a")), noText(MakeString(nullptr));
     ScriptValue noRecord = Of(VALUE_STRING);
     EXPECT_EQ(ScriptValue_Compare(&noRecord, text.p(), 0), 1);
     EXPECT_EQ(ScriptValue_Compare(text.p(), &noRecord, 0), 1);
     EXPECT_EQ(ScriptValue_Compare(&noRecord, &noRecord, 0), 1);
-    Held empty(Str(""));
+    Held empty(MakeString(""));
     EXPECT_EQ(ScriptValue_Compare(noText.p(), empty.p(), 0), 0);  // a record without text reads as empty
 }
 
@@ -263,7 +256,8 @@ TEST_F(Operators, EqualityFollowsTheMathEpsilon) {
 }
 
 TEST_F(Operators, EqualStringsAndArrays) {
-    Held abc1(Str("abc")), abc2(Str("abc")), abd(Str("abd")), ab(Str("ab")), noText(Str(nullptr)), empty(Str(""));
+    Held abc1(MakeString("abc")), abc2(MakeString("abc")), abd(MakeString("abd")), ab(MakeString("ab")),
+        noText(MakeString(nullptr)), empty(MakeString(""));
     ScriptValue noRecord = Of(VALUE_STRING);
     EXPECT_TRUE(ScriptValue_Equal(abc1.p(), abc2.p()));
     EXPECT_TRUE(ScriptValue_Equal(abc1.p(), abc1.p()));
@@ -304,7 +298,7 @@ TEST_F(Operators, HashOfScalars) {
 }
 
 TEST_F(Operators, HashAgreesWithEquality) {
-    Held a(Str("abc")), b(Str("abc")), noText(Str(nullptr)), empty(Str(""));
+    Held a(MakeString("abc")), b(MakeString("abc")), noText(MakeString(nullptr)), empty(MakeString(""));
     EXPECT_EQ(static_cast<uint32_t>(ScriptValue_Hash(a.p())), 0xCADBBE3Du);
     EXPECT_EQ(ScriptValue_Hash(a.p()), ScriptValue_Hash(b.p()));
     EXPECT_EQ(ScriptValue_Hash(noText.p()), -1);
@@ -316,7 +310,7 @@ TEST_F(Operators, HashAgreesWithEquality) {
     EXPECT_EQ(ScriptValue_Hash(rows.p()),
               static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(rows.v.arr->rows))));
 
-    Held check(Str("123456789"));  // the standard check value, uninverted
+    Held check(MakeString("123456789"));  // the standard check value, uninverted
     EXPECT_EQ(static_cast<uint32_t>(ScriptValue_Hash(check.p())), ~0xCBF43926u);
     EXPECT_EQ(static_cast<uint32_t>(ScriptValue_Hash(check.p())), CRC32_String("123456789"));
 }
@@ -393,7 +387,7 @@ TEST_F(Operators, DivisionByZeroFollowsDoubleRules) {
 // --- strings and the silent and reported fall-backs ---
 
 TEST_F(Operators, AddJoinsStringsIntoAFreshRecord) {
-    Held left(WithFlags(Str("ab"), 3)), right(Str("cd"));
+    Held left(WithFlags(MakeString("ab"), 3)), right(MakeString("cd"));
     Held r(Of(VALUE_UNDEFINED));
     ScriptValue_Add(r.p(), left.p(), right.p());
     EXPECT_EQ(r.v.kind, VALUE_STRING);
@@ -418,7 +412,7 @@ TEST_F(Operators, AddJoinsStringsIntoAFreshRecord) {
 // Runs `op` on (left, right), expects a copy of left sharing its record, and whether an error was raised.
 void ExpectCopyOfLeft(const char* name, ScriptValue* (*op)(ScriptValue*, const ScriptValue*, const ScriptValue*),
                       const ScriptValue& rightValue, bool reports) {
-    Held left(Str("abc"));
+    Held left(MakeString("abc"));
     g_SuppressedError = false;
     ScriptValue r;
     op(&r, left.p(), &rightValue);
@@ -448,7 +442,7 @@ TEST_F(Operators, StringLeftSideFallsBackToACopy) {
     };
     for (const Case& c : cases) ExpectCopyOfLeft(c.name, c.op, c.right, c.reports);
 
-    Held left(Str("abc"));
+    Held left(MakeString("abc"));
     using NumberOp = ScriptValue* (*)(ScriptValue*, const ScriptValue*, double);
     struct NumberCase { const char* name; NumberOp op; bool reports; };
     const NumberCase numberCases[] = {
@@ -485,7 +479,7 @@ TEST_F(Operators, NonRealSidesOfSubtractionAreSilent) {
         EXPECT_EQ(r.flags, 2u) << c.name;
         EXPECT_EQ(r.real, 4.0) << c.name;
     }
-    Held text(Str("x"));
+    Held text(MakeString("x"));
     ScriptValue r;
     EXPECT_EQ(ScriptValue_IntMinusValue(&r, 5, text.p())->real, 5.0);
     EXPECT_EQ(ScriptValue_RealMinusValue(&r, 2.5, text.p())->real, 2.5);
@@ -518,7 +512,7 @@ void Unsuppressed() {
 using OperatorsDeathTest = Operators;
 
 TEST_F(OperatorsDeathTest, OperandTypeErrorNamesOperatorAndBothValues) {
-    Held text(Str("abc"));
+    Held text(MakeString("abc"));
     ScriptValue r;
     const ScriptValue half = ScriptValue_Real(2.5);
     EXPECT_EXIT((Unsuppressed(), ScriptValue_Mul(&r, text.p(), &half)), ::testing::ExitedWithCode(1),
@@ -533,7 +527,7 @@ TEST_F(OperatorsDeathTest, OperandTypeErrorNamesOperatorAndBothValues) {
 }
 
 TEST_F(OperatorsDeathTest, AddingANumberToAStringEndsTheGame) {
-    Held text(Str("abc"));
+    Held text(MakeString("abc"));
     ScriptValue r;
     const ScriptValue one = ScriptValue_Real(1);
     EXPECT_EXIT((Unsuppressed(), ScriptValue_Add(&r, text.p(), &one)), ::testing::ExitedWithCode(1),

@@ -6,6 +6,7 @@
 
 #include "Files/Code/Code_Array.h"
 #include "Platform/MemoryManager.h"
+#include "ScriptString.h"
 
 namespace {
 
@@ -14,12 +15,6 @@ struct OwnedProbe : COwnedObject {
     ~OwnedProbe() override { ++deleted; }
 };
 int OwnedProbe::deleted = 0;
-
-ScriptValue MakeString(const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text);
-    return v;
-}
 
 TEST(ScriptValue, LayoutIsSixteenBytes) {
     EXPECT_EQ(sizeof(ScriptValue), 16u);

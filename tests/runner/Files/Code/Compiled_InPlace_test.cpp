@@ -13,12 +13,11 @@
 #include "../Function/DsBuiltinTest.h"
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Compiled.h"
+#include "NonFinite.h"
 
 namespace {
 
 using Compiled::Local;
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A grid argument: the id of the test's 5 x 3 grid (or of nothing), or a text.
 struct GridCase {

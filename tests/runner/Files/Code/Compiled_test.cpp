@@ -83,12 +83,12 @@ void pfl_Object_objParent_Create_0(CInstance* self, CInstance* other) {
     LINE(7); Slot(self, kSlotScore) = Slot(self, kSlotScore) + 1;
 }
 
-CodeTableEntry kCodeTable[] = {
+CodeTableEntry kCompiledCodeTable[] = {
     CodeTable_Script("pfl_Script_Outer", pfl_Script_Outer),
     CodeTable_Script("pfl_Script_Inner", pfl_Script_Inner),
     CodeTable_Code("pfl_Object_objParent_Create_0", pfl_Object_objParent_Create_0),
 };
-GameLinkRecord s_record{nullptr, 0, 0, 4, 3, nullptr, nullptr, kCodeTable};
+GameLinkRecord s_compiledLinkRecord{nullptr, 0, 0, 4, 3, nullptr, nullptr, kCompiledCodeTable};
 
 class CompiledTest : public InstanceTest {
 protected:
@@ -97,7 +97,7 @@ protected:
         Code_Function_Add("test_log", TestLog, -1, false);
         Code_Function_FindId(g_ref_test_log.name, &g_ref_test_log.id);
         g_ref_id.id = Code_Variable_FindOrAdd(g_ref_id.name);
-        g_pGameLinkRecord = &s_record;
+        g_pGameLinkRecord = &s_compiledLinkRecord;
         s_calls.clear();
     }
     void TearDown() override {

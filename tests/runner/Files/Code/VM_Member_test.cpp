@@ -10,7 +10,7 @@ namespace {
 using MemberTest = JSInterpreterTest;
 
 // Scripts ("args" declares one argument; "ctor" sets this.x, collects, reads it back).
-const char* const kScripts = R"(
+const char* const kMemberScripts = R"(
 .instance x 2
 .instance length 3
 .entry pfl_Script_args args=1
@@ -110,7 +110,7 @@ TEST_F(MemberTest, ReadsAndWritesOfMembersArgumentsAndKeys) {
          NewObjectX(JSInt(6)) + "pop.v.v $a$\ncall.i collect argc=0\npopz.v\npush.l.v $a$\npush.v $x$ target=-9",
          "real 6"},
     };
-    RunTableJS(cases, kScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
+    RunTableJS(cases, kMemberScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
 }
 
 }  // namespace

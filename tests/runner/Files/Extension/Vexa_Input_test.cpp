@@ -17,7 +17,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Linux/ProcessMessagesM.h"
 
-namespace {
+namespace VexaInputTest {
 
 ScriptValue Real(double d) { return ScriptValue_Real(d); }
 
@@ -279,9 +279,9 @@ TEST(FileDialogs, ASavedNameWithoutExtensionGetsTheFiltersFirstOne) {
     g_isHeadless = headless;
 }
 
-}  // namespace
+}  // namespace VexaInputTest
 
-namespace {
+namespace VexaInputTest {
 
 // The waits pump window messages until the pending state shows a new key or button.
 int s_pumps = 0;
@@ -345,4 +345,4 @@ TEST_F(PlatformInputTest, HeadlessWaitsReturnAtOnce) {
     g_RunStatus = kRunStopped;
 }
 
-}  // namespace
+}  // namespace VexaInputTest

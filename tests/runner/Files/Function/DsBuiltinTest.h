@@ -16,6 +16,9 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 
+// The report of a built-in given the id of no data structure.
+inline const std::string kMissing = "Data structure with index does not exist.";
+
 class DsBuiltinTest : public DsTest {
 protected:
     static void SetUpTestSuite() {

@@ -9,8 +9,6 @@
 
 namespace {
 
-const std::string kMissing = "Data structure with index does not exist.";
-
 using DsIds = DsBuiltinTest;
 
 TEST_F(DsIds, FirstIdsReuseAndGrowth) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-const std::string kMissing = "Data structure with index does not exist.";
-
 int32_t Id(const Val& v) { return static_cast<int32_t>(v.v.real); }
 
 class DsGridBuiltins : public DsBuiltinTest {

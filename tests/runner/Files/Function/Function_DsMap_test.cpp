@@ -7,8 +7,6 @@
 
 namespace {
 
-const std::string kMissing = "Data structure with index does not exist.";
-
 using DsMapBuiltins = DsBuiltinTest;
 
 TEST_F(DsMapBuiltins, AddReplaceAndFind) {

@@ -99,8 +99,6 @@ TEST_F(ResourceFonts, FontNamesResolveAsAssetConstantsOnceInstalled) {
     EXPECT_EQ(Code_Constant_FindAsset(CONSTANT_ASSET_FONT, "fnt_missing"), -1);
 }
 
-}  // namespace
-
 // The texture built-ins reach fonts through the font table: a font's handle
 // is its page entry, or its own texture without one; a missing font is reported.
 TEST_F(ResourceFonts, FontTexturesComeFromTheFontTable) {
@@ -117,3 +115,5 @@ TEST_F(ResourceFonts, FontTexturesComeFromTheFontTable) {
     CallByName("font_get_texture", {Val(1)});
     EXPECT_TRUE(errors.Says("trying to get texture from non-existing font"));
 }
+
+}  // namespace

@@ -28,12 +28,11 @@
 #include "Linux/Graphics_DisplayM.h"
 #include "Linux/MessageBoxM.h"
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Platform/Switches.h"
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 constexpr uint32_t kRoomColour = 0x00402000u;  // 0x00BBGGRR
 constexpr uint32_t kRoomPixel = 0xFF002040u;   // as read back, 0xAARRGGBB
 

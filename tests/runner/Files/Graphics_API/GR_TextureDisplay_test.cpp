@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -23,9 +24,6 @@
 #include "Platform/Switches.h"
 
 namespace {
-
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 
 // A 2 x 2 "RAW " page, bytes R, G, B, A: opaque red, opaque green, opaque
 // blue, and white at half alpha.

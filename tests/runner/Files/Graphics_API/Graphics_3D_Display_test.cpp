@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Graphics_3D.h"
 #include "Files/Graphics/Graphics_Light.h"
@@ -18,9 +19,6 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 
 class Display3DTest : public ::testing::Test {
 protected:

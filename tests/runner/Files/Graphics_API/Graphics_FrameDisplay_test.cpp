@@ -11,6 +11,7 @@
 
 #include "../Object/WorldFixture.h"
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Graphics/Graphics_Frame.h"
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
@@ -31,9 +32,6 @@
 #include "XWindowSize.h"
 
 namespace {
-
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 
 // A 4 x 4 "RAW " page of one opaque colour (bytes R, G, B).
 std::vector<uint8_t> SolidPage(uint8_t r, uint8_t g, uint8_t b) {

@@ -14,6 +14,7 @@
 #include "../IO/SaveAreaFixture.h"
 #include "../Object/WorldFixture.h"
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Graphics_API/Graphics_Image.h"
 #include "Files/Extension/Vexa_Gui.h"
 #include "Files/Function/Function_Graphics.h"
@@ -35,9 +36,6 @@
 #include <SDL.h>
 
 namespace {
-
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 
 // A 2 x 2 "RAW " page of one opaque colour (bytes R, G, B).
 int32_t SolidSlot(uint8_t r, uint8_t g, uint8_t b) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Graphics/Draw_Settings.h"
 #include "Files/Graphics/Graphics_SpriteDraw.h"
 #include "Files/Graphics/Graphics_SpriteTextures.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 constexpr uint32_t kBlack = 0xFF000000u;
 
 class VectorDisplayTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "../Function/BuiltinByName.h"
 #include "../Runner/ChunkLoad.h"
 #include "DisplayTestEnvironment.h"
+#include "DisplayTestSize.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics/Graphics_ShaderFunctions.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -21,9 +22,6 @@
 #include "Linux/MessageBoxM.h"
 
 namespace {
-
-constexpr int32_t kWidth = 64;
-constexpr int32_t kHeight = 48;
 
 // A 2 x 2 "RAW " page of opaque red.
 std::vector<uint8_t> RedPage() {

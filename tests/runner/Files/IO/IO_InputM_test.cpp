@@ -35,13 +35,13 @@ SDL_Keysym UsKey(SDL_Scancode scancode, uint16_t mod = KMOD_NUM) {
     return Keysym(scancode, sym, mod);
 }
 
-struct KeyCase {
+struct SdlKeyCase {
     SDL_Scancode scancode;
     int32_t vk;
 };
 
 TEST(SdlKeyTable, EveryKeyTheGameNeedsHasItsVirtualKey) {
-    const KeyCase cases[] = {
+    const SdlKeyCase cases[] = {
         {SDL_SCANCODE_RETURN, 13},     {SDL_SCANCODE_KP_ENTER, 13},   {SDL_SCANCODE_ESCAPE, 27},
         {SDL_SCANCODE_BACKSPACE, 8},   {SDL_SCANCODE_TAB, 9},         {SDL_SCANCODE_SPACE, 32},
         {SDL_SCANCODE_LEFT, 37},       {SDL_SCANCODE_UP, 38},         {SDL_SCANCODE_RIGHT, 39},
@@ -63,7 +63,7 @@ TEST(SdlKeyTable, EveryKeyTheGameNeedsHasItsVirtualKey) {
         {SDL_SCANCODE_NUMLOCKCLEAR, 144}, {SDL_SCANCODE_SCROLLLOCK, 145}, {SDL_SCANCODE_PAUSE, 19},
         {SDL_SCANCODE_PRINTSCREEN, 44},
     };
-    for (const KeyCase& c : cases)
+    for (const SdlKeyCase& c : cases)
         EXPECT_EQ(IO_SdlKeyToVirtualKey(UsKey(c.scancode)), c.vk) << SDL_GetScancodeName(c.scancode);
     for (int i = 0; i < 26; ++i)
         EXPECT_EQ(IO_SdlKeyToVirtualKey(UsKey(static_cast<SDL_Scancode>(SDL_SCANCODE_A + i))), 'A' + i);
@@ -73,11 +73,11 @@ TEST(SdlKeyTable, EveryKeyTheGameNeedsHasItsVirtualKey) {
 }
 
 TEST(SdlKeyTable, KeypadWithoutNumLockGivesTheNavigationKeys) {
-    const KeyCase cases[] = {{SDL_SCANCODE_KP_0, 45}, {SDL_SCANCODE_KP_1, 35}, {SDL_SCANCODE_KP_2, 40},
-                             {SDL_SCANCODE_KP_3, 34}, {SDL_SCANCODE_KP_4, 37}, {SDL_SCANCODE_KP_5, 12},
-                             {SDL_SCANCODE_KP_6, 39}, {SDL_SCANCODE_KP_7, 36}, {SDL_SCANCODE_KP_8, 38},
-                             {SDL_SCANCODE_KP_9, 33}, {SDL_SCANCODE_KP_PERIOD, 46}, {SDL_SCANCODE_KP_ENTER, 13}};
-    for (const KeyCase& c : cases)
+    const SdlKeyCase cases[] = {{SDL_SCANCODE_KP_0, 45}, {SDL_SCANCODE_KP_1, 35}, {SDL_SCANCODE_KP_2, 40},
+                                {SDL_SCANCODE_KP_3, 34}, {SDL_SCANCODE_KP_4, 37}, {SDL_SCANCODE_KP_5, 12},
+                                {SDL_SCANCODE_KP_6, 39}, {SDL_SCANCODE_KP_7, 36}, {SDL_SCANCODE_KP_8, 38},
+                                {SDL_SCANCODE_KP_9, 33}, {SDL_SCANCODE_KP_PERIOD, 46}, {SDL_SCANCODE_KP_ENTER, 13}};
+    for (const SdlKeyCase& c : cases)
         EXPECT_EQ(IO_SdlKeyToVirtualKey(UsKey(c.scancode, KMOD_NONE)), c.vk) << SDL_GetScancodeName(c.scancode);
 }
 

@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int32_t kA = 'A';
-constexpr int32_t kB = 'B';
-
 // --- keys across steps ---
 
 enum class Key { Down, Repeat, Up };

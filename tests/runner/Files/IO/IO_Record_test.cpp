@@ -19,9 +19,6 @@
 
 namespace {
 
-constexpr int32_t kA = 'A';
-constexpr int32_t kB = 'B';
-
 std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -11,6 +11,10 @@
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/MemoryManager.h"
 
+// Two keys' virtual key codes.
+constexpr int32_t kA = 'A';
+constexpr int32_t kB = 'B';
+
 class InputTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -20,14 +20,9 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Platform/MemoryManager.h"
+#include "ScriptString.h"
 
 using TestBuffer = MemoryTestBuffer;
-
-inline ScriptValue MakeString(const char* text) {
-    ScriptValue v = ScriptValue_Undefined();
-    ScriptValue_SetString(&v, text);
-    return v;
-}
 
 // Fake sprites, by index.
 inline std::map<int32_t, InstanceSpriteInfo>& FakeSprites() {

@@ -19,14 +19,14 @@
 
 namespace {
 
-constexpr int32_t kWidth = 100;
-constexpr int32_t kHeight = 80;
+constexpr int32_t kParticleWindowWidth = 100;
+constexpr int32_t kParticleWindowHeight = 80;
 
 TEST(PhysicsParticleDisplay, EachParticleReadsBackInItsColourAtItsPosition) {
     if (!Platform_HasDisplay()) GTEST_SKIP() << "no display";
     DisplayTestTextures session;
-    ASSERT_TRUE(session.Open(kWidth, kHeight));
-    GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
+    ASSERT_TRUE(session.Open(kParticleWindowWidth, kParticleWindowHeight));
+    GR_SetViewProjection(0.0f, 0.0f, kParticleWindowWidth, kParticleWindowHeight, 0.0f);
     GR_D3D_Clear(0xFF000000u, 1.0f, 0, kGRClearAll);
 
     // A 4 x 4 white sprite with its origin in the middle.

@@ -74,8 +74,6 @@ std::vector<uint8_t> GameContainer(const TextList& constants) {
 // The clock moves one microsecond per read, so spins end without a pump of ours.
 int64_t TickingRead() { return FakeClock::Now()++; }
 
-void NoOpBuiltin(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-
 int32_t FunctionId(const char* name) {
     int32_t id = -1;
     Code_Function_FindId(name, &id);

@@ -72,6 +72,9 @@ inline int JournalAt(const std::string& call) {
     return -1;
 }
 
+// A built-in that does nothing: the tests only need it registered.
+inline void NoOpBuiltin(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
+
 // Run-wide state back to the start of a process.
 inline void ResetRunState() {
     RunServices_Reset();

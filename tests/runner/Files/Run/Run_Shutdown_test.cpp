@@ -19,8 +19,6 @@
 
 namespace {
 
-void NoOpBuiltin(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-
 // Every shutdown hook notes its name; the summary printer and a few hooks
 // also note what the finalisers between them have already done.
 void InstallShutdownHooks() {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kRate = 22050;
-
 class EmitterTest : public SoundTest {
 protected:
     void SetUp() override {

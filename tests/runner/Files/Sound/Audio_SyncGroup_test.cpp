@@ -107,7 +107,7 @@ private:
     std::vector<std::vector<uint8_t>> m_oggs;
 };
 
-constexpr int32_t kRate = 11025;
+constexpr int32_t kLayerRate = 11025;
 constexpr int32_t kShort = 27562;        // 2.5 s
 constexpr int32_t kLong = 4 * kShort;    // 10 s
 
@@ -244,7 +244,7 @@ TEST_F(SyncGroupTest, TheTrackPositionCountsInTheFirstLayersRateOr44100WithoutOn
     EXPECT_GT(atLayerRate, 1.0) << "two blocks of 32768 frames at 11025 Hz have played";
     SyncGroup_ReleaseAudioGroup(0);  // the first layer's sound goes
     const double without = Audio_SyncGroupGetTrackPos(group);
-    EXPECT_NEAR(without * 44100.0, atLayerRate * kRate, 1.0);
+    EXPECT_NEAR(without * 44100.0, atLayerRate * kLayerRate, 1.0);
 }
 
 TEST_F(SyncGroupTest, DamagedAndEmptyLayersLeaveTheMixWithALogLine) {

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t kRate = 22050;
-
 class VoiceTest : public SoundTest {
 protected:
     // Sound 0: a one-second looping tone; sound 1: a tenth of a second.

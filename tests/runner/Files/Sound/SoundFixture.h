@@ -24,6 +24,9 @@
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
 
+// A sample rate for the sounds the tests make with MakeWav.
+constexpr int32_t kRate = 22050;
+
 // A PCM WAV file image: `frames` sample frames of a sine of `hertz` (0: a
 // constant at half scale) in every channel.
 inline std::vector<uint8_t> MakeWav(int32_t channels, int32_t bits, int32_t rate, int32_t frames,

@@ -143,8 +143,6 @@ TEST_F(TestGameSoundTest, TheClickPlaysAtEveryRoomStart) {
     for (const std::string& line : trace_.Lines()) EXPECT_EQ(line.find("rror"), std::string::npos) << line;
 }
 
-}  // namespace
-
 // The chime's group file lies beside the game: it loads on the loader thread,
 // its Ogg Vorbis image is decoded into a buffer, and the chime plays.
 TEST_F(TestGameSoundTest, TheChimesAudioGroupLoadsFromItsFileAndTheChimePlays) {
@@ -191,3 +189,5 @@ TEST_F(TestGameSoundTest, TheMusicStreamsFromItsAudioGroup) {
     Async_ResetForTests();
     LoadSave_Reset();
 }
+
+}  // namespace

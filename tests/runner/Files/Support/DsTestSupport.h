@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Support/Support_Data_Structures.h"
+#include "MemoryText.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -52,13 +53,6 @@ inline std::string Show(const ScriptValue* v) {
         return buffer;
     }
     return "<kind " + std::to_string(v->kind) + ">";
-}
-
-// Takes a memory-manager text and frees it.
-inline std::string Take(char* text) {
-    std::string s = text != nullptr ? text : "<null>";
-    MemoryManager_Free(text);
-    return s;
 }
 
 // Collects console lines while it lives.

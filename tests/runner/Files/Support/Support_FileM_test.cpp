@@ -11,15 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "MemoryText.h"
 #include "Platform/MemoryManager.h"
 
 namespace {
-
-std::string Take(char* text) {
-    std::string copy = text != nullptr ? text : "<null>";
-    MemoryManager_Free(text);
-    return copy;
-}
 
 bool Exists(const std::string& path) {
     struct stat info;
@@ -55,8 +50,6 @@ std::vector<std::string> Found(const std::string& first, const std::string& seco
     std::sort(names.begin(), names.end());
     return names;
 }
-
-}  // namespace
 
 TEST(SupportFileNames, SplittingTable) {
     struct Case {
@@ -204,3 +197,5 @@ TEST(SupportFilePrograms, StartingProgramsIsRefused) {
     EXPECT_FALSE(Support_ShellOpen("/etc/hosts", nullptr, "/"));
     EXPECT_EQ(Support_AskGameFile(), nullptr);
 }
+
+}  // namespace

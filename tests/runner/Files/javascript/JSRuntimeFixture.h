@@ -27,6 +27,8 @@ inline ScriptValue Str(const char* text) {
     return v;
 }
 
+inline ScriptValue R(double d) { return ScriptValue_Real(d); }
+
 // A value that releases what it holds when it goes out of scope.
 struct Held {
     ScriptValue v = JS_UnsetValue();

@@ -12,7 +12,6 @@ namespace {
 
 using JSArrayMethods = JSStandardTest;
 
-ScriptValue R(double d) { return ScriptValue_Real(d); }
 ScriptValue Hole() { return JS_UnsetValue(); }
 
 std::string LengthText(VxObjectBase* array) {

@@ -10,8 +10,6 @@
 
 namespace {
 
-ScriptValue R(double d) { return ScriptValue_Real(d); }
-
 class JSDateObject : public JSStandardTest {
 protected:
     // The text of object.method(), or "<Kind: message>" for a throw.

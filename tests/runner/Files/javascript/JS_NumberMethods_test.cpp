@@ -12,8 +12,6 @@
 
 namespace {
 
-ScriptValue R(double d) { return ScriptValue_Real(d); }
-
 class JSNumberMethods : public JSStandardTest {
 protected:
     // object.method(args ...): the result's text, or "<Kind: message>" for a throw.

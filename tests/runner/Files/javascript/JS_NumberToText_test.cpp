@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-namespace {
+#include "NonFinite.h"
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+namespace {
 
 // The text, or "<null>" when the conversion refuses; checks the returned end.
 std::string Text(double value, int32_t digitCount = 0, uint32_t bufferSize = 256) {

@@ -11,8 +11,6 @@
 
 namespace {
 
-ScriptValue R(double d) { return ScriptValue_Real(d); }
-
 class JSStringMethods : public JSStandardTest {
 protected:
     // s.method(args ...) on a String object of s; the result's text, or "<throws: message>".

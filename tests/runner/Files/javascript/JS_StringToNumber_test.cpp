@@ -8,11 +8,9 @@
 #include <memory>
 
 #include "Files/javascript/JS_NumberToText.h"
+#include "NonFinite.h"
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Parses a copy in a heap block of exactly the text's size, so a read past
 // the NUL is caught by the address sanitizer.
