@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-test/ and runs them all under CTest (under Xvfb when there is no display).
-# Then the audio, HTTP, socket and console tests, whose worker threads share state with the
-# main thread, again under ThreadSanitizer (build-tsan/, only those targets).
+# Then the audio, HTTP, socket, console and debugger-link tests, whose worker
+# threads share state with the main thread, again under ThreadSanitizer
+# (build-tsan/, only those targets), where every benchmark program is built too.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 bash "$root/scripts/install-deps.sh"
-configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=ON -DTESSARIN_SANITIZE=ON
+configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
@@ -15,9 +16,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 cd "$root/build-test"
 with_display ctest --output-on-failure -j "$jobs" "$@"
 
-cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_TSAN=ON >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link test_debug_link_code
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=ON -DTESSARIN_TSAN=ON >/dev/null
+cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link test_debug_link_code benchmarks
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 cd "$root/build-tsan"
 ctest --output-on-failure -j "$jobs" "$@" \
-  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest)\.'
+  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest)([.:]|$)'
