@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -194,8 +195,12 @@ inline void StartRunnerOnce() {
 
 // A built-in by name, for the set-up of globals (lists, maps).
 inline Local CallByName(const char* name, std::vector<double> numbers = {}) {
+    // The lookup walks the whole table: ids are kept by name (a game's ids do not change).
+    static std::map<std::string, int32_t> ids;
     int32_t id = -1;
-    EXPECT_TRUE(Code_Function_FindId(name, &id)) << name;
+    if (auto known = ids.find(name); known != ids.end()) id = known->second;
+    else if (Code_Function_FindId(name, &id)) ids.emplace(name, id);
+    else ADD_FAILURE() << "no built-in " << name;
     std::vector<Local> values(numbers.begin(), numbers.end());
     std::vector<ScriptValue*> pointers;
     for (Local& v : values) pointers.push_back(v.Ptr());

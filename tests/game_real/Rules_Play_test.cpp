@@ -143,6 +143,7 @@ protected:
         if (stage) stage();
         Outcome o;
         while (o.steps < kStepLimit && Num(Global(G::GState)) != 6) {
+            Seen().draws.clear();  // no game here reads its drawing: only the step at hand's is kept
             Drive();
             Step();
             ++o.steps;
