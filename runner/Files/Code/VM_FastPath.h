@@ -240,7 +240,7 @@ inline bool VM_ArgumentIdsLookUp() {
     ids.first = Variable_BuiltIn_Find("argument0");
     for (int32_t n = 0; n < 16 && ids.first >= 0; ++n) {
         const int32_t id = ids.first + n;
-        char name[16];
+        char name[24];  // room for any int: the compiler cannot see that n stays below 16
         std::snprintf(name, sizeof name, "argument%d", n);
         const char* const registered = id < g_BuiltinVariableCount ? g_BuiltinVariables[id].name : nullptr;
         if (registered == nullptr || std::strcmp(registered, name) != 0) ids.first = -1;
