@@ -41,6 +41,14 @@ void Revisit();
 // How many times the sound was played since the frame.
 int32_t PlaysSince(int32_t sound, int64_t frame);
 
+// The tour in two runs, the second starting from the save area the first
+// leaves: the first start (name entry, every menu, a whole game, the next game
+// from its button, the pause menu, the high scores, the quit), and the same
+// player returning (a whole game at the level reached, then as the first).
+enum class Part { FirstStart, Returning };
+// Before the first frame: which run this is.
+void Stages_Select(Part part);
+
 // The stage machine: one call per frame; true once every stage has run.
 bool Stages_Frame();
 // Every stage has run.

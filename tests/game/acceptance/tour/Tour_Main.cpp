@@ -1,7 +1,8 @@
 // The windowed tour's program: `tessarin`'s own start-up with the real game,
 // a frame hook that drives it through the stages, a frame clock that never
 // waits, a screenshot of every room entered, and the checks on the log.
-//   tessarin_tour <landscape|portrait> <screenshot folder> <work folder>
+//   tessarin_tour <landscape|portrait> first-start <screenshot folder> <work folder>
+//   tessarin_tour <landscape|portrait> returning <screenshot folder> <work folder> <first start's work folder>
 
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -335,18 +337,33 @@ std::string ReadAll(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <landscape|portrait> <screenshot folder> <work folder>\n", argv[0]);
+    const bool returning = argc == 6 && std::strcmp(argv[2], "returning") == 0;
+    if (!returning && !(argc == 5 && std::strcmp(argv[2], "first-start") == 0)) {
+        std::fprintf(stderr,
+                     "usage: %s <landscape|portrait> first-start <screenshot folder> <work folder>\n"
+                     "       %s <landscape|portrait> returning <screenshot folder> <work folder> <first start's work folder>\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    s_layout = argv[1];
-    s_shotFolder = argv[2];
-    const std::string work = argv[3];
-    // A fresh save area: the tour is a first start.
+    s_layout = std::string(argv[1]) + (returning ? "_returning" : "");
+    s_shotFolder = argv[3];
+    const std::string work = argv[4];
+    Stages_Select(returning ? Part::Returning : Part::FirstStart);
+    // A fresh save area for a first start; a returning player's is the one the first start left.
     Support_DeleteFolderTree(work.c_str());
     mkdir(s_shotFolder.c_str(), 0755);
     mkdir(work.c_str(), 0755);
     Seen().saveFolder = work + "/save";
+    if (returning) {
+        std::error_code error;
+        std::filesystem::copy(std::string(argv[5]) + "/save", Seen().saveFolder,
+                              std::filesystem::copy_options::recursive, error);
+        if (error) {
+            std::fprintf(stderr, "tour: the first start's save area %s/save could not be copied: %s\n", argv[5],
+                         error.message().c_str());
+            return 1;
+        }
+    }
     mkdir(Seen().saveFolder.c_str(), 0755);
     setenv("XDG_DATA_HOME", Seen().saveFolder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);

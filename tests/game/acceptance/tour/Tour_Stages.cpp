@@ -242,7 +242,138 @@ void ShowGameMenu() {
 
 // --- the stages ---------------------------------------------------------------------
 
-std::vector<Stage> MakeStages() {
+// A whole game from the main menu, the next one started from its finished
+// screen's button (until that room is shown again), the pause menu leaving
+// that game while it runs, the high scores, and the quit.
+void AddGameStages(std::vector<Stage>& stages) {
+    stages.push_back({"play a whole game", -1, kGameFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0: {
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  const std::optional<Point> play = InstanceCentre(O::ObjBButton);
+                                  if (!play) {
+                                      Fail("the main menu has no play button");
+                                      return false;
+                                  }
+                                  p.mark = Seen().frame;  // the play room starts its track as it is entered
+                                  Click(*play);
+                                  p.phase = 1;
+                                  return false;
+                              }
+                              case 1:
+                                  if (!In(R::RoomGame)) return false;
+                                  p.phase = 2;
+                                  return false;
+                              case 2:
+                                  if (GlobalNum(G::GState) != 6) {
+                                      PlayTurn();
+                                      return false;
+                                  }
+                                  p.phase = 3;
+                                  return false;
+                              default: {
+                                  bool track = false;
+                                  for (int32_t s = S::MusPlay0_The_Path_of_the_Goblin_King;
+                                       s <= S::MusPlay3_Teller_of_the_Tales; ++s)
+                                      track = track || PlaysSince(s, p.mark) > 0;
+                                  if (!track) Fail("no play track started in the play room");
+                                  ExpectResultShown();
+                                  return true;
+                              }
+                          }
+                      }});
+    stages.push_back({"the next game from the finished game's button", -1, kGameFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  Shoot("GameOver");  // the result and the button that leads on
+                                  p.phase = 1;
+                                  return false;
+                              case 1: {
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  const std::optional<Point> next = ShownInstanceCentre(O::ObjBButton);
+                                  if (!next) {
+                                      Fail("the finished game shows no button that starts the next one");
+                                      return false;
+                                  }
+                                  p.mark = Seen().frame;
+                                  s_player.drags = 0;
+                                  Click(*next);
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2:  // the play room starts again
+                                  if (GlobalNum(G::GState) == 6 || !In(R::RoomGame)) return false;
+                                  if (PlaysSince(S::SndButtonClick, p.mark) != 1)
+                                      Fail("the next-game button played its click " +
+                                           std::to_string(PlaysSince(S::SndButtonClick, p.mark)) + " times");
+                                  if (ShownInstanceCentre(O::ObjBButton))
+                                      Fail("the next-game button is still shown while the new game runs");
+                                  Revisit();
+                                  p.phase = 3;
+                                  return false;
+                              default:  // shown again (shot, its device objects compared): the pause menu leaves it
+                                  return Seen().roomShot;
+                          }
+                      }});
+    stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  if (CodeEntryPresent(C::pfl_Object_ObjButtonPause_Step_0)) {
+                                      Key(SDLK_ESCAPE);
+                                  } else {
+                                      // Until the pause control's step is in the game, its effect is put in
+                                      // place by hand so the in-game menu itself can still be toured.
+                                      Skip("pause by Escape: code entry pfl_Object_ObjButtonPause_Step_0 (" +
+                                           std::to_string(C::pfl_Object_ObjButtonPause_Step_0) +
+                                           ") has no function yet; the menu window was shown by the tour");
+                                      ShowGameMenu();
+                                  }
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  if (GlobalNum(G::GState) != 5) return false;
+                                  PressWidget("ButtonAbandon");
+                                  p.phase = 2;
+                                  return false;
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"high scores after the game", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonScores");
+                              case 1: {
+                                  if (!Arrived(R::RoomScores)) return false;
+                                  const std::string total = IniValue("CfgTotScr");
+                                  if (total.empty()) Fail("\"tessarin.ini\" holds no total score for the player");
+                                  else if (!RowLists(s_expectedName, total))
+                                  {
+                                      std::string shown;
+                                      for (const LabelRow& row : LabelRows()) shown += " [" + row.text + "]";
+                                      Fail("the high scores do not list " + s_expectedName + " with " + total + ":" + shown);
+                                  }
+                                  PressWidget("ButtonOK");
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              default: return In(R::RoomMainMenu);
+                          }
+                      }});
+    stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonQuit");
+                              case 1:
+                                  if (!Arrived(R::RoomConfirm)) return false;
+                                  Key(SDLK_y);
+                                  p.phase = 2;
+                                  return false;
+                              default: return false;  // the run ends by itself
+                          }
+                      }});
+}
+
+std::vector<Stage> MakeStages(Part part) {
     std::vector<Stage> stages;
     stages.push_back({"splash", -1, kStageFrameLimit, [](Progress&) { return In(R::RoomTitle); }});
     stages.push_back({"title", -1, kStageFrameLimit, [](Progress& p) {
@@ -258,6 +389,17 @@ std::vector<Stage> MakeStages() {
                           }
                           return !In(R::RoomTitle);
                       }});
+    if (part == Part::Returning) {
+        stages.push_back({"the player returns to the main menu", -1, kStageFrameLimit, [](Progress&) {
+                              if (!Arrived(R::RoomMainMenu)) return false;
+                              s_expectedName = GlobalText(G::CfgPlayerName, 0);
+                              if (s_expectedName != std::string(kTypedName) + kScreenName)
+                                  Fail("the returning player is \"" + s_expectedName + "\", not the one the first start left");
+                              return true;
+                          }});
+        AddGameStages(stages);
+        return stages;
+    }
     stages.push_back({"first-start name entry (typed)", -1, kStageFrameLimit, [](Progress& p) {
                           if (p.phase == 0) {
                               if (!Arrived(R::RoomUsersKb)) return false;
@@ -415,139 +557,11 @@ std::vector<Stage> MakeStages() {
                                   return true;
                           }
                       }});
-    stages.push_back({"play a whole game", -1, kGameFrameLimit, [](Progress& p) {
-                          switch (p.phase) {
-                              case 0: {
-                                  if (!Arrived(R::RoomMainMenu)) return false;
-                                  const std::optional<Point> play = InstanceCentre(O::ObjBButton);
-                                  if (!play) {
-                                      Fail("the main menu has no play button");
-                                      return false;
-                                  }
-                                  p.mark = Seen().frame;  // the play room starts its track as it is entered
-                                  Click(*play);
-                                  p.phase = 1;
-                                  return false;
-                              }
-                              case 1:
-                                  if (!In(R::RoomGame)) return false;
-                                  p.phase = 2;
-                                  return false;
-                              case 2:
-                                  if (GlobalNum(G::GState) != 6) {
-                                      PlayTurn();
-                                      return false;
-                                  }
-                                  p.phase = 3;
-                                  return false;
-                              default: {
-                                  bool track = false;
-                                  for (int32_t s = S::MusPlay0_The_Path_of_the_Goblin_King;
-                                       s <= S::MusPlay3_Teller_of_the_Tales; ++s)
-                                      track = track || PlaysSince(s, p.mark) > 0;
-                                  if (!track) Fail("no play track started in the play room");
-                                  ExpectResultShown();
-                                  return true;
-                              }
-                          }
-                      }});
-    stages.push_back({"the next game from the finished game's button", -1, kGameFrameLimit, [](Progress& p) {
-                          switch (p.phase) {
-                              case 0:
-                                  Shoot("GameOver");  // the result and the button that leads on
-                                  p.phase = 1;
-                                  return false;
-                              case 1: {
-                                  if (!Seen().shotRequest.empty()) return false;
-                                  const std::optional<Point> next = ShownInstanceCentre(O::ObjBButton);
-                                  if (!next) {
-                                      Fail("the finished game shows no button that starts the next one");
-                                      return false;
-                                  }
-                                  p.mark = Seen().frame;
-                                  s_player.drags = 0;
-                                  Click(*next);
-                                  p.phase = 2;
-                                  return false;
-                              }
-                              case 2:  // the play room starts again
-                                  if (GlobalNum(G::GState) == 6 || !In(R::RoomGame)) return false;
-                                  if (PlaysSince(S::SndButtonClick, p.mark) != 1)
-                                      Fail("the next-game button played its click " +
-                                           std::to_string(PlaysSince(S::SndButtonClick, p.mark)) + " times");
-                                  if (ShownInstanceCentre(O::ObjBButton))
-                                      Fail("the next-game button is still shown while the new game runs");
-                                  Revisit();
-                                  p.phase = 3;
-                                  return false;
-                              default:
-                                  if (GlobalNum(G::GState) != 6) {
-                                      PlayTurn();
-                                      return false;
-                                  }
-                                  ExpectResultShown();
-                                  return true;
-                          }
-                      }});
-    stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
-                          switch (p.phase) {
-                              case 0:
-                                  if (CodeEntryPresent(C::pfl_Object_ObjButtonPause_Step_0)) {
-                                      Key(SDLK_ESCAPE);
-                                  } else {
-                                      // Until the pause control's step is in the game, its effect is put in
-                                      // place by hand so the in-game menu itself can still be toured.
-                                      Skip("pause by Escape: code entry pfl_Object_ObjButtonPause_Step_0 (" +
-                                           std::to_string(C::pfl_Object_ObjButtonPause_Step_0) +
-                                           ") has no function yet; the menu window was shown by the tour");
-                                      ShowGameMenu();
-                                  }
-                                  p.phase = 1;
-                                  return false;
-                              case 1:
-                                  if (GlobalNum(G::GState) != 5) return false;
-                                  PressWidget("ButtonAbandon");
-                                  p.phase = 2;
-                                  return false;
-                              default: return In(R::RoomMainMenu);
-                          }
-                      }});
-    stages.push_back({"high scores after the game", -1, kStageFrameLimit, [](Progress& p) {
-                          switch (p.phase) {
-                              case 0:
-                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonScores");
-                              case 1: {
-                                  if (!Arrived(R::RoomScores)) return false;
-                                  const std::string total = IniValue("CfgTotScr");
-                                  if (total.empty()) Fail("\"tessarin.ini\" holds no total score for the player");
-                                  else if (!RowLists(s_expectedName, total))
-                                  {
-                                      std::string shown;
-                                      for (const LabelRow& row : LabelRows()) shown += " [" + row.text + "]";
-                                      Fail("the high scores do not list " + s_expectedName + " with " + total + ":" + shown);
-                                  }
-                                  PressWidget("ButtonOK");
-                                  p.phase = 2;
-                                  return false;
-                              }
-                              default: return In(R::RoomMainMenu);
-                          }
-                      }});
-    stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
-                          switch (p.phase) {
-                              case 0:
-                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonQuit");
-                              case 1:
-                                  if (!Arrived(R::RoomConfirm)) return false;
-                                  Key(SDLK_y);
-                                  p.phase = 2;
-                                  return false;
-                              default: return false;  // the run ends by itself
-                          }
-                      }});
+    AddGameStages(stages);
     return stages;
 }
 
+Part s_part = Part::FirstStart;
 std::vector<Stage> s_stages;
 size_t s_at = 0;
 Progress s_progress;
@@ -558,7 +572,7 @@ constexpr int32_t kSettleFrames = 3;
 }  // namespace
 
 bool Stages_Frame() {
-    if (s_stages.empty() && !s_finished) s_stages = MakeStages();
+    if (s_stages.empty() && !s_finished) s_stages = MakeStages(s_part);
     if (s_at >= s_stages.size()) return s_finished = true;
     Stage& stage = s_stages[s_at];
     if (stage.needs >= 0 && !CodeEntryPresent(stage.needs)) {
@@ -586,6 +600,8 @@ bool Stages_Frame() {
     }
     return false;
 }
+
+void Stages_Select(Part part) { s_part = part; }
 
 bool Stages_Finished() { return s_at >= s_stages.size() - 1 && !s_stages.empty(); }
 
