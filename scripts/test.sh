@@ -19,7 +19,7 @@ with_display ctest --output-on-failure -j "$jobs" "$@"
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=ON -DTESSARIN_TSAN=ON \
   -DTESSARIN_HOST_TOOLS="$root/build-test/tools" >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link test_debug_link_code benchmarks
+cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link benchmarks
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 cd "$root/build-tsan"
 ctest --output-on-failure -j "$jobs" "$@" \

@@ -58,7 +58,7 @@ struct CodeRow {
     std::string name;
     std::vector<uint8_t> body;
 };
-struct Handler {
+struct EventHandlerRow {
     uint32_t sub, code;
     uint64_t address;
     std::string name;
@@ -66,7 +66,7 @@ struct Handler {
 struct ObjectRow {
     uint32_t index, flags, sprite, mask, depth, parent;
     std::string name;
-    std::vector<Handler> events[11];
+    std::vector<EventHandlerRow> events[11];
 };
 struct ScriptRow {
     uint32_t code;
@@ -141,7 +141,7 @@ Packet Parse(const std::vector<uint8_t>& bytes) {
         o.name = r.String();
         for (auto& list : o.events)
             for (uint32_t k = r.U32(); k > 0 && !r.Cut(); --k) {
-                Handler h;
+                EventHandlerRow h;
                 h.sub = r.U32();
                 h.code = r.U32();
                 h.address = r.U64();
@@ -365,7 +365,7 @@ TEST_F(DebugGameStructure, ObjectsListOnlyHandledEventsInSubEventOrder) {
         {EVENT_DRAW, {}},
     };
     for (const Expected& e : table) {
-        const std::vector<Handler>& got = parent.events[e.type];
+        const std::vector<EventHandlerRow>& got = parent.events[e.type];
         ASSERT_EQ(got.size(), e.handlers.size()) << "event type " << e.type;
         for (size_t k = 0; k < got.size(); ++k) {
             EXPECT_EQ(got[k].sub, e.handlers[k].first) << "event type " << e.type;
