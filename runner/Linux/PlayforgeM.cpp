@@ -433,7 +433,7 @@ int Runner_RunPasses() {
         // A quit signal or a lost display ends the process, not only this game.
         if (QuitRequest_Pending()) return QuitRequest_ExitCode();
     } while (g_RunnerRestart);
-    return s_gameNotStarted ? kExitNoGame : 0;
+    return s_gameNotStarted ? kExitNoGame : Runner_ExitStatus(0);
 }
 
 int Playforge_Main(int argc, char** argv) {

@@ -1,7 +1,8 @@
 // The typed comparison instruction "set": kinds 1 to 6 (less, less or equal,
 // equal, not equal, greater or equal, greater) push a bool item 1 or 0.
 //
-// Numbers compare through their difference against the math epsilon; texts
+// Numbers compare through their difference against the math epsilon (whole
+// numbers through its sign, never a wrapped difference); texts
 // byte by byte; arrays, pointers and objects by their whole address; values
 // of unrelated types are only unequal. Kind 0 compares nothing and pushes 0.
 
@@ -62,14 +63,13 @@ bool Difference(const VMTypedOperand& l, const VMTypedOperand& r, double* d) {
         if (a == VMEff::Double || b == VMEff::Double)
             *d = VM_AsDouble(l) - VM_AsDouble(r);
         else if (a == VMEff::Int64 || b == VMEff::Int64)
-            *d = static_cast<double>(static_cast<int64_t>(static_cast<uint64_t>(VM_AsInt64(l)) -
-                                                          static_cast<uint64_t>(VM_AsInt64(r))));
+            *d = VM_WholeDifference(VM_AsInt64(l), VM_AsInt64(r));
         else
-            *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+            *d = VM_WholeDifference(l.i32, r.i32);
         return true;
     }
     if (intLike) {
-        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+        *d = VM_WholeDifference(l.i32, r.i32);
         return true;
     }
     if ((a == VMEff::Double && b == VMEff::Bool) || (a == VMEff::Bool && b == VMEff::Double)) {
@@ -78,15 +78,15 @@ bool Difference(const VMTypedOperand& l, const VMTypedOperand& r, double* d) {
         return true;
     }
     if (a == VMEff::Bool && b == VMEff::String) {
-        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - Present(r));
+        *d = VM_WholeDifference(l.i32, Present(r));
         return true;
     }
     if (a == VMEff::String && b == VMEff::Bool) {
-        *d = VM_Wrap32(static_cast<int64_t>(Present(l)) - r.i32);
+        *d = VM_WholeDifference(Present(l), r.i32);
         return true;
     }
     if (a == VMEff::Undefined && b == VMEff::Undefined) {
-        *d = VM_Wrap32(static_cast<int64_t>(l.i32) - r.i32);
+        *d = VM_WholeDifference(l.i32, r.i32);
         return true;
     }
     return false;

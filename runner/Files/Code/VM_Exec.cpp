@@ -21,6 +21,7 @@
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Linux/MessageBoxM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -173,6 +174,37 @@ bool VM_CountStep(VMFrame* f) {
     VM_Fail(f, "Execution stopped: %s took more than %lld branches and calls in one run",
             f->codeName != nullptr ? f->codeName : "<unnamed code>", static_cast<long long>(g_VMStepLimit));
     return false;
+}
+
+void VM_AbortAllRuns() {
+    for (VMFrame* f = g_pVMCurrentFrame; f != nullptr; f = f->previous) VM_Abort(f);
+}
+
+void VM_NativeStackOverflow() {
+    if (g_pVMCurrentFrame != nullptr) {
+        VM_StackOverflow(g_pVMCurrentFrame);
+    } else {
+        OutputConsole->Output("Stack overflow...: <native code>\n");
+        Platform_MessageBox("Stack overflow...", "<native code>");
+    }
+    VM_AbortAllRuns();
+}
+
+bool VM_NativeSteps(int64_t steps) {
+    VMFrame* const f = g_pVMCurrentFrame;
+    if (QuitRequest_Pending()) {
+        VM_AbortAllRuns();
+        return false;
+    }
+    if (f == nullptr) return true;
+    if (f->aborting || g_ErrorQuitting) return false;
+    if (g_VMStepLimit <= 0 || steps <= 0) return true;
+    if (steps <= s_StepsLeft) {
+        s_StepsLeft -= steps;
+        return true;
+    }
+    s_StepsLeft = 0;
+    return VM_CountStep(f);
 }
 
 namespace {
@@ -344,6 +376,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     if (locals != nullptr) {
         frame.locals = locals;
         frame.localsFromCaller = 1;
+        frame.scriptRun = true;
     } else {
         frame.locals = VM_CreateObject(g_LocalVariableCount);
         frame.localsFromCaller = 0;

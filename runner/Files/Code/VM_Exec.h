@@ -46,6 +46,22 @@ constexpr int64_t kVMDefaultStepLimit = int64_t{1} << 31;
 // starts with kVMDefaultStepLimit.
 extern int64_t g_VMStepLimit;
 
+// A native loop whose count comes from script data (the object runtime's
+// generic methods, text building, argument lists): spends `steps` of the
+// outermost run's step budget (charge a loop's whole count once before it,
+// then 0 on every pass) and looks for a quit request. False when the loop
+// must stop: the budget cannot pay (the run then fails with the step-limit
+// error), a quit was requested (every run ends quietly, so the shutdown
+// keeps the quit's status) or the run has already ended. Outside any run
+// only the quit request counts.
+bool VM_NativeSteps(int64_t steps);
+
+// Ends every active run without a report.
+void VM_AbortAllRuns();
+// A native recursion passed its bound: the "Stack overflow..." box naming
+// the innermost run's code (or native code outside any run), then every run ends.
+void VM_NativeStackOverflow();
+
 // The state of one run. Positions inside the stack block are pointers; the
 // call records keep theirs measured from the block's end, so growth (which
 // moves the block) leaves them valid.
@@ -54,7 +70,8 @@ struct VMFrame {
     VMFrame* previous;      // the frame that was current when this run started
     uint8_t* stackBlock;    // the value stack's memory-manager block
     uint8_t* tags;          // one per 4-byte cell of the block (VMTag, VM_Stack.h)
-    int32_t localsFromCaller;  // 1: the locals object came from the caller; 0: the frame frees it
+    int32_t localsFromCaller;  // nonzero: the frame does not free the locals (the caller's, or captured by a function)
+    bool scriptRun;         // the run was started with its caller's locals: a script call's own scope
     VxObjectBase* locals;   // locals object of the code running now
     CInstance* self;
     CInstance* other;

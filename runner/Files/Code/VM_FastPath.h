@@ -36,6 +36,11 @@ inline int32_t VM_Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<ui
 
 // The typed comparison of a difference d against epsilon e (kinds 1-6: less,
 // less or equal, equal, not equal, greater or equal, greater). NaN decides nothing.
+// The difference left - right of two whole numbers as the typed comparison
+// decides it: its sign (a nonzero difference is at least 1, beyond any
+// epsilon), so no pair wraps round (INT64_MAX is greater than INT64_MIN).
+inline double VM_WholeDifference(int64_t left, int64_t right) { return left < right ? -1.0 : left > right ? 1.0 : 0.0; }
+
 inline bool VM_DecideDifference(uint32_t kind, double d, double e) {
     switch (kind) {
         case 1: return d < -e;
@@ -352,7 +357,7 @@ inline uint8_t* VM_FastCompare(uint32_t word, uint8_t* sp, VMFrame* f) {
     if (!VM_FastNumber(f, sp, VM_FirstType(word), &b, &rs, &rd) ||
         !VM_FastNumber(f, sp + rs, VM_SecondType(word), &a, &ls, &ld))
         return nullptr;
-    const double d = rd || ld ? a - b : VM_Wrap32(static_cast<int64_t>(a) - static_cast<int64_t>(b));
+    const double d = rd || ld ? a - b : VM_WholeDifference(static_cast<int64_t>(a), static_cast<int64_t>(b));
     uint8_t* const at = sp + rs + ls - 4;
     VM_PutI32(f, at, VM_DecideDifference(kind, d, g_MathEpsilon) ? 1 : 0, kVMTagBool);
     return at;

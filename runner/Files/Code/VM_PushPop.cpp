@@ -389,8 +389,10 @@ uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
 namespace {
 
 // Takes the value item of a pop by its data type: numbers become reals, a
-// bool item a bool, a string item a string value. False (the run failed) for
-// a mismatched item or a type pops do not take.
+// bool item a bool, a string item a string value. The item is read as the
+// declared type: int32 and bool items are both one plain 4-byte word, so
+// either type reads the other. False (the run failed) for an item of another
+// size or kind, or a type pops do not take.
 bool TakeValueItem(VMFrame* f, uint8_t** sp, uint32_t type, ScriptValue* out) {
     const uint8_t tag = VM_TagOfType(type);
     const bool taken = type == eVMType_Double || type == eVMType_Int32 || type == eVMType_Int64 ||
@@ -399,7 +401,9 @@ bool TakeValueItem(VMFrame* f, uint8_t** sp, uint32_t type, ScriptValue* out) {
         VM_Fail(f, "Pop :: Execution Engine");
         return false;
     }
-    if (!VM_Expect(f, *sp, tag, "Pop")) return false;
+    const uint8_t held = VM_Tag(f, *sp);
+    const bool plainWord = (tag == kVMTagInt32 || tag == kVMTagBool) && (held == kVMTagInt32 || held == kVMTagBool);
+    if (!plainWord && !VM_Expect(f, *sp, tag, "Pop")) return false;
     switch (tag) {
         case kVMTagDouble: *out = ScriptValue_Real(VM_GetF64(*sp)); break;
         case kVMTagInt32: *out = ScriptValue_Real(VM_GetI32(*sp)); break;

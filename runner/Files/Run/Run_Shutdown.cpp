@@ -27,6 +27,7 @@
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/CommonServicesM.h"
 #include "Linux/Graphics_DisplayM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
@@ -211,10 +212,16 @@ bool Runner_EndProcessIfRequested() {
     return s_processEnded;
 }
 
+int Runner_ExitStatus(int code) {
+    if (QuitRequest_Pending()) return QuitRequest_ExitCode();  // a quit signal's status holds
+    return code == 0 && g_ErrorQuitting ? kExitRuntimeError : code;
+}
+
 void Runner_EndProcess(int code) {
     if (s_processEnded) return;
     s_processEnded = true;
     s_endRequested = false;
+    code = Runner_ExitStatus(code);
     s_exitCode = code;
     Runner_StopServices();
     Win32_PostQuit();

@@ -56,6 +56,12 @@ bool Runner_ProcessEndRequested();
 // Ends the process when its end was requested; true when the process has ended.
 bool Runner_EndProcessIfRequested();
 
+// The status a process that ends with `code` leaves with: a pending quit
+// signal's (the shutdown it asked for may end through a headless run's end);
+// else a fatal error shown during the run (one that stopped the game rather
+// than the process) turns a clean end into kExitRuntimeError, the status of
+// the fatal errors that end the process at once.
+int Runner_ExitStatus(int code);
 // Ends the process: services stopped, modules finalised, standard streams
 // flushed, then the exit hook with the code. Runs once.
 void Runner_EndProcess(int code);

@@ -5,6 +5,14 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Files/javascript/JS_Property.h"
 
+int64_t g_JSMaxElements = kJSDefaultMaxElements;
+
+bool JS_ElementCountAllowed(int64_t n) {
+    if (n <= g_JSMaxElements) return true;
+    JS_ThrowRangeError(kJSInvalidLengthText);
+    return false;
+}
+
 void JS_CreateArrayObject(ScriptValue* result, CInstance*, CInstance*, int32_t n, ScriptValue*) {
     if (n < 0) n = 0;
     VxObjectBase* array = JS_NewObject();
@@ -49,10 +57,7 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
         store->m_SlotCount = static_cast<int32_t>(n);
         return;
     }
-    if (n > static_cast<uint64_t>(store->m_SlotCount) + kJSMaxElementGrowth) {
-        JS_ThrowRangeError(kJSInvalidLengthText);
-        return;
-    }
+    if (!JS_ElementCountAllowed(n)) return;
     JS_ArrayStoreReserve(store, static_cast<int32_t>(n));
     for (int32_t i = store->m_SlotCount; i < static_cast<int32_t>(n); ++i)
         store->m_pSlots[i] = ScriptValue_Undefined();

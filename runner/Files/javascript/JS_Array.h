@@ -7,11 +7,20 @@
 
 #include "Files/javascript/JS_Object.h"
 
-// How far one step may grow an element count (a length written, `new Array(n)`,
-// the arguments apply spreads): past it the RangeError below, never memory out
-// of proportion to the script.
-constexpr int64_t kJSMaxElementGrowth = 65536;
+// The most elements one Array (or argument list) may hold, far past what a
+// game needs: every path that grows one (a length written, `new Array(n)`,
+// apply, concat, push, splice, slice, unshift, element stores) stops there
+// with the RangeError below, a script error it can catch, never with memory
+// out of proportion to the process. Joined texts stop at kJSMaxTextBytes
+// with "Invalid string length". Tests lower g_JSMaxElements.
+constexpr int64_t kJSDefaultMaxElements = int64_t{1} << 26;
+constexpr int64_t kJSMaxTextBytes = int64_t{1} << 30;
+extern int64_t g_JSMaxElements;
 constexpr const char* kJSInvalidLengthText = "Invalid array length";
+constexpr const char* kJSInvalidTextLengthText = "Invalid string length";
+
+// True when an Array may hold n elements; else false with the RangeError thrown.
+bool JS_ElementCountAllowed(int64_t n);
 
 // A new Array of n holes (the arguments are not read).
 void JS_CreateArrayObject(ScriptValue* result, CInstance* self, CInstance* other, int32_t n, ScriptValue* args);

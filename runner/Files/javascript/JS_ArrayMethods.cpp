@@ -8,11 +8,14 @@
 
 #include "Files/javascript/JS_ArrayMethods.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "Files/Code/VM_Exec.h"
 #include "Files/javascript/JS_Array.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
@@ -49,15 +52,21 @@ bool Int32Of(const ScriptValue* value, int32_t* out) {
     return rc != JS_THROWN;
 }
 
-// "length" of this as an unsigned 32-bit number; false when an exception is pending.
+// "length" of this as an unsigned 32-bit number; false when an exception is
+// pending. The generic methods walk up to it: it is spent from the run's step
+// budget (false when that cannot pay), and each pass of their loops looks
+// for a quit request (Pass).
 bool LengthOf(VxObjectBase* o, int64_t* len) {
     Local v;
     JS_Get(o, &v.v, "length");
     uint32_t n = 0;
     const bool ok = !g_JSException.pending && (v.v.Kind() == VALUE_UNSET || Uint32Of(&v.v, &n));
     *len = n;
-    return ok;
+    return ok && VM_NativeSteps(n);
 }
+
+// One pass of a loop over a length from script data; false: stop (a quit, or the run ended).
+bool Pass() { return VM_NativeSteps(0); }
 
 void Get(VxObjectBase* o, int64_t k, ScriptValue* out) { JS_Get(o, out, IndexName(k).text); }
 bool Present(VxObjectBase* o, int64_t k) {
@@ -116,14 +125,14 @@ int32_t StoreCount(VxObjectBase* o) {
 
 // --- generic methods ---
 
-// join and toLocaleString: elements' texts between separators; a hole drops the separator after it.
-void Join(ScriptValue* result, VxObjectBase* o, const char* sep, bool locale) {
-    int64_t len = 0;
-    if (o == nullptr || !LengthOf(o, &len)) return;
+// Join's walk over the elements of o.
+void JoinElements(ScriptValue* result, VxObjectBase* o, int64_t len, const char* sep, bool locale) {
     std::string text;
     bool previousUnset = false;
     for (int64_t k = 0; k < len; ++k) {
+        if (!Pass()) return;
         if (k > 0 && !previousUnset) text += sep;
+        if (static_cast<int64_t>(text.size()) > kJSMaxTextBytes) return JS_ThrowRangeError(kJSInvalidTextLengthText);
         Local v;
         Get(o, k, &v.v);
         if (g_JSException.pending) return;
@@ -149,6 +158,24 @@ void Join(ScriptValue* result, VxObjectBase* o, const char* sep, bool locale) {
         text += JS_TextOf(&piece.v);
     }
     ScriptValue_SetString(result, text.c_str());
+}
+
+// The objects whose joins are running, innermost last (as deep as the native depth bound lets them be).
+std::vector<const VxObjectBase*> s_Joining;
+
+// join and toLocaleString: elements' texts between separators; a hole drops
+// the separator after it. An object met again while it is being joined (an
+// Array that holds itself) gives the empty text.
+void Join(ScriptValue* result, VxObjectBase* o, const char* sep, bool locale) {
+    if (o != nullptr && std::find(s_Joining.begin(), s_Joining.end(), o) != s_Joining.end()) {
+        ScriptValue_SetString(result, "");
+        return;
+    }
+    int64_t len = 0;
+    if (o == nullptr || !LengthOf(o, &len)) return;
+    s_Joining.push_back(o);
+    JoinElements(result, o, len, sep, locale);
+    s_Joining.pop_back();
 }
 
 void ArrayJoin(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
@@ -189,7 +216,7 @@ void ArrayReverse(ScriptValue* result, CInstance* self, CInstance*, int32_t, Scr
     VxObjectBase* o = ArrayThis(self);
     int64_t len = 0;
     if (o == nullptr || !LengthOf(o, &len)) return;
-    for (int64_t lower = 0; lower < len / 2; ++lower) {
+    for (int64_t lower = 0; lower < len / 2 && Pass(); ++lower) {
         const int64_t upper = len - lower - 1;
         Local lowerValue, upperValue;
         Get(o, lower, &lowerValue.v);
@@ -215,7 +242,10 @@ void ArrayShift(ScriptValue* result, CInstance* self, CInstance*, int32_t, Scrip
     if (o == nullptr || !LengthOf(o, &len)) return;
     if (len == 0) return PutLength(o, 0);
     Get(o, 0, result);
-    for (int64_t k = 1; k < len; ++k) Move(o, k, k - 1);
+    for (int64_t k = 1; k < len; ++k) {
+        if (!Pass()) return;
+        Move(o, k, k - 1);
+    }
     Delete(o, len - 1);
     PutLength(o, len - 1);
 }
@@ -227,10 +257,10 @@ void ArraySlice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, 
     e = len;
     if (argc >= 2 && !Relative(&args[1], len, &e)) return;
     // Made with a hole per index in range, so a hole inside it stays one.
-    if (e - s > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
+    if (!JS_ElementCountAllowed(e - s)) return;
     Local a;
     VxObjectBase* array = NewArray(&a.v, e > s ? static_cast<int32_t>(e - s) : 0);
-    for (int64_t k = s, n = 0; k < e; ++k, ++n) {
+    for (int64_t k = s, n = 0; k < e && Pass(); ++k, ++n) {
         if (!Present(o, k)) continue;
         Local v;
         Get(o, k, &v.v);
@@ -247,7 +277,7 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         !Int32Of(JS_Arg(argc, args, 1), &count))
         return;
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
-    if (d > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
+    if (!JS_ElementCountAllowed(d)) return;
     Local a;
     VxObjectBase* removed = NewArray(&a.v, static_cast<int32_t>(d));
     for (int64_t i = 0; i < d; ++i) {
@@ -258,10 +288,10 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
     }
     const int64_t m = argc > 2 ? argc - 2 : 0;
     if (m < d) {
-        for (int64_t k = s; k < len - d; ++k) Move(o, k + d, k + m);
-        for (int64_t k = len; k > len - d + m; --k) Delete(o, k - 1);
+        for (int64_t k = s; k < len - d && Pass(); ++k) Move(o, k + d, k + m);
+        for (int64_t k = len; k > len - d + m && Pass(); --k) Delete(o, k - 1);
     } else if (m > d) {
-        for (int64_t k = len - d; k > s; --k) Move(o, k + d - 1, k + m - 1);
+        for (int64_t k = len - d; k > s && Pass(); --k) Move(o, k + d - 1, k + m - 1);
     }
     for (int64_t i = 0; i < m; ++i) Put(o, s + i, &args[2 + i]);
     PutLength(o, len - d + m);
@@ -283,7 +313,7 @@ void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
             const VxObjectBase* store = JS_ElementStore(object);
             for (int32_t k = 0; store != nullptr && k < store->m_SlotCount; ++k) {
                 if (store->m_pSlots[k].Kind() == VALUE_UNSET) continue;
-                JS_ArrayStoreSet(target, next++, &store->m_pSlots[k]);
+                if (!JS_ArrayStoreSet(target, next++, &store->m_pSlots[k])) return;  // past the element bound
             }
             continue;
         }
@@ -291,7 +321,7 @@ void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         const int32_t rc = JS_ToString(&text.v, item);
         if (rc == JS_NOT_CONVERTED) JS_ThrowTypeError("Array.concat : toString on element caused exception");
         if (rc != JS_DONE) return;
-        JS_ArrayStoreSet(target, next++, &text.v);
+        if (!JS_ArrayStoreSet(target, next++, &text.v)) return;
     }
     JS_Assign(result, a.v);
 }
@@ -300,7 +330,7 @@ void ArrayUnshift(ScriptValue* result, CInstance* self, CInstance*, int32_t argc
     VxObjectBase* store = StoreOf(ArrayThis(self));
     if (store == nullptr) return;
     const int64_t n = static_cast<int64_t>(store->m_SlotCount) + (argc > 0 ? argc : 0);
-    if (argc > 0 && n - store->m_SlotCount > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
+    if (!JS_ElementCountAllowed(n)) return;
     ScriptValue_SetReal(result, static_cast<double>(n));
     if (argc <= 0) return;
     const int32_t old = store->m_SlotCount;
@@ -584,7 +614,7 @@ void JS_Array_construct(ScriptValue* result, CInstance*, CInstance*, int32_t arg
     if (argc == 1) {
         uint32_t n = 0;
         if (!Uint32Of(&args[0], &n)) return;
-        if (n > kJSMaxElementGrowth) return JS_ThrowRangeError(kJSInvalidLengthText);
+        if (!JS_ElementCountAllowed(n)) return;
         NewArray(result, static_cast<int32_t>(n));
         return;
     }

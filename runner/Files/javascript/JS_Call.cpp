@@ -58,6 +58,9 @@ VxObjectBase* PairHalf(const ScriptValue* pair, int32_t half) {
     return fn.Kind() == VALUE_ACCESSOR || fn.Kind() == VALUE_OBJECT ? fn.obj : nullptr;
 }
 
+int32_t s_NativeDepth = 0;
+bool s_NativeOverflow = false;  // set from the overflow until the outermost level returns
+
 double LengthOf(const VxObjectBase* function) {
     const VariableListEntry* e = JS_FindMember(function, "length");
     return e != nullptr && e->value.Kind() == VALUE_REAL ? e->value.real : 0.0;
@@ -65,11 +68,31 @@ double LengthOf(const VxObjectBase* function) {
 
 }  // namespace
 
+// --- the depth bound ---
+
+JSNativeLevel::JSNativeLevel() : entered_(false) {
+    if (s_NativeOverflow) return;
+    if (s_NativeDepth >= kJSNativeDepthLimit) {
+        s_NativeOverflow = true;
+        VM_NativeStackOverflow();
+        return;
+    }
+    ++s_NativeDepth;
+    entered_ = true;
+}
+
+JSNativeLevel::~JSNativeLevel() {
+    if (entered_) --s_NativeDepth;
+    if (s_NativeDepth == 0) s_NativeOverflow = false;
+}
+
 // --- running a function ---
 
 int32_t JS_CallFunction(VxObjectBase* thisObject, ScriptValue* result, VxObjectBase* function, int32_t argc,
                         ScriptValue* args) {
     if (function == nullptr) return JS_DONE;
+    const JSNativeLevel level;
+    if (!level.Entered()) return JS_THROWN;
     const CallHooks h = HooksOf(function);
     if (h.script != nullptr) {
         RunScript(thisObject, result, function, h.script, argc, args);
@@ -91,7 +114,8 @@ void JS_CallGetter(VxObjectBase* thisObject, ScriptValue* result, const ScriptVa
     if (!JS_IsAccessorPair(pair)) return;
     VxObjectBase* getter = PairHalf(pair, 0);
     ScriptValue_SetUndefined(result);
-    if (getter == nullptr) return;
+    const JSNativeLevel level;
+    if (getter == nullptr || !level.Entered()) return;
     const CallHooks h = HooksOf(getter);
     if (h.script != nullptr)
         RunScript(thisObject, result, getter, h.script, 0, nullptr);
@@ -103,7 +127,8 @@ void JS_CallGetter(VxObjectBase* thisObject, ScriptValue* result, const ScriptVa
 
 void JS_CallSetter(VxObjectBase* thisObject, const ScriptValue* value, const ScriptValue* pair) {
     VxObjectBase* setter = PairHalf(pair, 1);
-    if (setter == nullptr) return;
+    const JSNativeLevel level;
+    if (setter == nullptr || !level.Entered()) return;
     ScriptValue argument = *value;  // borrowed: the callee only reads it
     const CallHooks h = HooksOf(setter);
     if (h.script != nullptr) {

@@ -11,7 +11,29 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/javascript/JS_Object.h"
 
-// [[Call]]: JS_THROWN when an exception is pending afterwards, else JS_DONE.
+// One depth bound for every native recursion of the object runtime: calls
+// of function values (so toString and valueOf chains, the joins of Arrays
+// inside Arrays, sort comparators and the callback walks) and getter and
+// setter calls each take a level. Past kJSNativeDepthLimit levels the interpreter's
+// "Stack overflow..." report names the running code and every run ends; until
+// the outermost level has returned each further level is refused.
+constexpr int32_t kJSNativeDepthLimit = 256;
+
+class JSNativeLevel {
+public:
+    JSNativeLevel();
+    ~JSNativeLevel();
+    JSNativeLevel(const JSNativeLevel&) = delete;
+    JSNativeLevel& operator=(const JSNativeLevel&) = delete;
+    // False: the level was refused, and the caller must return at once.
+    bool Entered() const { return entered_; }
+
+private:
+    bool entered_;
+};
+
+// [[Call]]: JS_THROWN when an exception is pending afterwards (or the call
+// was refused past the depth bound), else JS_DONE.
 int32_t JS_CallFunction(VxObjectBase* thisObject, ScriptValue* result, VxObjectBase* function, int32_t argc,
                         ScriptValue* args);
 // JS_CallFunction for an object value; JS_NOT_CONVERTED for anything else.

@@ -243,7 +243,8 @@ static_assert(sizeof kInternals / sizeof kInternals[0] == 21);
 
 VxObjectBase* JS_CurrentScopeObject() {
     const VMFrame* f = g_pVMCurrentFrame;
-    const bool inCall = f != nullptr && f->locals != nullptr && (f->callDepth > 0 || f->localsFromCaller != 0);
+    // Not localsFromCaller: making a function value raises it to keep an event's locals alive.
+    const bool inCall = f != nullptr && f->locals != nullptr && (f->callDepth > 0 || f->scriptRun);
     return inCall ? f->locals : g_pGlobalObject;
 }
 

@@ -410,16 +410,14 @@ void JS_Function_apply(ScriptValue* result, CInstance* self, CInstance*, int32_t
         uint32_t n = 0;
         if (lengthValue.Kind() != VALUE_UNSET) n = Arg_GetUint32(&lengthValue, 0);
         ScriptValue_Free(&lengthValue);
-        if (g_JSException.pending) {
-        } else if (n > static_cast<uint32_t>(kJSMaxElementGrowth)) {
-            JS_ThrowRangeError(kJSInvalidLengthText);
-        } else {
+        if (!g_JSException.pending && JS_ElementCountAllowed(n) && VM_NativeSteps(n)) {
             auto* values = static_cast<ScriptValue*>(MemoryManager_Alloc(
                 sizeof(ScriptValue) * (n > 0 ? n : 1), __FILE__, __LINE__, true));
             char key[16];
             bool thrown = false;
             for (uint32_t i = 0; i < n; ++i) {
                 values[i] = JS_UnsetValue();
+                if (!thrown && !VM_NativeSteps(0)) thrown = true;  // a quit, or the run ended
                 if (thrown) continue;
                 std::snprintf(key, sizeof key, "%u", i);
                 JS_Get(source, &values[i], key);

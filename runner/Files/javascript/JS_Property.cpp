@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
+#include "Files/javascript/JS_Array.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -454,7 +455,7 @@ void JS_ArrayStoreReserve(VxObjectBase* store, int32_t capacity) {
 }
 
 bool JS_ArrayStoreSet(VxObjectBase* store, int32_t index, const ScriptValue* value) {
-    if (index < 0) return false;
+    if (index < 0 || !JS_ElementCountAllowed(int64_t{index} + 1)) return false;
     if (index >= store->m_SlotCapacity) {
         int32_t capacity = store->m_SlotCapacity * 3 / 2;
         if (capacity <= index) capacity = index + 1;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,11 +78,19 @@ protected:
         constexpr int kPollMicroseconds = 50'000;
         constexpr int kPolls = 1200;  // a bound on the wait (a minute), never a timing check
         bool ended = false;
+        std::chrono::steady_clock::time_point signalled;
+        secondsAfterSigterm_ = -1;
         for (int i = 0; i < kPolls; ++i) {
             int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) return Finished(status);
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                if (ended)
+                    secondsAfterSigterm_ =
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+                return Finished(status);
+            }
             if (!ended && ReadFile(folder_ / log).find(line) != std::string::npos) {
                 kill(pid, SIGTERM);
+                signalled = std::chrono::steady_clock::now();
                 ended = true;
             }
             usleep(kPollMicroseconds);
@@ -101,6 +110,8 @@ protected:
 
     fs::path folder_;
     std::string out_, err_, log_;
+    // How long the last RunUntilLogged's process took to exit after its SIGTERM (-1: none was sent).
+    double secondsAfterSigterm_ = -1;
     // The run keeps the test's display (DISPLAY) instead of running without one.
     bool keepDisplay_ = false;
 

@@ -280,6 +280,27 @@ TEST_F(RunnerInterpreter, DividingByZeroInCreateEndsTheProcessWithTheReport) {
                             "\n" + std::string(92, '-') + "\n\n");
 }
 
+// A fatal error a built-in reports (room_goto of a room the game lacks) stops
+// the game rather than the process at once; the room's creation code still
+// ends the headless run, and the process must still leave with a failure.
+TEST_F(RunnerInterpreter, AFatalErrorOfABuiltInEndsTheProcessWithAFailureStatus) {
+    WriteGame(R"({"game": {"name": "vm_fatal", "header_version": 15},
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "instances": [{"object": "objMain"}]}]})",
+              R"(
+.entry pfl_Object_objMain_Create_0
+    push.e 99
+    conv.i.v
+    call.i room_goto argc=1
+    popz.v
+)", 1);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 1) << err_;
+    EXPECT_NE(Output().find("FATAL ERROR in\naction number 1\nof Create Event\nfor object objMain:\n\n\n"
+                            "Unexisting room number: 99"),
+              std::string::npos)
+        << Output();
+}
+
 TEST_F(RunnerInterpreter, EndlessRecursionEndsWithTheStackOverflowBox) {
     WriteGame(R"({"game": {"name": "vm_deep", "header_version": 15}, "scripts": ["recurse"],
  "objects": [{"name": "objMain", "events": [{"type": "create"}]}],

@@ -411,4 +411,80 @@ TEST_F(RunnerObjectRuntime, TextAndNumberMethodsGiveTheirTexts) {
               "finally\n");
 }
 
+// --- what scripts make of the runtime's own recursions and loops ---
+
+const char* const kScriptDataManifest = R"({"game": {"name": "js_limits", "header_version": 15, "flags": ["object_model"]},
+ "objects": [{"name": "objMain", "events": [{"type": "create"}]}],
+ "rooms": [{"name": "rmMain", "creation_code": true, "instances": [{"object": "objMain"}]}]})";
+
+const char* const kScriptDataVariables = R"(
+.instance prototype 0
+.instance Array 20
+.instance join 21
+.instance call 22
+.instance sort 23
+)";
+
+// Arrays nested this deep overflow the native depth bound when converted to text.
+constexpr int kNestedArrays = 2000;
+
+// a = [a, 2]: an Array that holds itself, then [[[...]]] kNestedArrays deep, each
+// converted to text (the deep one overflows the native depth bound).
+std::string SelfHoldingArrayCode() {
+    std::string c = std::string(kScriptDataVariables) + R"(
+.entry pfl_Object_objMain_Create_0 locals=4
+.local a 1
+.local b 2
+.local n 3
+)";
+    c += Int(2) + Int(1) + "    call.i @@NewArray@@ argc=2\n    pop.v.v $a$\n";
+    c += Local("a") + Int(0) + Local("a") + "    pop.v.v 0 target=-10\n";  // a[0] = a
+    c += Print("'x' + a = ", Binary(Value("\"x\""), Local("a"), "add.v.v kind=1"));
+    c += Print("string(a) = ", Local("a"));
+    c += Method(Local("a"), "sort", "", 0) + "    popz.v\n";
+    c += Print("a.sort() leaves ", Local("a"));
+    c += "    call.i @@NewArray@@ argc=0\n    pop.v.v $b$\n" + Int(kNestedArrays) + "    pop.v.v $n$\nnest:\n" + Local("b") +
+         "    call.i @@NewArray@@ argc=1\n    pop.v.v $b$\n" + Local("n") +
+         "    push.e 1\n    sub.i.v\n    pop.v.v $n$\n" + Local("n") + "    push.e 0\n    set.i.v kind=6\n    bt nest\n";
+    c += Print("nested deep: ", Local("b"));
+    return c;
+}
+
+TEST_F(RunnerObjectRuntime, ArraysInsideThemselvesOrTooDeepEndWithTextOrTheStackOverflowBox) {
+    WriteGame(kScriptDataManifest, SelfHoldingArrayCode(), 1);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 0) << err_;
+    EXPECT_EQ(Output(),
+              "'x' + a = x,2\n"
+              "string(a) = ,2\n"
+              "a.sort() leaves ,2\n"
+              "Stack overflow...: pfl_Object_objMain_Create_0\n");
+}
+
+// Array.prototype.join.call({length: <length>}) after the line "joining".
+std::string GenericJoinCode(const std::string& length) {
+    std::string c = std::string(kScriptDataVariables) + "\n.entry pfl_Object_objMain_Create_0\n";
+    const std::string join = Global("Array") + "    push.v $prototype$ target=-9\n    push.v $join$ target=-9\n";
+    c += Value("\"joining\"") + "    call.i show_debug_message argc=1\n    popz.v\n";
+    c += Print("joined: ", Method(join, "call", Real(length) + Value("\"length\"") + "    call.i @@NewObject@@ argc=2\n", 1));
+    return c;
+}
+
+TEST_F(RunnerObjectRuntime, AGenericJoinOverAHugeLengthEndsByTheStepBudget) {
+    WriteGame(kScriptDataManifest, GenericJoinCode("4294967295"), 1);
+    EXPECT_EQ(Run("-game game.win -headless -output out.txt"), 255) << err_ << Output();
+    EXPECT_NE(Output().find("Execution stopped: pfl_Object_objMain_Create_0 took more than 2147483648 branches and "
+                            "calls in one run"),
+              std::string::npos)
+        << Output();
+}
+
+TEST_F(RunnerObjectRuntime, AGenericJoinWithinTheBudgetEndsAtSigterm) {
+    WriteGame(kScriptDataManifest, GenericJoinCode("2000000000"), 1);
+    EXPECT_EQ(RunUntilLogged("-game game.win -headless -output out.txt", "joining", "out.txt"), kSigtermStatus)
+        << err_ << Output();
+    EXPECT_GE(secondsAfterSigterm_, 0);
+    EXPECT_LT(secondsAfterSigterm_, 2.0);
+    EXPECT_EQ(Output().find("joined: "), std::string::npos) << Output();
+}
+
 }  // namespace RunnerObjectRuntimeTest

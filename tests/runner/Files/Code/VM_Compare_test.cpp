@@ -1,4 +1,5 @@
-// The typed comparison "set": differences against the math epsilon, texts by
+// The typed comparison "set": differences against the math epsilon (whole
+// numbers without wrapping), texts by
 // bytes, arrays by identity, unrelated types only unequal, NaN never true.
 
 #include "Files/Code/Code_Operators.h"
@@ -24,7 +25,14 @@ TEST_F(CompareTest, NumbersCompareThroughTheirDifference) {
         {"int64 2^40 equals real 2^40", Set("push.l.v $a$\npush.l.v $b$", ".v.v", 3), "bool 1",
          ScriptValue_Int64(int64_t{1} << 40), ScriptValue_Real(1099511627776.0)},
         {"double 1.5 equals bool 1 (0.5 truncates)", Set("push.d 1.5\npush.b true", ".b.d", 3), "bool 1"},
-        {"int32 wraps in its difference", Set("push.i -2147483648\npush.e 1", ".i.i", 6), "bool 1"},
+        {"int32 -2^31 is not greater than 1", Set("push.i -2147483648\npush.e 1", ".i.i", 6), "bool 0"},
+        {"int32 2^31-1 is greater than -2^31", Set("push.i 2147483647\npush.i -2147483648", ".i.i", 6), "bool 1"},
+        {"int32 2^31-1 is not less than -2^31", Set("push.i 2147483647\npush.i -2147483648", ".i.i", 1), "bool 0"},
+        {"int32 values 2^31-1 and -2^31 are greater", Set("push.l.v $a$\npush.l.v $b$", ".v.v", 6), "bool 1",
+         KindValue(VALUE_INT32, 2147483647), KindValue(VALUE_INT32, -2147483648LL)},
+        {"int64 max is greater than int64 min",
+         Set("push.l 9223372036854775807\npush.l -9223372036854775808", ".l.l", 6), "bool 1"},
+        {"bool -1 is less than int32 2^31-1", Set("push.b true\nneg.b.b\npush.i 2147483647", ".i.b", 1), "bool 1"},
         {"NaN is not unequal to 1", Set("push.d 0\npush.d 0\ndiv.d.d\npush.d 1", ".d.d", 4), "bool 0"},
         {"NaN is not less than 1", Set("push.d 0\npush.d 0\ndiv.d.d\npush.d 1", ".d.d", 1), "bool 0"},
         {"greater or equal", Set("push.e 3\npush.l 3", ".l.i", 5), "bool 1"},

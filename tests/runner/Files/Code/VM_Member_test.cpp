@@ -113,4 +113,19 @@ TEST_F(MemberTest, ReadsAndWritesOfMembersArgumentsAndKeys) {
     RunTableJS(cases, kMemberScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
 }
 
+// An event's run is no script call: its current scope is the global object,
+// also once a function value has captured the event's locals.
+TEST_F(MemberTest, MakingAFunctionValueLeavesTheCurrentScopeAlone) {
+    const std::string makeFunction = JSInt(100000 + 1) + "call.i @@script_ref@@ argc=1\n";
+    RunTableJS({{"the scope before and after a function value is made",
+                 "call.i @@GlobalScope@@ argc=0\n" + makeFunction + "popz.v\ncall.i @@GlobalScope@@ argc=0\n" +
+                     "set.v.v kind=14",
+                 "bool 1"},
+                {"the scope while the function value is held",
+                 makeFunction + "pop.v.v $a$\ncall.i @@GlobalScope@@ argc=0\npush.l.v $a$\npopz.v\n" +
+                     "call.i @@GlobalScope@@ argc=0\nset.v.v kind=14",
+                 "bool 1"}},
+               kMemberScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
+}
+
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(JSArrayMethods, TheConstructorMakesHolesOrNonEnumerableElements) {
 }
 
 TEST_F(JSArrayMethods, NewArrayPastTheBoundRaisesARangeError) {
-    for (double n : {4294967295.0, -1.0, static_cast<double>(kJSMaxElementGrowth) + 1}) {
+    for (double n : {4294967295.0, -1.0, static_cast<double>(kJSDefaultMaxElements) + 1}) {
         JS_ResetExceptionState();
         Held result;
         ScriptValue args[1] = {R(n)};
@@ -80,6 +80,58 @@ TEST_F(JSArrayMethods, NewArrayPastTheBoundRaisesARangeError) {
         EXPECT_EQ(Thrown(), kJSInvalidLengthText) << n;
         EXPECT_EQ(result.v.Kind(), VALUE_UNSET) << n;
     }
+}
+
+TEST_F(JSArrayMethods, NewArrayBelowTheBoundIsMadePast65536Elements) {
+    Held result;
+    ScriptValue args[1] = {R(65537)};
+    JS_Array_construct(&result.v, nullptr, nullptr, 1, args);
+    EXPECT_EQ(Thrown(), "");
+    ASSERT_EQ(result.v.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(LengthText(result.v.obj), "65537");
+}
+
+// Under a lowered bound: each way an Array grows stops at it with a RangeError.
+TEST_F(JSArrayMethods, EveryWayAnArrayGrowsStopsAtOneBound) {
+    const int64_t bound = g_JSMaxElements;
+    g_JSMaxElements = 8;
+    Held a(JS_ObjectValue(MakeArray({R(1)})));
+    int doublings = 0;
+    while (doublings < 10) {  // a = a.concat(a)
+        Held next;
+        Invoke(a.v.obj, "concat", &next.v, {a.v});
+        if (!Thrown().empty()) break;
+        JS_Assign(&a.v, next.v);
+        ++doublings;
+    }
+    EXPECT_EQ(doublings, 3);
+    EXPECT_EQ(Thrown(), kJSInvalidLengthText);
+    EXPECT_EQ(LengthText(a.v.obj), "8");
+    const struct {
+        const char* method;
+        std::initializer_list<ScriptValue> args;
+    } growths[] = {{"push", {R(9)}}, {"unshift", {R(0)}}, {"splice", {R(0), R(0), R(1)}}};
+    for (const auto& g : growths) {
+        JS_ResetExceptionState();
+        Held result;
+        Invoke(a.v.obj, g.method, &result.v, g.args);
+        EXPECT_EQ(Thrown(), kJSInvalidLengthText) << g.method;
+    }
+    JS_ResetExceptionState();
+    const ScriptValue nine = R(9);
+    JS_Put(a.v.obj, &nine, "length", false);
+    EXPECT_EQ(Thrown(), kJSInvalidLengthText);
+    JS_ResetExceptionState();
+    g_JSMaxElements = bound;
+}
+
+TEST_F(JSArrayMethods, AnArrayInsideItsOwnJoinIsTheEmptyText) {
+    VxObjectBase* a = MakeArray({R(1), R(2)});
+    const ScriptValue self = JS_ObjectValue(a);
+    JS_Put(a, &self, "0", false);
+    Held text;
+    Invoke(a, "join", &text.v, {Str("-")});
+    EXPECT_EQ(TextOf(text.v), "-2");
 }
 
 TEST_F(JSArrayMethods, PopShiftSliceSpliceAndFriends) {

@@ -284,8 +284,9 @@ TEST_F(JSObjectFunction, ApplyAndCall) {
 
 TEST_F(JSObjectFunction, ApplyRefusesALengthPastTheBoundInsteadOfAllocatingIt) {
     VxObjectBase* echo = JS_NewFunctionObject(Echo, 0, false);
-    // ToUint32 of each lands past the bound (the last wraps to 70000).
-    const double lengths[] = {-1, 4294967295.0, static_cast<double>(kJSMaxElementGrowth) + 1, 3 * 4294967296.0 + 70000};
+    // ToUint32 of each lands past the bound (the last wraps to 2^26 + 1).
+    const double past = static_cast<double>(kJSDefaultMaxElements) + 1;
+    const double lengths[] = {-1, 4294967295.0, past, 3 * 4294967296.0 + past};
     for (double length : lengths) {
         JS_ResetExceptionState();
         VxObjectBase* fake = JS_NewObject();
