@@ -52,20 +52,20 @@ bool Int32Of(const ScriptValue* value, int32_t* out) {
     return rc != JS_THROWN;
 }
 
-// "length" of this as an unsigned 32-bit number; false when an exception is
-// pending. The generic methods walk up to it: it is spent from the run's step
-// budget (false when that cannot pay), and each pass of their loops looks
-// for a quit request (Pass).
+// "length" of this as an unsigned 32-bit number; false when an exception is pending.
 bool LengthOf(VxObjectBase* o, int64_t* len) {
     Local v;
     JS_Get(o, &v.v, "length");
     uint32_t n = 0;
     const bool ok = !g_JSException.pending && (v.v.Kind() == VALUE_UNSET || Uint32Of(&v.v, &n));
     *len = n;
-    return ok && VM_NativeSteps(n);
+    return ok;
 }
 
-// One pass of a loop over a length from script data; false: stop (a quit, or the run ended).
+// The generic methods that walk a length from script data spend it from the
+// run's step budget first (false when that cannot pay), and every pass of
+// their loops looks for a quit request (Pass; false: stop).
+bool Spend(int64_t passes) { return VM_NativeSteps(passes); }
 bool Pass() { return VM_NativeSteps(0); }
 
 void Get(VxObjectBase* o, int64_t k, ScriptValue* out) { JS_Get(o, out, IndexName(k).text); }
@@ -172,7 +172,7 @@ void Join(ScriptValue* result, VxObjectBase* o, const char* sep, bool locale) {
         return;
     }
     int64_t len = 0;
-    if (o == nullptr || !LengthOf(o, &len)) return;
+    if (o == nullptr || !LengthOf(o, &len) || !Spend(len)) return;
     s_Joining.push_back(o);
     JoinElements(result, o, len, sep, locale);
     s_Joining.pop_back();
@@ -215,7 +215,7 @@ void ArrayPush(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, S
 void ArrayReverse(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* o = ArrayThis(self);
     int64_t len = 0;
-    if (o == nullptr || !LengthOf(o, &len)) return;
+    if (o == nullptr || !LengthOf(o, &len) || !Spend(len / 2)) return;
     for (int64_t lower = 0; lower < len / 2 && Pass(); ++lower) {
         const int64_t upper = len - lower - 1;
         Local lowerValue, upperValue;
@@ -239,7 +239,7 @@ void ArrayReverse(ScriptValue* result, CInstance* self, CInstance*, int32_t, Scr
 void ArrayShift(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* o = ArrayThis(self);
     int64_t len = 0;
-    if (o == nullptr || !LengthOf(o, &len)) return;
+    if (o == nullptr || !LengthOf(o, &len) || !Spend(len)) return;
     if (len == 0) return PutLength(o, 0);
     Get(o, 0, result);
     for (int64_t k = 1; k < len; ++k) {
@@ -257,7 +257,7 @@ void ArraySlice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, 
     e = len;
     if (argc >= 2 && !Relative(&args[1], len, &e)) return;
     // Made with a hole per index in range, so a hole inside it stays one.
-    if (!JS_ElementCountAllowed(e - s)) return;
+    if (!JS_ElementCountAllowed(e - s) || !Spend(e - s)) return;
     Local a;
     VxObjectBase* array = NewArray(&a.v, e > s ? static_cast<int32_t>(e - s) : 0);
     for (int64_t k = s, n = 0; k < e && Pass(); ++k, ++n) {
@@ -277,10 +277,10 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         !Int32Of(JS_Arg(argc, args, 1), &count))
         return;
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
-    if (!JS_ElementCountAllowed(d)) return;
+    if (!JS_ElementCountAllowed(d) || !Spend(len)) return;
     Local a;
     VxObjectBase* removed = NewArray(&a.v, static_cast<int32_t>(d));
-    for (int64_t i = 0; i < d; ++i) {
+    for (int64_t i = 0; i < d && Pass(); ++i) {
         if (!Present(o, s + i)) continue;
         Local v;
         Get(o, s + i, &v.v);

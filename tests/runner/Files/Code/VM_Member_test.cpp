@@ -121,9 +121,9 @@ TEST_F(MemberTest, MakingAFunctionValueLeavesTheCurrentScopeAlone) {
                  "call.i @@GlobalScope@@ argc=0\n" + makeFunction + "popz.v\ncall.i @@GlobalScope@@ argc=0\n" +
                      "set.v.v kind=14",
                  "bool 1"},
-                {"the scope while the function value is held",
-                 makeFunction + "pop.v.v $a$\ncall.i @@GlobalScope@@ argc=0\npush.l.v $a$\npopz.v\n" +
-                     "call.i @@GlobalScope@@ argc=0\nset.v.v kind=14",
+                {"the scope before and while the function value is held",
+                 "call.i @@GlobalScope@@ argc=0\n" + makeFunction + "pop.v.v $a$\ncall.i @@GlobalScope@@ argc=0\n" +
+                     "set.v.v kind=14",
                  "bool 1"}},
                kMemberScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
 }
