@@ -1,7 +1,8 @@
 // The bytecode interpreter beside Lua 5.4, both in this process, on the same
-// three programs: a 10,000,000-step loop of integer and real arithmetic with a
-// comparison, fib(27) by a recursive script, and filling and summing a
-// 100,000-element array 100 times. Our side is assembled the way a compiler
+// five programs: a 10,000,000-step loop of integer and real arithmetic with a
+// comparison, fib(27) by a recursive script, filling and summing a
+// 100,000-element array 100 times, 1,000,000 calls of a two-argument script,
+// and building 200,000 short texts from a word and a number. Our side is assembled the way a compiler
 // emits it (locals as values, numbers as int32 and double items, a compare
 // and a conditional branch per round), made into a container by the writer
 // and loaded by the runner's own loader. Each iteration runs a whole program;
@@ -23,6 +24,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Function/Function_String.h"
 #include "Files/Runner/GameData_Load.h"
 #include "Files/Runner/GameData_Readers.h"
 #include "Files/Script/Script_Main.h"
@@ -33,11 +35,77 @@ namespace {
 
 // --- the programs ---
 
-const char* const kManifest = R"({"game": {"name": "vm_bench", "header_version": 15}, "scripts": ["fib"],
+const char* const kManifest = R"({"game": {"name": "vm_bench", "header_version": 15}, "scripts": ["fib", "mix"],
  "rooms": [{"name": "rmMain"}]})";
 
 // i, a and r as a compiler keeps them: value locals, set from int32 items.
 const std::string kAssembly = std::string(kBytecodeFibScript) + R"(
+.builtin argument1
+.entry pfl_Script_mix args=2
+    push.v $argument0$
+    push.v $argument1$
+    add.v.v
+    push.i 1000003
+    mod.i.v
+    ret.v
+
+.entry bench_calls locals=2
+.local i 0
+.local s 1
+    push.e 0
+    pop.v.i $i$
+    push.e 0
+    pop.v.i $s$
+    b calls_test
+calls_body:
+    push.l.v $i$
+    push.l.v $s$
+    call.i mix argc=2
+    pop.v.v $s$
+    push.l.v $i$
+    push.e 1
+    add.i.v
+    pop.v.v $i$
+calls_test:
+    push.l.v $i$
+    push.i 1000000
+    set.i.v kind=1
+    bt calls_body
+    push.l.v $s$
+    ret.v
+
+.entry bench_strings locals=3
+.local i 0
+.local n 1
+.local t 2
+    push.e 0
+    pop.v.i $i$
+    push.e 0
+    pop.v.i $n$
+    b strings_test
+strings_body:
+    push.s "item"
+    conv.s.v
+    push.l.v $i$
+    call.i string argc=1
+    add.v.v
+    pop.v.v $t$
+    push.l.v $t$
+    call.i string_length argc=1
+    push.l.v $n$
+    add.v.v
+    pop.v.v $n$
+    push.l.v $i$
+    push.e 1
+    add.i.v
+    pop.v.v $i$
+strings_test:
+    push.l.v $i$
+    push.i 200000
+    set.i.v kind=1
+    bt strings_body
+    push.l.v $n$
+    ret.v
 .entry bench_fib
     push.e 27
     conv.i.v
@@ -172,7 +240,22 @@ local function bench_array()
   end
   return s
 end
-return {loop = bench_loop, fib = bench_fib, array = bench_array}
+local function mix(a, b) return (a + b) % 1000003 end
+local function bench_calls()
+  local s, i = 0, 0
+  while i < 1000000 do s = mix(s, i); i = i + 1 end
+  return s
+end
+local function bench_strings()
+  local n, i = 0, 0
+  while i < 200000 do
+    local t = "item" .. tostring(i)
+    n = n + #t
+    i = i + 1
+  end
+  return n
+end
+return {loop = bench_loop, fib = bench_fib, array = bench_array, calls = bench_calls, strings = bench_strings}
 )";
 
 // What every program must give, worked out apart from both sides.
@@ -186,6 +269,16 @@ double ExpectedLoop() {
     return static_cast<double>(a) + r;
 }
 constexpr double kExpectedFib = 196418;
+double ExpectedCalls() {
+    int64_t s = 0;
+    for (int64_t i = 0; i < 1000000; ++i) s = (s + i) % 1000003;
+    return static_cast<double>(s);
+}
+double ExpectedStrings() {
+    double n = 0;
+    for (int64_t i = 0; i < 200000; ++i) n += 4 + static_cast<double>(std::to_string(i).size());
+    return n;
+}
 constexpr double kExpectedArray = 100.0 * 4999950000.0 + 100000.0 * 4950.0;
 
 // --- our side ---
@@ -203,6 +296,7 @@ struct Interpreter {
         GameData_InstallReaders();
         g_CodeMode = CodeMode::Bytecode;
         Variable_BuiltIn_Init();
+        Function_String_Register();  // string and string_length
         VM_Install();
         g_VMStepLimit = 0;
         block = out.container;
@@ -292,11 +386,20 @@ void BM_Lua_Fib(benchmark::State& state) { RunLua(state, "fib", kExpectedFib); }
 void BM_Interpreter_Array(benchmark::State& state) { RunOurs(state, "bench_array", kExpectedArray); }
 void BM_Lua_Array(benchmark::State& state) { RunLua(state, "array", kExpectedArray); }
 
+void BM_Interpreter_Calls(benchmark::State& state) { RunOurs(state, "bench_calls", ExpectedCalls()); }
+void BM_Lua_Calls(benchmark::State& state) { RunLua(state, "calls", ExpectedCalls()); }
+void BM_Interpreter_Strings(benchmark::State& state) { RunOurs(state, "bench_strings", ExpectedStrings()); }
+void BM_Lua_Strings(benchmark::State& state) { RunLua(state, "strings", ExpectedStrings()); }
+
 BENCHMARK(BM_Interpreter_Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Interpreter_Fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_Fib)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Interpreter_Array)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua_Array)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Interpreter_Calls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_Calls)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Interpreter_Strings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua_Strings)->Unit(benchmark::kMillisecond);
 
 }  // namespace

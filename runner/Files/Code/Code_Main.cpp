@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_CodeRecord.h"
+#include "Files/Code/VM_Prepared.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Platform/MemoryManager.h"
 
@@ -72,6 +73,19 @@ int32_t GameLink_CodeEntryCount() {
 bool Code_HasCodeChunk() { return g_CodeChunk.body != nullptr && g_CodeChunk.count > 0; }
 
 // --- CCode ---
+
+VMBuffer::~VMBuffer() { VM_PreparedFree(m_pPrepared); }
+
+VMBuffer& VMBuffer::operator=(const VMBuffer& other) {
+    if (this == &other) return *this;
+    VM_PreparedFree(m_pPrepared);
+    m_pPrepared = nullptr;
+    m_Length = other.m_Length;
+    m_LocalCount = other.m_LocalCount;
+    m_ArgumentCount = other.m_ArgumentCount;
+    m_pBuffer = other.m_pBuffer;
+    return *this;
+}
 
 CCode::CCode(int32_t codeIndex, int32_t mode) {
     m_Kind = mode == 1 ? 2 : 1;

@@ -17,18 +17,28 @@
 #include "Files/Code/Code_Value.h"
 
 class CInstance;
+struct VMPrepared;
 struct VxObjectBase;
 
 // A run of instructions (or a line table) inside the loaded container or debug
 // file. The bytes belong to those; a buffer never frees them.
 class VMBuffer {
 public:
-    virtual ~VMBuffer() = default;
+    VMBuffer() = default;
+    virtual ~VMBuffer();
+    // A copy names the same bytes and makes its own decoded form when it runs.
+    VMBuffer(const VMBuffer& other)
+        : m_Length(other.m_Length),
+          m_LocalCount(other.m_LocalCount),
+          m_ArgumentCount(other.m_ArgumentCount),
+          m_pBuffer(other.m_pBuffer) {}
+    VMBuffer& operator=(const VMBuffer& other);
 
     int32_t m_Length = 0;        // bytes
     int32_t m_LocalCount = 0;    // local variables of the entry
     int32_t m_ArgumentCount = 0; // arguments of the entry
     const uint8_t* m_pBuffer = nullptr;
+    VMPrepared* m_pPrepared = nullptr;  // the interpreter's decoded form (VM_Prepared.h), made on first run
 };
 
 class CCode {

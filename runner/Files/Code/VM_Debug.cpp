@@ -9,6 +9,7 @@
 #include "Files/Code/VM_CodeRecord.h"
 #include "Files/Code/VM_DebugIO.h"
 #include "Files/Code/VM_DebugReferences.h"
+#include "Files/Code/VM_Prepared.h"
 
 Breakpoint BreakpointTable[kVMBreakpointSlots];
 VMWatchStrings g_VMWatchStrings;
@@ -78,6 +79,7 @@ void VM_ClearBreakpoints() {
 void VM_ArmBreakpoints() {
     for (const Breakpoint& entry : BreakpointTable) {
         if (entry.address == nullptr) continue;
+        g_VMBreakpointsArmed = true;
         const uint32_t word = kVMBreakpointWord;
         std::memcpy(entry.address, &word, sizeof word);
     }
@@ -88,6 +90,7 @@ void VM_DisarmBreakpoints() {
         const Breakpoint& entry = BreakpointTable[i];
         if (entry.address != nullptr) std::memcpy(entry.address, &entry.savedWord, sizeof entry.savedWord);
     }
+    g_VMBreakpointsArmed = false;
 }
 
 void VM_Init() {

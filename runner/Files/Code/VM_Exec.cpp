@@ -16,6 +16,7 @@
 #include "Files/Code/VM_Dump.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Prepared.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/VxObjectBase.h"
@@ -35,44 +36,6 @@ constexpr const char* kModuleTag = "Files/Code/VM_Exec";
 
 int32_t s_Nesting = 0;
 int64_t s_StepsLeft = 0;
-
-// --- the dispatch table ---
-
-// Indexed by opcode & 0x1F (the opcode table of VM_Bytecode.h).
-constexpr VMHandler kDispatch[kVMDispatchSlots] = {
-    DoPush,          // 0x00 push, pushv
-    DoPushLocal,     // 0x01 push.l
-    DoPushGlobal,    // 0x02 push.g
-    DoPushBuiltin,   // 0x03 push.b
-    DoPushShort,     // 0x04 push.i
-    DoPop,           // 0x05 pop, popv
-    DoDup,           // 0x06 dup
-    DoConv,          // 0x07 conv
-    DoMul,           // 0x08 mul
-    DoDiv,           // 0x09 div
-    DoRem,           // 0x0A rem
-    DoMod,           // 0x0B mod
-    DoAdd,           // 0x0C add
-    DoSub,           // 0x0D sub
-    DoAnd,           // 0x0E and
-    DoOr,            // 0x0F or
-    DoXor,           // 0x10 xor
-    DoNeg,           // 0x11 neg
-    DoNot,           // 0x12 not
-    DoShl,           // 0x13 shl
-    DoShr,           // 0x14 shr
-    DoSet,           // 0x15 set
-    DoBranch,        // 0x16 b
-    DoBranchTrue,    // 0x17 bt
-    DoBranchFalse,   // 0x18 bf
-    DoCall,          // 0x19 call
-    DoPushEnv,       // 0x1A pushenv
-    DoPopEnv,        // 0x1B popenv
-    DoRet,           // 0x1C ret
-    DoExit,          // 0x1D exit
-    DoPopNull,       // 0x1E popz
-    DoPopNull,       // 0x1F the older popz; "break" (0xFF) goes on from DoPopNull
-};
 
 // --- returns ---
 
@@ -211,32 +174,6 @@ namespace {
 
 // --- the loop ---
 
-// The hot forms (VM_FastPath.h) by handler index; null: dispatch to the handler.
-inline uint8_t* FastPath(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
-    switch (index) {
-        case eVMOp_Push & 0x1F: {
-            if (VM_FirstType(word) != eVMType_Variable) return VM_FastPushConstant(word, sp, operand, f, false);
-            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
-            uint8_t* const element = VM_FastPushElement(word, sp, operand, f);
-            return element != nullptr ? element : VM_FastPushArgument(word, sp, operand, f);
-        }
-        case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
-        case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
-        case eVMOp_Pop & 0x1F: {
-            uint8_t* const local = VM_FastPopLocal(word, sp, operand, f);
-            return local != nullptr ? local : VM_FastPopElement(word, sp, operand, f);
-        }
-        case eVMOp_Conv & 0x1F: return VM_FastConvert(word, sp, f);
-        case eVMOp_Add & 0x1F:
-        case eVMOp_Sub & 0x1F:
-        case eVMOp_Mul & 0x1F:
-        case eVMOp_Div & 0x1F:
-        case eVMOp_Mod & 0x1F: return VM_FastArithmetic(index, word, sp, f);
-        case eVMOp_Set & 0x1F: return VM_FastCompare(word, sp, f);
-        default: return nullptr;
-    }
-}
-
 void Run(VMFrame* f, ScriptValue* result) {
     const int32_t savedCount = g_CurrentArgumentCount;
     uint8_t* sp = f->stackTop;
@@ -249,6 +186,16 @@ void Run(VMFrame* f, ScriptValue* result) {
         const uint8_t* base = f->codeBase;
         int32_t length = f->codeLength;
         while (pc < length) {
+            if (!debugging && !g_VMBreakpointsArmed) {
+                // The prepared form runs as far as it can; the checked loop
+                // takes the instruction it stopped at (if any) and hands back.
+                f->pc = pc;
+                sp = VM_RunPrepared(f, sp);
+                pc = f->pc;
+                base = f->codeBase;
+                length = f->codeLength;
+                if (pc >= length || f->aborting) break;
+            }
             uint32_t word = VM_ReadWord(base + pc);
             if (debugging) word = VM_DebugCheck(f, pc, word);
             const uint8_t* const operand = base + pc + 4;
@@ -271,14 +218,14 @@ void Run(VMFrame* f, ScriptValue* result) {
                     continue;
                 }
             }
-            if (uint8_t* const fast = FastPath(index, word, sp, operand, f)) {
+            if (uint8_t* const fast = VM_FastForm(index, word, sp, operand, f)) {
                 sp = fast;
                 pc = next;
                 continue;
             }
             f->currentOffset = pc;
             f->pc = next;
-            sp = kDispatch[index](word, sp, operand, f);
+            sp = kVMDispatch[index](word, sp, operand, f);
             if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
             pc = f->pc;
             base = f->codeBase;

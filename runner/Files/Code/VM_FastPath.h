@@ -13,7 +13,7 @@
 //   conv                        real or double to int32, int32 to real or double
 //   push.v argument0-15         a real argument of the running script (self, other or -6)
 //   add, sub, mul, div, mod     reals (an int32 item may join), add/sub/mul of two int32 items
-//   set kinds 1-6               reals and int32 items
+//   set kinds 1-6               reals, and int32 items whose difference fits 32 bits
 
 #include <cmath>
 #include <cstddef>
@@ -254,13 +254,9 @@ inline bool VM_ArgumentIdsLookUp() {
     return ids.first >= 0;
 }
 
-// push.v of argumentN (no index) when the running script was given a real there.
-inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
-    const uint32_t reference = VM_ReadWord(operand);
-    const int32_t target = VM_SignedArgument(word);
-    if ((reference & ~kVMRefIdMask) != (kVMRefTargetInArg | kVMRefNoIndex) ||
-        (target != TARGET_SELF && target != TARGET_OTHER && target != TARGET_WITH_SELF))
-        return nullptr;
+// The running script's argumentN when the reference (no index) names one of
+// argument0-15 and the script was given a real there, else null.
+inline const ScriptValue* VM_FastRealArgument(uint32_t reference) {
     VMArgumentIds& ids = g_VMArgumentIds;
     if (ids.first == -2 && !VM_ArgumentIdsLookUp()) return nullptr;
     const int64_t n = static_cast<int64_t>(reference & kVMRefIdMask) - ids.first;
@@ -268,8 +264,23 @@ inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* o
         ids.first + n >= g_BuiltinVariableCount || g_BuiltinVariables[ids.first + n].getter != ids.getters[n])
         return nullptr;
     const ScriptValue& argument = g_pCurrentArguments[n];
-    if (argument.Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
-    VM_PutValue(f, sp - 16, argument);
+    return argument.Kind() == VALUE_REAL ? &argument : nullptr;
+}
+
+// The push.v forms that read an argument: target self, other or -6, no index.
+inline bool VM_IsArgumentPush(uint32_t word, uint32_t reference) {
+    const int32_t target = VM_SignedArgument(word);
+    return (reference & ~kVMRefIdMask) == (kVMRefTargetInArg | kVMRefNoIndex) &&
+           (target == TARGET_SELF || target == TARGET_OTHER || target == TARGET_WITH_SELF);
+}
+
+// push.v of argumentN (no index) when the running script was given a real there.
+inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    const uint32_t reference = VM_ReadWord(operand);
+    if (!VM_IsArgumentPush(word, reference)) return nullptr;
+    const ScriptValue* const argument = VM_FastRealArgument(reference);
+    if (argument == nullptr || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    VM_PutValue(f, sp - 16, *argument);
     return sp - 16;
 }
 
@@ -361,4 +372,33 @@ inline uint8_t* VM_FastCompare(uint32_t word, uint8_t* sp, VMFrame* f) {
     uint8_t* const at = sp + rs + ls - 4;
     VM_PutI32(f, at, VM_DecideDifference(kind, d, g_MathEpsilon) ? 1 : 0, kVMTagBool);
     return at;
+}
+
+// --- by handler ---
+
+// The hot form of an instruction by its handler index (opcode & 0x1F); null:
+// the handler must run it.
+inline uint8_t* VM_FastForm(uint32_t index, uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
+    switch (index) {
+        case eVMOp_Push & 0x1F: {
+            if (VM_FirstType(word) != eVMType_Variable) return VM_FastPushConstant(word, sp, operand, f, false);
+            if (!VM_HasOperand(VM_Opcode(word))) return nullptr;
+            uint8_t* const element = VM_FastPushElement(word, sp, operand, f);
+            return element != nullptr ? element : VM_FastPushArgument(word, sp, operand, f);
+        }
+        case eVMOp_PushShort & 0x1F: return VM_FastPushConstant(word, sp, operand, f, true);
+        case eVMOp_PushLocal & 0x1F: return VM_FastPushLocal(sp, operand, f);
+        case eVMOp_Pop & 0x1F: {
+            uint8_t* const local = VM_FastPopLocal(word, sp, operand, f);
+            return local != nullptr ? local : VM_FastPopElement(word, sp, operand, f);
+        }
+        case eVMOp_Conv & 0x1F: return VM_FastConvert(word, sp, f);
+        case eVMOp_Add & 0x1F:
+        case eVMOp_Sub & 0x1F:
+        case eVMOp_Mul & 0x1F:
+        case eVMOp_Div & 0x1F:
+        case eVMOp_Mod & 0x1F: return VM_FastArithmetic(index, word, sp, f);
+        case eVMOp_Set & 0x1F: return VM_FastCompare(word, sp, f);
+        default: return nullptr;
+    }
 }

@@ -79,3 +79,47 @@ uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp);
 
 // An instruction this runner cannot run yet: an execution error naming it.
 void VM_NotAvailable(VMFrame* f, const char* handler, const char* what);
+
+// --- the dispatch table ---
+
+// Indexed by opcode & 0x1F (the opcode table of VM_Bytecode.h).
+inline constexpr VMHandler kVMDispatch[kVMDispatchSlots] = {
+    DoPush,          // 0x00 push, pushv
+    DoPushLocal,     // 0x01 push.l
+    DoPushGlobal,    // 0x02 push.g
+    DoPushBuiltin,   // 0x03 push.b
+    DoPushShort,     // 0x04 push.i
+    DoPop,           // 0x05 pop, popv
+    DoDup,           // 0x06 dup
+    DoConv,          // 0x07 conv
+    DoMul,           // 0x08 mul
+    DoDiv,           // 0x09 div
+    DoRem,           // 0x0A rem
+    DoMod,           // 0x0B mod
+    DoAdd,           // 0x0C add
+    DoSub,           // 0x0D sub
+    DoAnd,           // 0x0E and
+    DoOr,            // 0x0F or
+    DoXor,           // 0x10 xor
+    DoNeg,           // 0x11 neg
+    DoNot,           // 0x12 not
+    DoShl,           // 0x13 shl
+    DoShr,           // 0x14 shr
+    DoSet,           // 0x15 set
+    DoBranch,        // 0x16 b
+    DoBranchTrue,    // 0x17 bt
+    DoBranchFalse,   // 0x18 bf
+    DoCall,          // 0x19 call
+    DoPushEnv,       // 0x1A pushenv
+    DoPopEnv,        // 0x1B popenv
+    DoRet,           // 0x1C ret
+    DoExit,          // 0x1D exit
+    DoPopNull,       // 0x1E popz
+    DoPopNull,       // 0x1F the older popz; "break" (0xFF) goes on from DoPopNull
+};
+
+// Runs the frame's code in its prepared form (VM_Threaded.cpp) from f->pc
+// while it can: returns with f->pc at the end of the block, at an instruction
+// the prepared form lacks, or when the run failed, breakpoints were armed or
+// the block has no prepared form; the checked loop takes over from there.
+uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp);

@@ -1,0 +1,225 @@
+// Making the prepared form of a block (VM_Prepared.h): one pass decodes each
+// instruction into its op, a second fuses the common sequences.
+//
+// Sections: decoding one instruction; fusing; the form's life.
+
+#include "Files/Code/VM_Prepared.h"
+
+#include <cstring>
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Bytecode.h"
+#include "Files/Code/VM_FastPath.h"
+#include "Files/Instance/Variable_Access.h"
+
+bool g_VMBreakpointsArmed = false;
+
+namespace {
+
+constexpr uint32_t Slot(uint8_t opcode) { return opcode & 0x1Fu; }
+
+// --- decoding one instruction ---
+
+// The local slot a variable reference names, or -1.
+int32_t LocalSlotOf(uint32_t reference) {
+    const int64_t slot = static_cast<int64_t>(reference & kVMRefIdMask) - kVariableIdSlotBase;
+    return slot >= 0 ? static_cast<int32_t>(slot) : -1;
+}
+
+bool IsArithmetic(uint32_t handler) {
+    return handler == Slot(eVMOp_Add) || handler == Slot(eVMOp_Sub) || handler == Slot(eVMOp_Mul) ||
+           handler == Slot(eVMOp_Div) || handler == Slot(eVMOp_Mod);
+}
+
+// The op of the instruction `word` at `offset` (operands at `operand`), its
+// branch target left as a byte offset in `jump` for the second pass.
+VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
+    VMOp op{};
+    op.word = word;
+    op.offset = offset;
+    op.nextOffset = offset + VM_InstructionLength(word);
+    op.jump = op.store = op.branch = -1;
+    op.slotA = op.slotB = op.slotC = -1;
+    op.kind = kVMOpGeneric;
+    const uint8_t opcode = VM_Opcode(word);
+    op.handler = static_cast<uint8_t>(Slot(opcode));
+    const bool hasOperand = VM_HasOperand(opcode);
+    const uint32_t type = VM_FirstType(word);
+
+    if (op.handler >= Slot(eVMOp_Branch) && op.handler <= Slot(eVMOp_BranchFalse)) {
+        op.kind = op.handler == Slot(eVMOp_Branch)       ? kVMOpBranch
+                  : op.handler == Slot(eVMOp_BranchTrue) ? kVMOpBranchTrue
+                                                         : kVMOpBranchFalse;
+        op.jump = static_cast<int32_t>(VM_BranchTarget(word, offset));  // resolved to an op below
+    } else if (opcode == eVMOp_PushLocal && type == eVMType_Variable) {
+        op.slotA = LocalSlotOf(VM_ReadWord(operand));
+        if (op.slotA >= 0) op.kind = kVMOpPushLocal;
+    } else if (opcode == eVMOp_Push && hasOperand && type == eVMType_Variable &&
+               VM_IsArgumentPush(word, VM_ReadWord(operand))) {
+        op.kind = kVMOpPushArgument;
+        op.slotA = static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
+    } else if (opcode == eVMOp_PushShort || (opcode == eVMOp_Push && type == eVMType_Short)) {
+        op.kind = kVMOpPushInt;
+        op.integer = VM_SignedArgument(word);
+    } else if (opcode == eVMOp_Push && type == eVMType_Int32) {
+        op.kind = kVMOpPushInt;
+        op.integer = static_cast<int32_t>(VM_ReadWord(operand));
+    } else if (opcode == eVMOp_Push && type == eVMType_Double) {
+        op.kind = kVMOpPushDouble;
+        std::memcpy(&op.constant, operand, sizeof op.constant);
+    } else if (opcode == eVMOp_Pop && hasOperand && type == eVMType_Variable) {
+        const uint32_t reference = VM_ReadWord(operand);
+        const uint32_t valueType = VM_SecondType(word);
+        if ((reference & ~kVMRefIdMask) == (kVMRefTargetInArg | kVMRefNoIndex) &&
+            VM_SignedArgument(word) == TARGET_LOCAL &&
+            (valueType == eVMType_Variable || valueType == eVMType_Double || valueType == eVMType_Int32)) {
+            op.slotC = LocalSlotOf(reference);
+            if (op.slotC >= 0) op.kind = kVMOpPopLocal;
+        }
+    } else if (IsArithmetic(op.handler) && ((word >> 8) & 0xF) == 0) {
+        op.kind = kVMOpArith;
+    } else if (op.handler == Slot(eVMOp_Set) && ((word >> 8) & 0xF) >= 1 && ((word >> 8) & 0xF) <= 6) {
+        op.kind = kVMOpCompare;
+    }
+    if (op.kind == kVMOpPushInt) op.constant = op.integer;
+    op.plain = op.kind;
+    return op;
+}
+
+// --- fusing ---
+
+bool IsConstant(const VMOp& op) { return op.kind == kVMOpPushInt || op.kind == kVMOpPushDouble; }
+
+// The data type of the item a constant op pushes.
+uint32_t ConstantType(const VMOp& op) { return op.kind == kVMOpPushInt ? eVMType_Int32 : eVMType_Double; }
+
+// An arithmetic or comparison op whose right operand is of type `right` and left a value.
+bool TakesOnValue(const VMOp& op, uint8_t kind, uint32_t right) {
+    return op.plain == kind && VM_FirstType(op.word) == right && VM_SecondType(op.word) == eVMType_Variable;
+}
+
+// A push of a local or an argument, which fused ops read in place.
+bool IsSource(const VMOp& op) { return op.plain == kVMOpPushLocal || op.plain == kVMOpPushArgument; }
+
+bool IsTest(const VMOp& op) { return op.plain == kVMOpBranchTrue || op.plain == kVMOpBranchFalse; }
+
+bool StoresValue(const VMOp& op) {
+    return op.plain == kVMOpPopLocal && VM_SecondType(op.word) == eVMType_Variable;
+}
+
+// Fuses the sequence starting at op i, when it is one of the known ones.
+void Fuse(VMOp* ops, int32_t count, int32_t i) {
+    VMOp& head = ops[i];
+    const auto at = [&](int32_t k) -> const VMOp* { return i + k < count ? &ops[i + k] : nullptr; };
+    const VMOp* second = at(1);
+    const VMOp* third = at(2);
+    const VMOp* fourth = at(3);
+    if (second == nullptr) return;
+
+    // A result that a pop stores into a local right after.
+    const auto storeAfter = [&](int32_t k) {
+        const VMOp* pop = at(k);
+        if (pop != nullptr && StoresValue(*pop)) {
+            head.store = i + k;
+            head.slotC = pop->slotC;
+            head.next = i + k + 1;
+        } else {
+            head.next = i + k;
+        }
+    };
+
+    if (IsSource(head) && third != nullptr) {
+        const bool localPair = IsSource(*second);
+        const uint32_t right = localPair ? uint32_t{eVMType_Variable} : ConstantType(*second);
+        if (!localPair && !IsConstant(*second)) return;
+        head.sourceA = head.plain;
+        head.sourceB = second->plain;
+        head.slotB = second->slotA;
+        head.constant = second->constant;
+        if (fourth != nullptr && TakesOnValue(*third, kVMOpCompare, right) && IsTest(*fourth) && fourth->jump >= 0) {
+            head.kind = localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch;
+            head.compare = static_cast<uint8_t>((third->word >> 8) & 0xF);
+            head.branch = i + 3;
+            head.branchTrue = fourth->plain == kVMOpBranchTrue ? 1 : 0;
+            head.jump = fourth->jump;
+            head.next = i + 4;
+            return;
+        }
+        if (TakesOnValue(*third, kVMOpArith, right)) {
+            head.kind = localPair ? kVMOpLocalLocalArith : kVMOpLocalConstArith;
+            head.arith = third->handler;
+            storeAfter(3);
+        }
+        return;
+    }
+    if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {
+        head.kind = kVMOpConstArith;
+        head.arith = second->handler;
+        storeAfter(2);
+        return;
+    }
+    if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && StoresValue(*second)) {
+        head.kind = kVMOpArithStore;
+        head.arith = head.handler;
+        storeAfter(1);
+    }
+}
+
+}  // namespace
+
+// --- the form's life ---
+
+namespace {
+
+VMPrepared* Build(const uint8_t* code, int32_t length) {
+    if (code == nullptr || length <= 0 || (length & 3) != 0) return nullptr;
+    const int32_t words = length / 4;
+    auto* p = new VMPrepared;
+    p->code = code;
+    p->length = length;
+    p->indexOf.assign(static_cast<size_t>(words) + 1, -1);
+
+    // First pass: count and map the instructions that fit in the block.
+    int32_t count = 0;
+    const int64_t fitted = VM_WalkBlock(const_cast<uint8_t*>(code), length, false, [&](int64_t offset, uint32_t) {
+        p->indexOf[static_cast<size_t>(offset / 4)] = count++;
+    });
+    p->count = count;
+    if (fitted == length) p->indexOf[static_cast<size_t>(words)] = count;  // the end of the block
+    p->ops.reserve(static_cast<size_t>(count) + 1);
+    VM_WalkBlock(const_cast<uint8_t*>(code), fitted, false, [&](int64_t offset, uint32_t word) {
+        VMOp op = Decode(word, static_cast<int32_t>(offset), code + offset + 4);
+        op.next = static_cast<int32_t>(p->ops.size()) + 1;
+        p->ops.push_back(op);
+    });
+    p->ops.emplace_back();
+    VMOp& end = p->ops[count];
+    end = VMOp{};
+    end.kind = end.plain = kVMOpEnd;
+    end.offset = end.nextOffset = static_cast<int32_t>(fitted);
+    end.jump = end.store = end.branch = end.slotA = end.slotB = end.slotC = -1;
+
+    // Branch targets become ops; a target off every instruction keeps the handler.
+    for (int32_t i = 0; i < count; ++i) {
+        VMOp& op = p->ops[i];
+        if (op.plain < kVMOpBranch || op.plain > kVMOpBranchFalse) continue;
+        const int32_t target = op.jump >= 0 && op.jump <= length ? VM_PreparedIndex(p, op.jump) : -1;
+        op.jump = target;
+        if (target < 0) op.kind = op.plain = kVMOpGeneric;
+    }
+    for (int32_t i = 0; i < count; ++i) Fuse(p->ops.data(), count, i);
+    return p;
+}
+
+}  // namespace
+
+const VMPrepared* VM_Prepare(VMBuffer* block) {
+    VMPrepared* p = block->m_pPrepared;
+    if (p != nullptr && p->code == block->m_pBuffer && p->length == block->m_Length) return p;
+    VM_PreparedFree(p);
+    block->m_pPrepared = Build(block->m_pBuffer, block->m_Length);
+    return block->m_pPrepared;
+}
+
+void VM_PreparedFree(VMPrepared* prepared) { delete prepared; }

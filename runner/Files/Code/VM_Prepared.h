@@ -1,0 +1,98 @@
+#pragma once
+// The prepared form of a block of instructions: each instruction decoded once
+// into an op (its handler, operands, local slots, constants and branch
+// targets resolved), and the common sequences compilers emit fused into one
+// op. The interpreter's threaded loop (VM_Threaded.cpp) runs it; the words in
+// the container stay the truth for everything else (the code dump, the
+// debugger, the checked loop of VM_Exec.cpp).
+//
+// Ops are numbered in instruction order; op `count` is the end of the block.
+// `indexOf` maps a word position (offset / 4) to the op of the instruction
+// starting there, or -1 inside an instruction. A fused op stands at the first
+// instruction of its sequence and keeps that instruction's own form in
+// `plain`: the run takes the plain form whenever the operands are not the ones
+// the fused form assumes, so each instruction of the sequence still runs (and
+// fails, with its own offset) as it would alone. Branches into the middle of a
+// sequence land on that instruction's own op.
+//
+// Example, `push.l.v $i$; push.e 1; add.i.v; pop.v.v $i$` (ops 4-7):
+//   op 4  kind LocalConstArith, plain PushLocal, slotA i, constant 1, slotC i, store 7, next 8
+//   op 5  kind PushInt ...   op 6  kind Arith ...   op 7  kind PopLocal ...
+//
+// A block is prepared on its first run in the threaded loop and the form is
+// kept with the block's record (VMBuffer) until the record goes. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class VMBuffer;
+
+enum VMOpKind : uint8_t {
+    // --- one instruction ---
+    kVMOpGeneric,     // the fast forms of VM_FastPath.h, else the instruction's handler
+    kVMOpPushLocal,   // push.l.v of slotA
+    kVMOpPushInt,     // push.e, push.i, push of an int32 constant: an int32 item
+    kVMOpPushDouble,  // push.d: a double item
+    kVMOpPushArgument,  // push.v of argument0-15 (slotA: its variable id)
+    kVMOpPopLocal,    // pop.v.(v|d|i) into local slotC (no index)
+    kVMOpArith,       // add, sub, mul, div, mod in their typed form
+    kVMOpCompare,     // set of kinds 1-6
+    kVMOpBranch,      // b to op `jump`
+    kVMOpBranchTrue,  // bt
+    kVMOpBranchFalse, // bf
+    kVMOpEnd,         // the end of the block
+    // --- fused sequences (a real result; `store` >= 0: popped into local slotC by op `store`) ---
+    // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
+    kVMOpLocalLocalArith,  // push A; push B; arith.v.v
+    kVMOpLocalConstArith,  // push A; push constant; arith.(i|d).v
+    kVMOpConstArith,       // push constant; arith.(i|d).v, on a real value
+    kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local
+    kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
+    kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
+    kVMOpKindCount,
+};
+
+struct VMOp {
+    uint32_t word;        // the (first) instruction's word
+    int32_t offset;       // its byte offset in the block
+    int32_t nextOffset;   // the offset of the instruction after it
+    int32_t next;         // the op the run goes on at after this op's kind
+    int32_t jump;         // a branch's (or a fused branch's) target op
+    int32_t store;        // fused: the op of the pop that stores the result, or -1
+    int32_t branch;       // fused branch: the op of the bt or bf
+    int32_t slotA, slotB, slotC;  // local slots (the id less the slot base); an argument's variable id
+    double constant;      // a pushed constant
+    int32_t integer;      // the same constant as an int32 item (push.e, push.i)
+    uint8_t kind;         // VMOpKind
+    uint8_t plain;        // the first instruction's own kind
+    uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)
+    uint8_t arith;        // fused: the handler index of the arithmetic
+    uint8_t compare;      // fused branch: the comparison kind 1-6
+    uint8_t branchTrue;   // fused branch: 1 for bt, 0 for bf
+    uint8_t sourceA;      // fused: kVMOpPushLocal or kVMOpPushArgument, what A is
+    uint8_t sourceB;      // the same for B
+};
+
+// Made with the block's record (plain heap, as the record itself), not from
+// the memory manager's blocks, which count what a game holds.
+struct VMPrepared {
+    const uint8_t* code = nullptr;  // the block it was made from, and its length
+    int32_t length = 0;
+    int32_t count = 0;              // ops, the end op not counted
+    std::vector<VMOp> ops;          // count + 1
+    std::vector<int32_t> indexOf;   // length / 4 + 1 entries
+};
+
+// The prepared form of a block (made on first use), or null when it cannot be
+// made (a block whose length is not a whole number of words, or no memory).
+const VMPrepared* VM_Prepare(VMBuffer* block);
+// The op of the instruction at a byte offset, or -1 (off a boundary, outside).
+inline int32_t VM_PreparedIndex(const VMPrepared* p, int32_t offset) {
+    return offset >= 0 && offset <= p->length && (offset & 3) == 0 ? p->indexOf[static_cast<size_t>(offset >> 2)] : -1;
+}
+void VM_PreparedFree(VMPrepared* prepared);
+
+// Set while the debugger's breakpoints are written into code: every run then
+// takes the checked loop, which meets them at their instructions' addresses.
+extern bool g_VMBreakpointsArmed;

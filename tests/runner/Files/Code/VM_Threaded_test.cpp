@@ -1,0 +1,62 @@
+// The prepared form the interpreter runs: sequences it runs as one op give
+// the results, errors and step counts of their instructions run one by one,
+// whatever the locals and the stack hold.
+
+#include "InterpreterFixture.h"
+
+namespace {
+
+using ThreadedTest = InterpreterTest;
+
+TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
+    RunTable({
+        {"two reals added into a local", "push.l.v $a$\npush.l.v $b$\nadd.v.v\npop.v.v $a$\npush.l.v $a$", "real 5",
+         ScriptValue_Real(2), ScriptValue_Real(3)},
+        {"two texts joined into a local", "push.l.v $a$\npush.l.v $b$\nadd.v.v\npop.v.v $a$\npush.l.v $a$",
+         "string xy", Text("x"), Text("y")},
+        {"an int32 local and a double constant", "push.l.v $a$\npush.d 0.5\nadd.d.v\npop.v.v $b$\npush.l.v $b$",
+         "real 7.5", KindValue(VALUE_INT32, 7)},
+        {"a result stored over a text", "push.l.v $a$\npush.e 1\nadd.i.v\npop.v.v $b$\npush.l.v $b$", "real 3",
+         ScriptValue_Real(2), Text("held")},
+        {"a constant taken from a real on the stack", "push.l.v $a$\npush.i 1000003\nmod.i.v", "real 4",
+         ScriptValue_Real(2000010)},
+        {"a constant added to a text on the stack", "push.l.v $a$\npush.e 1\nadd.i.v\npush.e 1\nadd.i.v",
+         "DoAdd :: Execution Error", Text("x")},
+        {"mod by zero reports at the mod", "push.l.v $a$\npush.e 0\nmod.i.v", "DoMod :: Divide by zero",
+         ScriptValue_Real(5)},
+        {"two values into a local", "push.l.v $a$\npush.l.v $b$\nmul.v.v\npush.e 2\nadd.i.v\npop.v.v $a$\npush.l.v $a$",
+         "real 14", ScriptValue_Real(3), ScriptValue_Real(4)},
+        {"a compare and branch on an int32 local", "push.l.v $a$\npush.e 1\nset.i.v kind=1\nbt yes\npush.e 0\nret.i\n"
+         "yes:\npush.e 1", "int32 1", KindValue(VALUE_INT32, 0)},
+        {"a compare and branch on two reals", "push.l.v $a$\npush.l.v $b$\nset.v.v kind=6\nbf no\npush.e 1\nret.i\n"
+         "no:\npush.e 0", "int32 1", ScriptValue_Real(2), ScriptValue_Real(1)},
+        // The branch lands on the constant of a fused increment: it must add to what the stack holds.
+        {"a branch into the middle of a sequence", "push.l.v $b$\nb middle\npush.l.v $a$\nmiddle:\npush.e 1\n"
+         "add.i.v\npop.v.v $a$\npush.l.v $a$", "real 6", ScriptValue_Real(100), ScriptValue_Real(5)},
+    });
+}
+
+TEST_F(ThreadedTest, AStoreThatFailsNamesThePop) {
+    // The fused increment of x stores into y, past the script's one local: the
+    // pop's own handler reports, at the pop's offset.
+    RunTable({{"a store past the locals", "call.i Store argc=0",
+               "Pop :: variable slot 1 lies outside the 1 slots of the locals, in pfl_Script_Store at 0x0000001c"}},
+             ".entry pfl_Script_Store locals=1\n.local x 0\n.local y 1\n    push.e 2\n    pop.v.i $x$\n"
+             "    push.l.v $x$\n    push.e 1\n    add.i.v\n    pop.v.v $y$\n",
+             Manifest({"Store"}));
+}
+
+TEST_F(ThreadedTest, FusedBranchesSpendOneStepEach) {
+    // "b test" and each "bt" spend a step: a loop to n takes n + 2 steps.
+    g_VMStepLimit = 1000;
+    const auto loop = [](int n) {
+        return "push.e 0\npop.v.i $a$\nb test\nbody:\npush.l.v $a$\npush.e 1\nadd.i.v\npop.v.v $a$\ntest:\n"
+               "push.l.v $a$\npush.i " + std::to_string(n) + "\nset.i.v kind=1\nbt body\npush.l.v $a$";
+    };
+    RunTable({
+        {"998 rounds fit", loop(998), "real 998"},
+        {"999 rounds do not", loop(999), "Execution stopped: case_1 took more than 1000 branches and calls in one run"},
+    });
+}
+
+}  // namespace
