@@ -59,6 +59,10 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
                VM_IsArgumentPush(word, VM_ReadWord(operand))) {
         op.kind = kVMOpPushArgument;
         op.slotA = static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
+    } else if ((opcode == eVMOp_Push || opcode == eVMOp_Pop) && hasOperand && type == eVMType_Variable &&
+               (VM_ReadWord(operand) & ~kVMRefIdMask) == kVMRefTargetInArg &&
+               VM_SignedArgument(word) == TARGET_LOCAL) {
+        op.kind = kVMOpElement;
     } else if (opcode == eVMOp_PushShort || (opcode == eVMOp_Push && type == eVMType_Short)) {
         op.kind = kVMOpPushInt;
         op.integer = VM_SignedArgument(word);
@@ -151,6 +155,14 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
             head.arith = third->handler;
             storeAfter(3);
         }
+        return;
+    }
+    if (IsSource(head) && second->handler == Slot(eVMOp_Conv) && VM_FirstType(second->word) == eVMType_Variable &&
+        VM_SecondType(second->word) == eVMType_Int32 &&
+        (second->word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0) {
+        head.kind = kVMOpLocalToInt32;
+        head.sourceA = head.plain;
+        head.next = i + 2;
         return;
     }
     if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {

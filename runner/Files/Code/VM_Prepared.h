@@ -35,6 +35,7 @@ enum VMOpKind : uint8_t {
     kVMOpPushInt,     // push.e, push.i, push of an int32 constant: an int32 item
     kVMOpPushDouble,  // push.d: a double item
     kVMOpPushArgument,  // push.v of argument0-15 (slotA: its variable id)
+    kVMOpElement,     // push.v or pop.v of an element of a local array (the fast forms of VM_FastPath.h)
     kVMOpPopLocal,    // pop.v.(v|d|i) into local slotC (no index)
     kVMOpArith,       // add, sub, mul, div, mod in their typed form
     kVMOpCompare,     // set of kinds 1-6
@@ -50,6 +51,7 @@ enum VMOpKind : uint8_t {
     kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local
     kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
+    kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)
     kVMOpKindCount,
 };
 

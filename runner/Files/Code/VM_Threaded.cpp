@@ -92,13 +92,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     const VMOp* op = &ops[start];
     double result = 0;  // a fused op's real, on its way to the stack or a local
 
-    static_assert(kVMOpKindCount == 18, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 20, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
-        &&L_Generic,        &&L_PushSource,        &&L_PushInt,           &&L_PushDouble,
-        &&L_PushSource,     &&L_PopLocal,          &&L_Arith,             &&L_Compare,           &&L_Branch,
-        &&L_BranchTest,     &&L_BranchTest,        &&L_End,               &&L_LocalLocalArith,
-        &&L_LocalConstArith, &&L_ConstArith,       &&L_ArithStore,        &&L_LocalConstBranch,
-        &&L_LocalLocalBranch,
+        &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
+        &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
+        &&L_BranchTest,  &&L_BranchTest,  &&L_End,         &&L_LocalLocalArith, &&L_LocalConstArith,
+        &&L_ConstArith,  &&L_ArithStore,  &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32,
     };
 #define VM_OP(name) L_##name:
 #define VM_NEXT() goto *kLabels[op->kind]
@@ -141,6 +140,15 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (!ThreadedRoom(f, sp, 8)) goto handler;
         sp -= 8;
         VM_PutF64(f, sp, op->constant);
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(Element) {
+        const uint8_t* const operand = base + op->offset + 4;
+        uint8_t* const fast = op->handler == (eVMOp_Push & 0x1F) ? VM_FastPushElement(op->word, sp, operand, f)
+                                                                  : VM_FastPopElement(op->word, sp, operand, f);
+        if (fast == nullptr) goto handler;
+        sp = fast;
         ++op;
         VM_NEXT();
     }
@@ -237,6 +245,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (a == nullptr) VM_PLAIN();
         result = a->real - op->constant;
         goto decide;
+    }
+    VM_OP(LocalToInt32) {
+        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        sp -= 4;
+        VM_PutI32(f, sp, Number_TruncateToInt32(a->real));
+        op = &ops[op->next];
+        VM_NEXT();
     }
     VM_OP(LocalLocalBranch) {
         const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);

@@ -8,6 +8,10 @@ namespace {
 
 using ThreadedTest = InterpreterTest;
 
+// b[a] = 7.5, then b[a] read back: the index from the local a each time.
+const char* const kElementRoundTrip =
+    "push.d 7.5\nconv.d.v\npush.l.v $a$\nconv.v.i\npop.v.v $b$ index\npush.l.v $a$\nconv.v.i\npush.v $b$ index";
+
 TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
     RunTable({
         {"two reals added into a local", "push.l.v $a$\npush.l.v $b$\nadd.v.v\npop.v.v $a$\npush.l.v $a$", "real 5",
@@ -30,6 +34,8 @@ TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
          "yes:\npush.e 1", "int32 1", KindValue(VALUE_INT32, 0)},
         {"a compare and branch on two reals", "push.l.v $a$\npush.l.v $b$\nset.v.v kind=6\nbf no\npush.e 1\nret.i\n"
          "no:\npush.e 0", "int32 1", ScriptValue_Real(2), ScriptValue_Real(1)},
+        {"an element written and read at a real index", kElementRoundTrip, "real 7.5", ScriptValue_Real(2)},
+        {"an element written and read at an int32 index", kElementRoundTrip, "real 7.5", KindValue(VALUE_INT32, 2)},
         // The branch lands on the constant of a fused increment: it must add to what the stack holds.
         {"a branch into the middle of a sequence", "push.l.v $b$\nb middle\npush.l.v $a$\nmiddle:\npush.e 1\n"
          "add.i.v\npop.v.v $a$\npush.l.v $a$", "real 6", ScriptValue_Real(100), ScriptValue_Real(5)},
