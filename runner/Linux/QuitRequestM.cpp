@@ -17,6 +17,10 @@ namespace {
 constexpr int kDisplayLostExitCode = 1;
 constexpr int kSignalExitBase = 128;
 constexpr int kMaxDialogChildren = 8;
+// How long the orderly shutdown may take after the first quit signal before
+// the process ends at once: long native work (a huge sort, a physics step, a
+// blocking read) reaches the message pump only when it is done.
+constexpr unsigned kQuitBoundSeconds = 3;
 
 // Shared with the children a message box forks (a MAP_SHARED page): a child
 // records its pid here for the signal handler to kill, and ends itself when a
@@ -73,12 +77,25 @@ void OnQuitSignal(int signal) {
         if (s_signal.load() != 0) _exit(kSignalExitBase + signal);
     } else {
         s_signal.store(signal);
+        alarm(kQuitBoundSeconds);  // OnQuitBound
     }
     if (s_dialog != nullptr) {
         s_dialog->quit.store(1);
         KillDialogChildren();
     }
     errno = saved;
+}
+
+// The orderly shutdown did not end the process in time: end it now with the
+// first quit signal's status. Files the engine writes are replaced whole
+// (a temporary file, then a rename), so this loses only what was not yet
+// written, never half a file.
+void OnQuitBound(int) {
+    static const char kLine[] = "The game did not end in time after the quit signal: it ends at once\n";
+    ssize_t ignored = write(STDERR_FILENO, kLine, sizeof kLine - 1);
+    (void)ignored;
+    const int signal = s_signal.load();
+    _exit(signal != 0 ? kSignalExitBase + signal : kSignalExitBase + SIGTERM);
 }
 
 // Runs in the child of every fork; only a message box's child is changed.
@@ -120,6 +137,10 @@ void QuitRequest_Install() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction bound{};
+    bound.sa_handler = OnQuitBound;
+    sigemptyset(&bound.sa_mask);
+    sigaction(SIGALRM, &bound, nullptr);
     pthread_atfork(nullptr, nullptr, InForkedChild);
 }
 
@@ -166,6 +187,7 @@ void QuitRequest_EndDialog() {
 }
 
 void QuitRequest_Reset() {
+    alarm(0);
     s_exitCode.store(0);
     s_signal.store(0);
     s_displayLost.store(false);

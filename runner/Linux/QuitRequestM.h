@@ -5,6 +5,13 @@
 // the entry loop ends the game, shuts every module down and leaves with the
 // request's status instead of starting another pass.
 //
+// The request is acted on at the next message pump; long native work delays
+// that. A bound keeps a quit signal from waiting on it for ever: when the
+// process has not ended 3 s after the first quit signal (or at a second
+// one), it ends at once with the signal's status. Every file the engine
+// writes is replaced whole (a temporary file, then a rename), so such an end
+// loses only what was not yet saved.
+//
 // A message box is shown by a child process (SDL forks one on X11, or runs a
 // dialog program); the main thread waits for it. While a box is up, a quit
 // signal kills that child, so the wait ends and the run stops. The child also
@@ -14,7 +21,8 @@
 // The signal handler only sets flags and kills children; everything else runs
 // on the main thread.
 
-// Installs the handlers of SIGTERM and SIGINT, keeps SDL from installing its
+// Installs the handlers of SIGTERM and SIGINT (and of SIGALRM, the bound's
+// timer), keeps SDL from installing its
 // own, and registers the fork hook that prepares a message box's child. Once
 // per process; later calls do nothing.
 void QuitRequest_Install();
@@ -39,5 +47,6 @@ void QuitRequest_BeginDialog();
 void QuitRequest_AddDialogChild(int pid);
 void QuitRequest_EndDialog();
 
-// Tests: as if nothing had happened (the handlers stay installed).
+// Tests: as if nothing had happened (the handlers stay installed, the bound
+// is called off).
 void QuitRequest_Reset();

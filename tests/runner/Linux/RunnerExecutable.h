@@ -66,7 +66,8 @@ protected:
     // name it with -debugoutput or -output) holds `line`, it gets SIGTERM, as
     // from a user, which ends the game through its shutdown (status 143, leak
     // check at exit included). Its exit status; -1 when it did not exit within
-    // a minute (it is then killed).
+    // a minute (it is then killed). secondsAfterSigterm_ tells how long it ran
+    // on after the signal.
     int RunUntilLogged(const std::string& arguments, const std::string& line, const char* log = "log.txt") {
         fs::remove(folder_ / log);  // an earlier run's log would end this one at once
         const std::string command = Command("exec ", arguments);

@@ -82,6 +82,45 @@ TEST_F(RunnerBytecode, AHeadlessRunEndsWithZeroRightAfterItsFirstRoomsCreationCo
     EXPECT_EQ(log_.find(kMainLoopLine), std::string::npos) << log_;
 }
 
+// One quit signal ends a game stuck in a long built-in within a bound, with
+// the signal's status: the orderly shutdown waits for the next message pump,
+// which this call (a naive search of a long needle that almost matches
+// everywhere, minutes of work on little memory) would put off for minutes.
+TEST_F(RunnerBytecode, AQuitSignalEndsAGameStuckInALongBuiltInWithinItsBound) {
+    WriteGame(R"(
+.entry pfl_Script_Add
+    push.d 0
+    conv.d.v
+    ret.v
+.entry pfl_Object_objMain_Create_0
+    push.s "stuck"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+    push.d 200000
+    conv.d.v
+    push.s "a"
+    conv.s.v
+    call.i string_repeat argc=2
+    push.d 100000
+    conv.d.v
+    push.s "a"
+    conv.s.v
+    call.i string_repeat argc=2
+    push.s "b"
+    conv.s.v
+    add.v.v
+    call.i string_count argc=2
+    popz.v
+)");
+    EXPECT_EQ(RunUntilLogged("-headless -output game_out.txt -game game.win", "stuck", "game_out.txt"),
+              kSigtermStatus)
+        << err_;
+    EXPECT_GE(secondsAfterSigterm_, 0.0);
+    EXPECT_LT(secondsAfterSigterm_, 5.0);
+    EXPECT_NE(err_.find("did not end in time after the quit signal"), std::string::npos) << err_;
+}
+
 TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {
     WriteGame(".entry pfl_Script_Add\n call.i no_such_function argc=0\n.entry pfl_Object_objMain_Create_0\n");
     EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 1) << err_;
