@@ -431,6 +431,25 @@ int OpenRegularFile(const char* resolvedPath, struct stat* info) {
 
 }  // namespace
 
+int LoadSave_OpenRegularFile(const char* fullPath, uint64_t* outSize) {
+    struct stat info;
+    const int fd = OpenRegularFile(fullPath, &info);
+    *outSize = fd >= 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return fd;
+}
+
+int64_t LoadSave_ReadUpTo(int fd, uint8_t* into, size_t capacity) {
+    size_t size = 0;
+    while (size < capacity) {
+        const ssize_t got = read(fd, into + size, capacity - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        size += static_cast<size_t>(got);
+    }
+    return static_cast<int64_t>(size);
+}
+
 uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
     if (outSize != nullptr) *outSize = 0;
     struct stat info;
@@ -445,15 +464,14 @@ uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
             capacity *= 2;
             data = static_cast<uint8_t*>(MEM_REALLOC(data, capacity));
         }
-        const ssize_t got = read(fd, data + size, capacity - size);
-        if (got < 0 && errno == EINTR) continue;
+        const int64_t got = LoadSave_ReadUpTo(fd, data + size, capacity - size);
         if (got < 0) {
             MemoryManager_Free(data);
             close(fd);
             return nullptr;
         }
-        if (got == 0) break;
         size += static_cast<size_t>(got);
+        if (size < capacity) break;  // the end of the file
     }
     close(fd);
     if (outSize != nullptr) *outSize = size;

@@ -40,6 +40,13 @@ bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize);
 // True when the path names a regular file that can be opened for reading (path as given).
 bool LoadSave_FileExists(const char* fullPath);
+// Opens a regular file for reading as LoadSave_ReadWholeFile does (path as
+// given) and tells its size, so a caller can refuse a file before reading a
+// byte of it. -1 when it cannot be opened.
+int LoadSave_OpenRegularFile(const char* fullPath, uint64_t* outSize);
+// Reads up to `capacity` bytes from fd into `into`, going on after short
+// reads; the count read (below capacity at the end of the file), -1 on error.
+int64_t LoadSave_ReadUpTo(int fd, uint8_t* into, size_t capacity);
 
 // Resolve with the save (or bundle) resolver, then LoadSave_ReadWholeFile.
 uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize);

@@ -1,7 +1,10 @@
 // Buffer files in a temporary save area and game folder.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,24 @@ protected:
 
     ErrorCapture m_errors;
 };
+
+// A file of `size` zero bytes that takes no room on disk.
+void WriteSparseFile(const std::string& path, off_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+}
+
+// The process's peak resident size in KiB, and its reset to the present size.
+long PeakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(BufferFiles, SaveWritesTheRawRangeIntoTheSaveArea) {
     Buffer_Standard buffer(6, eBuffer_Fixed, 1);
@@ -106,6 +127,30 @@ TEST_F(BufferFiles, LoadFailures) {
     WriteText(game + "/ten.bin", "0123456789");
     ASSERT_TRUE(buffer.Load("ten.bin", 0, -1, 1));
     EXPECT_EQ(BufferBytes(buffer), (Bytes{0, '0', '1', '2'}));
+}
+
+// A file is read once, straight into the new buffer, and one larger than any
+// buffer is refused before it is read: the peak memory tells either way.
+TEST_F(BufferFiles, LoadReadsAFileOnceAndRefusesOneTooLargeUnread) {
+    ScriptValue none = ScriptValue_Undefined();
+    constexpr long kFileKiB = 32 * 1024;
+    WriteSparseFile(game + "/fits.bin", kFileKiB * 1024);
+    ResetPeakResident();
+    long before = PeakResidentKiB();
+    const auto id = static_cast<int32_t>(Run(F_BUFFER_Load, {none}, 0, "fits.bin"));
+    ASSERT_NE(Buffer_Get(id), nullptr);
+    EXPECT_EQ(Buffer_Get(id)->m_Size, kFileKiB * 1024);
+    EXPECT_EQ(Buffer_Get(id)->m_UsedSize, kFileKiB * 1024);
+    EXPECT_LT(PeakResidentKiB() - before, kFileKiB * 3 / 2) << "one copy of the file, not two";
+
+    WriteSparseFile(game + "/huge.bin", static_cast<off_t>(kBufferMaxSize) + 1);
+    ResetPeakResident();
+    before = PeakResidentKiB();
+    EXPECT_EQ(Run(F_BUFFER_Load, {none}, 0, "huge.bin"), -1);
+    EXPECT_TRUE(m_errors.Says("Cannot load buffer file"));
+    EXPECT_LT(PeakResidentKiB() - before, 16 * 1024) << "refused unread";
+    Buffer_Standard fixed(4, eBuffer_Fixed, 1);
+    EXPECT_FALSE(fixed.Load("huge.bin", 0, 4, 0));
 }
 
 }  // namespace
