@@ -52,6 +52,9 @@ struct VxItem {
 struct VxPlacement {
     int32_t item = 0, depth = 1, clipDepth = 0, present = 1;
     float matrix[6] = {1, 0, 0, 0, 1, 0};
+    // The colour transform, per channel R, G, B, A: multipliers (256 is 1) and offsets.
+    int32_t multiply[4] = {256, 256, 256, 256};
+    int32_t add[4] = {0, 0, 0, 0};
 };
 
 struct VxFrame {
@@ -166,8 +169,8 @@ struct VxFile {
                 u(static_cast<uint32_t>(p.item));
                 u(static_cast<uint32_t>(p.depth));
                 u(static_cast<uint32_t>(p.clipDepth));
-                for (int i = 0; i < 4; ++i) u(256);
-                for (int i = 0; i < 4; ++i) u(0);
+                for (int32_t m : p.multiply) u(static_cast<uint32_t>(m));
+                for (int32_t a : p.add) u(static_cast<uint32_t>(a));
                 for (int i = 0; i < 4; ++i) f(0);
                 for (float m : p.matrix) f(m);
                 u(0), u(0), u(0);

@@ -13,6 +13,8 @@
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_TextureDraw.h"
 #include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -63,25 +65,31 @@ struct ColourTerms {
     int32_t outer[4];
 };
 
-uint8_t Clamp255(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
+// Terms and offsets are any 32-bit values (a multiplier of 0x7FFFFFFF is
+// valid data): the products are taken in 64 bits and the result clamped.
+uint8_t Clamp255(int64_t v) { return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255)); }
 
 uint32_t Pack(const uint8_t rgba[4]) {
     return uint32_t{rgba[3]} << 24 | uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
 }
 
+// One channel: ((c x term / 256) x multiplier >> 8) + offset, clamped to 0..255.
+uint8_t TransformedChannel(int64_t c, int64_t term, int32_t multiply, int32_t add) {
+    return Clamp255(((c * term / 256) * multiply >> 8) + add);
+}
+
 // A fill or line colour (0xAARRGGBB) under the draw's terms and the placement's transform.
 uint32_t Transformed(uint32_t colour, const int32_t terms[4], const VectorPlacement& p) {
-    const int32_t c[4] = {static_cast<int32_t>((colour >> 16) & 0xFF), static_cast<int32_t>((colour >> 8) & 0xFF),
-                          static_cast<int32_t>(colour & 0xFF), static_cast<int32_t>(colour >> 24)};
+    const int64_t c[4] = {(colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, colour >> 24};
     uint8_t out[4];
-    for (int i = 0; i < 4; ++i) out[i] = Clamp255(((c[i] * terms[i] / 256) * p.multiply[i] >> 8) + p.add[i]);
+    for (int i = 0; i < 4; ++i) out[i] = TransformedChannel(c[i], terms[i], p.multiply[i], p.add[i]);
     return Pack(out);
 }
 
 // The draw colour itself under the placement's transform (textured fills).
 uint32_t TransformedDrawColour(const int32_t terms[4], const VectorPlacement& p) {
     uint8_t out[4];
-    for (int i = 0; i < 4; ++i) out[i] = Clamp255((terms[i] * p.multiply[i] >> 8) + p.add[i]);
+    for (int i = 0; i < 4; ++i) out[i] = Clamp255((int64_t{terms[i]} * p.multiply[i] >> 8) + p.add[i]);
     return Pack(out);
 }
 
@@ -147,21 +155,38 @@ void TransformVertices(const PlacementDraw& d, const std::vector<float>& vertice
     }
 }
 
-// Triangles of untextured vertices: `corners` gives, per vertex, a point and its colour.
-template <typename Corner>
-int32_t EmitColoured(uint32_t triangles, Corner corner) {
+// Writes one coloured vertex of the kind (16 bytes untextured; 24 bytes at
+// texture coordinates 0, for the white texture).
+template <typename Vertex>
+void PutColoured(Vertex* v, const Point& p, float z, uint32_t colour) {
+    if constexpr (sizeof(Vertex) == sizeof(BatchVertex24)) *v = Vertex{p.x, p.y, z, colour, 0.0f, 0.0f};
+    else *v = Vertex{p.x, p.y, z, colour};
+}
+
+// Triangles of coloured vertices: `corners` gives, per vertex, a point and its colour.
+template <typename Vertex, typename Corner>
+int32_t EmitColouredAs(GRTexture* texture, int32_t kind, uint32_t triangles, Corner corner) {
     const float z = g_GRTransform.drawDepth;
     for (uint32_t start = 0; start < triangles; start += kTrianglesPerRequest) {
         const uint32_t n = std::min(triangles - start, kTrianglesPerRequest);
-        auto* v = static_cast<BatchVertex16*>(GR_Batch_Alloc(GRPT_TRIANGLELIST, nullptr, kBatchKindColour, n * 3));
+        auto* v = static_cast<Vertex*>(GR_Batch_Alloc(GRPT_TRIANGLELIST, texture, kind, n * 3));
         if (v == nullptr) return static_cast<int32_t>(start);
         for (uint32_t i = 0; i < n * 3; ++i) {
             uint32_t colour = 0;
             const Point p = corner((start * 3) + i, &colour);
-            v[i] = BatchVertex16{p.x, p.y, z, colour};
+            PutColoured(&v[i], p, z, colour);
         }
     }
     return static_cast<int32_t>(triangles);
+}
+
+// Untextured, or through a user shader textured with the white texture, so
+// that a shader that samples its base texture sees the vertex colour.
+template <typename Corner>
+int32_t EmitColoured(uint32_t triangles, Corner corner) {
+    GRTexture* white = Shader_Current() != nullptr ? GR_D3D_WhiteTexture() : nullptr;
+    if (white != nullptr) return EmitColouredAs<BatchVertex24>(white, kBatchKindTextured, triangles, corner);
+    return EmitColouredAs<BatchVertex16>(nullptr, kBatchKindColour, triangles, corner);
 }
 
 // A solid run: its triangles in the inner colour, then with anti-aliasing the

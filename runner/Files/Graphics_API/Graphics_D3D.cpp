@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "Files/Base/IniFile.h"
+#include "Files/Graphics_API/GR_Batch.h"
+#include "Files/Graphics_API/GR_Texture.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
 #include "Files/Graphics_API/Graphics_States.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
@@ -438,8 +440,19 @@ void GR_D3D_Clear(uint32_t colour, float, uint32_t, uint32_t flags) {
     g_pGRDevice->Clear(flags, GR_SwapRedBlue(colour), 1.0f, 0);
 }
 
+GRTexture* GR_D3D_WhiteTexture() {
+    // Not one of the texture module's objects: it only carries the device's
+    // handle, which lives and dies with the device (GR_D3D_Init, GR_D3D_Shutdown).
+    static GRTexture s_white;
+    if (g_GRDisplay.whiteTexture == 0) return nullptr;
+    s_white.width = s_white.height = 1;
+    s_white.device = g_GRDisplay.whiteTexture;
+    return &s_white;
+}
+
 void GR_D3D_Shutdown() {
     GRDisplayState& d = g_GRDisplay;
+    if (GRTexture* white = GR_D3D_WhiteTexture()) GR_Batch_ForgetTexture(white);  // a batch open on it is drawn first
     if (g_pGRDevice != nullptr && d.whiteTexture != 0) g_pGRDevice->ReleaseTexture(d.whiteTexture);
     d.whiteTexture = 0;
     RunServices_Call(g_GRDeviceHooks.surfacesFreeAll);

@@ -12,6 +12,8 @@
 
 #include "Files/Graphics_API/GR_Device.h"
 
+struct GRTexture;
+
 class IniFile;
 
 constexpr int32_t kNoPendingSize = -1;
@@ -91,6 +93,10 @@ bool GR_D3D_ResetDisplay();
 // colour 0x00BBGGRR with the alpha byte passed through; flags kGRClear*.
 void GR_D3D_Clear(uint32_t colour, float z, uint32_t stencil, uint32_t flags);
 void GR_D3D_Shutdown();
+// The device's 1 x 1 opaque white texture as a texture object the batcher can
+// bind (untextured shapes drawn through a user shader sample it); null until
+// the device made it.
+GRTexture* GR_D3D_WhiteTexture();
 void GR_D3D_Release();
 bool GR_Display_ShowWindowFirst();
 void GR_Display_LeaveFullscreenNow();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Graphics_API/Graphics_Transform.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/ShaderM.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Services.h"
 #include "Files/Sprite/Sprite_Vector.h"
@@ -144,6 +147,71 @@ TEST_F(VectorDisplayTest, GradientAndBitmapFills) {
     const Case cases[] = {{8, 8, 0xFFFF0000u}, {24, 8, 0xFF00FF00u}, {8, 24, 0xFF0000FFu}, {24, 24, 0xFFFFFFFFu},
                           {40, 8, kBlack}};
     for (const Case& c : cases) EXPECT_TRUE(Near(Pixel(c.x, c.y), c.pixel)) << c.x << ", " << c.y;
+}
+
+// Colour transforms of any 32-bit multiplier or offset clamp each channel to
+// 0..255: they never wrap round to another colour.
+TEST_F(VectorDisplayTest, ExtremeColourTransformsClampEachChannel) {
+    VxFile file = VectorFixture_Standard();
+    VxFill yellow;
+    yellow.colour = 0xFFFFFF00u;
+    file.items.push_back(VectorFixture_SquareShape(yellow));  // 5
+    constexpr int32_t kMost = INT32_MAX, kLeast = INT32_MIN;
+    VxPlacement brighter{5, 1, 0, 1, {1, 0, 0, 0, 1, 0}, {kMost, kMost, kMost, 256}, {0, 0, 0, 0}};
+    VxPlacement redOffBlueOn{5, 1, 0, 1, {1, 0, 0, 0, 1, 0}, {kLeast, 256, 256, 256}, {0, 0, kMost, 0}};
+    VxPlacement bitmap{3, 1, 0, 1, {1, 0, 0, 0, 1, 0}, {kMost, kMost, kMost, 256}, {0, 0, 0, 0}};
+    file.frames = {VxFrame{{brighter}}, VxFrame{{redOffBlueOn}}, VxFrame{{bitmap}}};
+    Load(file);
+    DrawFrame(0);
+    EXPECT_TRUE(Near(Pixel(16, 16), 0xFFFFFF00u));
+    DrawFrame(1);
+    EXPECT_TRUE(Near(Pixel(16, 16), 0xFF00FFFFu));
+    // A textured fill takes the transformed draw colour: white, so the texels show as they are.
+    DrawFrame(2);
+    EXPECT_TRUE(Near(Pixel(8, 8), 0xFFFF0000u));
+    EXPECT_TRUE(Near(Pixel(24, 24), 0xFFFFFFFFu));
+}
+
+// A user shader that multiplies its base texture by the vertex colour: a
+// solid fill drawn through it shows its colour, since it samples the white
+// texture (untextured, it would sample no texture at all: black).
+constexpr char kBaseTimesColourVertex[] = R"(#version 330 core
+in vec3 in_Position;
+in vec4 in_Colour;
+in vec2 in_TextureCoord;
+uniform mat4 pf_Matrices[5];
+out vec4 v_colour;
+out vec2 v_uv;
+void main() { v_colour = in_Colour; v_uv = in_TextureCoord; gl_Position = pf_Matrices[4] * vec4(in_Position, 1.0); }
+)";
+constexpr char kBaseTimesColourFragment[] = R"(#version 330 core
+uniform sampler2D pf_BaseTexture;
+in vec4 v_colour;
+in vec2 v_uv;
+out vec4 colour;
+void main() { colour = texture(pf_BaseTexture, v_uv) * v_colour; }
+)";
+
+TEST_F(VectorDisplayTest, SolidFillsThroughAUserShaderSampleTheWhiteTexture) {
+    Shader_Install();
+    const char* sources[kShaderSources] = {};
+    sources[kShaderSourceVertex] = kBaseTimesColourVertex;
+    sources[kShaderSourceFragment] = kBaseTimesColourFragment;
+    const char* const attributes[] = {"in_Position", "in_Colour", "in_TextureCoord"};
+    ShaderRecord* shader = Shader_Add("sh_base_times_colour", 1, sources, nullptr, nullptr, 3, attributes);
+    ASSERT_TRUE(ShaderM_Compile(shader)) << (shader->error != nullptr ? shader->error : "");
+    VxFile file = VectorFixture_Standard();
+    file.frames = {VxFrame{{VxPlacement{1, 1, 0, 1, {1, 0, 0, 0, 1, 0}}}}};  // the green square alone
+    Load(file);
+    Shader_Select(shader);
+    Shader_Apply();
+    DrawFrame(0);
+    Shader_Select(nullptr);
+    Shader_Apply();
+    EXPECT_TRUE(Near(Pixel(16, 16), kGreen));
+    EXPECT_TRUE(Near(Pixel(40, 16), kBlack));
+    Shader_FreeAll();
+    GR_Transform_SetShaderHook(nullptr);
 }
 
 TEST_F(VectorDisplayTest, PlacementsAndDrawsTransformAndTile) {
