@@ -179,7 +179,9 @@ GAME_BUILTIN(F_JointRevoluteCreate) {
     if (!PrepareAtPoints("physics_joint_revolute_create", self, other, args, argc, &j, &anchor)) return;
     const float lower = F(4) * kPhysicsPi / 180.0f, upper = F(5) * kPhysicsPi / 180.0f;
     const float torque = F(7), speed = F(8);
-    if (!Finite({lower, upper, torque, speed})) return;
+    if (!Finite({lower, upper, torque, speed}) ||
+        !Physics_CheckMotor(j.a, j.b, torque, speed, PhysicsWorld_TimeStep(j.world), true))
+        return;
     b2RevoluteJointDef def;
     def.Initialize(j.a, j.b, anchor);
     def.enableLimit = B(6);
@@ -201,7 +203,9 @@ GAME_BUILTIN(F_JointPrismaticCreate) {
     const PhysicsWorld* world = j.world;
     const b2Vec2 axis(F(4), F(5));  // a direction: not scaled
     const float lower = M(6), upper = M(7), force = F(9), speed = F(10);
-    if (!Physics_CheckJointPoint(axis) || !Finite({lower, upper, force, speed})) return;
+    if (!Physics_CheckJointPoint(axis) || !Finite({lower, upper, force, speed}) ||
+        !Physics_CheckMotor(j.a, j.b, force, speed, PhysicsWorld_TimeStep(world), false))
+        return;
     b2PrismaticJointDef def;
     def.Initialize(j.a, j.b, anchor, axis);
     def.lowerTranslation = lower;
@@ -240,7 +244,8 @@ GAME_BUILTIN(F_JointWheelCreate) {
     const b2Vec2 axis(F(4), F(5));
     const float torque = F(7), speed = F(8), frequency = F(9), dampingRatio = F(10);
     if (!Physics_CheckJointPoint(axis) || !Finite({torque, speed}) || !Physics_CheckJointFrequency(frequency) ||
-        !Physics_CheckJointDampingRatio(dampingRatio))
+        !Physics_CheckJointDampingRatio(dampingRatio) ||
+        !Physics_CheckMotor(j.a, j.b, torque, speed, PhysicsWorld_TimeStep(j.world), true))
         return;
     b2WheelJointDef def;
     def.Initialize(j.a, j.b, anchor, axis);

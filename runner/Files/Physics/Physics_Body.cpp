@@ -74,6 +74,9 @@ void DestroyBindingFixtures(PhysicsBody* record, PhysicsBinding* binding) {
 
 b2Vec2 WorldPoint(const b2Body* body, float x, float y) { return body->GetWorldPoint(b2Vec2(x, y)); }
 
+// The length of one library step of the body's world.
+float TimeStep(const PhysicsBody* body) { return body->world != nullptr ? PhysicsWorld_TimeStep(body->world) : 1.0f; }
+
 bool Dynamic(const PhysicsBody* body) { return body != nullptr && body->body != nullptr && body->body->GetType() == b2_dynamicBody; }
 
 }  // namespace
@@ -143,6 +146,7 @@ int32_t PhysicsWorld_BindFixture(PhysicsWorld* world, PhysicsFixture* fixture, C
     record->offsetY = offsetY;
     record->previousX = body->GetPosition().x;
     record->previousY = body->GetPosition().y;
+    record->previousAngle = body->GetAngle();
     record->categoryIndex = slot;
     AddFixtures(record, fixture, shapes);
     PhysicsWorld_RefilterAll(world);
@@ -270,7 +274,8 @@ void PhysicsBody_SetMassData(PhysicsBody* body, float mass, float centreX, float
 void PhysicsBody_ApplyForce(PhysicsBody* body, float px, float py, float fx, float fy) {
     if (!Dynamic(body) ||
         !Physics_Check(std::isfinite(px) && std::isfinite(py) && std::isfinite(fx) && std::isfinite(fy),
-                       "force.IsValid() && point.IsValid()"))
+                       "force.IsValid() && point.IsValid()") ||
+        !Physics_CheckForce(body->body, b2Vec2(fx, fy), b2Vec2(px, py), TimeStep(body)))
         return;
     body->body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
 }
@@ -278,7 +283,8 @@ void PhysicsBody_ApplyForce(PhysicsBody* body, float px, float py, float fx, flo
 void PhysicsBody_ApplyImpulse(PhysicsBody* body, float px, float py, float ix, float iy) {
     if (!Dynamic(body) ||
         !Physics_Check(std::isfinite(px) && std::isfinite(py) && std::isfinite(ix) && std::isfinite(iy),
-                       "impulse.IsValid() && point.IsValid()"))
+                       "impulse.IsValid() && point.IsValid()") ||
+        !Physics_CheckImpulse(body->body, b2Vec2(ix, iy), b2Vec2(px, py)))
         return;
     body->body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
 }
@@ -298,12 +304,16 @@ void PhysicsBody_ApplyLocalImpulse(PhysicsBody* body, float px, float py, float 
 }
 
 void PhysicsBody_ApplyTorque(PhysicsBody* body, float torque) {
-    if (!Dynamic(body) || !Physics_Check(std::isfinite(torque), "b2IsValid(torque)")) return;
+    if (!Dynamic(body) || !Physics_Check(std::isfinite(torque), "b2IsValid(torque)") ||
+        !Physics_CheckTorque(body->body, torque, TimeStep(body)))
+        return;
     body->body->ApplyTorque(torque, true);
 }
 
 void PhysicsBody_ApplyAngularImpulse(PhysicsBody* body, float impulse) {
-    if (!Dynamic(body) || !Physics_Check(std::isfinite(impulse), "b2IsValid(impulse)")) return;
+    if (!Dynamic(body) || !Physics_Check(std::isfinite(impulse), "b2IsValid(impulse)") ||
+        !Physics_CheckAngularImpulse(body->body, impulse))
+        return;
     body->body->ApplyAngularImpulse(impulse, true);
 }
 

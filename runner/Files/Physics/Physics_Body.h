@@ -40,6 +40,7 @@ struct PhysicsBody {
     PhysicsWorld* world = nullptr;   // the world that owns the body
     float offsetX = 0.0f, offsetY = 0.0f;      // pixels: the first binding's offset
     float previousX = 0.0f, previousY = 0.0f;  // metres: before the last update's sub-steps
+    float previousAngle = 0.0f;                // radians: likewise
     int32_t categoryIndex = -1;
     int32_t nextBindingId = 0;
     PointerHash<PhysicsBinding> bindings;  // 16 buckets

@@ -1,5 +1,7 @@
 #include "Files/Physics/Physics_Check.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -57,6 +59,42 @@ float HullArea(const b2Vec2* points, int32_t count) {
     return static_cast<float>(std::fabs(area) * 0.5);
 }
 
+// A value the library keeps in single precision; one it also squares.
+bool FitsSingle(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+bool FitsSquared(double v) { return std::isfinite(v) && v * v <= FLT_MAX; }
+
+double InverseMass(const b2Body* body) {
+    const double mass = body->GetMass();
+    return body->GetType() == b2_dynamicBody && mass > 0.0 ? 1.0 / mass : 0.0;
+}
+
+// 1 / the inertia about the centre, as the library keeps it (0 when the body cannot turn).
+double InverseInertia(const b2Body* body) {
+    if (body->GetType() != b2_dynamicBody || body->IsFixedRotation()) return 0.0;
+    const b2Vec2 c = body->GetLocalCenter();
+    const double aboutCentre = static_cast<double>(body->GetInertia()) -
+                               static_cast<double>(body->GetMass()) * (static_cast<double>(c.x) * c.x +
+                                                                       static_cast<double>(c.y) * c.y);
+    return aboutCentre > 0.0 ? 1.0 / aboutCentre : 0.0;
+}
+
+// The turn about the body's centre a push at the world point gives.
+double Turn(const b2Body* body, const b2Vec2& push, const b2Vec2& point) {
+    const b2Vec2 c = body->GetWorldCenter();
+    const double rx = static_cast<double>(point.x) - c.x, ry = static_cast<double>(point.y) - c.y;
+    return rx * push.y - ry * push.x;
+}
+
+// The velocity changes of a push (force x step, or impulse) at a point.
+bool PushFits(const b2Body* body, const b2Vec2& push, const b2Vec2& point, double h) {
+    const double im = InverseMass(body), ii = InverseInertia(body);
+    const double turn = Turn(body, push, point);
+    return FitsSquared(h * im * push.x) && FitsSquared(h * im * push.y) && FitsSingle(turn) &&
+           FitsSquared(h * ii * turn);
+}
+
+double Length(const b2Vec2& v) { return std::hypot(static_cast<double>(v.x), static_cast<double>(v.y)); }
+
 struct MassSum {
     float mass = 0.0f;
     b2Vec2 centre = b2Vec2_zero;
@@ -72,10 +110,19 @@ void AddShape(MassSum* sum, const b2Shape* shape, float density) {
     sum->inertia += data.I;
 }
 
-// The library's inertia check after it accumulated the body's mass.
-bool CheckSum(MassSum sum) {
+// The library's checks after it accumulated the body's mass (in single
+// precision, as it does), and its weight under the world's gravity.
+bool CheckSum(MassSum sum, const b2Body* body, bool fixedRotation) {
+    if (!Physics_Check(Physics_IsFinite(sum.mass) && Physics_IsFinite(sum.centre) && Physics_IsFinite(sum.inertia),
+                       "massData->IsValid()"))
+        return false;
+    const b2World* world = body->GetWorld();
+    if (world != nullptr &&
+        !Physics_Check(FitsSingle(static_cast<double>(sum.mass) * Length(world->GetGravity())),
+                       "b2IsValid(m_mass * gravity)"))
+        return false;
     if (sum.mass > 0.0f) sum.centre *= 1.0f / sum.mass;
-    if (!(sum.inertia > 0.0f)) return true;
+    if (fixedRotation || !(sum.inertia > 0.0f)) return true;
     return Physics_CheckMassData(sum.mass, sum.centre, sum.inertia);
 }
 
@@ -167,22 +214,77 @@ bool Physics_CheckMassData(float mass, const b2Vec2& centre, float inertia) {
     return Physics_Check(aboutCentre > kInertiaMargin * inertia, "m_I > 0.0f");
 }
 
+bool Physics_CheckShapeSize(const b2Shape* shape) {
+    b2MassData unit;
+    shape->ComputeMass(&unit, 1.0f);
+    bool fits = Physics_IsFinite(unit.mass) && Physics_IsFinite(unit.center) && Physics_IsFinite(unit.I);
+    if (fits && shape->GetType() == b2Shape::e_edge) {
+        const auto* edge = static_cast<const b2EdgeShape*>(shape);
+        fits = Physics_IsFinite(b2DistanceSquared(edge->m_vertex1, edge->m_vertex2));
+    }
+    return Physics_Check(fits, "b2IsValid(area) && b2IsValid(I)");
+}
+
 bool Physics_CheckBodyMass(const b2Body* body, const b2Fixture* without, const b2Fixture* changed, float density,
                            const b2Shape* extra, float extraDensity) {
-    if (body->GetType() != b2_dynamicBody || body->IsFixedRotation()) return true;
+    if (body->GetType() != b2_dynamicBody) return true;
     MassSum sum;
     for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext()) {
         if (f == without) continue;
         AddShape(&sum, f->GetShape(), f == changed ? density : f->GetDensity());
     }
     if (extra != nullptr) AddShape(&sum, extra, extraDensity);
-    return CheckSum(sum);
+    return CheckSum(sum, body, body->IsFixedRotation());
 }
 
 bool Physics_CheckBodyMassAs(const b2Body* body, bool asDynamic, bool fixedRotation) {
-    if (!asDynamic || fixedRotation) return true;
+    if (!asDynamic) return true;
     MassSum sum;
     for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
         AddShape(&sum, f->GetShape(), f->GetDensity());
-    return CheckSum(sum);
+    return CheckSum(sum, body, fixedRotation);
+}
+
+// --- effects on a body ---
+
+bool Physics_CheckForce(const b2Body* body, const b2Vec2& force, const b2Vec2& point, float timeStep) {
+    return Physics_Check(PushFits(body, force, point, timeStep),
+                         "b2IsValid(h * m_invMass * force) && b2IsValid(h * m_invI * torque)");
+}
+
+bool Physics_CheckImpulse(const b2Body* body, const b2Vec2& impulse, const b2Vec2& point) {
+    return Physics_Check(PushFits(body, impulse, point, 1.0),
+                         "b2IsValid(m_invMass * impulse) && b2IsValid(m_invI * b2Cross(point - m_sweep.c, impulse))");
+}
+
+bool Physics_CheckTorque(const b2Body* body, float torque, float timeStep) {
+    return Physics_Check(FitsSquared(static_cast<double>(timeStep) * InverseInertia(body) * torque),
+                         "b2IsValid(h * m_invI * torque)");
+}
+
+bool Physics_CheckAngularImpulse(const b2Body* body, float impulse) {
+    return Physics_Check(FitsSquared(InverseInertia(body) * impulse), "b2IsValid(m_invI * impulse)");
+}
+
+bool Physics_CheckGravity(const b2World* world, const b2Vec2& gravity, float timeStep) {
+    const double g = Length(gravity);
+    bool fits = FitsSquared(g * timeStep);
+    for (const b2Body* b = world->GetBodyList(); fits && b != nullptr; b = b->GetNext())
+        fits = b->GetType() != b2_dynamicBody || FitsSingle(static_cast<double>(b->GetMass()) * g);
+    return Physics_Check(fits, "b2IsValid(m_mass * gravity)");
+}
+
+bool Physics_CheckMotor(const b2Body* bodyA, const b2Body* bodyB, float maxForce, float speed, float timeStep,
+                        bool angular) {
+    const double inverse = angular ? std::max(InverseInertia(bodyA), InverseInertia(bodyB))
+                                   : std::max(InverseMass(bodyA), InverseMass(bodyB));
+    const double most = static_cast<double>(timeStep) * maxForce;
+    return Physics_Check(FitsSquared(speed) && FitsSingle(most) && FitsSquared(most * inverse),
+                         "b2IsValid(motorSpeed * motorSpeed) && b2IsValid(h * maxMotorForce * invMass)");
+}
+
+bool Physics_IsBodyStateFinite(const b2Body* body) {
+    return Physics_IsFinite(body->GetPosition()) && Physics_IsFinite(body->GetAngle()) &&
+           Physics_IsFinite(body->GetLinearVelocity()) && Physics_IsFinite(body->GetAngularVelocity()) &&
+           Physics_IsFinite(body->GetWorldCenter());
 }

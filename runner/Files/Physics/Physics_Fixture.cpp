@@ -188,5 +188,7 @@ bool PhysicsFixture_MakeShapes(const PhysicsFixture* fixture, const CInstance* i
         }
     }
     out->kind = fixture->shape;
+    for (int32_t i = 0; i < out->Count(); ++i)
+        if (!Physics_CheckShapeSize(out->At(i))) return false;
     return true;
 }

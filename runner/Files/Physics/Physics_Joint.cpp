@@ -265,25 +265,50 @@ float PhysicsJoint_GetValue(const PhysicsJoint* record, int32_t number) {
     }
 }
 
+namespace {
+
+// The motor's speed and its largest force (prismatic) or torque (revolute, wheel).
+float MotorSpeed(const PhysicsJoint* record) {
+    b2Joint* j = record->joint;
+    if (record->kind == PhysicsJointKind::Revolute) return As<b2RevoluteJoint>(j)->GetMotorSpeed();
+    if (record->kind == PhysicsJointKind::Prismatic) return As<b2PrismaticJoint>(j)->GetMotorSpeed();
+    return As<b2WheelJoint>(j)->GetMotorSpeed();
+}
+float MotorMost(const PhysicsJoint* record) {
+    b2Joint* j = record->joint;
+    if (record->kind == PhysicsJointKind::Revolute) return As<b2RevoluteJoint>(j)->GetMaxMotorTorque();
+    if (record->kind == PhysicsJointKind::Prismatic) return As<b2PrismaticJoint>(j)->GetMaxMotorForce();
+    return As<b2WheelJoint>(j)->GetMaxMotorTorque();
+}
+bool MotorFits(const PhysicsJoint* record, float most, float speed) {
+    return Physics_CheckMotor(record->joint->GetBodyA(), record->joint->GetBodyB(), most, speed,
+                              PhysicsWorld_TimeStep(record->world), record->kind != PhysicsJointKind::Prismatic);
+}
+
+}  // namespace
+
 void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t number, float value) {
     b2Joint* j = record->joint;
     const PhysicsJointKind kind = record->kind;
     using K = PhysicsJointKind;
     switch (number) {
         case kJointMotorSpeed:
-            if (!HasMotor(kind) || !Physics_CheckJointValue(value)) return;
+            if (!HasMotor(kind) || !Physics_CheckJointValue(value) || !MotorFits(record, MotorMost(record), value))
+                return;
             WakeBodies(j);
             if (kind == K::Revolute) As<b2RevoluteJoint>(j)->SetMotorSpeed(value);
             if (kind == K::Prismatic) As<b2PrismaticJoint>(j)->SetMotorSpeed(value);
             if (kind == K::Wheel) As<b2WheelJoint>(j)->SetMotorSpeed(value);
             return;
         case kJointMaxMotorTorque:
-            if ((kind != K::Revolute && kind != K::Wheel) || !Physics_CheckJointValue(value)) return;
+            if ((kind != K::Revolute && kind != K::Wheel) || !Physics_CheckJointValue(value) ||
+                !MotorFits(record, value, MotorSpeed(record)))
+                return;
             if (kind == K::Revolute) As<b2RevoluteJoint>(j)->SetMaxMotorTorque(value);
             if (kind == K::Wheel) As<b2WheelJoint>(j)->SetMaxMotorTorque(value);
             return;
         case kJointMaxMotorForce:
-            if (kind == K::Prismatic && Physics_CheckJointValue(value))
+            if (kind == K::Prismatic && Physics_CheckJointValue(value) && MotorFits(record, value, MotorSpeed(record)))
                 As<b2PrismaticJoint>(j)->SetMaxMotorForce(value);
             return;
         case kJointLength1:

@@ -56,6 +56,24 @@ PhysicsBody* RecordOf(b2Body* b) {
     return inst->m_pPhysicsBody;
 }
 
+// What the checks before the library cannot foresee (forces that add up past
+// the largest single, extremes meeting in a contact) can still leave a body
+// not finite after a step; it would stay so for the rest of the run. Such a
+// body is reported once a step and put back where the step found it, at rest.
+void RestorePoisonedBodies(PhysicsWorld* world) {
+    bool reported = false;
+    for (b2Body* b = world->world->GetBodyList(); b != nullptr; b = b->GetNext()) {
+        if (Physics_IsBodyStateFinite(b)) continue;
+        if (!reported)
+            reported = !Physics_Check(false, "m_sweep.c.IsValid() && b2IsValid(m_sweep.a) && v.IsValid() && b2IsValid(w)");
+        const PhysicsBody* record = RecordOf(b);
+        b->SetTransform(record != nullptr ? b2Vec2(record->previousX, record->previousY) : b2Vec2_zero,
+                        record != nullptr ? record->previousAngle : 0.0f);
+        b->SetLinearVelocity(b2Vec2_zero);
+        b->SetAngularVelocity(0.0f);
+    }
+}
+
 struct ProfileSection {
     ProfileSection() {
         if (g_StepServices.profilerEnter != nullptr) g_StepServices.profilerEnter("PhysicsWorldUpdate");
@@ -113,7 +131,9 @@ void PhysicsWorld_Destroy(PhysicsWorld* world) {
 }
 
 void PhysicsWorld_SetGravity(PhysicsWorld* world, float x, float y) {
-    if (!Physics_Check(std::isfinite(x) && std::isfinite(y), "gravity.IsValid()")) return;
+    if (!Physics_Check(std::isfinite(x) && std::isfinite(y), "gravity.IsValid()") ||
+        !Physics_CheckGravity(world->world, b2Vec2(x, y), PhysicsWorld_TimeStep(world)))
+        return;
     world->world->SetGravity(b2Vec2(x, y));
     if (x == 0.0f && y == 0.0f) return;
     for (b2Body* b = world->world->GetBodyList(); b != nullptr; b = b->GetNext())
@@ -121,6 +141,10 @@ void PhysicsWorld_SetGravity(PhysicsWorld* world, float x, float y) {
 }
 
 float PhysicsWorld_InverseScale(const PhysicsWorld* world) { return 1.0f / world->scale; }
+
+float PhysicsWorld_TimeStep(const PhysicsWorld* world) {
+    return world->updateSpeed > 0 ? 1.0f / static_cast<float>(world->updateSpeed) : 1.0f;
+}
 
 PhysicsWorld* Physics_CurrentWorld() { return g_pRunRoom != nullptr ? g_pRunRoom->m_pPhysicsWorld : nullptr; }
 
@@ -152,6 +176,7 @@ void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bo
         if (PhysicsBody* record = RecordOf(b)) {
             record->previousX = b->GetPosition().x;
             record->previousY = b->GetPosition().y;
+            record->previousAngle = b->GetAngle();
         }
     }
     PhysicsWorld_UpdateSprings(world);
@@ -161,6 +186,7 @@ void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bo
         PhysicsParticles_Step(world, dt);
     }
     world->world->ClearForces();
+    RestorePoisonedBodies(world);
     PhysicsWorld_WriteBack(world);
     PhysicsWorld_DispatchContacts(world);
 }

@@ -107,11 +107,14 @@ PhysicsWorld* PhysicsWorld_CreateCopy(const PhysicsWorld* source);
 void PhysicsWorld_Destroy(PhysicsWorld* world);
 
 // Gravity in metres per second squared; a gravity other than (0, 0) wakes the
-// sleeping dynamic bodies. Non-finite values are refused.
+// sleeping dynamic bodies. Non-finite values are refused, and so is a gravity
+// a body of the world would weigh more than a single can hold under.
 void PhysicsWorld_SetGravity(PhysicsWorld* world, float x, float y);
 
 // 1 / scale in single precision.
 float PhysicsWorld_InverseScale(const PhysicsWorld* world);
+// The length of one library step: 1 / update speed (1 s for a world that does not step).
+float PhysicsWorld_TimeStep(const PhysicsWorld* world);
 
 // --- the step ---
 
@@ -128,7 +131,9 @@ PhysicsSubSteps PhysicsWorld_SubSteps(int32_t updateSpeed, int32_t roomSpeed);
 // One game step of the room's world: the path pass when paths are pending,
 // then (unless paused) previous positions, the sub-steps, forces cleared, the
 // bodies written back to their instances and the contacts dispatched as
-// collision events. Nothing at all for a room speed of 0 or less.
+// collision events. A body the sub-steps left with a position, angle or
+// velocity that is not finite is reported and put back where the step found
+// it, at rest. Nothing at all for a room speed of 0 or less.
 void PhysicsWorld_Update(PhysicsWorld* world, CRoom* room, int32_t roomSpeed, bool pathsPending);
 
 // Instance position and angle from every body of the world.

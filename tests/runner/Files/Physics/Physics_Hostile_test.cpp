@@ -37,7 +37,10 @@ TEST_F(PhysicsHostileTest, EachRefusedValueIsReportedAndChangesNothing) {
         const char* name;
         const char* report;
         std::function<void(PhysicsHostileTest*)> call;
+        std::function<void(PhysicsHostileTest*)> prepare = nullptr;  // before the box is measured
     };
+    // The box made as light as a finite mass can make it.
+    const auto featherweight = [](auto* t) { PhysicsBody_SetMassData(t->Box(), 1e-30f, 0.0f, 0.0f, 1e-30f); };
     const Case cases[] = {
         {"NaN gravity", "gravity.IsValid() ", [](auto* t) { PhysicsWorld_SetGravity(t->World(), kNaN, 0); }},
         {"infinite position", "position.IsValid() ", [](auto* t) { PhysicsBody_SetPosition(t->Box(), kInf, 0); }},
@@ -96,8 +99,49 @@ TEST_F(PhysicsHostileTest, EachRefusedValueIsReportedAndChangesNothing) {
                  f->friction = kNaN;
              });
          }},
+        // Finite values whose effect is not finite in single precision.
+        {"an 8-pixel box at a scale of 1e30", "b2IsValid(area) && b2IsValid(I) ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetBoxShape(f, 4e30f, 4e30f);
+                 f->density = 1.0f;
+             });
+         }},
+        {"a static box of half size 1e20", "b2IsValid(area) && b2IsValid(I) ",
+         [](auto* t) { t->BindBare([](PhysicsFixture* f) { PhysicsFixture_SetBoxShape(f, 1e20f, 1e20f); }); }},
+        {"density 3e38", "massData->IsValid() ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetBoxShape(f, 0.8f, 0.8f);
+                 f->density = 3e38f;
+             });
+         }},
+        {"density 3e38 set on the body", "massData->IsValid() ",
+         [](auto* t) { PhysicsBody_SetDensity(t->Box(), 0, 3e38f); }},
+        {"density 3e38 on an 8-pixel box: a mass gravity cannot weigh", "b2IsValid(m_mass * gravity) ",
+         [](auto* t) {
+             t->BindBare([](PhysicsFixture* f) {
+                 PhysicsFixture_SetBoxShape(f, 0.4f, 0.4f);
+                 f->density = 3e38f;
+             });
+         }},
+        {"a gravity the box cannot weigh under", "b2IsValid(m_mass * gravity) ",
+         [](auto* t) { PhysicsWorld_SetGravity(t->World(), 0, 3e38f); }},
+        {"force 3e38 on mass 1e-30", "b2IsValid(h * m_invMass * force) && b2IsValid(h * m_invI * torque) ",
+         [](auto* t) { PhysicsBody_ApplyForce(t->Box(), 10, 5, 3e38f, 3e38f); }, featherweight},
+        {"force 1e20 far off the centre", "b2IsValid(h * m_invMass * force) && b2IsValid(h * m_invI * torque) ",
+         [](auto* t) { PhysicsBody_ApplyForce(t->Box(), 1e20f, 5, 0, 1e20f); }},
+        {"torque 3e38 on inertia 1e-30", "b2IsValid(h * m_invI * torque) ",
+         [](auto* t) { PhysicsBody_ApplyTorque(t->Box(), 3e38f); }, featherweight},
+        {"impulse 3e38 on mass 1e-30",
+         "b2IsValid(m_invMass * impulse) && b2IsValid(m_invI * b2Cross(point - m_sweep.c, impulse)) ",
+         [](auto* t) { PhysicsBody_ApplyImpulse(t->Box(), 10, 5, 3e38f, 0); }, featherweight},
+        {"angular impulse 3e38 on inertia 1e-30", "b2IsValid(m_invI * impulse) ",
+         [](auto* t) { PhysicsBody_ApplyAngularImpulse(t->Box(), 3e38f); }, featherweight},
     };
     for (const Case& c : cases) {
+        Box()->body->ResetMassData();  // the mass its fixture gives
+        if (c.prepare) c.prepare(this);
         output.text.clear();
         const b2Vec2 position = Box()->body->GetPosition();
         const float mass = Box()->body->GetMass();
@@ -106,9 +150,35 @@ TEST_F(PhysicsHostileTest, EachRefusedValueIsReportedAndChangesNothing) {
         EXPECT_EQ(Box()->body->GetPosition(), position) << c.name;
         EXPECT_EQ(Box()->body->GetMass(), mass) << c.name;
         EXPECT_EQ(Inst(100002)->m_pPhysicsBody, nullptr) << c.name << ": nothing bound";
+        Box()->body->SetLinearVelocity(b2Vec2_zero);
+        Box()->body->SetAngularVelocity(0.0f);
     }
+    Box()->body->ResetMassData();
     Steps(3);  // the world still steps
     EXPECT_GT(Inst(100001)->y, 50.0f);
+    EXPECT_TRUE(Physics_IsBodyStateFinite(Box()->body));
+}
+
+// Forces that add up past the largest single in the library itself: the step
+// that leaves the body not finite is reported and undone, and the run goes on.
+TEST_F(PhysicsHostileTest, AStepThatLeavesABodyNotFiniteIsReportedAndUndone) {
+    SetUpRoom();
+    Steps(2);
+    const b2Vec2 centre = Box()->body->GetWorldCenter();
+    Box()->body->ApplyForce(b2Vec2(3e38f, 0), centre, true);
+    Box()->body->ApplyForce(b2Vec2(3e38f, 0), centre, true);
+    const b2Vec2 before = Box()->body->GetPosition();
+    output.text.clear();
+    Steps(1);
+    EXPECT_NE(output.text.find("m_sweep.c.IsValid() && b2IsValid(m_sweep.a) && v.IsValid() && b2IsValid(w) "),
+              std::string::npos)
+        << output.text;
+    EXPECT_TRUE(Physics_IsBodyStateFinite(Box()->body));
+    EXPECT_EQ(Box()->body->GetPosition(), before);
+    EXPECT_TRUE(std::isfinite(Inst(100001)->x) && std::isfinite(Inst(100001)->y));
+    const float y = Inst(100001)->y;
+    Steps(3);
+    EXPECT_GT(Inst(100001)->y, y) << "it falls on";
 }
 
 TEST_F(PhysicsHostileTest, WithTheAssertionHandlerARefusalIsARuntimeError) {

@@ -8,6 +8,8 @@ namespace {
 
 // Script arguments arrive finite; beyond the largest single they become infinite.
 constexpr double kHuge = 1e300;
+// A motor whose speed or force is finite, but not its effect in one step.
+constexpr const char* kMotorReport = "b2IsValid(motorSpeed * motorSpeed) && b2IsValid(h * maxMotorForce * invMass) ";
 
 class PhysicsJointHostileTest : public PhysicsJointRoomTest {
 public:
@@ -55,6 +57,12 @@ TEST_F(PhysicsJointHostileTest, RefusedCreationsReportAndMakeNothing) {
          {kGround, kBox1, 208, 108, -1, 1, 0}},
         {"negative friction torque", "b2IsValid(torque) && torque >= 0.0f ", "physics_joint_friction_create",
          {kGround, kBox1, 208, 108, 1, -1, 0}},
+        {"prismatic motor of force and speed 1e38", kMotorReport, "physics_joint_prismatic_create",
+         {kGround, kBox1, 208, 108, 0, 1, 0, 0, 0, 1e38, 1e38, 1, 0}},
+        {"revolute motor of torque and speed 1e38", kMotorReport, "physics_joint_revolute_create",
+         {kGround, kBox1, 208, 108, 0, 0, 0, 1e38, 1e38, 1, 0}},
+        {"wheel motor of speed 1e20", kMotorReport, "physics_joint_wheel_create",
+         {kGround, kBox1, 208, 108, 0, 1, 1, 10, 1e20, 2, 0.5, 0}},
     };
     for (const Case& c : cases) {
         output.text.clear();
@@ -90,6 +98,8 @@ TEST_F(PhysicsJointHostileTest, RefusedValuesReportAndChangeNothing) {
         {"NaN motor speed", "b2IsValid(value) ", revolute, 7, kNaN},
         {"infinite motor torque", "b2IsValid(value) ", revolute, 10, -kInf},
         {"NaN lower limit", "b2IsValid(value) ", revolute, 19, kNaN},
+        {"motor speed 1e20", kMotorReport, revolute, 7, 1e20f},
+        {"motor torque 1e38", kMotorReport, revolute, 10, 1e38f},
     };
     for (const Case& c : cases) {
         output.text.clear();
