@@ -449,13 +449,29 @@ void Request(int32_t id, Change&& change) {
 
 int32_t Audio_CreateSyncGroup(bool loops) {
     if (!Audio_IsOn()) return -1;
+    const auto live = std::count_if(s_groups.begin(), s_groups.end(), [](const auto& g) { return g != nullptr; });
+    if (live >= kMaxSyncGroups) {
+        TraceConsole->Output("Error: %d sync groups exist already, no more can be made\n", kMaxSyncGroups);
+        return -1;
+    }
     auto g = std::make_unique<SyncGroup>();
     g->loops = loops;
-    g->layers.resize(static_cast<size_t>(std::max(1, g_Audio.channelCount / 4)));
+    // A group whose source or buffers cannot be had could never play: refused.
+    AlCall(alGetError);
     AlCall(alGenSources, 1, &g->source);
+    if (AlCall(alGetError) != AL_NO_ERROR || g->source == 0) {
+        TraceConsole->Output("Error: no audio source is free for a sync group\n");
+        return -1;
+    }
+    AlCall(alGenBuffers, 2, g->buffers);
+    if (AlCall(alGetError) != AL_NO_ERROR) {
+        AlCall(alDeleteSources, 1, &g->source);
+        TraceConsole->Output("Error: no audio buffers for a sync group\n");
+        return -1;
+    }
+    g->layers.resize(static_cast<size_t>(std::max(1, g_Audio.channelCount / 4)));
     AlCall(alSourcef, g->source, static_cast<ALenum>(AL_GAIN), 0.0f);
     AlCall(alSourcei, g->source, static_cast<ALenum>(AL_SOURCE_RELATIVE), AL_TRUE);
-    AlCall(alGenBuffers, 2, g->buffers);
     Audio_CheckError("Audio_CreateSyncGroup");
     size_t slot = 0;
     while (slot < s_groups.size() && s_groups[slot] != nullptr) ++slot;

@@ -19,8 +19,10 @@
 #include <vector>
 
 constexpr int32_t kSyncBlockBytes = 65536;  // one mixed block: one OpenAL buffer
+constexpr int32_t kMaxSyncGroups = 128;     // live at once: each has a mixer thread and a source
 
-// -1 when audio or new audio is off, or the mixer thread cannot start (logged).
+// -1 when audio or new audio is off, when kMaxSyncGroups live already, when
+// no source or buffers can be had, or the mixer thread cannot start (each logged).
 int32_t Audio_CreateSyncGroup(bool loops);
 // Stops the mixer (told, then joined), frees the group and empties its slot.
 void Audio_DestroySyncGroup(int32_t group);

@@ -179,6 +179,41 @@ TEST_F(SyncGroupTest, TheSlotsRunOutAtAQuarterOfTheChannelsAndRefusalsAreNotCoun
     EXPECT_EQ(info.soundsAdded, 32) << "the refused sounds are not counted";
 }
 
+// Groups are bounded in number, and a group without a source of its own is refused.
+TEST_F(SyncGroupTest, GroupsAreBoundedAndEachNeedsASource) {
+    Audio_SetChannelCount(8);  // the pool leaves the device's other sources free
+    std::vector<int32_t> made;
+    for (int32_t i = 0; i < kMaxSyncGroups && made.size() == static_cast<size_t>(i); ++i) {
+        const int32_t group = Audio_CreateSyncGroup(false);
+        if (group >= 0) made.push_back(group);
+    }
+    ASSERT_EQ(made.size(), static_cast<size_t>(kMaxSyncGroups));
+    trace.text.clear();
+    EXPECT_EQ(Audio_CreateSyncGroup(false), -1);
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Error: 128 sync groups exist already, no more can be made"}));
+    Audio_DestroySyncGroup(made[5]);
+    EXPECT_EQ(Audio_CreateSyncGroup(true), made[5]) << "a freed slot makes room";
+    SyncGroup_DestroyAll();
+
+    // Every source of the device taken: the group is refused, not made silent.
+    std::vector<ALuint> taken;
+    for (int32_t i = 0; i < 4096; ++i) {
+        ALuint source = 0;
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR || source == 0) break;
+        taken.push_back(source);
+    }
+    trace.text.clear();
+    EXPECT_EQ(Audio_CreateSyncGroup(false), -1);
+    EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"Error: no audio source is free for a sync group"}));
+    ASSERT_FALSE(taken.empty());
+    alDeleteSources(1, &taken.back());
+    taken.pop_back();
+    EXPECT_GE(Audio_CreateSyncGroup(false), 0);
+    alDeleteSources(static_cast<ALsizei>(taken.size()), taken.data());
+}
+
 TEST_F(SyncGroupTest, AddingChecksTheSoundAndTheGroup) {
     AddSound(MakeWav(1, 16, 8000, 100));  // an uncompressed sound
     const int32_t ogg = AddOgg(ReadLayer("tiny_mono.ogg"));
