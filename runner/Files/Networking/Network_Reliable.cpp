@@ -21,7 +21,13 @@ struct ReliableResendEntry {
     int32_t port;
     int32_t socketIndex;
     int64_t lastSend;
+    uint32_t kind;
+    int32_t sends;
 };
+
+bool GoesTo(const ReliableResendEntry& e, int32_t socketIndex, const std::string& address, int32_t port) {
+    return e.socketIndex == socketIndex && e.port == port && e.address == address;
+}
 
 struct ReliablePeer {
     std::string address;
@@ -60,7 +66,20 @@ int32_t SendPacket(int32_t socketIndex, const char* address, int32_t port, uint3
     if (size > 0) std::memcpy(packet.data() + kReliableHeaderSize, data, static_cast<size_t>(size));
     Net_WriteU32(packet.data(), CRC32_Bytes(packet.data() + 4, static_cast<int32_t>(packet.size()) - 4));
     const int32_t result = SendRaw(socketIndex, address, port, packet);
-    s_resends.push_back(ReliableResendEntry{id, std::move(packet), address, port, socketIndex, Network_Now()});
+    if (kind == RELIABLE_ACK) {
+        // The oldest acknowledgement still waiting for this peer makes room.
+        const std::string to(address);
+        int32_t waiting = 0;
+        auto oldest = s_resends.end();
+        for (auto it = s_resends.begin(); it != s_resends.end(); ++it) {
+            if (it->kind != RELIABLE_ACK || !GoesTo(*it, socketIndex, to, port)) continue;
+            if (oldest == s_resends.end() || it->packetId < oldest->packetId) oldest = it;
+            ++waiting;
+        }
+        if (waiting >= kReliablePeerAcks) s_resends.erase(oldest);
+    }
+    s_resends.push_back(
+        ReliableResendEntry{id, std::move(packet), address, port, socketIndex, Network_Now(), kind, 1});
     return result;
 }
 
@@ -91,7 +110,7 @@ ReliablePeer& NewPeer(const char* address, int32_t port, int32_t socketIndex) {
         // What was waiting to go to it goes with it (acknowledgements to a
         // forged source would otherwise wait for an answer forever).
         s_resends.remove_if([&](const ReliableResendEntry& e) {
-            return e.socketIndex == quietest->socketIndex && e.port == quietest->port && e.address == quietest->address;
+            return GoesTo(e, quietest->socketIndex, quietest->address, quietest->port);
         });
         s_peers.erase(quietest);
     }
@@ -166,8 +185,11 @@ void Reliable_Pass() {
     if (s_resends.empty() || !Elapsed(s_resends.front().lastSend, kReliableResendSeconds)) return;
     ReliableResendEntry entry = std::move(s_resends.front());
     s_resends.pop_front();
+    // An acknowledgement sent often enough without an answer is given up.
+    if (entry.kind == RELIABLE_ACK && entry.sends >= kReliableAckSends) return;
     SendRaw(entry.socketIndex, entry.address, entry.port, entry.packet);
     entry.lastSend = Network_Now();
+    ++entry.sends;
     s_resends.push_back(std::move(entry));
 }
 

@@ -14,7 +14,10 @@
 // Bounds: at most kReliableMaxPeers peer records (the least recently heard
 // one makes room for a new peer, and the packets waiting to go to it are
 // dropped); a destroyed socket's packets are not sent
-// again (Reliable_ForgetSocket).
+// again (Reliable_ForgetSocket). A peer that never acknowledges cannot make
+// the acknowledgements to it pile up: each goes out at most
+// kReliableAckSends times, and at most kReliablePeerAcks wait for one peer
+// (a new one puts out the oldest).
 
 #include <cstdint>
 
@@ -23,6 +26,8 @@ constexpr int32_t kReliableWindow = 255;
 constexpr int32_t kReliableMaxPeers = 256;
 constexpr float kReliableResendSeconds = 3.0f;
 constexpr float kReliableAckSeconds = 1.0f;
+constexpr int32_t kReliableAckSends = 5;
+constexpr int32_t kReliablePeerAcks = 16;
 
 enum ReliablePacketKind : uint32_t {
     RELIABLE_PLAIN = 0,

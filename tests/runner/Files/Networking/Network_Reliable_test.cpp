@@ -182,4 +182,27 @@ TEST_F(ReliableTest, ForgedSourcesStayBounded) {
     EXPECT_LE(Reliable_PendingResends(), kReliableMaxPeers);
 }
 
+// A peer that sends and never acknowledges: the acknowledgements to it stay
+// few and are given up after a few sends; the script's own packets stay.
+TEST_F(ReliableTest, AnUnansweringPeerCannotPileUpAcknowledgements) {
+    EXPECT_EQ(Send("mine"), 4);
+    uint32_t id = 1;
+    for (int32_t round = 0; round < 40; ++round) {
+        for (int32_t i = 0; i < kReliableWindow - 1; ++i, ++id) {  // a full ring: acknowledged at once
+            const std::string packet = Packet(1, id, "x");
+            int32_t length = 0;
+            Reliable_Receive(socket_, reinterpret_cast<const uint8_t*>(packet.data()),
+                             static_cast<int32_t>(packet.size()), "127.0.0.1", peerPort_, &length);
+        }
+        s_now += kSecond / 10;
+        Reliable_Pass();
+    }
+    EXPECT_LE(Reliable_PendingResends(), 1 + kReliablePeerAcks);
+    for (int32_t pass = 0; pass < 2 * kReliableAckSends * (kReliablePeerAcks + 1); ++pass) {
+        s_now += 3 * kSecond + 1;
+        Reliable_Pass();
+    }
+    EXPECT_EQ(Reliable_PendingResends(), 1) << "only the script's own packet still waits";
+}
+
 }  // namespace
