@@ -23,4 +23,4 @@ cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game 
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 cd "$root/build-tsan"
 ctest --output-on-failure -j "$jobs" "$@" \
-  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest)([.:]|$)'
+  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|SendTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest)([.:]|$)'

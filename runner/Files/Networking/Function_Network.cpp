@@ -28,6 +28,7 @@
 #include "Files/Networking/Network_Reliable.h"
 #include "Files/Networking/Network_Table.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -292,6 +293,7 @@ void Network_Poll() {
             }
             vxSocket* socket = entry.socket;
             if (socket == nullptr) continue;
+            if (socket->UnsentBytes() > 0) socket->DrainUnsent(Timing_Time());
             socket->PollConnect();
             // Its connect event may have destroyed it.
             if (!entry.inUse || entry.socket != socket || socket->m_receive == nullptr || entry.ownedByServer ||

@@ -70,7 +70,7 @@ int32_t vxSocket::SendFramed(const void* data, int32_t length) {
     Net_WriteU32(m_send + 4, kNetPacketHeaderSize);
     Net_WriteU32(m_send + 8, static_cast<uint32_t>(length));
     if (length > 0) std::memcpy(m_send + kNetPacketHeaderSize, data, static_cast<size_t>(length));
-    return Send(m_send, length + static_cast<int32_t>(kNetPacketHeaderSize));
+    return SendWhole(m_send, length + static_cast<int32_t>(kNetPacketHeaderSize));
 }
 
 int32_t vxSocket::SendToFramed(const char* host, int32_t port, const void* data, int32_t length, bool framed) {

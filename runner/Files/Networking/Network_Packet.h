@@ -35,6 +35,9 @@ constexpr int32_t kNetConfirmLength = 12;
 // The most bytes one message may claim (header included): a longer one closes
 // the connection instead of sizing a buffer for it.
 constexpr int64_t kNetMaxMessageBytes = 16 * 1024 * 1024;
+// The most a socket keeps of framed messages its peer has not taken yet: one
+// message of the largest size.
+constexpr int64_t kNetMaxUnsentBytes = kNetMaxMessageBytes;
 
 inline uint32_t Net_ReadU32(const uint8_t* bytes) {
     uint32_t v = 0;

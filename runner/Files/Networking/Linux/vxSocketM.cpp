@@ -20,10 +20,13 @@
 #include "Files/Networking/Linux/Net_ErrorsM.h"
 #include "Files/Networking/Network_Clock.h"
 #include "Files/Networking/Network_Events.h"
+#include "Files/Networking/Network_Packet.h"
 #include "Files/Networking/Network_Reliable.h"
 #include "Files/Networking/Network_Table.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Timing.h"
 
 namespace {
 
@@ -267,11 +270,93 @@ void vxSocket::PollConnect() {
     }
 }
 
+// --- sending ---
+//
+// No send waits in the kernel: every write is MSG_DONTWAIT, and a socket in
+// blocking mode waits for room here, in short slices, until its send
+// time-out has passed in all (0: no waiting) or a quit is requested. The
+// rest of a framed message that did not fit is kept and goes out, before
+// anything sent later, as the socket drains (DrainUnsent, every step).
+
+int64_t vxSocket::SendDeadline() const {
+    const int flags = fcntl(m_handle, F_GETFL, 0);
+    const bool blocking = flags >= 0 && (flags & O_NONBLOCK) == 0;
+    const int64_t now = Timing_Time();
+    return blocking && m_sendTimeout > 0 ? now + int64_t{m_sendTimeout} * 1000 : now;
+}
+
+int32_t vxSocket::WriteBounded(const uint8_t* data, int32_t length, int64_t deadline) {
+    int32_t sent = 0;
+    while (sent < length) {
+        const ssize_t n = send(m_handle, data + sent, static_cast<size_t>(length - sent),
+                               m_flags | MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += static_cast<int32_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            g_NetLastError = Net_TakeErrno();
+            return sent > 0 ? sent : -1;
+        }
+        const int64_t leftUs = deadline - Timing_Time();
+        if (leftUs <= 0 || QuitRequest_Pending()) break;
+        WaitFor(m_handle, POLLOUT, static_cast<int>(std::min<int64_t>(leftUs / 1000 + 1, kNetSendSliceMs)));
+    }
+    return sent;
+}
+
+int32_t vxSocket::DrainUnsent(int64_t deadline) {
+    if (m_unsent.empty()) return 0;
+    const int32_t left = static_cast<int32_t>(m_unsent.size() - m_unsentAt);
+    const int32_t n = WriteBounded(m_unsent.data() + m_unsentAt, left, deadline);
+    if (n < 0) {  // the connection is broken: what waited cannot arrive whole any more
+        m_unsent.clear();
+        m_unsentAt = 0;
+        return n;
+    }
+    m_unsentAt += static_cast<size_t>(n);
+    if (m_unsentAt == m_unsent.size()) {
+        m_unsent.clear();
+        m_unsentAt = 0;
+    }
+    return 0;
+}
+
+int32_t vxSocket::UnsentBytes() const { return static_cast<int32_t>(m_unsent.size() - m_unsentAt); }
+
+int32_t vxSocket::SendWhole(const uint8_t* data, int32_t length) {
+    if (m_handle < 0) return -1;
+    if (int64_t{UnsentBytes()} + length > kNetMaxUnsentBytes) {
+        TraceConsole->Output("Error: %d bytes not sent to %s:%d, %d bytes of earlier messages still wait\n", length,
+                             m_peerText, m_peerPort, UnsentBytes());
+        return -1;
+    }
+    const int64_t deadline = SendDeadline();
+    const int32_t drained = DrainUnsent(deadline);
+    if (drained < 0) return drained;
+    int32_t sent = 0;
+    if (m_unsent.empty()) {
+        sent = WriteBounded(data, length, deadline);
+        if (sent < 0) return sent;
+    }
+    if (sent < length) {
+        if (m_unsentAt > 0) {  // the taken front makes room first
+            m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<std::ptrdiff_t>(m_unsentAt));
+            m_unsentAt = 0;
+        }
+        m_unsent.insert(m_unsent.end(), data + sent, data + length);
+    }
+    return length;
+}
+
 int32_t vxSocket::Send(const void* data, int32_t length) {
     if (m_handle < 0) return -1;
-    const ssize_t n = send(m_handle, data, static_cast<size_t>(length), m_flags | MSG_NOSIGNAL);
-    if (n < 0) Net_TakeErrno();
-    return static_cast<int32_t>(n);
+    const int64_t deadline = SendDeadline();
+    const int32_t drained = DrainUnsent(deadline);
+    if (drained < 0) return drained;
+    if (!m_unsent.empty()) return 0;  // an earlier message's rest goes first: nothing of this fits yet
+    return WriteBounded(static_cast<const uint8_t*>(data), length, deadline);
 }
 
 int32_t vxSocket::Receive(void* into, int32_t length, int32_t flags) {

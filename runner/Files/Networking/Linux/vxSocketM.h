@@ -10,7 +10,9 @@
 
 #include <netinet/in.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class Buffer_Standard;
 class vxServer;
@@ -49,6 +51,7 @@ constexpr int32_t kNetDefaultTimeoutMs = 120;
 constexpr int32_t kNetGreetingWaitMs = 5000;       // each wait of the blocking greeting
 constexpr int32_t kNetDatagramGrowth = 32768;
 constexpr int32_t kNetDebuggerSendTimeoutMs = 2000;  // each send of a debugger connection's reply
+constexpr int32_t kNetSendSliceMs = 50;              // a waiting send looks for a quit request this often
 
 class vxSocket {
 public:
@@ -70,7 +73,16 @@ public:
     int32_t Listen(int32_t backlog);
     int Accept();
     int32_t Connect(const char* host, int32_t port);
+    // Sends what fits within the send time-out (after the kept rest of
+    // earlier messages): the count, or a failure when nothing went out.
     int32_t Send(const void* data, int32_t length);
+    // Sends all the bytes or none: what does not fit now is kept and goes out
+    // as the socket drains. The length, or -1 when the kept bytes would pass
+    // kNetMaxUnsentBytes (nothing sent) or the connection fails.
+    int32_t SendWhole(const uint8_t* data, int32_t length);
+    // Sends what is kept, until the deadline (Timing_Time); a failure when the connection broke.
+    int32_t DrainUnsent(int64_t deadline);
+    int32_t UnsentBytes() const;
     int32_t Receive(void* into, int32_t length, int32_t flags);
     int32_t ReceiveFrom(void* into, int32_t length, int32_t flags, char addressText[16], int32_t* port);
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t length);
@@ -85,6 +97,12 @@ public:
     void ReadDatagrams();
     // Grows the receive buffer to at least `size` bytes (kept when larger).
     void GrowReceive(int32_t size);
+
+    // When a send must end: now for a non-blocking socket or a time-out of 0.
+    int64_t SendDeadline() const;
+    // Writes until all is out, the deadline passes or a quit is requested:
+    // the count, or a failure when nothing went out.
+    int32_t WriteBounded(const uint8_t* data, int32_t length, int64_t deadline);
 
     // --- framing and greeting (Network_Framing.cpp) ---
     int32_t SendFramed(const void* data, int32_t length);
@@ -128,5 +146,7 @@ public:
     int32_t m_sendTimeout = kNetDefaultTimeoutMs;
     int32_t m_expected = 0;  // 0 none started, -1 raw, else the whole message's length
     int32_t m_held = 0;
+    std::vector<uint8_t> m_unsent;  // the rest of framed messages, in order; taken from m_unsentAt
+    size_t m_unsentAt = 0;
     bool m_dead = false;  // destroyed: closed, deleted once no network code runs (NetSlot_Retire)
 };
