@@ -123,8 +123,21 @@ bool Http_Post(const char* url, const char* body, AsyncCompletion completion, As
     return true;
 }
 
+bool Http_IsToken(const char* text) {
+    if (text == nullptr || *text == '\0') return false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        const bool alphanumeric = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (!alphanumeric && std::strchr("!#$%&'*+-.^_`|~", *c) == nullptr) return false;
+    }
+    return true;
+}
+
 bool Http_Request(const char* url, const char* verb, const char* headers, const void* body,
                   AsyncCompletion completion, AsyncCleanup cleanup, void* userData, int32_t bodyLength) {
+    if (!Http_IsToken(verb)) {  // a line break in it would write request lines of its own
+        TraceConsole->Output("HttpError:the request method is not a token, the request is not sent\n");
+        return false;
+    }
     if (!OpenLibrary()) return false;
     if (body != nullptr && bodyLength < 0) bodyLength = static_cast<int32_t>(std::strlen(static_cast<const char*>(body)));
     Launch(new HTTP_REQ_CONTEXT_FULL(url, verb, headers, body, bodyLength, completion, cleanup, userData));

@@ -86,7 +86,9 @@ public:
 // or waits, and the cleanup is called once it is delivered or dropped.
 bool Http_Get(const char* url, int32_t unused, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
 bool Http_Post(const char* url, const char* body, AsyncCompletion completion, AsyncCleanup cleanup, void* userData);
-// A body length below 0 sends the text length of the body.
+// A body length below 0 sends the text length of the body. A verb that is
+// not an HTTP token (letters, digits and !#$%&'*+-.^_`|~) is refused: false
+// and a log line, nothing started.
 bool Http_Request(const char* url, const char* verb, const char* headers, const void* body,
                   AsyncCompletion completion, AsyncCleanup cleanup, void* userData, int32_t bodyLength);
 
@@ -103,6 +105,9 @@ bool Http_StartWaiting();
 // Shutdown: stops and joins every worker, then deletes every record the
 // client made (running, waiting or undelivered). The client can start again.
 void Http_Shutdown();
+
+// One or more of the characters an HTTP method or header name may hold.
+bool Http_IsToken(const char* text);
 
 // Workers running now.
 int32_t Http_RunningCount();

@@ -110,7 +110,7 @@ bool StartsWithName(const char* line, const char* name) {
 
 // The caller's header lines (CR LF separated) as a list, without any
 // Content-Length: the length sent is always that of the body sent.
-curl_slist* HeaderLines(const char* text, bool* hasAccept) {
+curl_slist* HeaderLines(const char* text, bool* hasAccept, bool* hasContentType) {
     curl_slist* list = nullptr;
     std::string line;
     for (const char* c = text != nullptr ? text : "";; ++c) {
@@ -120,6 +120,7 @@ curl_slist* HeaderLines(const char* text, bool* hasAccept) {
         }
         if (!line.empty() && !StartsWithName(line.c_str(), "Content-Length")) {
             if (StartsWithName(line.c_str(), "Accept")) *hasAccept = true;
+            if (StartsWithName(line.c_str(), "Content-Type")) *hasContentType = true;
             list = curl_slist_append(list, line.c_str());
         }
         line.clear();
@@ -135,8 +136,9 @@ bool SetMethod(CURL* easy, HTTP_REQ_CONTEXT_WIN32* record, curl_slist** headers)
     const bool isGet = std::strcmp(verb, "GET") == 0;
     bool ok = true;
     bool hasAccept = false;
+    bool hasContentType = false;
     if (full != nullptr) {
-        *headers = HeaderLines(full->m_pHeaders, &hasAccept);
+        *headers = HeaderLines(full->m_pHeaders, &hasAccept, &hasContentType);
     } else if (record->m_hasBody) {
         *headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
     }
@@ -148,6 +150,8 @@ bool SetMethod(CURL* easy, HTTP_REQ_CONTEXT_WIN32* record, curl_slist** headers)
              curl_easy_setopt(easy, CURLOPT_POSTFIELDS,
                               record->m_pBody != nullptr ? static_cast<const void*>(record->m_pBody) : "") == CURLE_OK;
         if (ok && std::strcmp(verb, "POST") != 0) ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb) == CURLE_OK;
+        // A general request sends only the caller's headers: no form type of libcurl's own.
+        if (full != nullptr && !hasContentType) *headers = curl_slist_append(*headers, "Content-Type:");
     } else if (isGet) {
         ok = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     } else {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +258,7 @@ TEST_F(HttpBuiltinTest, RequestBodiesAndHeadersComeFromTheScriptsValues) {
         {"a length past the buffer", {{"Content-Length", 50}}, "0123456789", std::string("0123456789") + std::string(6, '\0')},
         {"no length: the text up to the position", {}, std::string("abc\0def", 7), "abc"},
         {"a length that fits no integer", {{"Content-Length", "99999999999"}}, std::string("abc\0def", 7), "abc"},
+        {"the caller's own type", {{"Content-Type", "text/csv"}}, "", "text body"},
     };
     server_.On("/echo", HttpReply(200, "ok"));
     for (const Case& c : cases) {
@@ -283,10 +285,29 @@ TEST_F(HttpBuiltinTest, RequestBodiesAndHeadersComeFromTheScriptsValues) {
             if (std::string(key) != "Content-Length") {
                 EXPECT_EQ(seen.Header(key), Show(value.p())) << c.name;
             }
+        const bool typed = std::any_of(c.headers.begin(), c.headers.end(),
+                                       [](const auto& h) { return std::string(h.first) == "Content-Type"; });
+        if (!typed) {
+            EXPECT_FALSE(seen.HasHeader("Content-Type")) << c.name << ": no type the caller did not give";
+        }
         EXPECT_EQ(Answers().back().at("result"), "result=ok") << c.name << ": a sent buffer gives a string result";
         DsTable_Destroy(&g_DsMaps, map);
         if (buffer >= 0) Buffer_Delete(buffer);
     }
+}
+
+// A method must be an HTTP token: a line break in it would write request lines of its own.
+TEST_F(HttpBuiltinTest, AMethodThatIsNotATokenIsRefused) {
+    for (const char* method : {"GET\r\nX-Injected: 1", "GET\n", "GE T", "", "P\x80", "(GET)", "GET:"}) {
+        const int32_t before = Async_PeekNextId();
+        EXPECT_EQ(RealByName("http_request", {server_.Url("/text").c_str(), method, -1, "body"}), -1.0) << method;
+        EXPECT_EQ(Async_PeekNextId(), before) << method << ": nothing started";
+    }
+    const char* odd = "X-Odd!#$%&'*+-.^_`|~09";
+    RealByName("http_request", {server_.Url("/text").c_str(), odd, -1, ""});
+    AwaitAnswers(1);
+    ASSERT_EQ(server_.Requests().size(), 1u) << "only the token reached the server";
+    EXPECT_EQ(server_.Requests()[0].method, odd);
 }
 
 // The runner installs the client's poll in the asynchronous phase.
