@@ -65,6 +65,8 @@ bool Expired(int64_t since) { return Network_Now() - since > int64_t{g_NetConfig
 
 int32_t vxSocket::SendFramed(const void* data, int32_t length) {
     Net_TraceBytes("WRI : ", static_cast<const uint8_t*>(data), length);
+    // Whole or not at all: a message that could not be kept is not begun.
+    if (m_handle < 0 || !HasUnsentRoom(int64_t{length} + kNetPacketHeaderSize)) return -1;
     GrowBlock(&m_send, &m_sendSize, length + static_cast<int32_t>(kNetPacketHeaderSize));
     Net_WriteU32(m_send, kNetPacketMagic);
     Net_WriteU32(m_send + 4, kNetPacketHeaderSize);

@@ -309,7 +309,7 @@ int32_t vxSocket::WriteBounded(const uint8_t* data, int32_t length, int64_t dead
 int32_t vxSocket::DrainUnsent(int64_t deadline) {
     if (m_unsent.empty()) return 0;
     const int32_t left = static_cast<int32_t>(m_unsent.size() - m_unsentAt);
-    const int32_t n = WriteBounded(m_unsent.data() + m_unsentAt, left, deadline);
+    const int32_t n = m_handle >= 0 ? WriteBounded(m_unsent.data() + m_unsentAt, left, deadline) : -1;
     if (n < 0) {  // the connection is broken: what waited cannot arrive whole any more
         m_unsent.clear();
         m_unsentAt = 0;
@@ -325,13 +325,15 @@ int32_t vxSocket::DrainUnsent(int64_t deadline) {
 
 int32_t vxSocket::UnsentBytes() const { return static_cast<int32_t>(m_unsent.size() - m_unsentAt); }
 
+bool vxSocket::HasUnsentRoom(int64_t length) const {
+    if (int64_t{UnsentBytes()} + length <= kNetMaxUnsentBytes) return true;
+    TraceConsole->Output("Error: %lld bytes not sent to %s:%d, %d bytes of earlier messages still wait\n",
+                         static_cast<long long>(length), m_peerText, m_peerPort, UnsentBytes());
+    return false;
+}
+
 int32_t vxSocket::SendWhole(const uint8_t* data, int32_t length) {
     if (m_handle < 0) return -1;
-    if (int64_t{UnsentBytes()} + length > kNetMaxUnsentBytes) {
-        TraceConsole->Output("Error: %d bytes not sent to %s:%d, %d bytes of earlier messages still wait\n", length,
-                             m_peerText, m_peerPort, UnsentBytes());
-        return -1;
-    }
     const int64_t deadline = SendDeadline();
     const int32_t drained = DrainUnsent(deadline);
     if (drained < 0) return drained;
@@ -428,6 +430,8 @@ int32_t vxSocket::Available() const {
 int32_t vxSocket::Close() {
     if (m_handle < 0) return -1;
     CloseHandle(&m_handle);
+    m_unsent.clear();  // nothing can carry it any more
+    m_unsentAt = 0;
     return 0;
 }
 

@@ -76,9 +76,12 @@ public:
     // Sends what fits within the send time-out (after the kept rest of
     // earlier messages): the count, or a failure when nothing went out.
     int32_t Send(const void* data, int32_t length);
-    // Sends all the bytes or none: what does not fit now is kept and goes out
-    // as the socket drains. The length, or -1 when the kept bytes would pass
-    // kNetMaxUnsentBytes (nothing sent) or the connection fails.
+    // Whether `length` more bytes may be kept (kNetMaxUnsentBytes in all);
+    // logs the refusal when not.
+    bool HasUnsentRoom(int64_t length) const;
+    // Sends all the bytes: what does not fit now is kept (the caller has
+    // checked the room) and goes out as the socket drains. The length, or a
+    // failure when the connection fails before any of it went out.
     int32_t SendWhole(const uint8_t* data, int32_t length);
     // Sends what is kept, until the deadline (Timing_Time); a failure when the connection broke.
     int32_t DrainUnsent(int64_t deadline);

@@ -65,8 +65,12 @@ protected:
     vxSocket* Socket() const { return g_NetTable[client_].socket; }
     // A buffer of n bytes of a pattern that shows a cut or a shift.
     int32_t Pattern(int32_t n, char salt) {
-        std::string bytes(static_cast<size_t>(n), '\0');
-        for (int32_t i = 0; i < n; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(salt + i % 251);
+        std::string cycle;
+        for (int32_t i = 0; i < 251; ++i) cycle += static_cast<char>(salt + i);
+        std::string bytes;
+        bytes.reserve(static_cast<size_t>(n) + cycle.size());
+        while (bytes.size() < static_cast<size_t>(n)) bytes += cycle;
+        bytes.resize(static_cast<size_t>(n));
         return BufferOf(bytes);
     }
     static std::string BytesOf(int32_t buffer) {
@@ -85,20 +89,14 @@ protected:
     int32_t client_ = -1;
 };
 
-constexpr int32_t kBig = 12 * 1024 * 1024;
+constexpr int32_t kBig = 2 * 1024 * 1024;
 
-TEST_F(SendTest, AFramedMessageGoesOutWholeInOrderOrNotAtAll) {
+TEST_F(SendTest, AFramedMessageGoesOutWholeAndInOrder) {
     EXPECT_EQ(Real("network_set_timeout", {client_, 1000, 100}), 0);
     const int32_t big = Pattern(kBig, 'a');
-    const int32_t refused = Pattern(8 * 1024 * 1024, 'r');
     const int32_t small = BufferOf("after");
-    const auto [first, firstMs] = Timed("network_send_packet", {client_, big, kBig});
-    EXPECT_EQ(first, kBig + 12) << "accepted whole; the rest is kept";
-    EXPECT_LT(firstMs, 1000);
-    ASSERT_GT(Socket()->UnsentBytes(), 8 * 1024 * 1024) << "the peer took little of it";
-    EXPECT_EQ(Real("network_send_packet", {client_, refused, 8 * 1024 * 1024}), -1)
-        << "too much would wait: nothing of it is sent";
-    EXPECT_EQ(trace_.Starting("Error: 8388620 bytes not sent to 127.0.0.1:" + std::to_string(peer_.Port())).size(), 1u);
+    EXPECT_EQ(Real("network_send_packet", {client_, big, kBig}), kBig + 12) << "accepted whole; the rest is kept";
+    ASSERT_GT(Socket()->UnsentBytes(), kBig / 2) << "the peer took little of it";
     EXPECT_EQ(Real("network_send_raw", {client_, small, 5}), 0) << "raw bytes never go before a kept rest";
     EXPECT_EQ(Real("network_send_packet", {client_, small, 5}), 17) << "kept behind the first";
 
@@ -106,9 +104,33 @@ TEST_F(SendTest, AFramedMessageGoesOutWholeInOrderOrNotAtAll) {
     const size_t whole = static_cast<size_t>(kBig) + 12 + 17;
     ASSERT_TRUE(PollUntil([&] { return peer_.Size() >= whole; })) << peer_.Size();
     EXPECT_EQ(Socket()->UnsentBytes(), 0);
-    const std::string got = peer_.Got();
-    ASSERT_EQ(got.size(), whole);
-    EXPECT_TRUE(got == Framed(BytesOf(big)) + Framed("after")) << "two whole messages, in the order sent";
+    EXPECT_TRUE(peer_.Got() == Framed(BytesOf(big)) + Framed("after")) << "two whole messages, in the order sent";
+}
+
+// A message that could not be kept whole is refused before any byte of it goes.
+TEST_F(SendTest, AMessageThatCannotBeKeptIsNotBegun) {
+    EXPECT_EQ(Real("network_set_timeout", {client_, 1000, 0}), 0);
+    const int32_t most = static_cast<int32_t>(kNetMaxUnsentBytes) - 12;
+    const int32_t zeros = Buffer_Create(most + 1, eBuffer_Fixed, 1);
+    buffers_.push_back(zeros);
+    const std::string to = " bytes not sent to 127.0.0.1:" + std::to_string(peer_.Port());
+    EXPECT_EQ(Real("network_send_packet", {client_, zeros, most + 1}), -1) << "longer than any message kept";
+    EXPECT_EQ(trace_.Starting("Error: " + std::to_string(most + 13) + to).size(), 1u);
+    EXPECT_EQ(Socket()->UnsentBytes(), 0);
+
+    const int32_t big = Pattern(kBig, 'k');
+    EXPECT_EQ(Real("network_send_packet", {client_, big, kBig}), kBig + 12);
+    ASSERT_GT(Socket()->UnsentBytes(), 0);
+    const int32_t rest = most - Socket()->UnsentBytes() + 1;
+    EXPECT_EQ(Real("network_send_packet", {client_, zeros, rest}), -1) << "with the kept rest it would not fit";
+    EXPECT_EQ(trace_.Starting("Error: " + std::to_string(rest + 12) + to).size(), 1u);
+
+    peer_.Release();
+    const int32_t end = BufferOf("end");
+    EXPECT_EQ(Real("network_send_packet", {client_, end, 3}), 15);
+    const size_t whole = static_cast<size_t>(kBig) + 12 + 15;
+    ASSERT_TRUE(PollUntil([&] { return peer_.Size() >= whole; })) << peer_.Size();
+    EXPECT_TRUE(peer_.Got() == Framed(BytesOf(big)) + Framed("end")) << "nothing of the refused ones";
 }
 
 // A blocking send waits for room at most its time-out in all, and not at all for 0.

@@ -1,8 +1,8 @@
 // Sync groups on the loopback device: layers of different lengths and channel
 // counts mixed exactly in step, silent layers skipped and rejoining in step,
-// the slot limit, requests applied in the order made, the track position,
-// damaged and empty layers, an audio group unloading under a playing group,
-// and the mixer on its own thread.
+// the slot limit, the bound on groups and their need of a source, requests
+// applied in the order made, the track position, damaged and empty layers, an
+// audio group unloading under a playing group, and the mixer on its own thread.
 
 #include "Files/Sound/Audio_SyncGroup.h"
 
