@@ -44,6 +44,11 @@ void RotateRange(PhysicsParticleSystem* s, int32_t start, int32_t mid, int32_t e
         if (i < start || i >= end) return i;
         return i < mid ? i + end - mid : i + start - mid;
     };
+    if (!s->pairs.empty() || !s->triads.empty()) {
+        std::vector<int32_t> to(s->flags.size());
+        for (size_t i = 0; i < to.size(); ++i) to[i] = moved(static_cast<int32_t>(i));
+        PhysicsParticles_MoveBonds(s, to);
+    }
     for (PhysicsParticleGroup& g : s->groups) {
         if (!g.used || g.first == g.last) continue;
         const int32_t first = moved(g.first);
@@ -166,10 +171,15 @@ void PhysicsParticles_RemoveZombies(PhysicsParticleSystem* s) {
     const int32_t n = PhysicsParticles_Count(s);
     // newIndex[i]: the survivors before i, so a group's range maps to its survivors.
     std::vector<int32_t> newIndex(static_cast<size_t>(n) + 1);
+    // to[i]: where particle i goes, -1 for a zombie; only while there are bonds to move.
+    std::vector<int32_t> to;
+    if (!s->pairs.empty() || !s->triads.empty()) to.resize(n);
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i) {
         newIndex[i] = kept;
-        if ((s->flags[i] & kParticleZombie) != 0) continue;
+        const bool zombie = (s->flags[i] & kParticleZombie) != 0;
+        if (!to.empty()) to[i] = zombie ? -1 : kept;
+        if (zombie) continue;
         if (kept != i) {
             s->flags[kept] = s->flags[i];
             s->position[kept] = s->position[i];
@@ -180,6 +190,7 @@ void PhysicsParticles_RemoveZombies(PhysicsParticleSystem* s) {
         ++kept;
     }
     newIndex[n] = kept;
+    if (!to.empty()) PhysicsParticles_MoveBonds(s, to);
     for (PhysicsParticleGroup& g : s->groups) {
         if (!g.used) continue;
         g.first = newIndex[g.first];
@@ -230,6 +241,7 @@ int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s) {
     g.strength = d.strength;
     g.position = d.position;
     g.angle = d.angle;
+    PhysicsParticles_MakeBonds(s, g.first, g.last, g.strength);
     return id;
 }
 

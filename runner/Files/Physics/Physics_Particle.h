@@ -11,11 +11,18 @@
 // A group whose particles are all gone is not freed: its slot stays in use
 // and answers as an empty group.
 //
-// Flag bits are the particle library's public ones. Water (0), zombie (2),
-// wall (4) and viscous (32) move as their names say (Physics_ParticleStep.cpp);
-// the others (spring 8, elastic 16, powder 64, tensile 128, colour mixing 256,
-// destruction listener 512 and above) are kept and handed back unchanged but
-// move as water. Group flags are kept and handed back only.
+// Flag bits are the particle library's public ones, each with its own
+// behaviour in the step (Physics_ParticleStep.cpp): water (0), zombie (2),
+// wall (4), spring (8: pairs of neighbours made with the group keep their
+// distance), elastic (16: triads of neighbours keep their shape), viscous
+// (32), powder (64: repels, no pressure or cohesion, holds a slope), tensile
+// (128: surface tension) and colour mixing (256); the destruction listener
+// (512) and above are kept and handed back only. Group flags: solid (1: the
+// group's particles push other groups' particles out) and rigid (2: the
+// group moves as one body, its pose kept in the group); the others are kept
+// and handed back only. Pairs and triads are made when a group is made, from
+// the particles of the group that carry the flag, and follow their particles
+// through deletions and joins.
 //
 // Units are the library's: metres, radians, seconds. Main thread only.
 
@@ -31,7 +38,15 @@ struct PhysicsWorld;
 constexpr uint32_t kParticleWater = 0;
 constexpr uint32_t kParticleZombie = 1u << 1;
 constexpr uint32_t kParticleWall = 1u << 2;
+constexpr uint32_t kParticleSpring = 1u << 3;
+constexpr uint32_t kParticleElastic = 1u << 4;
 constexpr uint32_t kParticleViscous = 1u << 5;
+constexpr uint32_t kParticlePowder = 1u << 6;
+constexpr uint32_t kParticleTensile = 1u << 7;
+constexpr uint32_t kParticleColourMixing = 1u << 8;
+
+constexpr uint32_t kParticleGroupSolid = 1u << 0;
+constexpr uint32_t kParticleGroupRigid = 1u << 1;
 
 // Grid spacing of shape fills, times the particle diameter.
 constexpr float kParticleStride = 0.75f;
@@ -58,7 +73,8 @@ struct PhysicsParticleGroupDef {
     int32_t category = 0;
 };
 
-// A group: the particles [first, last), its flags and the pose it was made with.
+// A group: the particles [first, last), its flags and its pose: the pose it
+// was made with, moved with the group while it is rigid.
 struct PhysicsParticleGroup {
     bool used = false;
     int32_t first = 0;
@@ -76,6 +92,30 @@ struct PhysicsParticleGroupStats {
     b2Vec2 centre = b2Vec2_zero;
     b2Vec2 linearVelocity = b2Vec2_zero;
     float angularVelocity = 0.0f;
+};
+
+// Two spring particles of one group and the distance they keep.
+struct PhysicsParticlePair {
+    int32_t a, b;
+    float strength;  // the group's
+    float distance;
+};
+
+// Three elastic particles of one group and their shape: each one's offset
+// from the three's midpoint when the group was made.
+struct PhysicsParticleTriad {
+    int32_t a, b, c;
+    float strength;  // the group's
+    b2Vec2 pa, pb, pc;
+};
+
+// A particle within a diameter of a fixture, found at the start of a step.
+struct PhysicsParticleBodyContact {
+    int32_t index;
+    b2Body* body;
+    float weight;   // 1 - distance / diameter
+    b2Vec2 normal;  // from the particle to the body
+    float mass;     // the pair's effective mass along the normal
 };
 
 struct PhysicsParticleScratch;
@@ -98,6 +138,10 @@ struct PhysicsParticleSystem {
     // --- groups ---
     std::vector<PhysicsParticleGroup> groups;  // the group table; its size is the capacity
     PhysicsParticleGroupDef pending;
+
+    // --- bonds between the particles of a group, by particle index ---
+    std::vector<PhysicsParticlePair> pairs;
+    std::vector<PhysicsParticleTriad> triads;
 
     PhysicsParticleScratch* scratch = nullptr;  // the step's working arrays, kept between steps
 };
@@ -166,3 +210,23 @@ PhysicsParticleGroupStats PhysicsParticles_GroupStats(const PhysicsParticleSyste
 void PhysicsParticles_Step(PhysicsWorld* world, float dt);
 // Frees the step's working arrays.
 void PhysicsParticles_FreeScratch(PhysicsParticleSystem* s);
+
+// --- bonds and rigid groups (Physics_ParticleBonds.cpp, Physics_ParticleRigid.cpp) ---
+
+// Pairs (spring particles closer than a diameter) and triads (elastic
+// particles each within 1.5 strides of the other two) among the particles
+// [first, last), with the group's strength.
+void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t last, float strength);
+// Moves the bonds to the particles' new indices: to[i] is particle i's new
+// index, or -1 when it is gone (its bonds go with it).
+void PhysicsParticles_MoveBonds(PhysicsParticleSystem* s, const std::vector<int32_t>& to);
+// Springs pull each pair's predicted distance (after dt) toward its own, and
+// pairs stretched past the limit break; triads are turned back toward their
+// shape. Each corrects a quarter of the error per step, times the strength.
+void PhysicsParticles_SolveSprings(PhysicsParticleSystem* s, float dt);
+void PhysicsParticles_SolveElastic(PhysicsParticleSystem* s, float dt);
+// Each rigid group's particles take the group's rigid motion (its linear and
+// angular velocity over the step, after its particles' contacts with the
+// fixtures stop it as one body), and the group's pose follows it.
+void PhysicsParticles_SolveRigid(PhysicsParticleSystem* s, float dt,
+                                 const std::vector<PhysicsParticleBodyContact>& contacts);

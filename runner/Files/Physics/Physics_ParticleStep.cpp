@@ -4,12 +4,22 @@
 //
 //   zombies leave; neighbours within one diameter are found through a
 //   uniform grid of diameter-sized cells (the particles sorted by cell);
-//   fixtures within one diameter give body contacts; viscous particles
-//   average their neighbours' velocities; gravity; pressure pushes
-//   overlapping particles apart (and bodies back); damping takes out
-//   approach speed along each contact normal; speeds are limited to one
-//   diameter per sub-step; each particle's path is cast against the fixtures
-//   so none passes through; walls stand still; then positions move.
+//   fixtures within one diameter give body contacts; each contact's weight
+//   (1 at one spot, 0 a diameter apart) is summed per particle; viscous
+//   particles average their neighbours' velocities; powder particles repel
+//   and rub; tensile ones draw together at a free surface; solid groups push
+//   other groups' particles out; colour mixing particles share colours;
+//   gravity; pressure pushes overlapping particles apart (and bodies back),
+//   but not from powder or tensile particles' own weight; damping takes out
+//   approach speed along each contact normal; elastic triads and spring
+//   pairs pull toward their rest shape (Physics_ParticleBonds.cpp); speeds
+//   are limited to one diameter per sub-step; each particle's path is cast
+//   against the fixtures so none passes through; rigid groups take one
+//   rigid motion (Physics_ParticleRigid.cpp); walls stand still; then
+//   positions move.
+//
+// A behaviour runs only when some particle carries its flag (some group its
+// group flag), so water pays nothing for it.
 //
 // Every array is kept between steps, so a step allocates only while the
 // particle count grows.
@@ -27,6 +37,21 @@ constexpr float kPressureStrength = 0.05f;
 constexpr float kViscousStrength = 0.25f;
 constexpr float kMinWeight = 1.0f;
 constexpr float kMaxWeight = 5.0f;
+// Powder: the repulsion past this weight (closer than a stride), per unit of
+// weight as a part of the critical speed, and the part of the sliding speed
+// taken out at each contact, times its weight.
+constexpr float kPowderMinWeight = 1.0f - kParticleStride;
+constexpr float kPowderStrength = 0.5f;
+constexpr float kPowderFriction = 1.0f;
+// Surface tension, as parts of the critical speed: the pull of the pressure
+// deficit, the push along the surface's normal, and the most per contact.
+constexpr float kTensilePressure = 0.2f;
+constexpr float kTensileNormal = 0.2f;
+constexpr float kTensileMost = 0.5f;
+// A solid group's push on other groups' particles, as a part of the critical speed.
+constexpr float kSolidStrength = 0.5f;
+// Colour mixing: each step a touching pair moves this many 256ths of the way together.
+constexpr int32_t kColourMixing = 64;
 // Contacts a particle looks for with its neighbours: a pile of particles on
 // one spot costs this many per particle, not one per pair.
 constexpr int32_t kMaxContactsPerParticle = 32;
@@ -40,13 +65,7 @@ struct ParticleContact {
     uint32_t flags;
 };
 
-struct BodyContact {
-    int32_t index;
-    b2Body* body;
-    float weight;
-    b2Vec2 normal;  // from the particle to the body
-    float mass;
-};
+using BodyContact = PhysicsParticleBodyContact;
 
 struct FixtureChild {
     b2Fixture* fixture;
@@ -69,6 +88,8 @@ struct PhysicsParticleScratch {
     std::vector<Proxy> proxies;  // sorted by key, kept between steps (mostly sorted already)
     bool xOuter = false;         // keys are (column, row) rather than (row, column)
     std::vector<float> weight, accumulation;
+    std::vector<b2Vec2> surface;     // tensile: the contacts' normals summed per particle
+    std::vector<int32_t> groupOf;    // solid: each particle's group slot, -1 for none
     std::vector<ParticleContact> contacts;
     std::vector<BodyContact> bodyContacts;
     std::vector<FixtureChild> fixtures;
@@ -364,15 +385,19 @@ void Viscous(Step& st) {
     }
 }
 
-void Pressure(Step& st) {
+void ComputeWeight(Step& st) {
     PhysicsParticleScratch* k = st.k;
-    std::vector<b2Vec2>& vel = st.s->velocity;
     k->weight.assign(st.n, 0.0f);
     for (const BodyContact& c : k->bodyContacts) k->weight[c.index] += c.weight;
     for (const ParticleContact& c : k->contacts) {
         k->weight[c.a] += c.weight;
         k->weight[c.b] += c.weight;
     }
+}
+
+void Pressure(Step& st, uint32_t all) {
+    PhysicsParticleScratch* k = st.k;
+    std::vector<b2Vec2>& vel = st.s->velocity;
     // Pressure per unit of weight, as a velocity: the strength times the
     // speed of one diameter per step (density cancels out, so extreme
     // densities cannot overflow it).
@@ -380,6 +405,10 @@ void Pressure(Step& st) {
     k->accumulation.resize(st.n);
     for (int32_t i = 0; i < st.n; ++i)
         k->accumulation[i] = std::max(0.0f, std::min(k->weight[i], kMaxWeight) - kMinWeight);
+    // Powder and tensile particles make no pressure of their own.
+    if ((all & (kParticlePowder | kParticleTensile)) != 0)
+        for (int32_t i = 0; i < st.n; ++i)
+            if ((st.s->flags[i] & (kParticlePowder | kParticleTensile)) != 0) k->accumulation[i] = 0.0f;
     for (const BodyContact& c : k->bodyContacts) {
         const b2Vec2 p = st.s->position[c.index];
         const float h = k->accumulation[c.index] + c.weight;
@@ -412,6 +441,108 @@ void Damping(Step& st) {
         const b2Vec2 f = (damping * c.weight * vn) * c.normal;
         vel[c.a] += f;
         vel[c.b] -= f;
+    }
+}
+
+// --- behaviours of flagged particles ---
+
+// Powder particles closer than a stride push apart, and the sliding speed
+// along each contact is taken out, so a heap holds its slope.
+void Powder(Step& st) {
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    const float push = kPowderStrength * st.diameter * st.invDt;
+    for (const BodyContact& c : st.k->bodyContacts) {
+        if ((st.s->flags[c.index] & kParticlePowder) == 0) continue;
+        const b2Vec2 p = st.s->position[c.index];
+        b2Vec2 f = b2Vec2_zero;
+        if (c.weight > kPowderMinWeight) f = (c.mass * push * (c.weight - kPowderMinWeight)) * c.normal;
+        const b2Vec2 v = c.body->GetLinearVelocityFromWorldPoint(p) - vel[c.index];
+        const b2Vec2 slide = v - b2Dot(v, c.normal) * c.normal;
+        f -= (kPowderFriction * std::min(c.weight, 1.0f) * c.mass) * slide;
+        vel[c.index] -= st.particleInvMass * f;
+        Push(c.body, f, p);
+    }
+    for (const ParticleContact& c : st.k->contacts) {
+        if ((c.flags & kParticlePowder) == 0) continue;
+        b2Vec2 f = b2Vec2_zero;
+        if (c.weight > kPowderMinWeight) f = (push * (c.weight - kPowderMinWeight)) * c.normal;
+        const b2Vec2 v = vel[c.b] - vel[c.a];
+        const b2Vec2 slide = v - b2Dot(v, c.normal) * c.normal;
+        f -= (0.5f * kPowderFriction * std::min(c.weight, 1.0f)) * slide;
+        vel[c.a] -= f;
+        vel[c.b] += f;
+    }
+}
+
+// Surface tension: a particle with neighbours on one side only (at a free
+// surface) has a surface normal; touching tensile particles are pulled
+// together where there are few of them and pushed along their normals.
+void Tensile(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    std::vector<b2Vec2>& vel = st.s->velocity;
+    k->surface.assign(st.n, b2Vec2_zero);
+    for (const ParticleContact& c : k->contacts) {
+        if ((c.flags & kParticleTensile) == 0) continue;
+        const b2Vec2 n = ((1.0f - c.weight) * c.weight) * c.normal;
+        k->surface[c.a] -= n;
+        k->surface[c.b] += n;
+    }
+    const float critical = st.diameter * st.invDt;
+    for (const ParticleContact& c : k->contacts) {
+        if ((c.flags & kParticleTensile) == 0) continue;
+        const float h = k->weight[c.a] + k->weight[c.b];
+        const b2Vec2 sn = k->surface[c.b] - k->surface[c.a];
+        const float pull = kTensilePressure * critical * (h - 2.0f) + kTensileNormal * critical * b2Dot(sn, c.normal);
+        const float fn = std::min(pull, kTensileMost * critical) * c.weight;
+        const b2Vec2 f = fn * c.normal;
+        vel[c.a] -= f;
+        vel[c.b] += f;
+    }
+}
+
+// Particles of a solid group and particles of any other group (or none)
+// push apart as they touch.
+void Solid(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    PhysicsParticleSystem* s = st.s;
+    k->groupOf.assign(st.n, -1);
+    std::vector<uint8_t> solid(s->groups.size(), 0);
+    for (size_t g = 0; g < s->groups.size(); ++g) {
+        const PhysicsParticleGroup& group = s->groups[g];
+        if (!group.used) continue;
+        solid[g] = (group.groupFlags & kParticleGroupSolid) != 0;
+        for (int32_t i = group.first; i < group.last; ++i) k->groupOf[i] = static_cast<int32_t>(g);
+    }
+    const float push = kSolidStrength * st.diameter * st.invDt;
+    for (const ParticleContact& c : k->contacts) {
+        const int32_t ga = k->groupOf[c.a], gb = k->groupOf[c.b];
+        if (ga == gb || !((ga >= 0 && solid[ga]) || (gb >= 0 && solid[gb]))) continue;
+        const b2Vec2 f = (push * c.weight) * c.normal;
+        s->velocity[c.a] -= f;
+        s->velocity[c.b] += f;
+    }
+}
+
+// Moves one colour byte of each of a touching pair the fixed part of the way
+// toward the other (rounded to the nearest, so the two meet).
+void MixByte(uint8_t* a, uint8_t* b) {
+    const int32_t diff = static_cast<int32_t>(*b) - static_cast<int32_t>(*a);
+    const int32_t scaled = diff * kColourMixing;
+    const int32_t step = scaled >= 0 ? (scaled + 128) / 256 : -((-scaled + 128) / 256);
+    *a = static_cast<uint8_t>(*a + step);
+    *b = static_cast<uint8_t>(*b - step);
+}
+
+void ColourMixing(Step& st) {
+    std::vector<PhysicsParticleColour>& colour = st.s->colour;
+    for (const ParticleContact& c : st.k->contacts) {
+        if ((st.s->flags[c.a] & st.s->flags[c.b] & kParticleColourMixing) == 0) continue;
+        PhysicsParticleColour& a = colour[c.a];
+        PhysicsParticleColour& b = colour[c.b];
+        MixByte(&a.r, &b.r);
+        MixByte(&a.g, &b.g);
+        MixByte(&a.b, &b.b);
+        MixByte(&a.a, &b.a);
     }
 }
 
@@ -482,17 +613,28 @@ void PhysicsParticles_Step(PhysicsWorld* world, float dt) {
     Step st{s, s->scratch, world->world, PhysicsParticles_Count(s), dt, 1.0f / dt,
             PhysicsParticles_Diameter(s), 1.0f / PhysicsParticles_Diameter(s), PhysicsParticles_Mass(s),
             1.0f / PhysicsParticles_Mass(s)};
+    uint32_t allGroups = 0;
+    for (const PhysicsParticleGroup& g : s->groups)
+        if (g.used && g.first != g.last) allGroups |= g.groupFlags;
     BuildGrid(st);
     FindContacts(st);
     GatherFixtures(st, ParticleBounds(st));
     FindBodyContacts(st);
+    ComputeWeight(st);
     if ((all & kParticleViscous) != 0) Viscous(st);
+    if ((all & kParticlePowder) != 0) Powder(st);
+    if ((all & kParticleTensile) != 0) Tensile(st);
+    if ((allGroups & kParticleGroupSolid) != 0) Solid(st);
+    if ((all & kParticleColourMixing) != 0) ColourMixing(st);
     const b2Vec2 gravity = (dt * s->gravityScale) * world->world->GetGravity();
     for (b2Vec2& v : s->velocity) v += gravity;
-    Pressure(st);
+    Pressure(st, all);
     Damping(st);
+    if (!s->triads.empty()) PhysicsParticles_SolveElastic(s, dt);
+    if (!s->pairs.empty()) PhysicsParticles_SolveSprings(s, dt);
     LimitVelocity(st);
     Collide(st);
+    if ((allGroups & kParticleGroupRigid) != 0) PhysicsParticles_SolveRigid(s, dt, st.k->bodyContacts);
     if ((all & kParticleWall) != 0)
         for (int32_t i = 0; i < st.n; ++i)
             if ((s->flags[i] & kParticleWall) != 0) s->velocity[i].SetZero();

@@ -5,8 +5,7 @@
 
 #include <vector>
 
-#include "BytecodeGame.h"
-#include "RunnerExecutable.h"
+#include "PhysicsGame.h"
 
 namespace RunnerPhysicsParticlesTest {
 
@@ -31,19 +30,6 @@ std::string Manifest() {
 
 constexpr int kSteps = 180;  // 3 seconds
 
-// A built-in call with number arguments (pushed last first); its result stays on the stack.
-std::string Call(const std::string& name, const std::vector<double>& args) {
-    std::string code;
-    for (auto a = args.rbegin(); a != args.rend(); ++a) code += "    push.d " + std::to_string(*a) + "\n    conv.d.v\n";
-    return code + "    call.i " + name + " argc=" + std::to_string(args.size()) + "\n";
-}
-
-// Writes `label` followed by the value on top of the stack (taken off it).
-std::string PrintTop(const std::string& label) {
-    return "    pop.v.v $shown$\n    push.s \"" + label +
-           "\"\n    push.v $shown$\n    call.i string argc=1\n    add.v.s\n    call.i show_debug_message argc=1\n    popz.v\n";
-}
-
 // Create: particles of radius 2 pixels in a 60 x 40 box centred at (200, 150);
 // the group id and the count go to the output. Step kSteps: the count and the
 // group's centre, then a region delete over the whole room; step kSteps + 1:
@@ -57,29 +43,20 @@ std::string Code() {
 .entry pfl_Object_objMain_Create_0
     push.e 0
     pop.v.i $steps$
-)" + Call("physics_particle_set_radius", {2}) + "    popz.v\n" +
-           Call("physics_particle_group_begin", {0, 0, 200, 150, 0, 0, 0, 0, 0xFF0000, 1, 1, 7}) + "    popz.v\n" +
-           Call("physics_particle_group_box", {30, 20, 0}) + "    popz.v\n" +
-           Call("physics_particle_group_end", {}) + "    pop.v.v $group$\n    push.v $group$\n" + PrintTop("group ") +
-           Call("physics_particle_count", {}) + PrintTop("made ") + R"(
-.entry pfl_Object_objMain_Step_0
-    push.v $steps$
-    push.e 1
-    add.i.v
-    pop.v.v $steps$
-    push.v $steps$
-    push.e )" + std::to_string(kSteps) + R"(
-    set.i.v kind=3
-    bf later
-)" + Call("physics_particle_count", {}) + PrintTop("count ") +
+)" + PhysicsCall("physics_particle_set_radius", {2}) + "    popz.v\n" +
+           PhysicsCall("physics_particle_group_begin", {0, 0, 200, 150, 0, 0, 0, 0, 0xFF0000, 1, 1, 7}) +
+           "    popz.v\n" + PhysicsCall("physics_particle_group_box", {30, 20, 0}) + "    popz.v\n" +
+           PhysicsCall("physics_particle_group_end", {}) + "    pop.v.v $group$\n    push.v $group$\n" +
+           PrintTop("group ") + PhysicsCall("physics_particle_count", {}) + PrintTop("made ") +
+           PhysicsStepUntil(kSteps, "later") + PhysicsCall("physics_particle_count", {}) + PrintTop("count ") +
            "    push.v $group$\n    call.i physics_particle_group_get_centre_y argc=1\n" + PrintTop("centre y ") +
-           Call("physics_particle_delete_region_box", {200, 150, 400, 400}) + R"(    popz.v
+           PhysicsCall("physics_particle_delete_region_box", {200, 150, 400, 400}) + R"(    popz.v
 later:
     push.v $steps$
     push.e )" + after + R"(
     set.i.v kind=3
     bf done
-)" + Call("physics_particle_count", {}) + PrintTop("after delete ") + R"(    call.i game_end argc=0
+)" + PhysicsCall("physics_particle_count", {}) + PrintTop("after delete ") + R"(    call.i game_end argc=0
     popz.v
 done:
     exit.i
