@@ -90,6 +90,7 @@ struct PhysicsParticleScratch {
     std::vector<float> weight, accumulation;
     std::vector<b2Vec2> surface;     // tensile: the contacts' normals summed per particle
     std::vector<int32_t> groupOf;    // solid: each particle's group slot, -1 for none
+    std::vector<uint8_t> solid;      // solid: whether each group slot is solid
     std::vector<ParticleContact> contacts;
     std::vector<BodyContact> bodyContacts;
     std::vector<FixtureChild> fixtures;
@@ -506,7 +507,8 @@ void Solid(Step& st) {
     PhysicsParticleScratch* k = st.k;
     PhysicsParticleSystem* s = st.s;
     k->groupOf.assign(st.n, -1);
-    std::vector<uint8_t> solid(s->groups.size(), 0);
+    std::vector<uint8_t>& solid = k->solid;
+    solid.assign(s->groups.size(), 0);
     for (size_t g = 0; g < s->groups.size(); ++g) {
         const PhysicsParticleGroup& group = s->groups[g];
         if (!group.used) continue;
