@@ -4,7 +4,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <ctime>
+
+#include <sys/stat.h>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/IO/BufferedFile.h"
@@ -127,9 +131,8 @@ bool IniFile::LoadText() {
                                                            : LoadSave_ReadBundleFile(m_pFileName, &size);
     if (bytes == nullptr) return false;
     MemoryManager_Free(m_pText);
-    m_pText = CopyRange(reinterpret_cast<const char*>(bytes), size);
+    m_pText = reinterpret_cast<char*>(bytes);  // the read block is terminated: no copy
     m_TextLength = size;
-    MemoryManager_Free(bytes);
     return true;
 }
 
@@ -166,8 +169,11 @@ bool IniFile::ReadSection() {
     const size_t nameEnd = static_cast<size_t>(static_cast<const char*>(close) - text);
     auto* section = static_cast<IniSection*>(MEM_ALLOC(sizeof(IniSection)));
     section->name = CopyRange(text + nameStart, nameEnd - nameStart);
-    section->next = m_pSections;
-    m_pSections = section;
+    section->keys = nullptr;
+    section->next = nullptr;
+    *m_pSectionEnd = section;
+    m_pSectionEnd = &section->next;
+    m_pKeyEnd = &section->keys;
     m_Cursor = nameEnd + 1;
     return true;
 }
@@ -212,8 +218,9 @@ bool IniFile::ReadKey() {
     auto* key = static_cast<IniKey*>(MEM_ALLOC(sizeof(IniKey)));
     key->name = CopyRange(text + nameStart, nameEnd - nameStart);
     key->value = CopyRange(text + valueStart, valueEnd - valueStart);
-    key->next = m_pSections->keys;
-    m_pSections->keys = key;
+    key->next = nullptr;
+    *m_pKeyEnd = key;
+    m_pKeyEnd = &key->next;
     return true;
 }
 
@@ -225,6 +232,8 @@ bool IniFile::Parse() {
         static_cast<uint8_t>(m_pText[2]) == 0xBF)
         m_Cursor = 3;
     SkipBlanks();
+    m_pSectionEnd = &m_pSections;
+    while (*m_pSectionEnd != nullptr) m_pSectionEnd = &(*m_pSectionEnd)->next;
     if (ReadSection()) {
         while (m_Cursor < m_TextLength) {
             if (ReadKey()) continue;
@@ -240,19 +249,22 @@ bool IniFile::Parse() {
 
 // --- lookups ------------------------------------------------------------------
 
+// Of equal names the last one counts, as the file's reader sees them.
 IniSection* IniFile::FindSection(const char* name) const {
     if (name == nullptr) return nullptr;
+    IniSection* found = nullptr;
     for (IniSection* section = m_pSections; section != nullptr; section = section->next)
-        if (strcmp(section->name, name) == 0) return section;
-    return nullptr;
+        if (strcmp(section->name, name) == 0) found = section;
+    return found;
 }
 
 IniKey* IniFile::FindKey(const char* section, const char* key) const {
-    const IniSection* found = FindSection(section);
-    if (found == nullptr || key == nullptr) return nullptr;
-    for (IniKey* entry = found->keys; entry != nullptr; entry = entry->next)
-        if (strcmp(entry->name, key) == 0) return entry;
-    return nullptr;
+    const IniSection* inside = FindSection(section);
+    if (inside == nullptr || key == nullptr) return nullptr;
+    IniKey* found = nullptr;
+    for (IniKey* entry = inside->keys; entry != nullptr; entry = entry->next)
+        if (strcmp(entry->name, key) == 0) found = entry;
+    return found;
 }
 
 const char* IniFile::ReadString(const char* section, const char* key, const char* defaultValue) const {
@@ -285,18 +297,23 @@ bool IniFile::WriteString(const char* section, const char* key, const char* valu
         return false;
     }
     IniKey* entry = FindKey(section, key);
-    if (entry == nullptr) {
+    if (entry == nullptr) {  // new sections and keys go after the ones there are
         IniSection* found = FindSection(section);
         if (found == nullptr) {
             found = static_cast<IniSection*>(MEM_ALLOC(sizeof(IniSection)));
             found->name = MEM_STRDUP(section);
-            found->next = m_pSections;
-            m_pSections = found;
+            found->keys = nullptr;
+            found->next = nullptr;
+            IniSection** end = &m_pSections;
+            while (*end != nullptr) end = &(*end)->next;
+            *end = found;
         }
         entry = static_cast<IniKey*>(MEM_ALLOC(sizeof(IniKey)));
         entry->name = MEM_STRDUP(key);
-        entry->next = found->keys;
-        found->keys = entry;
+        entry->next = nullptr;
+        IniKey** end = &found->keys;
+        while (*end != nullptr) end = &(*end)->next;
+        *end = entry;
     }
     MemoryManager_Free(entry->value);
     entry->value = MEM_STRDUP(value != nullptr ? value : "");
@@ -383,20 +400,101 @@ char* IniFile::Serialise() {
 
 namespace {
 
-void CloseScriptIni() {
+// The save-area file as it stood when the script ini last read or wrote it:
+// while it still stands so, opening it again takes the kept ini instead of
+// reading and parsing the whole file anew. File times move in coarse ticks,
+// so a change made in the tick of the stamp could leave the times as they
+// were: a stamp taken that close to the file's last change is not trusted,
+// and the file is read again (a settled file is read once).
+struct IniFileStamp {
+    bool found = false;
+    bool settled = false;  // the file's last change lies well before the stamp
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+IniFileStamp IniFile_Stamp(const char* name) {
+    IniFileStamp stamp;
+    char resolved[kLoadSavePathCapacity];
+    struct stat info;
+    if (name == nullptr || !LoadSave_ResolveSavePath(resolved, sizeof resolved, name) || stat(resolved, &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.found = true;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified = info.st_mtim;
+    stamp.changed = info.st_ctim;
+    constexpr int64_t kTickNs = 50 * 1000 * 1000;  // well over the file times' coarse tick
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    stamp.settled = std::max(ns(info.st_mtim), ns(info.st_ctim)) + kTickNs < ns(now);
+    return stamp;
+}
+
+// True when `now` shows the file as `kept` saw it, and `kept` can be trusted.
+bool IniFile_SameStamp(const IniFileStamp& kept, const IniFileStamp& now) {
+    return kept.found && kept.settled && now.found && kept.device == now.device && kept.inode == now.inode &&
+           kept.size == now.size && kept.modified.tv_sec == now.modified.tv_sec &&
+           kept.modified.tv_nsec == now.modified.tv_nsec && kept.changed.tv_sec == now.changed.tv_sec &&
+           kept.changed.tv_nsec == now.changed.tv_nsec;
+}
+
+// The last closed script ini, with its file's stamp; null when none is kept.
+IniFile* KeptIni = nullptr;
+IniFileStamp KeptStamp;
+// The stamp of the open script ini's file when it was read.
+IniFileStamp OpenStamp;
+
+void ForgetKeptIni() {
+    delete KeptIni;
+    KeptIni = nullptr;
+    KeptStamp = IniFileStamp();
+}
+
+// Serialises (writing when changed) and gives up the script ini; the text goes
+// to *text when asked for, else it is dropped. A named ini whose file now
+// holds exactly what it holds is kept for the next open of that name; one
+// whose write failed is not (the file holds something else).
+void CloseScriptIni(char** text = nullptr) {
     if (ScriptIni == nullptr) return;
-    MemoryManager_Free(ScriptIni->Serialise());
-    delete ScriptIni;
+    const bool wrote = ScriptIni->m_Changed != 0;
+    char* serialised = ScriptIni->Serialise();
+    if (text != nullptr) *text = serialised;
+    else MemoryManager_Free(serialised);
+    ForgetKeptIni();
+    if (ScriptIni->m_pFileName != nullptr && ScriptIni->m_Changed == 0) {
+        KeptStamp = wrote ? IniFile_Stamp(ScriptIni->m_pFileName) : OpenStamp;
+        if (KeptStamp.found) KeptIni = ScriptIni;
+    }
+    if (KeptIni != ScriptIni) delete ScriptIni;
     ScriptIni = nullptr;
+    OpenStamp = IniFileStamp();
 }
 
 }  // namespace
 
 void Ini_Open(const char* name) {
     CloseScriptIni();
+    // Stamped before the read: a file changed while it is read is read again next time.
+    OpenStamp = IniFile_Stamp(name);
+    if (KeptIni != nullptr && strcmp(KeptIni->m_pFileName, name) == 0 && IniFile_SameStamp(KeptStamp, OpenStamp)) {
+        ScriptIni = KeptIni;
+        KeptIni = nullptr;
+        KeptStamp = IniFileStamp();
+        return;
+    }
+    ForgetKeptIni();
     ScriptIni = new IniFile(name, false);
     ScriptIni->Parse();
 }
+
+void Ini_ForgetKept() { ForgetKeptIni(); }
 
 void Ini_OpenFromString(const char* text) {
     CloseScriptIni();
@@ -406,9 +504,8 @@ void Ini_OpenFromString(const char* text) {
 
 char* Ini_Close() {
     if (ScriptIni == nullptr) return MEM_STRDUP("");
-    char* text = ScriptIni->Serialise();
-    delete ScriptIni;
-    ScriptIni = nullptr;
+    char* text = nullptr;
+    CloseScriptIni(&text);
     return text;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Ini files: sections of keys with text values.
 //
-// The parser and every write put new sections and keys at the head of their
-// lists, so lookups find the last of equal names and serialising reverses the
-// order. Serialising writes every value quoted, CR LF line ends, nothing else.
+// Sections and keys keep the order in which they were read; a write of a new
+// section or key puts it after the others, so a file read and written again
+// keeps its order. Of equal names, lookups find the last. Serialising writes
+// every value quoted, CR LF line ends, nothing else.
 // Names and values are byte strings (UTF-8 passes through).
 
 #include <cstddef>
@@ -68,6 +69,10 @@ public:
     uint8_t m_WriteFailed = 0;
 
 private:
+    // Where the parser puts the next section, and the next key of its section.
+    IniSection** m_pSectionEnd = &m_pSections;
+    IniKey** m_pKeyEnd = nullptr;
+
     bool LoadText();
     void SkipBlanks();
     bool ReadSection();
@@ -89,7 +94,12 @@ extern IniFile* ScriptIni;
 
 // Serialises (writing when changed) and frees the open script ini, then opens
 // name (parsed from the save area, else the bundle; a missing file is empty).
+// The last closed ini of a save-area file is kept in memory: while the file
+// stands as that ini read or wrote it (same file, size and times), opening it
+// again takes the kept ini and reads nothing.
 void Ini_Open(const char* name);
+// Drops the kept ini (the game ends, or starts again).
+void Ini_ForgetKept();
 // The same with a nameless ini parsed from text (null counts as empty); never written.
 void Ini_OpenFromString(const char* text);
 // Serialises, frees and forgets the script ini; returns the text (a new

@@ -66,6 +66,7 @@ void File_CloseAllOnExit() {
     // it forgot to close the file.
     TextFiles_CloseAll();
     MemoryManager_Free(Ini_Close());
+    Ini_ForgetKept();
     FileFind_Reset();
     Http_Shutdown();
 }

@@ -474,6 +474,7 @@ uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
         if (size < capacity) break;  // the end of the file
     }
     close(fd);
+    data[size] = 0;  // the loop leaves room for it: a text needs no copy to be terminated
     if (outSize != nullptr) *outSize = size;
     return data;
 }

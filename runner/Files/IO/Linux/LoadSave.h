@@ -32,8 +32,9 @@ bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // ---- Whole-file operations ------------------------------------------------------
 
-// New memory-manager block holding the file's bytes (not terminated), or null
-// when the file cannot be opened. An empty file gives a one-byte block and size 0.
+// New memory-manager block holding the file's bytes followed by a zero byte
+// (not counted in the size), or null when the file cannot be opened. An empty
+// file gives a one-byte block and size 0.
 // outSize may be null. The path is used as given (already resolved). Only a
 // regular file is read: a FIFO, a device or a socket is refused at once,
 // without waiting for a writer.

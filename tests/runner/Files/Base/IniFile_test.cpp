@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "../Code/ErrorCapture.h"
 #include "../IO/SaveAreaFixture.h"
@@ -65,6 +68,7 @@ class IniTest : public SaveAreaTest {
 protected:
     void TearDown() override {
         MemoryManager_Free(Ini_Close());
+        Ini_ForgetKept();
         SaveAreaTest::TearDown();
     }
     ErrorCapture errors;
@@ -74,17 +78,57 @@ TEST_F(IniTest, WritingThenClosingGivesTheExactFile) {
     Invoke(F_IniOpen, {Str("tessarin.ini")});
     Invoke(F_IniWriteString, {Str("Player"), Str("Name"), Str("Ann")});
     Invoke(F_IniWriteReal, {Str("Player"), Str("Score"), ScriptValue_Real(12)});
-    const std::string expected = "[Player]\r\nScore=\"12.000000\"\r\nName=\"Ann\"\r\n";
+    const std::string expected = "[Player]\r\nName=\"Ann\"\r\nScore=\"12.000000\"\r\n";
     EXPECT_EQ(Text(F_IniClose), expected);
     EXPECT_EQ(ReadText(save + "/tessarin.ini"), expected);
     EXPECT_FALSE(errors.Reported());
 
-    // Reading it back and writing one key reverses the order again.
-    Invoke(F_IniOpen, {Str("tessarin.ini")});
-    EXPECT_EQ(Text(F_IniReadString, {Str("Player"), Str("Name"), Str("")}), "Ann");
-    EXPECT_EQ(Real(F_IniReadReal, {Str("Player"), Str("Score"), ScriptValue_Real(0)}), 12.0);
-    Invoke(F_IniWriteString, {Str("Other"), Str("k"), Str("v")});
-    EXPECT_EQ(Text(F_IniClose), "[Other]\r\nk=\"v\"\r\n[Player]\r\nName=\"Ann\"\r\nScore=\"12.000000\"\r\n");
+    // Read back and written again, sections and keys keep their order; new ones come last.
+    for (const char* round : {"first", "second"}) {
+        SCOPED_TRACE(round);
+        Invoke(F_IniOpen, {Str("tessarin.ini")});
+        EXPECT_EQ(Text(F_IniReadString, {Str("Player"), Str("Name"), Str("")}), "Ann");
+        EXPECT_EQ(Real(F_IniReadReal, {Str("Player"), Str("Score"), ScriptValue_Real(0)}), 12.0);
+        Invoke(F_IniWriteString, {Str("Other"), Str("k"), Str("v")});
+        Invoke(F_IniWriteString, {Str("Player"), Str("Level"), Str("3")});
+        EXPECT_EQ(Text(F_IniClose), "[Player]\r\nName=\"Ann\"\r\nScore=\"12.000000\"\r\nLevel=\"3\"\r\n"
+                                    "[Other]\r\nk=\"v\"\r\n");
+    }
+}
+
+// The last closed ini is kept in memory, yet a file changed since is read
+// again: rewritten in place at once (same size, the same tick of the file
+// times), replaced, or removed.
+TEST_F(IniTest, OpeningAgainSeesTheFileAsItIsNow) {
+    const std::string path = save + "/kept.ini";
+    ASSERT_EQ(mkdir(save.c_str(), 0777), 0);
+    WriteText(path, "[S]\nk=1\n");
+    const auto open = [] { Invoke(F_IniOpen, {Str("kept.ini")}); };
+    const auto k = [] { return Text(F_IniReadString, {Str("S"), Str("k"), Str("none")}); };
+    open();
+    EXPECT_EQ(k(), "1");
+    open();  // closes and keeps it
+    EXPECT_EQ(k(), "1");
+    WriteText(path, "[S]\nk=2\n");
+    open();
+    EXPECT_EQ(k(), "2") << "rewritten in place";
+    Invoke(F_IniWriteString, {Str("S"), Str("k"), Str("3")});
+    MemoryManager_Free(Ini_Close());
+    EXPECT_EQ(ReadText(path), "[S]\r\nk=\"3\"\r\n");
+    open();
+    EXPECT_EQ(k(), "3") << "as written";
+    MemoryManager_Free(Ini_Close());
+    WriteText(save + "/other.ini", "[S]\nk=4\n");
+    ASSERT_EQ(rename((save + "/other.ini").c_str(), path.c_str()), 0);
+    open();
+    EXPECT_EQ(k(), "4") << "replaced";
+    MemoryManager_Free(Ini_Close());
+    ASSERT_EQ(remove(path.c_str()), 0);
+    open();
+    EXPECT_EQ(k(), "none") << "removed";
+    MemoryManager_Free(Ini_Close());
+    EXPECT_EQ(ReadText(path), "<missing>") << "an unchanged ini writes nothing";
+    EXPECT_FALSE(errors.Reported());
 }
 
 TEST_F(IniTest, ParsingRules) {
@@ -127,7 +171,7 @@ TEST_F(IniTest, ParsingRules) {
     a.OpenFromString(lf);
     b.OpenFromString(crlf);
     EXPECT_EQ(Serialised(a), Serialised(b));
-    EXPECT_EQ(Serialised(a), "[S]\r\nb=\"x\"\r\na=\"1\"\r\n");
+    EXPECT_EQ(Serialised(a), "[S]\r\na=\"1\"\r\nb=\"x\"\r\n");
     EXPECT_EQ(a.ReadInt("S", "a", 9), 1);
     EXPECT_EQ(a.ReadInt("S", "b", 9), 0);
     EXPECT_EQ(a.ReadInt("S", "none", 9), 9);
