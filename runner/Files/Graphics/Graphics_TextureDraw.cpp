@@ -305,10 +305,11 @@ bool GR_Texture_DrawTPEExt(TexturePageEntry* entry, float ox, float oy, float x,
 bool GR_Texture_DrawTPEPartExt(TexturePageEntry* entry, float left, float top, float width, float height, float x,
                                float y, float sx, float sy, float angle, uint32_t colour, float alpha) {
     const TextureSlot* slot = EntrySlot(entry, false);
-    if (slot == nullptr || entry->targetWidth <= 0 || entry->targetHeight <= 0) return false;
+    if (slot == nullptr) return false;
+    if (entry->targetWidth <= 0 || entry->targetHeight <= 0) return true;  // nothing kept: nothing to draw
     const Turn t = TurnOf(angle, kExtAngleThreshold);
     const Part p = CropPart(entry, left, top, width, height, x, y, sx, sy, t);
-    if (p.width <= 0 || p.height <= 0) return false;
+    if (p.width <= 0 || p.height <= 0) return true;  // an empty part draws nothing, and that is no failure
     Quad q;
     Rectangle(&q, p.x, p.y, 0.0f, 0.0f, p.width * sx, p.height * sy, t);
     const float rx = static_cast<float>(entry->sourceWidth) / static_cast<float>(entry->targetWidth);
@@ -328,7 +329,7 @@ bool GR_Texture_DrawTPEGeneral(TexturePageEntry* entry, float left, float top, f
     if (slot == nullptr) return false;
     const Turn t = TurnOf(angle, kGeneralAngleThreshold);
     const Part p = CropPart(entry, left, top, width, height, x, y, sx, sy, t);
-    if (p.width <= 0 || p.height <= 0) return false;
+    if (p.width <= 0 || p.height <= 0) return true;  // an empty part draws nothing, and that is no failure
     Quad q;
     Rectangle(&q, p.x, p.y, 0.0f, 0.0f, p.width * sx, p.height * sy, t);
     q.u0 = static_cast<float>(entry->sourceX + p.column) * slot->texelWidth;

@@ -4,7 +4,9 @@
 // in the open batch, with the current draw depth as z. Angles are radians;
 // a positive angle turns counter-clockwise on the y-down screen. Colours are
 // script colours 0x00BBGGRR with a separate alpha 0 to 1. The results are
-// true when something was drawn, false for a missing slot or entry.
+// true when something was drawn, false for a missing slot or entry; an empty
+// part of an entry (zero wide or high, or outside its kept rectangle) draws
+// nothing and gives true: it is no failure.
 // Main thread only.
 
 #include <cstdint>

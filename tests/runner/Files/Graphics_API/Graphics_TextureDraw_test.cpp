@@ -148,6 +148,27 @@ TEST_F(QuadTest, PartsThatReachPastTheKeptRectangleSampleOnlyIt) {
     }
 }
 
+// A slider at 0 draws a part zero pixels wide every frame: that draws nothing
+// and is no failure (the sprite draw logs every failed draw); a missing page
+// still is one.
+TEST_F(QuadTest, EmptyPartsDrawNothingWithoutFailing) {
+    const float empty[][4] = {{3, 5, 0, 10}, {3, 5, 20, 0}, {40, 5, 8, 8}, {3, 30, 8, 8}, {0, 0, 2, 2}};
+    for (const auto& part : empty) {
+        EXPECT_TRUE(GR_Texture_DrawTPEPartExt(&entry, part[0], part[1], part[2], part[3], 0, 0, 1, 1, 0, 0xFFFFFF, 1))
+            << part[0] << "," << part[1] << " " << part[2] << "x" << part[3];
+        EXPECT_TRUE(GR_Texture_DrawTPEGeneral(&entry, part[0], part[1], part[2], part[3], 0, 0, 1, 1, 0, 0xFFFFFF,
+                                              0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1))
+            << part[0] << "," << part[1] << " general";
+    }
+    TexturePageEntry nothingKept = entry;
+    nothingKept.targetWidth = 0;
+    EXPECT_TRUE(GR_Texture_DrawTPEPartExt(&nothingKept, 0, 0, 32, 24, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+    GraphicsFlush();
+    EXPECT_EQ(DrawCalls(), 0u);
+    entry.page = 99;
+    EXPECT_FALSE(GR_Texture_DrawTPEPartExt(&entry, 3, 5, 0, 10, 0, 0, 1, 1, 0, 0xFFFFFF, 1));
+}
+
 TEST_F(QuadTest, GeneralDrawsTakeFourCornerColours) {
     ASSERT_TRUE(GR_Texture_DrawGeneral(page, 10, 5, 20, 10, 0, 0, 1, 1, 0.005f, 0x0000FF, 0x00FF00, 0xFF0000,
                                        0xFFFFFF, 0.5f));
