@@ -46,9 +46,9 @@ void TConsole::OutputV(const char* format, va_list args) {
     if (s_debugForward != nullptr) s_debugForward(buffer);
 
     const char* logFile = m_target == kTraceTarget ? g_pDebugOutputFile : g_pOutputFile;
-    // Headless there is no standard output: warnings and errors without an
-    // -output file of their own join the -debugoutput log rather than vanish.
-    if (logFile == nullptr && m_target != kTraceTarget && g_isHeadless) logFile = g_pDebugOutputFile;
+    // Warnings and errors without an -output file of their own join the
+    // -debugoutput log, windowed as headless: the log holds every line.
+    if (logFile == nullptr && m_target != kTraceTarget) logFile = g_pDebugOutputFile;
     if (logFile != nullptr) {
         if (FILE* f = std::fopen(logFile, "a+")) {
             std::fputs(buffer, f);

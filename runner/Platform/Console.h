@@ -4,8 +4,9 @@
 // Two static consoles live for the whole run: the trace console (start-up
 // steps, loading; its file is the -debugoutput file) and the output console
 // (warnings, errors, the game's debug messages; its file is the -output file,
-// and headless without one the -debugoutput file). Both print to standard
-// output unless headless. `TErrStreamConsole` collects
+// and without one the -debugoutput file). Both print to standard output
+// unless headless, and both write their file: a line never reaches one of
+// standard output and the log only. `TErrStreamConsole` collects
 // formatted text in memory for the error report.
 
 #include <cstdarg>

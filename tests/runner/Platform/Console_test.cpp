@@ -53,14 +53,14 @@ TEST_F(ConsoleFiles, EachConsoleWritesItsOwnFile) {
     EXPECT_EQ(ReadFile(outputFile), "ERROR!!! :: boom\n");
 }
 
-// Where an output line lands when no -output file is named: headless (no
-// standard output either) in the -debugoutput log; in a window nowhere else
-// than standard output.
-TEST_F(ConsoleFiles, WithoutAnOutputFileTheOutputConsoleJoinsTheLogOnlyWhenHeadless) {
+// Where an output line lands when no -output file is named: in the
+// -debugoutput log, headless and in a window alike (a window's run prints it
+// to standard output as well), so a warning never misses the log.
+TEST_F(ConsoleFiles, WithoutAnOutputFileTheOutputConsoleJoinsTheLog) {
     const struct {
         bool headless;
-        const char* traceLog;
-    } cases[] = {{true, "Code_Load()\nERROR!!! :: boom\n"}, {false, "Code_Load()\n"}};
+        const char* standardOutput;
+    } cases[] = {{true, ""}, {false, "Code_Load()\nERROR!!! :: boom\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.headless ? "headless" : "in a window");
         std::remove(traceFile.c_str());
@@ -69,8 +69,8 @@ TEST_F(ConsoleFiles, WithoutAnOutputFileTheOutputConsoleJoinsTheLogOnlyWhenHeadl
         testing::internal::CaptureStdout();
         TraceConsole->Output("Code_Load()\n");
         OutputConsole->Output("ERROR!!! :: %s\n", "boom");
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(ReadFile(traceFile), c.traceLog);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.standardOutput);
+        EXPECT_EQ(ReadFile(traceFile), "Code_Load()\nERROR!!! :: boom\n");
         EXPECT_EQ(ReadFile(outputFile), "");
     }
 }
