@@ -139,16 +139,18 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
     CallScript(pfl_Script_MainCfgWriteHdr, self, other, Join(Global(G::CfgUserSectPrefix), "0"), 1);
     CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 1);
     LINE(6);
-    // A file that is not the game's is moved aside whole before a fresh one is written; one that
-    // cannot be moved (or is read-only) stays as it is, and the game runs on defaults without it.
+    // A file that is not the game's is kept aside before a fresh one is written; one that cannot
+    // be kept aside (or is read-only) stays as it is, and the game runs on defaults without it. A
+    // file far larger than the game ever writes is not the game's either: it is not even read.
     bool leftAlone = false;
+    const bool tooLarge = Cond(Call(B::file_exists, self, other, Global(G::CfgFile))) && CfgTooLarge(self, other);
     if (Cond(Call(B::file_exists, self, other, Global(G::CfgFile))) &&
-        !Cond(CallScript(pfl_Script_MainCfgReadHdr, self, other))) {
+        (tooLarge || !Cond(CallScript(pfl_Script_MainCfgReadHdr, self, other)))) {
         if (Cond(Global(G::Debug)))
             CallScript(pfl_Script_DLog, self, other, Join(name, "Warning: Deleting Cfg File: ", Global(G::CfgFile)));
         const bool readOnly =
             (Int(Call(B::file_attributes, self, other, Global(G::CfgFile), 0)) & kFileReadOnly) != 0;
-        const Local backup = readOnly ? Local("") : CfgKeepAside(self, other);
+        const Local backup = readOnly ? Local("") : CfgKeepAside(self, other, tooLarge);
         if (Eq(backup, "")) {
             leftAlone = true;
             CallScript(pfl_Script_MainCfgWriteHdr, self, other, Join(Global(G::CfgUserSectPrefix), "0"), 1);
@@ -159,7 +161,7 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
             Call(B::show_debug_message, self, other,
                  Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's: saved as ", backup));
             CallScript(pfl_Script_MainCfgClear, self, other);
-            Call(B::file_delete, self, other, Global(G::CfgFile));
+            CfgDelete(self, other);
             CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
             CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
         }

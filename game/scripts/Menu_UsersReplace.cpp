@@ -46,9 +46,11 @@ void ShowQuestion(CInstance*& self, CInstance*& other, const Local& text) {
     const Local x = Div(BuiltinGet(self, V::room_width) - w, 2);
     const Local window = CallScript(pfl_Script_lightui_create_window, self, other, x, 24, w, h,
                                     kTextReplaceCaption, 1);
+    // Over the on-screen keyboard, and its widgets over it.
+    constexpr double kWindowDepth = -90000, kWidgetDepth = -90100;
     Local children[5];
     WITH(Int(window)) {
-        BuiltinSet(self, V::depth, -90000);  // over the on-screen keyboard
+        BuiltinSet(self, V::depth, kWindowDepth);
         CallScript(pfl_Script_lightui_set_font_color, self, other, kWhite);
         children[0] = Widget(pfl_Script_lightui_create_label, self, other, 40, 70, text);
         const double bx = w / 4 - 40, by = 220;
@@ -62,7 +64,10 @@ void ShowQuestion(CInstance*& self, CInstance*& other, const Local& text) {
                              Global(G::TextTooltipConfirmNo));
     }
     // Placed at once: the on-screen keyboard asks from its Draw, before the widgets' next Step.
+    for (const Local* button : {&children[1], &children[3]})
+        SetWidget(*button, I::_baseDepth, kWidgetDepth);  // the depth a button takes back at every Step
     for (const Local& child : children) {
+        SetWidgetDepth(self, other, child, kWidgetDepth);
         WITH(Int(child)) { CallScript(pfl_Script_lightui_object_positioning, self, other); }
     }
 }

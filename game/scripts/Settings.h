@@ -60,11 +60,21 @@ Local CfgFreeSection(CInstance* self, CInstance* other);
 // free one, else Player0 (no stored player is taken over for the guest).
 Local CfgGuestSection(CInstance* self, CInstance* other);
 
-// Moves the settings file aside under the first backup name that is free
+// True when the settings file is far larger than any the game writes (twenty
+// players take a few kilobytes), or cannot be read whole: it is no settings
+// file of the game's, and is not read. Opens no ini file.
+bool CfgTooLarge(CInstance* self, CInstance* other);
+// Keeps the settings file aside under the first backup name that is free
 // ("tessarin.ini.bak", then "tessarin.ini.bak2" ...); a backup is never
-// replaced. The name it took, or "" when the file could not be moved (it is
-// then where it was, unchanged). Opens no ini file.
-Local CfgKeepAside(CInstance* self, CInstance* other);
+// replaced. The file is copied there, so that the settings file, which may be
+// a link to a file the player keeps elsewhere, stays where it is (CfgDelete
+// then empties it); with `unread` it is moved there whole instead, unread.
+// The name it took, or "" when nothing could be kept (the file is then where
+// it was, unchanged). Opens no ini file.
+Local CfgKeepAside(CInstance* self, CInstance* other, bool unread);
+// Empties the settings file where it is (through a link, which stays), or
+// makes it empty when it is gone. Opens no ini file.
+void CfgDelete(CInstance* self, CInstance* other);
 
 // While the settings file is the game's own: the header when a setter marked
 // it changed, then the current player's section when marked; clears the marks.

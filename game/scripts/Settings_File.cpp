@@ -124,7 +124,16 @@ ScriptValue* pfl_Script_MainCfgClear(CInstance* self, CInstance* other, ScriptVa
 
 namespace Shell {
 
-Local CfgKeepAside(CInstance* self, CInstance* other) {
+bool CfgTooLarge(CInstance* self, CInstance* other) {
+    constexpr double kLargestSettingsFile = 1024 * 1024;
+    const Local file = Call(B::file_bin_open, self, other, Global(G::CfgFile), 0);
+    if (Lt(file, 0)) return true;  // one that cannot be read whole is not read at all
+    const bool tooLarge = Gt(Call(B::file_bin_size, self, other, file), kLargestSettingsFile);
+    Call(B::file_bin_close, self, other, file);
+    return tooLarge;
+}
+
+Local CfgKeepAside(CInstance* self, CInstance* other, bool unread) {
     // Enough names for every damaged start a player would sit through.
     constexpr int32_t kBackupNames = 99;
     for (int32_t n = 1; n <= kBackupNames; ++n) {
@@ -132,10 +141,18 @@ Local CfgKeepAside(CInstance* self, CInstance* other) {
                                   : Join(Global(G::CfgFile), ".bak", Str(self, other, Local(n)));
         if (Cond(Call(B::file_exists, self, other, name)) || Cond(Call(B::directory_exists, self, other, name)))
             continue;  // an earlier backup, or something else in the way
-        // The rename never replaces what it finds, and moves the file whole or not at all.
-        return Cond(Call(B::file_rename, self, other, Global(G::CfgFile), name)) ? name : Local("");
+        // The rename never replaces what it finds, and moves the file whole or not at all; the
+        // copy is written whole under its new name or not at all.
+        if (unread) return Cond(Call(B::file_rename, self, other, Global(G::CfgFile), name)) ? name : Local("");
+        return Eq(Call(B::file_copy, self, other, Global(G::CfgFile), name), 0) ? name : Local("");
     }
     return Local("");
+}
+
+void CfgDelete(CInstance* self, CInstance* other) {
+    // Written empty in one step at the close, through a link as any write of the file is.
+    const Local file = Call(B::file_text_open_write, self, other, Global(G::CfgFile));
+    if (Ge(file, 0)) Call(B::file_text_close, self, other, file);
 }
 
 void CfgWriteChanged(CInstance* self, CInstance* other) {

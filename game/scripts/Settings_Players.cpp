@@ -102,7 +102,9 @@ ScriptValue* pfl_Script_MainCfgRead(CInstance* self, CInstance* other, ScriptVal
         if (Eq(userSection, "")) {
             if (Cond(Global(G::Debug))) CallScript(pfl_Script_ELog, self, other, Join(name, "User List is full"));
             userSection = PlayerSection(self, other, kMaxPlayers - 1);
-            // The last player's section is taken over: say so whatever the debug switch.
+            // The last player's section is taken over: it goes, and the new name starts in it
+            // as a new player does (below). Say so whatever the debug switch.
+            Call(B::ini_section_delete, self, other, userSection);
             Call(B::show_debug_message, self, other,
                  Join(name, " Warning: User List is full, ", userSection, " is taken over by ", userName));
         }

@@ -5,13 +5,21 @@
 # status 143 (a sanitizer build also fails here on a leak at exit).
 #   cmake -DEXE=<executable> -DLOG=<log file> -P HeadlessStart.cmake
 # Optionally a fresh save area SAVE holding "tessarin.ini" with the text
-# SETTINGS ("\r\n" for line ends) before the start, and a line EXPECT the log must hold.
+# SETTINGS ("\r\n" for line ends) before the start, made LARGE_MB megabytes
+# long (sparsely, zeros after the text) when given; a line EXPECT the log must
+# hold; and QUIT_MS, the most milliseconds the game may take to end after SIGTERM.
 file(REMOVE "${LOG}")
 if(DEFINED SAVE)
   file(REMOVE_RECURSE "${SAVE}")
   file(MAKE_DIRECTORY "${SAVE}")
   string(REPLACE "\\r\\n" "\r\n" settings "${SETTINGS}")
   file(WRITE "${SAVE}/tessarin.ini" "${settings}")
+  if(DEFINED LARGE_MB)
+    execute_process(COMMAND truncate -s ${LARGE_MB}M "${SAVE}/tessarin.ini" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "could not make the settings file ${LARGE_MB} MB long")
+    endif()
+  endif()
 endif()
 # The game runs in the background; once its log shows the main loop, it gets
 # SIGTERM. A game that ends by itself first keeps its own status; one that
@@ -25,13 +33,21 @@ while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null; do
   sleep 0.1
   i=$((i + 1))
 done
+signalled=$(date +%s%N)
 [ $i -lt 1200 ] || kill -KILL $pid
 wait $pid
+rc=$?
+echo "ended $(( ($(date +%s%N) - signalled) / 1000000 )) ms after the signal"
+exit $rc
 ]=])
 execute_process(COMMAND sh -c "${script}" "${EXE}" "${LOG}" RESULT_VARIABLE rc
                 OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 170)
 if(NOT rc EQUAL 143)
   message(FATAL_ERROR "the headless run ended with ${rc}, not through SIGTERM (143)\n${out}\n${err}")
+endif()
+string(REGEX MATCH "ended ([0-9]+) ms after the signal" ended "${out}")
+if(DEFINED QUIT_MS AND NOT CMAKE_MATCH_1 LESS_EQUAL QUIT_MS)
+  message(FATAL_ERROR "the game took ${CMAKE_MATCH_1} ms to end after SIGTERM, more than ${QUIT_MS}\n${out}")
 endif()
 file(READ "${LOG}" text)
 # The first room was entered and the game started; the quit signal ended it.
@@ -48,3 +64,14 @@ foreach(line "No room to enter" "COMPILATION ERROR" "Unknown built-in function" 
     message(FATAL_ERROR "the log says \"${line}\":\n${text}")
   endif()
 endforeach()
+# The large file is kept whole as the backup, and a fresh one of the game's own is in its place.
+if(DEFINED LARGE_MB)
+  file(SIZE "${SAVE}/tessarin.ini.bak" kept)
+  file(SIZE "${SAVE}/tessarin.ini" fresh)
+  math(EXPR whole "${LARGE_MB} * 1024 * 1024")
+  file(READ "${SAVE}/tessarin.ini" freshText)
+  string(FIND "${freshText}" "CfgGameId=\"Tessarin\"" at)
+  if(NOT kept EQUAL whole OR NOT fresh LESS 65536 OR at EQUAL -1)
+    message(FATAL_ERROR "the backup holds ${kept} bytes (not ${whole}), the fresh file ${fresh}:\n${freshText}")
+  endif()
+endif()

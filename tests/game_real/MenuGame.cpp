@@ -109,6 +109,26 @@ std::vector<WidgetRow> MenuTest::Widgets() {
     return rows;
 }
 
+std::string MenuTest::WindowHidesWhatItHolds() {
+    CInstance* self = Controller();
+    CInstance* other = self;
+    double window = 0;
+    size_t windows = 0;
+    for (CInstance* i : Compiled::With(O::obj_lightui_window, self, other)) {
+        window = Compiled::Num(Compiled::BuiltinGet(i, V::depth));
+        ++windows;
+    }
+    if (windows != 1) return std::to_string(windows) + " windows";
+    std::string hidden;
+    for (const WidgetRow& row : Widgets()) {
+        const double depth = Compiled::Num(Compiled::BuiltinGet(Instance_FindById(static_cast<int32_t>(row.instance)), V::depth));
+        if (row.object != O::obj_lightui_window && depth >= window)
+            hidden += "widget " + row.id + " of object " + std::to_string(row.object) + " at depth " +
+                      std::to_string(depth) + " under its window's " + std::to_string(window) + "\n";
+    }
+    return hidden;
+}
+
 std::optional<WidgetRow> MenuTest::WidgetById(const std::string& id) {
     for (const WidgetRow& row : Widgets())
         if (row.id == id) return row;

@@ -46,6 +46,8 @@ public:
     // Every widget of the kit in the room.
     static std::vector<WidgetRow> Widgets();
     static std::optional<WidgetRow> WidgetById(const std::string& id);
+    // With one window up: "" when its widgets are all drawn over it, else which are not.
+    static std::string WindowHidesWhatItHolds();
     static int32_t Count(int32_t object);
     static double First(int32_t object);  // the first instance's id, or -4
 };

@@ -5,6 +5,8 @@
 // restart of the game, and a new name asking first when every place is taken.
 
 #include <cstdio>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 #include <set>
 
@@ -93,6 +95,10 @@ std::string TwentyPlayers() {
         players["Player" + std::to_string(n)] = {{"CfgPlayerName0", n == 0 ? "Player 1" : n == 19 ? "Zed" : "P" + std::to_string(n)}};
     players["Player19"]["CfgLevel"] = "12";
     players["Player19"]["CfgTotScr"] = "3400";
+    players["Player19"]["CfgHighLevel"] = "14";
+    players["Player19"]["CfgMusic"] = "10";
+    players["Player19"]["CfgS0"] = "1000";
+    players["Player19"]["CfgS1"] = "2400";
     return SettingsText::Write("Player0", players);
 }
 
@@ -121,6 +127,7 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
         if (row.object == O::obj_lightui_label) question += GetText(Local(row.instance), I::_t) + "|";
     EXPECT_NE(question.find("Zed (Level 13, Score 3400)#would be replaced by Newcomer"), std::string::npos)
         << question;
+    EXPECT_EQ(WindowHidesWhatItHolds(), "") << "the question and its answers are drawn over their window";
     EXPECT_EQ(Ini(), before) << "nothing is written while the screen asks";
     Key(13);  // asking again changes nothing
     EXPECT_EQ(TakeRoomChange(), kRoomChangeNone);
@@ -138,6 +145,19 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
     EXPECT_EQ(players.count("Newcomer"), replaced ? 1u : 0u) << Ini();
     EXPECT_EQ(players.size(), 20u);
     EXPECT_EQ(Name(), replaced ? "Newcomer" : "Player 1");
+    if (!replaced) return;
+    // The new name starts as a new player: nothing of Zed's is left in his place.
+    const SettingsText::Keys fresh = SettingsText::Parse(Ini())["Player19"];
+    EXPECT_EQ(fresh.at("CfgPlayerName0"), "Newcomer");
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"CfgLevel", "0"}, {"CfgHighLevel", "0"}, {"CfgTotScr", "0"}, {"CfgMusic", "50"}, {"CfgS0", "0"}})
+        EXPECT_EQ(fresh.count(key) ? fresh.at(key) : "<none>", value) << key << "\n" << Ini();
+    EXPECT_EQ(fresh.count("CfgS1"), 0u) << Ini();
+    Script(pfl_Script_MainCreate);  // and so the next start finds the new player
+    EXPECT_EQ(Name(), "Newcomer");
+    EXPECT_EQ(Num(Global(G::CfgTotScr)), 0);
+    EXPECT_EQ(Num(Global(G::CfgLevel)), 0);
+    EXPECT_EQ(Num(Global(G::CfgMusic)), 50);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, MenuPlayersAllPlacesTaken,

@@ -188,20 +188,24 @@ TEST_P(ShellSaveArea, EveryPlayerIsInTheFileOrABackupAfterAStartAndAWrite) {
         EXPECT_EQ(info.st_mode & 0777, 0444u);
     }
     if (a.linked) {
+        // Another game's file is copied aside beside the link, and the fresh file written through it.
         struct stat info;
+        ASSERT_EQ(lstat(ini.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
+        SettingsText::Sections there = SettingsText::Parse(ReadFile(elsewhere + "settings.ini"));
+        EXPECT_EQ(there["Embervale"]["CfgGameId"], "Tessarin")
+            << "written through the link";
         if (foreign) {
-            EXPECT_EQ(ReadFile(elsewhere + "settings.ini"), original) << "the player's own file is left as it was";
+            ASSERT_EQ(lstat((ini + ".bak").c_str(), &info), 0);
+            EXPECT_TRUE(S_ISREG(info.st_mode)) << "the backup is a copy, not the link";
         } else {
-            ASSERT_EQ(lstat(ini.c_str(), &info), 0);
-            EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays a link";
-            EXPECT_EQ(SettingsText::Parse(ReadFile(elsewhere + "settings.ini"))["Player4"]["CfgMusic"], "30")
-                << "written through the link";
+            EXPECT_EQ(there["Player4"]["CfgMusic"], "30") << "written through the link";
         }
     }
     if (std::string(a.name) == "EarlierBackup") {
         EXPECT_EQ(ReadFile(save + kIni + ".bak"), "[Player0]\r\nCfgPlayerName0=\"Old\"\r\n") << "never replaced";
     }
-    if (foreign && !a.tmpfs && !a.readOnlyFile && !a.linked) {
+    if (foreign && !a.tmpfs && !a.readOnlyFile) {
         EXPECT_EQ(ReadFile(save + kIni + (a.place ? ".bak2" : ".bak")), original);
     }
     if (!foreign && !a.tmpfs && !a.readOnlyFile) {
