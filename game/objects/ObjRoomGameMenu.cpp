@@ -7,7 +7,10 @@ using namespace Menus;
 
 namespace {
 
-constexpr double kWidgetDepth = -80000;
+// The menu is above everything of the play room (the hint callout, the bonus
+// texts and the status line included), its widgets above its window.
+constexpr double kWindowDepth = -1500000;
+constexpr double kWidgetDepth = -1600000;
 
 // A command row: its icon and the label beside it.
 struct CommandRow {
@@ -45,7 +48,7 @@ void pfl_Object_ObjRoomGameMenu_Create_0(CInstance* self, CInstance* other) {
                    Slot(self, I::_MenuW), Slot(self, I::_MenuH), Global(G::TextMenuGamePause), 1);
     WITH(Int(window)) {
         CallScript(pfl_Script_lightui_set_font_color, self, other, kWhite);
-        BuiltinSet(self, V::depth, -70000);
+        BuiltinSet(self, V::depth, kWindowDepth);
         BuiltinSet(self, V::visible, 0);
         for (const CommandRow& row : kCommandRows) {
             const Local icon = Widget(pfl_Script_lightui_create_icon_button, self, other, 100, row.y, row.frame, row.id,

@@ -16,6 +16,8 @@ constexpr int32_t kMaxNameLength = 14;
 constexpr int32_t kShiftLockSteps = 60;
 // Steps between two deletions while backspace is held.
 constexpr int32_t kBackspaceRepeat = 8;
+// The size of the digits drawn in the corners of the letter keys, portrait.
+constexpr double kDigitScalePortrait = 0.5;
 
 // Labels of the three pages (letters, symbols, more symbols).
 const char* const kKeymap[kPages][kKeysPerPage] = {
@@ -138,8 +140,10 @@ void pfl_Object_ObjRoomUsersVkb_Draw_0(CInstance* self, CInstance* other) {
         if (page == 0 && i < 10) {
             Call(scratch_, B::draw_set_halign, self, other, 2);
             Call(scratch_, B::draw_set_valign, self, other, 0);
-            Call(scratch_, B::draw_text_color, self, other, cx + kw - 10, cy + 8, Label(self, 1, i), 0, 0, 0, 0,
-                 Local(Slot(self, I::ease_fase)) * 0.8);
+            // Small in the key's corner: the portrait keys are too narrow for two labels of one size.
+            const Local scale = Layout(1, kDigitScalePortrait);
+            Call(scratch_, B::draw_text_transformed_colour, self, other, cx + kw - 10, cy + 8, Label(self, 1, i), scale,
+                 scale, 0, 0, 0, 0, 0, Local(Slot(self, I::ease_fase)) * 0.8);
             Call(scratch_, B::draw_set_halign, self, other, 1);
             Call(scratch_, B::draw_set_valign, self, other, 1);
             Call(scratch_, B::draw_set_alpha, self, other, Slot(self, I::ease_fase));

@@ -15,6 +15,10 @@ void Part(CInstance* self, CInstance* other, const ScriptValue& sprite, const Sc
     Call(scratch_, B::draw_sprite_part, self, other, sprite, frame, a...);
 }
 
+// The panel sprite's frame is 10 pixels of white, and its last rows are the
+// shadow under the bottom edge.
+constexpr double kShadowRows = 6;
+
 }  // namespace
 
 // lightui_draw_window_panel(sprite, frame, corner, x, y, w, h): every piece from frame 0.
@@ -40,17 +44,19 @@ ScriptValue* pfl_Script_lightui_draw_window_panel(CInstance* self, CInstance* ot
     LINE(6);
     Call(scratch_, B::draw_rectangle, self, other, x, y + c, x + w - 1, y + h - c, 0);
     LINE(7);
-    Call(scratch_, B::draw_rectangle, self, other, x + c, y, x + w - 1 - c, y + h - 6, 0);
+    // Down to the last white row of the corners (a rectangle holds both its edges): the six
+    // rows below are the shadow's.
+    Call(scratch_, B::draw_rectangle, self, other, x + c, y, x + w - 1 - c, y + h - kShadowRows - 1, 0);
     LINE(8);
     Call(scratch_, B::draw_set_colour, self, other, Call(B::make_colour_rgb, self, other, 96, 72, 61));
     LINE(9);
     Call(scratch_, B::draw_rectangle, self, other, x + 10, y + c, x + w - 11, y + h - c, 0);
     LINE(10);
-    Call(scratch_, B::draw_rectangle, self, other, x + c, y + 10, x + w - 1 - c, y + h - 16, 0);
+    Call(scratch_, B::draw_rectangle, self, other, x + c, y + 10, x + w - 1 - c, y + h - kShadowRows - 11, 0);
     LINE(11);
     Slot(self, I::shadow_width) = w - c * 2;
     Slot(self, I::start_x) = x + c;
-    Slot(self, I::start_y) = y + h - 6;
+    Slot(self, I::start_y) = y + h - kShadowRows;
     Slot(self, I::grab_width) = 90;
     LINE(12);
     for (Slot(self, I::iteration) = 0;
@@ -59,7 +65,8 @@ ScriptValue* pfl_Script_lightui_draw_window_panel(CInstance* self, CInstance* ot
         const Local left = Slot(self, I::start_x) + Slot(self, I::iteration) * Slot(self, I::grab_width);
         Slot(self, I::sample_width) = Slot(self, I::grab_width);
         if (Gt(left + Slot(self, I::grab_width), x + w - c)) Slot(self, I::sample_width) = x + w - c - left;
-        Part(self, other, sprite, frame, 30, sh - 6, Slot(self, I::sample_width), 6, left, Slot(self, I::start_y));
+        Part(self, other, sprite, frame, 30, sh - kShadowRows, Slot(self, I::sample_width), kShadowRows, left,
+             Slot(self, I::start_y));
     }
     return result;
 }

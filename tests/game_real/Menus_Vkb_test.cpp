@@ -4,6 +4,7 @@
 // first when the new name would take the last stored player's place).
 
 #include <cstdio>
+#include <optional>
 
 #include "MenuGame.h"
 #include "SettingsText.h"
@@ -50,6 +51,28 @@ TEST_F(MenuVkb, SlidesInWithin26StepsAndStartsWithTheCurrentName) {
     Enter(R::RoomUsersVkb);
     Step(25);
     EXPECT_EQ(Get(Local(First(O::ObjRoomUsersVkb)), I::to), 1) << "still sliding after 25 steps";
+}
+
+// The digits of the top letter row stand in the keys' corners: full size on
+// the wide landscape keys, half size on the narrow portrait ones (where a
+// digit as large as the letter sat over it).
+TEST_F(MenuVkb, TheTopRowsDigitsAreSmallOnNarrowKeys) {
+    for (const bool upright : {false, true}) {
+        SCOPED_TRACE(upright ? "portrait" : "landscape");
+        std::optional<PortraitDisplay> portrait;
+        if (upright) portrait.emplace();
+        Enter(upright ? R::RoomUsersVkbP : R::RoomUsersVkb);
+        Step(26);
+        ClearDraws();
+        Step();
+        const std::vector<Recorded> digits = DrawsOf("draw_text_transformed_colour");
+        ASSERT_EQ(digits.size(), 10u);
+        EXPECT_EQ(digits[0].args[2], "1");
+        for (const Recorded& d : digits) {
+            EXPECT_EQ(d.Num(3), upright ? 0.5 : 1) << d.args[2];
+            EXPECT_EQ(d.Num(4), upright ? 0.5 : 1) << d.args[2];
+        }
+    }
 }
 
 TEST_F(MenuVkb, LettersShiftOneShotAndLockedAndTheLengthLimit) {
@@ -144,6 +167,7 @@ TEST_F(MenuVkb, GoWithEveryPlaceTakenAsksAndNoComesBackToTheKeyboard) {
     const std::optional<WidgetRow> no = WidgetById("ButtonKeep");
     ASSERT_TRUE(no.has_value());
     Step();  // the answers take their places
+    EXPECT_EQ(WindowHidesWhatItHolds(), "") << "the question and its answers are drawn over their window";
     const std::optional<WidgetRow> placed = WidgetById("ButtonKeep");
     Hover(static_cast<int32_t>(placed->absX) + 40, static_cast<int32_t>(placed->absY) + 40);
     Click(static_cast<int32_t>(placed->absX) + 40, static_cast<int32_t>(placed->absY) + 40);

@@ -3,6 +3,9 @@
 // it is made in, before it is ever drawn) or by its time-out of seven
 // seconds at the rooms' 50 steps a second.
 
+#include <algorithm>
+#include <set>
+
 #include "PlayFixtures.h"
 
 namespace RulesTest {
@@ -107,6 +110,35 @@ TEST_F(HintCallout, PressInItsFirstFrameClosesItUndrawn) {
     EXPECT_EQ(Command_InstanceNumber(O::ObjCBT), 0);
     EXPECT_EQ(Boxes(), 0u);
     for (const DrawCall& s : Draws(kDrawSprite, O::ObjCBT)) EXPECT_NE(s.numbers.at(0), Tessarin::Sprite::spr_char);
+}
+
+// Escape in the callout's first seconds: the pause menu comes above it, and
+// above everything else of the play room.
+TEST_F(HintCallout, ThePauseMenuIsAboveItAndEverythingElse) {
+    Global(G::TextTrain4Count) = 4;
+    EnterPlayRoom(kHintLevel, 8);
+    ASSERT_NE(Callout(), -4);
+    IO_QueueKeyDown(27, false);  // Escape
+    Step();
+    IO_QueueKeyUp(27);
+    const std::set<double> menuObjects = {O::obj_lightui_window, O::obj_lightui_icon_button, O::obj_lightui_label,
+                                          O::obj_lightui_slider};
+    double menuLowest = -1e18, roomHighest = 1e18;  // the menu's top is its least depth
+    size_t menuInstances = 0;
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(-3, self, other)) {  // every instance
+        const double depth = Num(Compiled::BuiltinGet(i, V::depth));
+        if (menuObjects.count(Num(Compiled::BuiltinGet(i, V::object_index)))) {
+            menuLowest = std::max(menuLowest, depth);
+            ++menuInstances;
+        } else {
+            roomHighest = std::min(roomHighest, depth);
+        }
+    }
+    EXPECT_GT(menuInstances, 8u);
+    EXPECT_LT(menuLowest, roomHighest) << "a play room instance is drawn over the pause menu";
+    EXPECT_EQ(Num(Global(G::GState)), 5) << "paused";
 }
 
 // Seven seconds at 50 steps a second: drawn 349 steps after its first step,

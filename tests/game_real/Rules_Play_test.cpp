@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndSeeds, PlayGames, ::testing::ValuesIn(GameCase
 TEST_F(Play, APortraitGameEndsToo) {
     Global(G::IsLandscape) = 0;
     const Outcome o = PlayGame(12, 77, {}, Tessarin::Room::RoomGameP);
-    EXPECT_EQ(InstanceOf(Board(0))->y, 510) << "player 0's board is the lower one";
+    EXPECT_EQ(InstanceOf(Board(0))->y, 504) << "player 0's board is the lower one";
     EXPECT_EQ(InstanceOf(Board(1))->y, 30);
     ExpectEndedWithRecountedScores(o, "portrait");
 }

@@ -2,6 +2,8 @@
 // recorded call by call: the panel's shadow pieces, bars, labels, justified
 // text, the tooltip's side, the on-screen keys, and the easing curves.
 
+#include <algorithm>
+
 #include "UiGame.h"
 
 namespace {
@@ -35,6 +37,26 @@ TEST_F(UiDrawing, WindowPanelShadowRunsInPiecesOf90ToTheRightCorner) {
         ASSERT_FALSE(colours.empty());
         EXPECT_EQ(colours.back().Num(0), 0x3D4860) << "the inside colour stays set";
     }
+}
+
+// The flat middle of a panel meets its corners: its white stops at the
+// corners' last white row (the sprite's seventh row from the bottom; the six
+// below are the shadow), its dark inside ten rows higher, where the corners'
+// frame begins. A rectangle holds both its edges.
+TEST_F(UiDrawing, WindowPanelMiddleEndsWhereItsCornersDo) {
+    const double sh = Compiled::Num(Builtin(Tessarin::Builtin::sprite_get_height, Spr::spr_lightui_window));
+    ClearDraws();
+    Run(pfl_Script_lightui_draw_window_panel, Spr::spr_lightui_window, 0, 60, 10, 20, 300, 200);
+    double colour = -1, whiteBottom = -1, darkBottom = -1;
+    for (const Recorded& r : Draws()) {
+        if (r.name == "draw_set_colour") colour = r.Num(0);
+        if (r.name != "draw_rectangle") continue;
+        double& bottom = colour == 0xFFFFFF ? whiteBottom : darkBottom;
+        bottom = std::max(bottom, r.Num(3));
+    }
+    const double cornerTop = 20 + 200 - 60;  // where the bottom corners are drawn, from the sprite's row sh - 60
+    EXPECT_EQ(whiteBottom, cornerTop + (sh - 7) - (sh - 60));
+    EXPECT_EQ(darkBottom, cornerTop + (sh - 17) - (sh - 60));
 }
 
 TEST_F(UiDrawing, BarsDrawTwoCapsAndTheMiddleOnce) {

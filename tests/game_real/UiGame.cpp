@@ -34,6 +34,7 @@ const Named kRecorded[] = {
     {"draw_clear_alpha", &B::draw_clear_alpha}, {"surface_free", &B::surface_free},
     {"draw_roundrect_color", &B::draw_roundrect_color}, {"draw_line_color", &B::draw_line_color},
     {"draw_line_width_color", &B::draw_line_width_color}, {"draw_rectangle_color", &B::draw_rectangle_color},
+    {"draw_text_transformed_colour", &B::draw_text_transformed_colour},
     {"audio_play_sound", &B::audio_play_sound},  // the click sound, to count it
 };
 
