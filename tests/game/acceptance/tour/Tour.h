@@ -48,6 +48,10 @@ int32_t PlaysSince(int32_t sound, int64_t frame);
 enum class Part { FirstStart, Returning };
 // Before the first frame: which run this is.
 void Stages_Select(Part part);
+// Before the returning player's start: the settings file in the save area gets
+// players of its own up to twenty places, Zed's the last. False when the file
+// had its last place taken already, or could not be written.
+bool Stages_FillPlaces();
 
 // The stage machine: one call per frame; true once every stage has run.
 bool Stages_Frame();

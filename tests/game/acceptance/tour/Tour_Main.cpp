@@ -365,6 +365,10 @@ int main(int argc, char** argv) {
         }
     }
     mkdir(Seen().saveFolder.c_str(), 0755);
+    if (returning && !Stages_FillPlaces()) {
+        std::fprintf(stderr, "tour: the returning player's settings file could not be given twenty players\n");
+        return 1;
+    }
     setenv("XDG_DATA_HOME", Seen().saveFolder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
     const std::string log = work + "/tour.log";

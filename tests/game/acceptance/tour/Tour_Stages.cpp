@@ -240,12 +240,186 @@ void ShowGameMenu() {
     for (CInstance* i : Compiled::With(O::obj_lightui_window, self, other)) i->visible = true;
 }
 
+// --- all twenty places taken ---------------------------------------------------------
+// The returning player's save area gets players of its own up to twenty
+// places (written by the tour before the game starts, not typed), the last
+// place Zed's with his progress: a new name then asks whose place it takes.
+
+constexpr char kLastPlayer[] = "Zed";
+constexpr char kZedQuestion[] = "Zed (Level 13, Score 3400)";
+
+std::string IniPath() { return Seen().saveFolder + "/Tessarin/tessarin.ini"; }
+
+// The names in the places Player0 to Player19.
+std::map<std::string, std::string> PlayersByPlace() {
+    std::map<std::string, std::string> players;
+    for (const auto& [section, keys] : ReadIni(IniPath()))
+        if (section.rfind("Player", 0) == 0 && keys.count("CfgPlayerName0") != 0)
+            players[section] = keys.at("CfgPlayerName0");
+    return players;
+}
+
+// The question's text (its labels joined) once it is up: "" while it is not, or
+// while its window hides any of its widgets (then a failure says which).
+std::string QuestionShown() {
+    if (!Widget("ButtonReplace") || !Widget("ButtonKeep")) return "";
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    double window = 0;
+    for (CInstance* i : Compiled::With(O::obj_lightui_window, self, other)) window = i->depth;
+    for (int32_t object : {O::obj_lightui_label, O::obj_lightui_icon_button})
+        for (CInstance* i : Compiled::With(object, self, other))
+            if (i->depth >= window)
+                Fail("a widget of the question (object " + std::to_string(object) + ") is drawn under its window");
+    std::string text;
+    for (const LabelRow& row : LabelRows()) text += row.text + "|";
+    return text;
+}
+
+// A question seen in full: whose place goes, to whom.
+void ExpectQuestion(const std::string& text, const std::string& newName) {
+    if (text.find(kZedQuestion) == std::string::npos || text.find("would be replaced by " + newName) == std::string::npos)
+        Fail("the question does not say that " + std::string(kZedQuestion) + " would be replaced by " + newName +
+             ": " + text);
+}
+
+// Clicks the object's first instance; false (and the failure) when there is none.
+bool ClickInstance(int32_t object, const char* missing) {
+    const std::optional<Point> at = InstanceCentre(object);
+    if (!at) {
+        Fail(missing);
+        return false;
+    }
+    Click(*at);
+    return true;
+}
+
+// Clicks the on-screen keys of the letters; false (and a failure) when one is not shown.
+bool ClickKeys(const std::string& letters) {
+    for (const char c : letters) {
+        const auto face = Seen().keyFaces.find(std::string(1, c));
+        if (face == Seen().keyFaces.end()) {
+            Fail(std::string("the on-screen keyboard shows no key ") + c);
+            return false;
+        }
+        Click(face->second);
+    }
+    return true;
+}
+
+// Holds the on-screen "Go" key down (it leaves while held); false while it is not drawn.
+bool HoldGo() {
+    const auto go = Seen().keyFaces.find("Go");
+    if (go == Seen().keyFaces.end()) return false;
+    Hold(go->second, 2);
+    return true;
+}
+
+// Phases 3 and 4 of a stage that entered a 21st name: the question read and
+// shot while the name screen stays, then answered.
+void AskAndAnswer(Progress& p, int32_t room, const std::string& newName, const std::string& answer) {
+    if (p.phase == 3) {
+        const std::string text = QuestionShown();
+        if (text.empty()) return;
+        if (!In(room)) Fail("the name screen was left before it asked");
+        ExpectQuestion(text, newName);
+        Shoot("Replace");
+        p.phase = 4;
+    } else if (Seen().shotRequest.empty()) {
+        PressWidget(answer);
+        p.phase = 5;
+    }
+}
+
+void AddReplaceStages(std::vector<Stage>& stages) {
+    static std::map<std::string, std::string> before;
+    static std::string screenNewName;
+    // The name entry opens on the keyboard the player last used: the on-screen one.
+    stages.push_back({"a 21st name on the on-screen keyboard, No keeps every player", -1, kStageFrameLimit,
+                      [](Progress& p) {
+                          switch (p.phase) {
+                              case 0:
+                                  before = PlayersByPlace();
+                                  if (before.size() != 20 || before["Player19"] != kLastPlayer)
+                                      Fail("the save area holds " + std::to_string(before.size()) +
+                                           " players, the last not " + kLastPlayer);
+                                  return PressOnArrival(p, R::RoomMainMenu, "ButtonNameChange");
+                              case 1: {
+                                  if (!Arrived(R::RoomUsersVkb) || Seen().keyFaces.count("a") == 0) return false;
+                                  const std::string added = "zoe";  // the keys append to the current name
+                                  screenNewName = s_expectedName + added;
+                                  if (!ClickKeys(added)) return false;
+                                  p.phase = 2;
+                                  return false;
+                              }
+                              case 2:
+                                  if (HoldGo()) p.phase = 3;
+                                  return false;
+                              case 3:
+                              case 4:
+                                  AskAndAnswer(p, R::RoomUsersVkb, screenNewName, "ButtonKeep");
+                                  return false;
+                              default:
+                                  if (!In(R::RoomUsersVkb) || Widget("ButtonKeep")) return false;
+                                  if (PlayersByPlace() != before) Fail("No changed the players kept");
+                                  if (GlobalText(G::CfgPlayerName, 0) != s_expectedName)
+                                      Fail("after No the player is \"" + GlobalText(G::CfgPlayerName, 0) + "\"");
+                                  return true;
+                          }
+                      }});
+    stages.push_back({"a 21st name typed, Yes replaces the last player", -1, kStageFrameLimit, [](Progress& p) {
+                          static const std::string typedNewName = "Newbie";
+                          switch (p.phase) {
+                              case 0: {
+                                  if (!In(R::RoomUsersVkb)) return false;
+                                  if (ClickInstance(O::ObjButtonKb, "the on-screen keyboard offers no typed name entry"))
+                                      p.phase = 1;
+                                  return false;
+                              }
+                              case 1:
+                                  if (!Arrived(R::RoomUsersKb)) return false;
+                                  for (int32_t i = 0; i < 14; ++i) Key(SDLK_BACKSPACE);
+                                  Type(typedNewName);
+                                  p.phase = 2;
+                                  return false;
+                              case 2:
+                                  PressWidget("ButtonOK");
+                                  p.phase = 3;
+                                  return false;
+                              case 3:
+                              case 4:
+                                  AskAndAnswer(p, R::RoomUsersKb, typedNewName, "ButtonReplace");
+                                  return false;
+                              default: {
+                                  if (!Arrived(R::RoomMainMenu)) return false;
+                                  if (GlobalText(G::CfgPlayerName, 0) != typedNewName)
+                                      Fail("after Yes the player is \"" + GlobalText(G::CfgPlayerName, 0) + "\"");
+                                  std::map<std::string, std::string> expected = before;
+                                  expected["Player19"] = typedNewName;
+                                  if (PlayersByPlace() != expected) Fail("Yes did not hand exactly Zed's place over");
+                                  // The new name starts as a new player: level 1, no scores, total 0.
+                                  IniSections ini = ReadIni(IniPath());
+                                  auto& fresh = ini["Player19"];
+                                  if (fresh["CfgLevel"] != "0" || fresh["CfgHighLevel"] != "0" ||
+                                      fresh["CfgTotScr"] != "0" || fresh["CfgS0"] != "0" || fresh.count("CfgS1") != 0)
+                                      Fail("the new player starts at level " + fresh["CfgLevel"] + " (highest " +
+                                           fresh["CfgHighLevel"] + ") with total " + fresh["CfgTotScr"] +
+                                           (fresh.count("CfgS1") != 0 ? ", a score of level 2" : ""));
+                                  if (GlobalNum(G::CfgTotScr) != 0 || GlobalNum(G::CfgLevel) != 0)
+                                      Fail("the new player plays on with a total of " +
+                                           std::to_string(GlobalNum(G::CfgTotScr)));
+                                  return true;
+                              }
+                          }
+                      }});
+}
+
 // --- the stages ---------------------------------------------------------------------
 
 // A whole game from the main menu, the next one started from its finished
 // screen's button (until that room is shown again), the pause menu leaving
 // that game while it runs, the high scores, and the quit.
-void AddGameStages(std::vector<Stage>& stages) {
+void AddGameStages(std::vector<Stage>& stages, bool replacing) {
     stages.push_back({"play a whole game", -1, kGameFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0: {
@@ -332,8 +506,13 @@ void AddGameStages(std::vector<Stage>& stages) {
                                   return false;
                               case 1:
                                   if (GlobalNum(G::GState) != 5) return false;
-                                  PressWidget("ButtonAbandon");
+                                  Shoot("Paused");  // the menu over everything of the play room
                                   p.phase = 2;
+                                  return false;
+                              case 2:
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  PressWidget("ButtonAbandon");
+                                  p.phase = 3;
                                   return false;
                               default: return In(R::RoomMainMenu);
                           }
@@ -359,6 +538,7 @@ void AddGameStages(std::vector<Stage>& stages) {
                               default: return In(R::RoomMainMenu);
                           }
                       }});
+    if (replacing) AddReplaceStages(stages);
     stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
@@ -397,7 +577,7 @@ std::vector<Stage> MakeStages(Part part) {
                                   Fail("the returning player is \"" + s_expectedName + "\", not the one the first start left");
                               return true;
                           }});
-        AddGameStages(stages);
+        AddGameStages(stages, true);
         return stages;
     }
     stages.push_back({"first-start name entry (typed)", -1, kStageFrameLimit, [](Progress& p) {
@@ -508,13 +688,8 @@ std::vector<Stage> MakeStages(Part part) {
                                   return PressOnArrival(p, R::RoomMainMenu, "ButtonNameChange");
                               case 1: {
                                   if (!Arrived(R::RoomUsersKb)) return false;
-                                  const std::optional<Point> toScreen = InstanceCentre(O::ObjButtonKbScreen);
-                                  if (!toScreen) {
-                                      Fail("the typed name entry offers no on-screen keyboard");
-                                      return false;
-                                  }
-                                  Click(*toScreen);
-                                  p.phase = 2;
+                                  if (ClickInstance(O::ObjButtonKbScreen, "the typed name entry offers no on-screen keyboard"))
+                                      p.phase = 2;
                                   return false;
                               }
                               case 2: {
@@ -531,24 +706,13 @@ std::vector<Stage> MakeStages(Part part) {
                                           Fail("the prompt runs into the name box (" + std::to_string(width) + " pixels)");
                                   }
                                   s_expectedName = GlobalText(G::CfgPlayerName, 0) + kScreenName;  // the keys append
-                                  for (const char c : std::string(kScreenName)) {
-                                      const auto face = Seen().keyFaces.find(std::string(1, c));
-                                      if (face == Seen().keyFaces.end()) {
-                                          Fail(std::string("the on-screen keyboard shows no key ") + c);
-                                          return false;
-                                      }
-                                      Click(face->second);
-                                  }
+                                  if (!ClickKeys(kScreenName)) return false;
                                   p.phase = 3;
                                   return false;
                               }
-                              case 3: {
-                                  const auto go = Seen().keyFaces.find("Go");
-                                  if (go == Seen().keyFaces.end()) return false;
-                                  Hold(go->second, 2);  // the key leaves while it is held down
-                                  p.phase = 4;
+                              case 3:
+                                  if (HoldGo()) p.phase = 4;
                                   return false;
-                              }
                               default:
                                   if (!In(R::RoomMainMenu)) return false;
                                   if (GlobalText(G::CfgPlayerName, 0) != s_expectedName)
@@ -557,7 +721,7 @@ std::vector<Stage> MakeStages(Part part) {
                                   return true;
                           }
                       }});
-    AddGameStages(stages);
+    AddGameStages(stages, false);
     return stages;
 }
 
@@ -602,6 +766,24 @@ bool Stages_Frame() {
 }
 
 void Stages_Select(Part part) { s_part = part; }
+
+bool Stages_FillPlaces() {
+    const std::map<std::string, std::string> players = PlayersByPlace();
+    std::ofstream file(IniPath(), std::ios::app | std::ios::binary);
+    for (int32_t n = 0; n < 20; ++n) {
+        const std::string section = "Player" + std::to_string(n);
+        if (players.count(section) != 0) continue;
+        if (n < 19) {
+            file << "[" << section << "]\r\nCfgPlayerName0=\"Kept" << n << "\"\r\nCfgS0=\"100\"\r\nCfgTotScr=\"100\"\r\n";
+            continue;
+        }
+        file << "[" << section << "]\r\nCfgPlayerName0=\"" << kLastPlayer
+             << "\"\r\nCfgMusic=\"10\"\r\nCfgLevel=\"12\"\r\nCfgHighLevel=\"14\"\r\n";
+        for (int32_t level = 0; level < 14; ++level) file << "CfgS" << level << "=\"" << (level < 13 ? 200 : 800) << "\"\r\n";
+        file << "CfgTotScr=\"3400\"\r\n";
+    }
+    return players.count("Player19") == 0 && static_cast<bool>(file);
+}
 
 bool Stages_Finished() { return s_at >= s_stages.size() - 1 && !s_stages.empty(); }
 
