@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -30,10 +29,8 @@ const Keys kNewPlayer = {{"CfgSound", "50"},          {"CfgMusic", "50"},       
                          {"CfgTotScr", "0"}};
 
 // One section as the ini store writes it: every value quoted, CR LF line ends.
-// The store puts what it reads and what is written at the head of its lists,
-// so each rewrite of the file turns the order of sections and keys around.
-std::string Section(const std::string& name, Keys keys, bool reversed) {
-    if (reversed) std::reverse(keys.begin(), keys.end());
+// The store keeps the order in which sections and keys were read or first written.
+std::string Section(const std::string& name, const Keys& keys) {
     std::string text = "[" + name + "]\r\n";
     for (const auto& [key, value] : keys) text += key + "=\"" + value + "\"\r\n";
     return text;
@@ -55,16 +52,16 @@ protected:
 TEST_F(ShellSettingsFile, FirstStartWritesTheFileByteForByteAndTheNextReadsItBack) {
     Script(pfl_Script_MainCreate);
     // The header was written alone, then the player beside it, then the header again
-    // when the player's section became the current one: three rewrites.
-    EXPECT_EQ(Ini(), Section("Embervale", kHeader, true) + Section("Player0", kNewPlayer, false));
+    // when the player's section became the current one: three rewrites, in order.
+    EXPECT_EQ(Ini(), Section("Embervale", kHeader) + Section("Player0", kNewPlayer));
     EXPECT_EQ(Num(Global(G::CfgFileIO)), 1);
     EXPECT_EQ(Text(Global(G::NewPlayerName)), "Player 1");
     EXPECT_EQ(Text(Global(G::CfgUserSect)), "Player0");
     EXPECT_EQ(Num(Global(G::CfgAudioEnable)), 1);
 
-    // The next start reads it and writes the header once more: same content, order turned.
+    // The next start reads it and writes the header once more: the same file, in the same order.
     Script(pfl_Script_MainCreate);
-    EXPECT_EQ(Ini(), Section("Player0", kNewPlayer, true) + Section("Embervale", kHeader, false));
+    EXPECT_EQ(Ini(), Section("Embervale", kHeader) + Section("Player0", kNewPlayer));
     EXPECT_EQ(Num(Global(G::CfgFileIO)), 1);
     EXPECT_EQ(access((SaveArea() + kIni + ".bak").c_str(), F_OK), -1) << "a valid file is not backed up";
 }
@@ -82,7 +79,7 @@ TEST_F(ShellSettingsFile, ForeignFileIsKeptAsBakThenReplacedWithItsHeaderValuesA
     header[2].second = "0";  // CfgFullScreen, CfgKeyboard and the current section come from the foreign header
     header[3].second = "0";
     header[6].second = "Player2";
-    EXPECT_EQ(Ini(), Section("Embervale", header, true) + Section("Player2", kNewPlayer, false));
+    EXPECT_EQ(Ini(), Section("Embervale", header) + Section("Player2", kNewPlayer));
     EXPECT_EQ(Num(Global(G::CfgFileIO)), 1);
     EXPECT_EQ(Num(Global(G::CfgKeyboard)), 0);
     EXPECT_EQ(Text(Global(G::NewPlayerName)), "Player 1");
