@@ -60,7 +60,8 @@ struct Stage {
 };
 
 // A widget by its command name, failing the stage when it is not on the screen.
-bool PressWidget(const std::string& id, int32_t object = -1) {
+// `clicks`: the click sounds the press brings (a room left by it may add its own).
+bool PressWidget(const std::string& id, int32_t object = -1, int32_t clicks = 1) {
     const std::optional<Point> at = Widget(id, object);
     if (!at) {
         Fail("the screen " + std::string(RoomName(Room())) + " has no widget \"" + id + "\"");
@@ -68,9 +69,9 @@ bool PressWidget(const std::string& id, int32_t object = -1) {
     }
     const int64_t from = Seen().frame;
     Click(*at);
-    Then([id, from] {
-            const int32_t clicks = PlaysSince(S::SndButtonClick, from);
-            if (clicks != 1) Fail("pressing \"" + id + "\" played the click " + std::to_string(clicks) + " times");
+    Then([id, from, clicks] {
+            const int32_t played = PlaysSince(S::SndButtonClick, from);
+            if (played != clicks) Fail("pressing \"" + id + "\" played the click " + std::to_string(played) + " times");
         });
     return true;
 }
@@ -326,7 +327,8 @@ void AskAndAnswer(Progress& p, int32_t room, const std::string& newName, const s
         Shoot("Replace");
         p.phase = 4;
     } else if (Seen().shotRequest.empty()) {
-        PressWidget(answer);
+        // No enters the on-screen keyboard afresh, and that room's end clicks as it hands the name on.
+        PressWidget(answer, -1, answer == "ButtonKeep" && room == R::RoomUsersVkb ? 2 : 1);
         p.phase = 5;
     }
 }
