@@ -51,17 +51,20 @@ bool EmbeddedPages(SkeletonAtlas* atlas, const uint8_t* png, uint32_t length, ui
     return true;
 }
 
-// Each page from the file its name gives in the folder; a page whose image is
+// The page's texture from the image file at path; a page whose image is
 // missing keeps the size its atlas text gives and has no texture.
+void SkeletonAtlas_CreatePageTexture(SkeletonAtlasPage* page, const std::string& path) {
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    if (Image_LoadFile(path.c_str(), &pixels, &w, &h) != IMAGE_LOADED) return;
+    page->width = w;
+    page->height = h;
+    page->textureSlot = PageTexture(&pixels, w, h);
+}
+
+// Each page from the file its name gives in the folder.
 void FilePages(SkeletonAtlas* atlas, const std::string& folder) {
-    for (SkeletonAtlasPage& page : atlas->pages) {
-        std::vector<uint32_t> pixels;
-        int32_t w = 0, h = 0;
-        if (Image_LoadFile((folder + page.name).c_str(), &pixels, &w, &h) != IMAGE_LOADED) continue;
-        page.width = w;
-        page.height = h;
-        page.textureSlot = PageTexture(&pixels, w, h);
-    }
+    for (SkeletonAtlasPage& page : atlas->pages) SkeletonAtlas_CreatePageTexture(&page, folder + page.name);
 }
 
 void LogFirstNames(const SkeletonAtlas& atlas) {
@@ -84,6 +87,38 @@ std::shared_ptr<SkeletonShared> Finish(std::shared_ptr<SkeletonShared> shared, c
 std::shared_ptr<SkeletonShared> Fail(const std::string& error) {
     TraceConsole->Output("Error: %s\n", error.c_str());
     return nullptr;
+}
+
+// "<folder><name>.atlas" with its page images, then "<folder><name>.json".
+bool SkeletonSprite_LoadFiles(CSkeletonSprite* sprite, const std::string& name, const std::string& folder) {
+    bool found = false;
+    const std::string atlasText = ReadGameFile(folder + name + ".atlas", &found);
+    if (!found) {
+        Fail("cannot read " + folder + name + ".atlas");
+        return false;
+    }
+    auto made = std::make_shared<SkeletonShared>();
+    std::string error;
+    if (!SkeletonAtlas_Read(atlasText.data(), atlasText.size(), &made->atlas, &error)) {
+        Fail(error);
+        return false;
+    }
+    FilePages(&made->atlas, folder);
+    LogFirstNames(made->atlas);
+    const std::string json = ReadGameFile(folder + name + ".json", &found);
+    if (!found) {
+        Fail("cannot read " + folder + name + ".json");
+        return false;
+    }
+    sprite->shared = Finish(std::move(made), json.data(), json.size(), &error);
+    if (sprite->shared == nullptr) {
+        Fail(error);
+        return false;
+    }
+    const int32_t skin = sprite->shared->data.defaultSkin;
+    TraceConsole->Output("Default skin name: %s\n",
+                         skin >= 0 ? sprite->shared->data.skins[static_cast<size_t>(skin)].name.c_str() : "");
+    return true;
 }
 
 }  // namespace
@@ -131,34 +166,7 @@ bool CSkeletonSprite::LoadFromFile(const char* path) {
     const size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) name.resize(dot);
 
-    bool found = false;
-    const std::string atlasText = ReadGameFile(folder + name + ".atlas", &found);
-    if (!found) {
-        Fail("cannot read " + folder + name + ".atlas");
-        return false;
-    }
-    auto made = std::make_shared<SkeletonShared>();
-    std::string error;
-    if (!SkeletonAtlas_Read(atlasText.data(), atlasText.size(), &made->atlas, &error)) {
-        Fail(error);
-        return false;
-    }
-    FilePages(&made->atlas, folder);
-    LogFirstNames(made->atlas);
-    const std::string json = ReadGameFile(folder + name + ".json", &found);
-    if (!found) {
-        Fail("cannot read " + folder + name + ".json");
-        return false;
-    }
-    shared = Finish(std::move(made), json.data(), json.size(), &error);
-    if (shared == nullptr) {
-        Fail(error);
-        return false;
-    }
-    const int32_t skin = shared->data.defaultSkin;
-    TraceConsole->Output("Default skin name: %s\n",
-                         skin >= 0 ? shared->data.skins[static_cast<size_t>(skin)].name.c_str() : "");
-    return true;
+    return SkeletonSprite_LoadFiles(this, name, folder);
 }
 
 // --- lists ---

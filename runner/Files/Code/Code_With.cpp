@@ -29,11 +29,11 @@ int32_t BeginMany(WithCollector* c, CInstance** self, CInstance** other, CInstan
     return n;
 }
 
-void CollectQueue(PointerList<CInstance>* list, const PointerList<CInstance>& queue, int32_t objectIndex) {
+void CollectQueue(const PointerList<CInstance>& queue, int32_t objectIndex) {
     for (int32_t i = 0; i < queue.count; ++i) {
         CInstance* instance = queue.items[i];
         if (instance != nullptr && instance->object_index == objectIndex && Visitable(instance))
-            PointerList_AddUnique(list, instance);
+            VM_CollectorAddNew(instance);
     }
 }
 
@@ -65,10 +65,10 @@ int32_t BeginObject(WithCollector* c, CInstance** self, CInstance** other, int32
     PointerList_Clear(list);
     for (SLinkedListNode<CInstance>* node = object->m_InstancesRecursive.first; node != nullptr; node = node->next) {
         if (node->value == nullptr) break;
-        if (Visitable(node->value)) PointerList_AddUnique(list, node->value);
+        if (Visitable(node->value)) VM_CollectorAddNew(node->value);
     }
-    CollectQueue(list, g_ObjectChangeQueue, objectIndex);
-    CollectQueue(list, g_ActivationQueue, objectIndex);
+    CollectQueue(g_ObjectChangeQueue, objectIndex);
+    CollectQueue(g_ActivationQueue, objectIndex);
     const int32_t n = list->count;
     if (n > 0) BeginMany(c, self, other, list->items, n);
     PointerList_Clear(list);
@@ -80,6 +80,13 @@ int32_t BeginObject(WithCollector* c, CInstance** self, CInstance** other, int32
 PointerList<CInstance>* VM_WithCollectList() {
     if (s_WithCollect.items == nullptr) PointerList_Init(&s_WithCollect);
     return &s_WithCollect;
+}
+
+bool VM_CollectorAddNew(CInstance* instance) {
+    PointerList<CInstance>* list = VM_WithCollectList();
+    const int32_t before = list->count;
+    PointerList_AddUnique(list, instance);
+    return list->count == before;
 }
 
 void VM_WithCollectListFree() { PointerList_Term(&s_WithCollect); }

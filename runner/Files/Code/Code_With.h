@@ -42,4 +42,6 @@ void VM_WithEnd(WithCollector* collector, CInstance** self, CInstance** other);
 // The list that gathers an object's instances (shared with the interpreter's
 // with-instructions). Made on first use; emptied after every collection.
 PointerList<CInstance>* VM_WithCollectList();
+// Adds the instance to that list unless it is there; true when it already was.
+bool VM_CollectorAddNew(CInstance* instance);
 void VM_WithCollectListFree();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <deque>
+#include <utility>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/IO/Linux/LoadSave.h"
@@ -40,10 +41,10 @@ public:
     CacheLock& operator=(const CacheLock&) = delete;
 };
 
-// Queues without saving; false when the queue is full.
-bool Append(int32_t kind, const char* name, float value) {
+// Links the post at the tail without saving; false when the queue is full.
+bool AchievementCache_Append(AchievementPostRecord post) {
     if (static_cast<int32_t>(s_cache.queue.size()) > kAchievementCacheLimit) return false;
-    s_cache.queue.push_back(AchievementPostRecord{kind, name != nullptr ? name : "", value});
+    s_cache.queue.push_back(std::move(post));
     s_cache.dirty = true;
     return true;
 }
@@ -123,7 +124,7 @@ void AchievementCache_Shutdown() {
 
 void AchievementCache_Add(int32_t kind, const char* name, float value) {
     CacheLock hold;
-    if (Append(kind, name, value)) AchievementCache_Save();
+    if (AchievementCache_Append(AchievementPostRecord{kind, name != nullptr ? name : "", value})) AchievementCache_Save();
 }
 
 std::vector<uint8_t> AchievementCache_Encode(const std::vector<AchievementPostRecord>& posts) {
@@ -166,7 +167,7 @@ void AchievementCache_Load() {
         const uint32_t bits = GetLittleEndian32(file + valueAt);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
-        Append(kind, reinterpret_cast<const char*>(name), value);
+        AchievementCache_Append(AchievementPostRecord{kind, reinterpret_cast<const char*>(name), value});
         at = valueAt + 4;
     }
     MemoryManager_Free(file);

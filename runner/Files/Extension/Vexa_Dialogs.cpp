@@ -78,10 +78,7 @@ void InputQuery_OpenModal(int32_t id, DialogKind kind, const char* first, const 
     const DebugModalScope keepDebuggerServed;
     switch (kind) {
         case DIALOG_QUESTION: {
-            static const char* const kButtons[] = {"Yes", "No"};
-            constexpr int kNo = 1;
-            const bool yes = Platform_MessageBoxChoice(first != nullptr ? first : "", second != nullptr ? second : "",
-                                                       kButtons, 2, kNo) == 0;
+            const bool yes = InputQuery_ShowQuestion(first, second);
             TraceConsole->Output(yes ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
             InputQuery_CompleteRequest(id, yes ? 1 : 0, yes ? "1" : "");
             break;
@@ -208,6 +205,13 @@ int32_t InputQuery_GetLoginAsync(const char* defaultUser, const char* defaultPas
 void InputQuery_SetOpener(DialogOpener opener) { s_opener = opener; }
 
 void InputQuery_SetTextEntry(TextEntryDialog dialog) { s_textEntry = dialog; }
+
+bool InputQuery_ShowQuestion(const char* caption, const char* text) {
+    static const char* const kButtons[] = {"Yes", "No"};
+    constexpr int kNo = 1;  // the answer when no box can be shown
+    return Platform_MessageBoxChoice(caption != nullptr ? caption : "", text != nullptr ? text : "", kButtons, 2,
+                                     kNo) == 0;
+}
 
 bool InputQuery_GetString(const char* caption, const char* prompt, const char* preset, std::string* answer) {
     std::string kept = preset != nullptr ? preset : "";

@@ -68,6 +68,9 @@ double InputQuery_AnswerValue(const char* text);
 // the run is headless.
 using TextEntryDialog = bool (*)(const char* caption, const char* prompt, const char* preset, std::string* answer);
 void InputQuery_SetTextEntry(TextEntryDialog dialog);
+// The modal question (a message box with "Yes" and "No"); true when answered
+// "Yes", false when answered "No" or when no box can be shown.
+bool InputQuery_ShowQuestion(const char* caption, const char* text);
 // The modal input dialog of get_string and get_integer: the preset is kept up
 // to kInputQueryPresetBytes bytes (cut at a code point).
 bool InputQuery_GetString(const char* caption, const char* prompt, const char* preset, std::string* answer);

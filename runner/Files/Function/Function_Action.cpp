@@ -110,7 +110,7 @@ GAME_BUILTIN(F_ActionSetRelative) {
 }
 
 // Nine cells of directions, read from the pattern's characters: '1' chooses.
-GAME_BUILTIN(F_ActionMove) {
+GAME_BUILTIN(Action_MoveFree) {
     GAME_NEED_ARGS(2);
     if (self == nullptr) return;
     const char* pattern = args[0].Kind() == VALUE_STRING ? Arg_GetString(args, 0) : nullptr;
@@ -683,7 +683,7 @@ void Function_Action_Register() {
     Code_Function_Add("action_line_colour", F_ActionNothing, 1, false);
     Code_Function_Add("action_highscore", F_ActionNothing, 0, false);
     Code_Function_Add("action_set_relative", F_ActionSetRelative, 1, false);
-    Code_Function_Add("action_move", F_ActionMove, 2, false);
+    Code_Function_Add("action_move", Action_MoveFree, 2, false);
     Code_Function_Add("action_set_motion", F_ActionSetMotion, 2, false);
     Code_Function_Add("action_set_hspeed", F_ActionSetHSpeed, 1, false);
     Code_Function_Add("action_set_vspeed", F_ActionSetVSpeed, 1, false);

@@ -22,8 +22,9 @@ void Game_InstanceDestroy(CInstance* instance);
 bool Game_InstanceExists(CInstance* self, CInstance* other, int32_t target);
 // Game_End (the end of the game after the step) is declared in Code_Services.h.
 
-// Registers the family in its fixed order (the motion built-ins not built
-// yet are named where they belong).
+// Registers the family in its fixed order: places and moves, distances and
+// paths, motion planning, instances and collisions, rooms and the game,
+// shapes.
 void Function_Game_Register();
 // The motion-planning part (Function_Game_Motion.cpp).
 void Function_GameMotion_Register();

@@ -124,12 +124,9 @@ GAME_BUILTIN(F_ShowMessage) {
 
 GAME_BUILTIN(F_ShowQuestion) {
     GAME_NEED_ARGS(1);
-    static const char* const kButtons[] = {"Yes", "No"};
-    constexpr int kNo = 1;  // the answer when no box can be shown
     const DebugModalScope keepDebuggerServed;
-    const int chosen = Platform_MessageBoxChoice(GR_Display_GetCaption(), Interaction_DisplayText(&args[0]).c_str(),
-                                                 kButtons, 2, kNo);
-    ScriptValue_SetReal(result, chosen == 0 ? 1 : 0);
+    const bool yes = InputQuery_ShowQuestion(GR_Display_GetCaption(), Interaction_DisplayText(&args[0]).c_str());
+    ScriptValue_SetReal(result, yes ? 1 : 0);
     IO_Clear();
 }
 

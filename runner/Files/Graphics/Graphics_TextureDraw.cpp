@@ -57,8 +57,8 @@ void Vertex(BatchVertex24* v, const Point& p, uint32_t colour, float u, float w)
     *v = BatchVertex24{p.x, p.y, g_GRTransform.drawDepth, colour, u, w};
 }
 
-// Six vertices of two triangles in the given corner order.
-bool WriteQuad(GRTexture* texture, const Quad& q, const int32_t (&order)[6]) {
+// One quad: six vertices of two triangles in the given corner order.
+bool GR_Texture_DrawQuad(GRTexture* texture, const Quad& q, const int32_t (&order)[6]) {
     auto* v = static_cast<BatchVertex24*>(GR_Batch_Alloc(GRPT_TRIANGLELIST, texture, kBatchKindTextured, 6));
     if (v == nullptr) return false;
     const float us[4] = {q.u0, q.u1, q.u1, q.u0};
@@ -176,7 +176,7 @@ bool GR_Texture_Draw(int32_t index, float x, float y) {
     q.u1 = static_cast<float>(slot->width) * slot->texelWidth;
     q.v1 = static_cast<float>(slot->height) * slot->texelHeight;
     OneColour(&q, WithAlphaByte(0xFFFFFFu, AlphaByteTruncated(s_drawAlpha)), s_cornerIds);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawExt(int32_t index, float ox, float oy, float x, float y, float sx, float sy, float angle,
@@ -194,7 +194,7 @@ bool GR_Texture_DrawExt(int32_t index, float ox, float oy, float x, float y, flo
     q.u1 = static_cast<float>(slot->width) * slot->texelWidth;
     q.v1 = static_cast<float>(slot->height) * slot->texelHeight;
     OneColour(&q, Colour_ToARGB(colour, alpha), false);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawPartExt(int32_t index, float left, float top, float width, float height, float x, float y,
@@ -204,7 +204,7 @@ bool GR_Texture_DrawPartExt(int32_t index, float left, float top, float width, f
     Quad q;
     SlotPart(&q, slot, left, top, width, height, x, y, sx, sy, TurnOf(angle, kExtAngleThreshold));
     OneColour(&q, Colour_ToARGB(colour, alpha), false);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawGeneral(int32_t index, float left, float top, float width, float height, float x, float y,
@@ -217,7 +217,7 @@ bool GR_Texture_DrawGeneral(int32_t index, float left, float top, float width, f
     const uint32_t a = AlphaByteTruncated(alpha);
     const uint32_t colours[4] = {c1, c2, c3, c4};
     for (int32_t i = 0; i < 4; ++i) q.colour[i] = WithAlphaByte(colours[i], a);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 namespace {
@@ -272,7 +272,7 @@ bool GR_Texture_DrawTPE(TexturePageEntry* entry, float x, float y) {
     Rectangle(&q, l, t, 0.0f, 0.0f, entry->targetWidth, entry->targetHeight, Turn{});
     SourceRect(&q, entry, slot);
     OneColour(&q, Colour_ToARGB(0xFFFFFFu, s_drawAlpha), s_cornerIds);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawTPEPos(TexturePageEntry* entry, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -286,7 +286,7 @@ bool GR_Texture_DrawTPEPos(TexturePageEntry* entry, float x1, float y1, float x2
     q.p[3] = Point{x4, y4};
     SourceRect(&q, entry, slot);
     OneColour(&q, Colour_ToARGB(colour, alpha), s_cornerIds);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawTPEExt(TexturePageEntry* entry, float ox, float oy, float x, float y, float sx, float sy,
@@ -299,7 +299,7 @@ bool GR_Texture_DrawTPEExt(TexturePageEntry* entry, float ox, float oy, float x,
               TurnOf(angle, kExtAngleThreshold));
     SourceRect(&q, entry, slot);
     OneColour(&q, Colour_ToARGB(colour, alpha), s_cornerIds);
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawTPEPartExt(TexturePageEntry* entry, float left, float top, float width, float height, float x,
@@ -319,7 +319,7 @@ bool GR_Texture_DrawTPEPartExt(TexturePageEntry* entry, float left, float top, f
     q.v0 = (entry->sourceY + ry * p.row) * slot->texelHeight;
     q.v1 = (entry->sourceY + ry * p.row + ry * p.height) * slot->texelHeight;
     OneColour(&q, Colour_ToARGB(colour, alpha), s_cornerIds);
-    return WriteQuad(slot->texture, q, kPartQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kPartQuadOrder);
 }
 
 bool GR_Texture_DrawTPEGeneral(TexturePageEntry* entry, float left, float top, float width, float height, float x,
@@ -342,7 +342,7 @@ bool GR_Texture_DrawTPEGeneral(TexturePageEntry* entry, float left, float top, f
         q.colour[i] = WithAlphaByte(colours[i], a);
         if (s_cornerIds) q.colour[i] = WithCorner(q.colour[i], i);
     }
-    return WriteQuad(slot->texture, q, kQuadOrder);
+    return GR_Texture_DrawQuad(slot->texture, q, kQuadOrder);
 }
 
 bool GR_Texture_DrawTPETiled(TexturePageEntry* entry, float ox, float oy, float x, float y, float sx, float sy,

@@ -255,6 +255,31 @@ void GR_Batch_Unreserve(uint32_t count) {
     current->used -= bytes < open ? static_cast<uint32_t>(bytes) : open;
 }
 
+namespace {
+
+// One draw call of `vertices` vertices of the kind from the buffer, starting
+// `from` bytes in.
+void GR_Batch_DrawPrimitives(int32_t type, uint32_t vertices, const StreamBuffer& data, uint32_t from, int32_t kind) {
+    const uint32_t primitives = GR_Batch_PrimitiveCount(type, vertices);
+    const GRHandle declaration = Declaration(kind);
+    if (primitives == 0 || declaration == 0) return;
+    const uint32_t stride = GR_VertexKind_Stride(kind);
+    g_pGRDevice->StreamVertexBuffer(data.handle, from, data.memory.data() + from, vertices * stride);
+    g_pGRDevice->SetVertexDeclaration(declaration);
+    g_pGRDevice->SetStreamSource(data.handle, from, stride);
+    if (type == kBatchQuadList) {
+        const GRHandle indices = QuadIndices();
+        if (indices == 0) return;
+        g_pGRDevice->SetIndices(indices);
+        g_pGRDevice->DrawIndexedPrimitive(GRPT_TRIANGLELIST, 0, primitives);
+    } else {
+        g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
+    }
+    ++s_batch.drawCalls;
+}
+
+}  // namespace
+
 void GR_Batch_Flush() {
     StreamBuffer* current = s_batch.current;
     if (s_batch.type < 0 || current == nullptr) {
@@ -268,21 +293,7 @@ void GR_Batch_Flush() {
     CloseBatch();
     if (g_pGRDevice == nullptr) return;
     GRTexture_Bind(g_BatchTextureStage, texture);
-    const uint32_t primitives = GR_Batch_PrimitiveCount(type, bytes / stride);
-    const GRHandle declaration = Declaration(kind);
-    if (primitives == 0 || declaration == 0) return;
-    g_pGRDevice->StreamVertexBuffer(current->handle, from, current->memory.data() + from, bytes);
-    g_pGRDevice->SetVertexDeclaration(declaration);
-    g_pGRDevice->SetStreamSource(current->handle, from, stride);
-    if (type == kBatchQuadList) {
-        const GRHandle indices = QuadIndices();
-        if (indices == 0) return;
-        g_pGRDevice->SetIndices(indices);
-        g_pGRDevice->DrawIndexedPrimitive(GRPT_TRIANGLELIST, 0, primitives);
-    } else {
-        g_pGRDevice->DrawPrimitive(static_cast<GRPrimitive>(type), 0, primitives);
-    }
-    ++s_batch.drawCalls;
+    GR_Batch_DrawPrimitives(type, bytes / stride, *current, from, kind);
 }
 
 GRHandle GR_Batch_Declaration(int32_t kind) { return g_pGRDevice != nullptr ? Declaration(kind) : 0; }

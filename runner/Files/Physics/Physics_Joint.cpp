@@ -89,7 +89,7 @@ void PhysicsJoint_DestroyLibraryJoint(b2Joint* joint) {
     b2World* world = joint->GetBodyA()->GetWorld();
     if (!Physics_CheckUnlocked(world)) return;
     while (b2Joint* gear = GearOver(joint)) PhysicsJoint_DestroyLibraryJoint(gear);
-    if (PhysicsJoint* record = PhysicsJoint_Of(joint)) Unlist(record);
+    if (PhysicsJoint* record = PhysicsJoint_FindByLibraryJoint(joint)) Unlist(record);
     world->DestroyJoint(joint);
 }
 
@@ -107,7 +107,7 @@ void PhysicsBody_DeleteJoints(b2Body* body) {
 
 void PhysicsWorld_ForgetJoints(PhysicsWorld* world) {
     for (b2Joint* j = world->world->GetJointList(); j != nullptr; j = j->GetNext())
-        if (PhysicsJoint* record = PhysicsJoint_Of(j)) Unlist(record);
+        if (PhysicsJoint* record = PhysicsJoint_FindByLibraryJoint(j)) Unlist(record);
 }
 
 void PhysicsJoint_DeleteAll() {
@@ -174,7 +174,7 @@ void PhysicsJoint_SetFrequency(PhysicsJoint* record, float frequency) {
 void PhysicsWorld_UpdateSprings(PhysicsWorld* world) {
     if (s_springs == 0) return;
     for (b2Joint* j = world->world->GetJointList(); j != nullptr; j = j->GetNext()) {
-        PhysicsJoint* record = PhysicsJoint_Of(j);
+        PhysicsJoint* record = PhysicsJoint_FindByLibraryJoint(j);
         if (record != nullptr && IsSpring(record)) PhysicsJoint_SetSpringConstants(record);
     }
 }

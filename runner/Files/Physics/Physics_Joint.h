@@ -85,7 +85,7 @@ struct PhysicsJoint {
 
 // The record of a library joint (its user data), or null for a joint made
 // without one.
-inline PhysicsJoint* PhysicsJoint_Of(const b2Joint* joint) {
+inline PhysicsJoint* PhysicsJoint_FindByLibraryJoint(const b2Joint* joint) {
     return reinterpret_cast<PhysicsJoint*>(const_cast<b2Joint*>(joint)->GetUserData().pointer);
 }
 

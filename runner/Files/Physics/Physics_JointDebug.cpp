@@ -14,7 +14,7 @@ void Line(const b2Vec2& a, const b2Vec2& b, float k) { Draw_Line(a.x * k, a.y * 
 void PhysicsBody_DrawJointsDebug(const b2Body* body, float k) {
     for (const b2JointEdge* e = body->GetJointList(); e != nullptr; e = e->next) {
         b2Joint* j = e->joint;
-        const PhysicsJoint* record = PhysicsJoint_Of(j);
+        const PhysicsJoint* record = PhysicsJoint_FindByLibraryJoint(j);
         if (record == nullptr) continue;
         switch (record->kind) {
             case PhysicsJointKind::Revolute: {
