@@ -246,7 +246,7 @@ float SingleOf(uint32_t ordered) {
 // One LSD radix sort of keys by their top 32 bits in digits of kDigitBits
 // (a digit all keys share takes no pass); keys of equal top bits keep their order.
 template <int32_t kDigitBits>
-void RadixSortByHigh32(std::vector<uint64_t>* keys) {
+void RadixSortByHigh32(std::vector<uint64_t>* keys, std::vector<uint64_t>* scratch) {
     constexpr int32_t kDigits = (32 + kDigitBits - 1) / kDigitBits;
     constexpr uint32_t kBuckets = 1u << kDigitBits;
     const size_t n = keys->size();
@@ -255,9 +255,9 @@ void RadixSortByHigh32(std::vector<uint64_t>* keys) {
         const auto high = static_cast<uint32_t>(key >> 32);
         for (int32_t d = 0; d < kDigits; ++d) ++counts[static_cast<size_t>(d)][(high >> (kDigitBits * d)) & (kBuckets - 1)];
     }
-    std::vector<uint64_t> buffer(n);
+    if (scratch->size() < n) scratch->resize(n);
     uint64_t* in = keys->data();
-    uint64_t* out = buffer.data();
+    uint64_t* out = scratch->data();
     for (int32_t d = 0; d < kDigits; ++d) {
         const int32_t shift = 32 + kDigitBits * d;
         std::array<uint32_t, kBuckets>& next = counts[static_cast<size_t>(d)];
@@ -274,14 +274,14 @@ void RadixSortByHigh32(std::vector<uint64_t>* keys) {
 // order: short lists by a plain sort, which gives the same when the low 32
 // bits rise with the position, as the callers' do; longer ones by radix, in
 // digits whose count tables stay small beside the list.
-void SortByHigh32(std::vector<uint64_t>* keys) {
+void SortByHigh32(std::vector<uint64_t>* keys, std::vector<uint64_t>* scratch) {
     constexpr size_t kPlainSortBelow = 64, kWideDigitsFrom = 8192;
     if (keys->size() < kPlainSortBelow) {
         std::sort(keys->begin(), keys->end());
     } else if (keys->size() < kWideDigitsFrom) {
-        RadixSortByHigh32<8>(keys);
+        RadixSortByHigh32<8>(keys, scratch);
     } else {
-        RadixSortByHigh32<11>(keys);
+        RadixSortByHigh32<11>(keys, scratch);
     }
 }
 
@@ -292,14 +292,15 @@ void SortByHigh32(std::vector<uint64_t>* keys) {
 // plain > and a strict weak order, under which the merge's order is the one
 // stable order there is, and a sort by value and then position gives it.
 // Otherwise the merge itself decides.
-void RealOrder(const ScriptValue* values, int32_t count, double precision, std::vector<uint64_t>* order) {
+void RealOrder(const ScriptValue* values, int32_t count, double precision, std::vector<uint64_t>* order,
+               std::vector<uint64_t>* scratch) {
     const auto n = static_cast<size_t>(count);
     std::vector<uint64_t>& keys = *order;
     keys.resize(n);
     for (int32_t i = 0; i < count; ++i)
         keys[static_cast<size_t>(i)] =
             static_cast<uint64_t>(OrderedBits(Number_ToSingle(values[i].real))) << 32 | static_cast<uint32_t>(i);
-    SortByHigh32(&keys);
+    SortByHigh32(&keys, scratch);
     bool apart = true;
     for (size_t i = 1; i < n && apart; ++i) {
         const float d = SingleOf(static_cast<uint32_t>(keys[i] >> 32)) - SingleOf(static_cast<uint32_t>(keys[i - 1] >> 32));
@@ -337,8 +338,9 @@ TextKey TextKeyOf(const char* text, int32_t index) {
 // The ascending order of a list of texts alone, as positions. Byte order is a strict weak
 // order, so the merge's order is the one stable order: texts by their bytes,
 // equal texts by position.
-void TextOrder(const ScriptValue* values, int32_t count, std::vector<uint64_t>* order) {
-    std::vector<TextKey> keys(static_cast<size_t>(count));
+void TextOrder(const ScriptValue* values, int32_t count, std::vector<uint64_t>* order, std::vector<TextKey>* scratch) {
+    std::vector<TextKey>& keys = *scratch;
+    keys.resize(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const char* text = values[i].str->text;
         keys[static_cast<size_t>(i)] = TextKeyOf(text != nullptr ? text : "", i);
@@ -353,6 +355,20 @@ void TextOrder(const ScriptValue* values, int32_t count, std::vector<uint64_t>* 
     });
     order->resize(keys.size());
     for (size_t i = 0; i < keys.size(); ++i) (*order)[i] = static_cast<uint32_t>(keys[i].index);
+}
+
+// The sort's working space, kept from one sort to the next: sorting a long
+// list again takes no fresh pages (which cost more than the sort itself).
+struct ListSortScratch {
+    std::vector<uint64_t> order;  // the ascending order as positions (in the low 32 bits)
+    std::vector<uint64_t> radix;
+    std::vector<TextKey> texts;
+    std::vector<ScriptValue> moved;
+};
+
+ListSortScratch& SortScratch() {
+    thread_local ListSortScratch scratch;
+    return scratch;
 }
 
 }  // namespace
@@ -370,12 +386,12 @@ void CDS_List::Sort(bool ascending) {
     }
     const double precision = g_DsPrecision;
     const auto n = static_cast<size_t>(m_count);
-    // The ascending order as positions (in the low 32 bits).
-    std::vector<uint64_t> order;
+    ListSortScratch& scratch = SortScratch();
+    std::vector<uint64_t>& order = scratch.order;
     if (allReals) {
-        RealOrder(m_values, m_count, precision, &order);
+        RealOrder(m_values, m_count, precision, &order, &scratch.radix);
     } else if (allTexts) {
-        TextOrder(m_values, m_count, &order);
+        TextOrder(m_values, m_count, &order, &scratch.texts);
     } else {
         std::vector<SortKey> keys(n);
         for (int32_t i = 0; i < m_count; ++i) keys[static_cast<size_t>(i)] = KeyOf(&m_values[i], i);
@@ -385,7 +401,8 @@ void CDS_List::Sort(bool ascending) {
     }
     // The 16-byte values move into place unchanged. Descending is the
     // ascending result reversed: equal elements end reversed.
-    std::vector<ScriptValue> moved(n);
+    std::vector<ScriptValue>& moved = scratch.moved;
+    if (moved.size() < n) moved.resize(n);
     for (size_t i = 0; i < n; ++i) moved[ascending ? i : n - 1 - i] = m_values[static_cast<uint32_t>(order[i])];
     std::memcpy(static_cast<void*>(m_values), moved.data(), sizeof(ScriptValue) * n);
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <limits>
 #include <random>
 #include <string>
@@ -9,6 +12,22 @@
 
 #include "DsTestSupport.h"
 #include "Platform/Random.h"
+
+// Counts the large blocks taken with operator new while counting is on
+// (every test of this program allocates through here; only the sort's test counts).
+namespace {
+std::atomic<bool> s_countLargeBlocks{false};
+std::atomic<int32_t> s_largeBlocks{0};
+constexpr std::size_t kLargeBlockBytes = 64 * 1024;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (size >= kLargeBlockBytes && s_countLargeBlocks.load(std::memory_order_relaxed)) ++s_largeBlocks;
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -494,6 +513,24 @@ TEST_F(ListTest, CapacityFollowsTheGrowthRule) {
     const int32_t last = list.m_capacity - 1;
     list.Set(last, Val(7).p(), nullptr);
     EXPECT_EQ(Show(list.GetItem(last - 1)), "0");
+}
+
+// Sorting a long list again takes its working space from the sort before:
+// fresh pages for every sort cost more than the sort itself.
+TEST_F(ListTest, SortKeepsItsWorkingSpace) {
+    for (const bool texts : {false, true}) {
+        CDS_List list;
+        for (const Val& v : ShuffledReals(20000, 0.25, 3)) list.Add(texts ? Val(Show(v.p()).c_str()).p() : v.p());
+        list.Sort(true);
+        s_largeBlocks = 0;
+        s_countLargeBlocks = true;
+        list.Sort(false);
+        list.Sort(true);
+        s_countLargeBlocks = false;
+        EXPECT_EQ(s_largeBlocks.load(), 0) << (texts ? "texts" : "reals");
+        for (int32_t i = 1; i < list.GetCount(); ++i)
+            ASSERT_FALSE(DsList_SortLess(list.GetItem(i), list.GetItem(i - 1))) << i;
+    }
 }
 
 }  // namespace
