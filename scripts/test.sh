@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-test/ and runs them all under CTest (under Xvfb when there is no display).
-# Then the audio, HTTP, socket, console and debugger-link tests, whose worker
-# threads share state with the main thread, again under ThreadSanitizer
+# Then the audio, HTTP, socket, console, debugger-link, texture page decoding
+# and library loading tests, whose worker threads share state with the main
+# thread, again under ThreadSanitizer
 # (build-tsan/, only those targets), where every benchmark program is built too.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
@@ -19,8 +20,8 @@ with_display ctest --output-on-failure -j "$jobs" "$@"
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=ON -DTESSARIN_TSAN=ON \
   -DTESSARIN_HOST_TOOLS="$root/build-test/tools" >/dev/null
-cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link benchmarks
+cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link test_image benchmarks
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 cd "$root/build-tsan"
 ctest --output-on-failure -j "$jobs" "$@" \
-  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|SendTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest)([.:]|$)'
+  -R '^(AudioBufferTest|AudioGroupTest|AudioLoadTest|RecordTest|EmitterTest|HostileAudioTest|SoundBuiltinTest|SoundDeviceTest|SoundFamily|StreamTest|FileStreamTest|TestGameSoundTest|VoiceTest|SyncGroupTest|OwnMciTest|LegacyAudioTest|HttpUrl|HttpBody|HttpClientTest|HttpBuiltinTest|ConsoleThreads|NetworkTest|SendTest|ReliableTest|Cases/Network[A-Za-z]+Test|DebugLinkTest|DebugLinkCodeTest|PageDecodeTest|LazyLibraryTest)([.:]|$)'

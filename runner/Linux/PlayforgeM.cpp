@@ -28,6 +28,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Function_Misc.h"
 #include "Files/Function/Function_Resource.h"
+#include "Files/Graphics_API/GR_Texture.h"
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Networking/Function_Network.h"
 #include "Files/Option/Option.h"
@@ -41,6 +42,7 @@
 #include "Files/Runner/GameData_Readers.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameHeader.h"
+#include "Files/Runner/TexturePage.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Support/Linux/Support_FileM.h"
@@ -281,6 +283,9 @@ void Runner_InstallServices() {
 }
 
 void Runner_ParseCommandLine(const char* commandLine) {
+    // Known before the first log line (the save area's, from the look for a
+    // game beside the program): a headless run prints nothing to standard output.
+    if (CommandLineHasToken(commandLine, "-headless")) g_isHeadless = true;
     const std::string dataWin = std::string(Win32_GetExeFolder()) + kDefaultGameFileName;
     if (LoadSave_FileExists(dataWin.c_str())) SetRequestedGameFile(dataWin);  // never waits on a FIFO
     g_ShowErrorDialogs = true;
@@ -325,11 +330,21 @@ void Runner_StartUp() {
         return;
     }
 
+    // The texture pages decode on worker threads while the window and the
+    // device are made; the loader takes them when it makes their textures.
+    if (!GRTexture_OnDemand()) TexturePage_DecodeAhead(g_pContainerData, g_ContainerSize);
+
     LogStep("Create Window");
-    if (g_RunServices.windowCreate != nullptr && !g_RunServices.windowCreate(g_WindowWidth, g_WindowHeight)) return;
+    if (g_RunServices.windowCreate != nullptr && !g_RunServices.windowCreate(g_WindowWidth, g_WindowHeight)) {
+        TexturePage_EndDecodeAhead();
+        return;
+    }
 
     LogStep("Init Graphics");
-    if (!InitGraphicsAndTextures()) return;
+    if (!InitGraphicsAndTextures()) {
+        TexturePage_EndDecodeAhead();
+        return;
+    }
 
     LogStep("IO Init");
     RunServices_Call(g_RunServices.ioInit);
@@ -363,7 +378,9 @@ void Runner_StartUp() {
 bool PrepareGame() {
     std::srand(kStartupRandomSeed);
     JS_SeedRandom(kStartupRandomSeed);  // Math.random's own generator
-    if (!LoadGameData()) {  // it logs the failure itself
+    const bool loaded = LoadGameData();
+    TexturePage_EndDecodeAhead();  // what the load did not take
+    if (!loaded) {  // it logs the failure itself
         s_gameNotStarted = true;
         return false;
     }

@@ -56,13 +56,13 @@ double Clouds(double x, double y, int32_t seed) {
 // The coverage of particle shape `shape` (0 pixel ... 13 snow) at (x, y),
 // each in -1..1 from the picture's centre.
 double Shape(int32_t shape, double x, double y) {
-    const double r = std::hypot(x, y), a = std::atan2(y, x);
+    const double r = std::hypot(x, y);  // the angle, std::atan2(y, x), only for the shapes with arms
     switch (shape) {
         case 0: return r < 0.08 ? 1.0 : 0.0;                                      // pixel
         case 1: return Clamp01((0.95 - r) * 20.0);                                // disk
         case 2: return std::fabs(x) < 0.9 && std::fabs(y) < 0.9 ? 1.0 : 0.0;      // square
         case 3: return std::fabs(y) < 0.08 && std::fabs(x) < 0.95 ? 1.0 : 0.0;    // line
-        case 4: return Clamp01((0.25 + 0.7 * std::pow(std::fabs(std::cos(2.5 * a)), 6.0) - r) * 12.0);  // star
+        case 4: return Clamp01((0.25 + 0.7 * std::pow(std::fabs(std::cos(2.5 * std::atan2(y, x))), 6.0) - r) * 12.0);  // star
         case 5: return Clamp01((0.06 - std::fabs(r - 0.85)) * 25.0);              // circle
         case 6: return Clamp01(1.0 - std::fabs(r - 0.65) / 0.3);                  // ring
         case 7: return Clamp01(1.0 - r * r);                                      // sphere
@@ -72,7 +72,7 @@ double Shape(int32_t shape, double x, double y) {
         case 11: return Clamp01((1.0 - r) * 1.5) * Clouds(x, y, 11);              // cloud
         case 12: return Clamp01(1.0 - r) * Clamp01(Clouds(x, y, 12) * 1.4 - 0.2);  // smoke
         default: {                                                                // snow: six arms
-            const double arm = std::fabs(std::sin(3.0 * a)) * r;
+            const double arm = std::fabs(std::sin(3.0 * std::atan2(y, x))) * r;
             return r < 0.9 ? Clamp01((0.07 - arm) * 15.0) : 0.0;
         }
     }
@@ -82,6 +82,7 @@ double Shape(int32_t shape, double x, double y) {
 template <typename Pixel>
 std::vector<uint8_t> RawImage(int32_t width, int32_t height, Pixel pixel) {
     std::vector<uint8_t> out;
+    out.reserve(16 + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     PutU32(&out, kRawTag);
     PutU32(&out, static_cast<uint32_t>(width));
     PutU32(&out, static_cast<uint32_t>(height));
@@ -115,6 +116,9 @@ void BuildOwnTable() {
         return 0xFF000000u | static_cast<uint32_t>(48) << 16 | g << 8 | r;
     }));
     s_own.clear();
+    size_t bytes = 4 + pictures.size() * 8;
+    for (const auto& p : pictures) bytes += p.size();
+    s_own.reserve(bytes);
     PutU32(&s_own, static_cast<uint32_t>(pictures.size()));
     uint32_t offset = 4 + static_cast<uint32_t>(pictures.size()) * 8;
     for (const auto& p : pictures) {

@@ -57,8 +57,16 @@ bool GRDeviceRecording::Create(const GRPresentParams& p) {
 
 void GRDeviceRecording::TakeParams(const GRPresentParams& p) {
     params = p;
-    if (Modelled(p.width, p.height)) m_Colour.assign(static_cast<size_t>(p.width) * static_cast<size_t>(p.height), 0u);
-    else std::vector<uint32_t>().swap(m_Colour);
+    // Made black on first use: a run that never clears or reads the back
+    // buffer (a headless start) does not pay for a screenful of zeros.
+    std::vector<uint32_t>().swap(m_Colour);
+    m_ColourModelled = Modelled(p.width, p.height);
+}
+
+std::vector<uint32_t>& GRDeviceRecording::Colour() {
+    if (m_Colour.empty() && m_ColourModelled)
+        m_Colour.assign(static_cast<size_t>(params.width) * static_cast<size_t>(params.height), 0u);
+    return m_Colour;
 }
 
 bool GRDeviceRecording::Reset(const GRPresentParams& p) {
@@ -106,7 +114,8 @@ void GRDeviceRecording::Clear(uint32_t flags, uint32_t colour, float z, uint32_t
     if ((flags & kGRClearTarget) == 0) return;
     const auto target = m_Textures.find(m_Target);
     const bool toTexture = target != m_Textures.end();
-    std::vector<uint32_t>& pixels = toTexture ? target->second.pixels : m_Colour;
+    if (!toTexture && m_Colour.empty() && colour == 0u) return;  // not made yet: black when it is
+    std::vector<uint32_t>& pixels = toTexture ? target->second.pixels : Colour();
     const int32_t width = toTexture ? target->second.width : params.width;
     const int32_t height = toTexture ? target->second.height : params.height;
     if (pixels.empty()) return;
@@ -521,7 +530,7 @@ bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t 
         CopyOut(*t, x, y, width, height, out, width);
         return true;
     }
-    if (m_Colour.empty() || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
+    if (Colour().empty() || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
         y > params.height - height)
         return false;
     for (int32_t row = 0; row < height; ++row)

@@ -133,12 +133,14 @@ private:
     Texture* Inside(GRHandle texture, int32_t x, int32_t y, int32_t width, int32_t height);
     static void CopyOut(const Texture& t, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
                         int32_t pitch);
-    void TakeParams(const GRPresentParams& p);  // and a back buffer of that size
+    void TakeParams(const GRPresentParams& p);  // and a back buffer of that size, made on first use
+    std::vector<uint32_t>& Colour();            // the back buffer (black when new)
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool KeepBytes(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes);
     GRHandle m_NextHandle = 1;
     std::map<GRHandle, uint32_t> m_BufferSizes;
-    std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height
+    std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height; made by Colour()
+    bool m_ColourModelled = false;   // the size is one the back buffer is kept for
     std::map<GRHandle, Texture> m_Textures;
     std::set<GRHandle> m_Programs;
     GRTargetRebuildWatch m_Rebuilds;

@@ -5,8 +5,10 @@
 
 #include "Files/Graphics_API/GR_Batch.h"
 #include "Files/Graphics_API/Graphics_Flush.h"
+#include "Files/Graphics_API/Graphics_PageDecode.h"
 #include "Files/Graphics_API/Graphics_Png.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 
 namespace {
 
@@ -112,6 +114,12 @@ bool WithSourcePixels(const uint8_t* data, size_t size, Use use) {
         return true;
     }
     int32_t width = 0, height = 0;
+    // A texture page decoded ahead while the window and device were made.
+    if (uint32_t* ahead = PageDecode_Take(data, &width, &height)) {
+        use(width, height, ahead);
+        MemoryManager_Free(ahead);
+        return true;
+    }
     const uint32_t* pixels = Png_Load(data, size, &width, &height);
     if (pixels != nullptr) use(width, height, pixels);
     Png_Free();

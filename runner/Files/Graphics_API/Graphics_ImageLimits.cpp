@@ -18,9 +18,13 @@ bool Image_SizeAccepted(const char* decoder, uint64_t width, uint64_t height, ui
     return Image_DataHolds(decoder, width, height, dataSize, 0);
 }
 
-bool Image_DataHolds(const char* decoder, uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize) {
+bool Image_DataFits(uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize) {
     const bool sides = width >= 1 && width <= kImageMaxSide && height >= 1 && height <= kImageMaxSide;
-    if (sides && width * height * 4 <= LoadBudget_ForContainer(dataSize).limit && leastDataSize <= dataSize) return true;
+    return sides && width * height * 4 <= LoadBudget_ForContainer(dataSize).limit && leastDataSize <= dataSize;
+}
+
+bool Image_DataHolds(const char* decoder, uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize) {
+    if (Image_DataFits(width, height, dataSize, leastDataSize)) return true;
     Refuse(decoder, width, height, dataSize);
     return false;
 }

@@ -20,6 +20,8 @@ bool Image_SizeAccepted(const char* decoder, uint64_t width, uint64_t height, ui
 // The same when the decoder also knows how many bytes of compressed data the
 // image needs at the least (its raw stream over the format's best ratio).
 bool Image_DataHolds(const char* decoder, uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize);
+// The same test without the line (safe on any thread).
+bool Image_DataFits(uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize);
 
 // Pixel memory for a decoder: width x height words, not cleared (the decoder
 // writes every one), from the memory manager. The caller frees it.

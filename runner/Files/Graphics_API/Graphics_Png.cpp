@@ -57,6 +57,7 @@ void SetUpTransforms(png_structp png, png_infop info) {
 struct Job {
     MemoryReader reader;
     bool decode = false;
+    bool quiet = false;  // no line for a refused size (a worker thread's decode)
     uint32_t* pixels = nullptr;  // memory manager, not cleared: libpng writes every row
     std::vector<png_bytep> rows;
     png_uint_32 width = 0, height = 0;
@@ -92,8 +93,9 @@ bool Run(Job* job) {
         // The raw stream the header promises (a filter byte and the packed
         // samples of each row) needs at least this much compressed data.
         const uint64_t rawBytes = static_cast<uint64_t>(job->height) * (png_get_rowbytes(png, info) + 1);
-        if (!Image_DataHolds(kDecoderName, job->width, job->height, job->reader.size,
-                             kHeaderBytes + rawBytes / kDeflateMaxRatio))
+        const uint64_t least = kHeaderBytes + rawBytes / kDeflateMaxRatio;
+        if (job->quiet ? !Image_DataFits(job->width, job->height, job->reader.size, least)
+                       : !Image_DataHolds(kDecoderName, job->width, job->height, job->reader.size, least))
             png_error(png, "image larger than its data");
         SetUpTransforms(png, info);
         // After the transforms every row is width 4-byte pixels; anything else
@@ -147,6 +149,17 @@ uint32_t* Png_Load(const uint8_t* data, size_t size, int32_t* width, int32_t* he
     *height = ok ? static_cast<int32_t>(job.height) : -1;
     s_pixels = ok ? job.pixels : nullptr;
     return s_pixels;
+}
+
+uint32_t* Png_DecodeQuietly(const uint8_t* data, size_t size, int32_t* width, int32_t* height) {
+    Job job;
+    job.decode = true;
+    job.quiet = true;
+    job.reader = MemoryReader{data, size, kSignatureSize};
+    const bool ok = Png_IsPng(data, size) && Run(&job);
+    *width = ok ? static_cast<int32_t>(job.width) : -1;
+    *height = ok ? static_cast<int32_t>(job.height) : -1;
+    return ok ? job.pixels : nullptr;
 }
 
 void Png_Free() {

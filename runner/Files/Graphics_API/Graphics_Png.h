@@ -3,7 +3,8 @@
 // rows top-down without gaps. Every colour type is expanded to eight-bit
 // blue, green, red, alpha: grey to RGB, palettes to RGB with the
 // transparency chunk as alpha, 16-bit samples reduced to 8 bits, an opaque
-// alpha added where the image has none. Main thread only.
+// alpha added where the image has none. Main thread only, but for
+// Png_DecodeQuietly.
 //
 // The decoder keeps one state for the program: Png_Load decodes into its
 // pixel buffer, which the caller uses (a texture is made straight from it)
@@ -32,3 +33,8 @@ uint32_t* Png_Load(const uint8_t* data, size_t size, int32_t* width, int32_t* he
 
 // Releases the decoder's pixels; nothing when none are held.
 void Png_Free();
+
+// The whole image in pixels of its own (a memory-manager block the caller
+// frees), or null with -1, -1. Safe on any thread: it keeps no state and logs
+// nothing, so a failure is silent (decode again with Png_Load for its line).
+uint32_t* Png_DecodeQuietly(const uint8_t* data, size_t size, int32_t* width, int32_t* height);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Files/Graphics_API/Graphics_Image.h"
+#include "Files/Graphics_API/Graphics_PageDecode.h"
 #include "Files/Runner/GameData_Budget.h"
 #include "Files/Runner/GameData_Chunks.h"
 #include "Files/Runner/GameData_Services.h"
@@ -40,6 +41,32 @@ int32_t CreatePage(const uint8_t* data, uint64_t length, bool flag, uint32_t pag
 }
 
 }  // namespace
+
+void TexturePage_DecodeAhead(const uint8_t* container, uint64_t size) {
+    const ByteView whole{const_cast<uint8_t*>(container), size};
+    constexpr uint64_t kFirstChunkAt = 8;  // after "FORM" and the length
+    uint64_t at = kFirstChunkAt;
+    uint32_t tag = 0, length = 0;
+    while (whole.ReadU32(at, &tag) && whole.ReadU32(at + 4, &length) && whole.Contains(at + 8, length) &&
+           tag != GameData_Tag("TXTR"))
+        at += 8 + static_cast<uint64_t>(length);
+    if (tag != GameData_Tag("TXTR") || !whole.Contains(at + 8, length)) return;
+    const ByteView pages{whole.data + at + 8, length};
+    uint32_t count = 0;
+    pages.ReadU32(0, &count);
+    std::vector<PageDecodeSource> sources;
+    for (uint32_t i = 0; i < count && pages.Contains(4 + static_cast<uint64_t>(i) * 4, 4); ++i) {
+        uint32_t dataAt = 0;
+        const uint32_t record = TableOffset(pages, i);
+        if (record == 0 || !whole.ReadU32(static_cast<uint64_t>(record) + 4, &dataAt) || dataAt == 0 ||
+            dataAt >= size)
+            continue;
+        sources.push_back(PageDecodeSource{container + dataAt, static_cast<size_t>(size - dataAt)});
+    }
+    PageDecode_Start(sources, LoadBudget_ForContainer(size).limit);
+}
+
+void TexturePage_EndDecodeAhead() { PageDecode_Finish(); }
 
 bool TPAG_Keep(uint8_t* body, uint32_t length) {
     const ByteView container = GameData_Container();

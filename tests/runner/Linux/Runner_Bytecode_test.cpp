@@ -3,6 +3,8 @@
 // ended, and stops with the load error's text or a refusal line and status 1
 // when it cannot.
 
+#include <cstdlib>
+
 #include "BytecodeGame.h"
 #include "RunnerExecutable.h"
 
@@ -66,7 +68,9 @@ TEST_F(RunnerBytecode, CurrentAndOldFormatGamesLoad) {
 }
 
 // A room with creation code ends a headless run right after that code: status
-// 0, before the game start is done and before any frame.
+// 0, before the game start is done and before any frame. Headless, nothing
+// reaches standard output (not even the lines logged while the game beside
+// the program is looked for, before the command line is read).
 TEST_F(RunnerBytecode, AHeadlessRunEndsWithZeroRightAfterItsFirstRoomsCreationCode) {
     std::string manifest = BytecodeManifest();
     const std::string room = "\"name\": \"rmMain\", ";
@@ -75,11 +79,30 @@ TEST_F(RunnerBytecode, AHeadlessRunEndsWithZeroRightAfterItsFirstRoomsCreationCo
     std::string error;
     ASSERT_TRUE(BuildBytecodeGame(manifest, std::string(kGame) + ".entry pfl_RoomCC_rmMain_2_Create\n", &out, &error))
         << error;
-    Write("game.win", out.container);
-    EXPECT_EQ(Run("-headless -debugoutput log.txt -game game.win"), 0) << err_ << log_;
-    EXPECT_NE(log_.find("StartGame()\n"), std::string::npos) << log_;
-    EXPECT_EQ(log_.find("StartGame() - DONE"), std::string::npos) << log_;
-    EXPECT_EQ(log_.find(kMainLoopLine), std::string::npos) << log_;
+    // Named, and as the game beside the program (found before the command line is read).
+    for (const char* arguments : {"-headless -debugoutput log.txt -game game.win", "-headless -debugoutput log.txt"}) {
+        Write("game.win", out.container);
+        Write("data.win", out.container);
+        EXPECT_EQ(Run(arguments), 0) << arguments << err_ << log_;
+        EXPECT_NE(log_.find("StartGame()\n"), std::string::npos) << log_;
+        EXPECT_EQ(log_.find("StartGame() - DONE"), std::string::npos) << log_;
+        EXPECT_EQ(log_.find(kMainLoopLine), std::string::npos) << log_;
+        EXPECT_EQ(out_, "") << arguments;
+        fs::remove(folder_ / "log.txt");
+    }
+}
+
+// The libraries only some games use (HTTP and its TLS, MP3, windows and
+// controllers with the sound servers and desktop libraries behind them) are
+// opened on first use: none of them is loaded when the program starts.
+TEST_F(RunnerBytecode, NoLibraryOnlySomeGamesUseIsLoadedAtStart) {
+    const std::string listed = (folder_ / "libraries.txt").string();
+    ASSERT_EQ(std::system(("LD_TRACE_LOADED_OBJECTS=1 '" + (folder_ / "runner").string() + "' >'" + listed + "'").c_str()),
+              0);
+    const std::string loaded = ReadFile(listed);
+    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+    for (const char* library : {"libcurl", "libgnutls", "libmpg123", "libSDL2", "libpulse"})
+        EXPECT_EQ(loaded.find(library), std::string::npos) << library << " is loaded at start:\n" << loaded;
 }
 
 // One quit signal ends a game stuck in a long built-in within a bound, with

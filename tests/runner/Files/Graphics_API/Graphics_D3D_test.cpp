@@ -204,6 +204,28 @@ TEST_F(DeviceLifeTest, ABackBufferNoDeviceCouldMakeHoldsNoPixels) {
     End_Frame(false);
 }
 
+// A new back buffer is black until drawn on, also after a reset to a size of
+// as many pixels as the one before.
+TEST_F(DeviceLifeTest, ANewBackBufferReadsBlack) {
+    ASSERT_TRUE(Init());
+    uint32_t pixel = 1;
+    EXPECT_TRUE(Device().ReadPixels(0, 0, 1, 1, &pixel));
+    EXPECT_EQ(pixel, 0u);
+    for (const auto& [width, height] : {std::pair{64, 32}, std::pair{32, 64}}) {
+        g_GRDisplay.pendingWidth = width;
+        g_GRDisplay.pendingHeight = height;
+        ASSERT_TRUE(GR_D3D_Reset());
+        pixel = 1;
+        EXPECT_TRUE(Device().ReadPixels(width - 1, height - 1, 1, 1, &pixel)) << width << " x " << height;
+        EXPECT_EQ(pixel, 0u) << width << " x " << height;
+        ASSERT_TRUE(Start_Frame());
+        GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearTarget);
+        EXPECT_TRUE(Device().ReadPixels(width - 1, height - 1, 1, 1, &pixel));
+        EXPECT_NE(pixel, 0u);
+        End_Frame(false);
+    }
+}
+
 TEST_F(DeviceLifeTest, ClearsOutsideTheSceneAndWithoutFlagsDoNothing) {
     ASSERT_TRUE(Init());
     Device().ClearJournal();
