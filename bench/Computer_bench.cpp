@@ -24,12 +24,18 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "ComputerGame.h"
 #include "Files/Code/Code_Error.h"
+#include "Files/Graphics_API/Graphics_D3D.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runner/GameHeader.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Platform/Switches.h"
 
 namespace {
 
@@ -88,6 +94,7 @@ public:
         if (ready) return;
         ready = true;
         RulesTest::StartRunnerOnce();
+        LoadWhatTheRoomsUse();
         Wrap(C::pfl_Script_BoardStats, TimedBoardStats, &g_boardStats);
         Wrap(C::pfl_Script_GetMoveIndex, TimedMoveIndex, &g_moveIndex);
     }
@@ -123,6 +130,29 @@ public:
     }
 
 private:
+    // The game is started without a window or device (the rules need
+    // neither): the play room's sprites would have no textures and its music
+    // no audio group, and each step would log so. A headless device (nothing
+    // is drawn), the textures, and every audio group loaded.
+    static void LoadWhatTheRoomsUse() {
+        g_isHeadless = true;
+        if (!GR_D3D_Init(g_WindowWidth, g_WindowHeight, g_HeaderFlags)) return;
+        RunServices_Call(g_RunServices.backgroundInitTextures);
+        RunServices_Call(g_RunServices.spriteInitTextures);
+        RunServices_Call(g_RunServices.fontCreateAllTextures);
+        std::vector<int32_t> loading;
+        constexpr int32_t kGroupsTried = 64;  // more than any game of ours has
+        for (int32_t group = 1; group < kGroupsTried; ++group)
+            if (AudioGroup_LoadFile(group)) loading.push_back(group);
+        constexpr int32_t kWaitPolls = 10000;  // a bound on the wait (10 s), never a timing
+        for (int32_t poll = 0; poll < kWaitPolls; ++poll) {
+            AudioGroup_FramePass();
+            if (std::all_of(loading.begin(), loading.end(),
+                            [](int32_t g) { return AudioGroup_IsLoaded(g) || AudioGroup_Failed(g); }))
+                break;
+            usleep(1000);
+        }
+    }
     static void Wrap(int32_t code, ScriptFunction timed, ScriptFunction* saved) {
         CodeTableEntry* entry = &g_pGameLinkRecord->codeTable[code];
         *saved = CodeTable_ScriptFunction(entry);

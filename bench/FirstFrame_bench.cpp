@@ -3,9 +3,11 @@
 // viewable top-level one whose _NET_WM_PID names the child, and the first
 // frame is there when a pixel of it is not black (every pixel is looked at: a
 // line of small text is enough). Then the child is ended.
-// Repeats alternate between the programs given, so a burst of
-// load hits each alike; each program's median and spread (lowest to highest)
-// are printed, and each figure's ratio to the first program's.
+// Repeats alternate between the programs given (A B A B ...), so a burst of
+// load hits each alike. Each start is measured twice: wall time to the first
+// frame, and the CPU time the program used until it was ended there (user
+// and system, every thread's). Each program's median and lowest of both are
+// printed, and each median's ratio to the first program's.
 //
 // bench_first_frame <repetitions> <name>=<command line> [<name>=<command line> ...]
 // (each command line split at spaces). Needs a display.
@@ -24,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "XWindowLookup.h"
 
 namespace {
@@ -47,17 +50,15 @@ bool Drawn(Display* display, Window window) {
     return drawn;
 }
 
-// Milliseconds from the start to the first frame, or a negative value when none came.
-double FirstFrame(Display* display, const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+struct StartCost {
+    double wallMs = -1.0;  // negative: no frame came
+    double cpuMs = 0.0;
+};
+
+// From the start to the first frame.
+StartCost FirstFrame(Display* display, const std::vector<std::string>& command) {
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
+    const pid_t pid = ChildProcess_Start(command, [] {});
     double ms = -1.0;
     Window window = 0;
     for (;;) {
@@ -71,8 +72,9 @@ double FirstFrame(Display* display, const std::vector<std::string>& command) {
         usleep(kPollMicroseconds);
     }
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return ms;
+    int status = 0;
+    const double cpuMs = ChildProcess_Wait(pid, &status);
+    return StartCost{ms, cpuMs};
 }
 
 std::vector<std::string> Words(const std::string& line) {
@@ -104,29 +106,33 @@ int main(int argc, char** argv) {
         names.push_back(eq == std::string::npos ? arg : arg.substr(0, eq));
         commands.push_back(Words(eq == std::string::npos ? arg : arg.substr(eq + 1)));
     }
-    std::vector<std::vector<double>> times(commands.size());
+    std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
     int status = 0;
     for (int r = 0; r < repetitions; ++r)
         for (size_t c = 0; c < commands.size(); ++c) {
-            const double ms = FirstFrame(display, commands[c]);
-            if (ms < 0) {
+            const StartCost cost = FirstFrame(display, commands[c]);
+            if (cost.wallMs < 0) {
                 std::printf("%s: no frame within %.0f ms\n", names[c].c_str(), kGiveUpMs);
                 status = 1;
             } else {
-                times[c].push_back(ms);
+                walls[c].push_back(cost.wallMs);
+                cpus[c].push_back(cost.cpuMs);
             }
         }
-    std::printf("start to first frame, %d repetitions (median, lowest..highest, ratio to %s):\n", repetitions,
-                names[0].c_str());
-    double base = 0.0;
+    std::printf("start to first frame, %d repetitions in turn, ms (median, lowest, median's ratio to %s):\n",
+                repetitions, names[0].c_str());
+    std::printf("  %-12s %10s %10s %6s %10s %10s %6s\n", "", "wall", "lowest", "ratio", "CPU", "lowest", "ratio");
+    double baseWall = 0.0, baseCpu = 0.0;
     for (size_t c = 0; c < commands.size(); ++c) {
-        std::vector<double>& t = times[c];
-        if (t.empty()) continue;
-        std::sort(t.begin(), t.end());
-        const double median = t.size() % 2 == 1 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
-        if (c == 0) base = median;
-        std::printf("  %-12s %8.1f ms  %8.1f..%-8.1f  %5.2f\n", names[c].c_str(), median, t.front(), t.back(),
-                    base > 0 ? median / base : 0.0);
+        if (walls[c].empty()) continue;
+        const double wall = Bench_Median(walls[c]), cpu = Bench_Median(cpus[c]);
+        if (c == 0) {
+            baseWall = wall;
+            baseCpu = cpu;
+        }
+        std::printf("  %-12s %10.1f %10.1f %6.2f %10.1f %10.1f %6.2f\n", names[c].c_str(), wall,
+                    Bench_Lowest(walls[c]), baseWall > 0 ? wall / baseWall : 0.0, cpu,
+                    Bench_Lowest(cpus[c]), baseCpu > 0 ? cpu / baseCpu : 0.0);
     }
     XCloseDisplay(display);
     return status;

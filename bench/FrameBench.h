@@ -3,9 +3,13 @@
 // window with the OpenGL device, and the search for the largest count whose
 // frames hold 60 fps. Needs a display (under Xvfb Mesa draws in software).
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Window.h"
@@ -75,4 +79,49 @@ int32_t FrameBench_LargestAt60(FrameTime frameTime, int32_t frames, int32_t limi
         else high = mid;
     }
     return low;
+}
+
+// What frames cost: wall time and the process's CPU time (every thread's,
+// the driver's too), each in milliseconds a frame.
+struct FrameBenchCost {
+    double wallMs = 0.0, cpuMs = 0.0;
+};
+
+inline double FrameBench_CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Runs draw(frames) and divides its cost by the frames.
+template <typename Draw>
+FrameBenchCost FrameBench_Cost(Draw draw, int32_t frames) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    const double cpuStart = FrameBench_CpuMs();
+    draw(frames);
+    FrameBench_Finish();
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - wallStart;
+    return FrameBenchCost{wall.count() / frames, (FrameBench_CpuMs() - cpuStart) / frames};
+}
+
+// The fixed counts whose CPU time a frame the windowed benchmarks report
+// (beside LÖVE drawing the same, scripts/bench_frames.py): unlike the
+// search for the count that holds 60 fps, CPU time does not depend on how
+// the scheduler shares the cores with the display server.
+constexpr int32_t kFrameBenchFixedCounts[] = {1000, 5000, 20000};
+
+// One line a count: "<scene> at <n>: <cpu> ms CPU, <wall> ms wall a frame".
+template <typename CostAt>
+void FrameBench_PrintFixedCounts(const char* scene, CostAt costAt) {
+    for (const int32_t n : kFrameBenchFixedCounts) {
+        const FrameBenchCost cost = costAt(n);
+        std::printf("%s at %d: %.3f ms CPU, %.3f ms wall a frame\n", scene, n, cost.cpuMs, cost.wallMs);
+    }
+}
+
+// "fixed" among the arguments: only the fixed counts, no search.
+inline bool FrameBench_FixedOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "fixed") == 0) return true;
+    return false;
 }

@@ -7,7 +7,8 @@
 // bench/love_particles draws the same scene with LOVE's particle system.
 //
 // Needs a display (under Xvfb Mesa draws in software). For comparable figures
-// pin it to two cores: taskset -c 0,1 bench_particle_frames [frames per try]
+// pin it to two cores: taskset -c 0,1 bench_particle_frames [frames per try] [fixed]
+// First, the CPU time a frame at fixed counts; "fixed" stops there.
 
 #include <chrono>
 #include <cstdio>
@@ -47,21 +48,24 @@ int32_t MakeSystem(int32_t n) {
     return s;
 }
 
-// Mean milliseconds per frame of `frames` frames of n particles.
-double FrameTime(int32_t n, int32_t frames) {
+// What `frames` frames of n particles cost.
+FrameBenchCost CostAt(int32_t n, int32_t frames) {
     const int32_t s = MakeSystem(n);
-    const auto start = std::chrono::steady_clock::now();
-    for (int32_t f = 0; f < frames; ++f) {
-        Start_Frame();
-        GR_D3D_Clear(0xFF202020u, 1.0f, 0, kGRClearAll);
-        Particle_SystemUpdate(s);
-        Particle_SystemDraw(s);
-        End_Frame(true);
-    }
-    FrameBench_Finish();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / frames;
+    return FrameBench_Cost(
+        [s](int32_t count) {
+            for (int32_t f = 0; f < count; ++f) {
+                Start_Frame();
+                GR_D3D_Clear(0xFF202020u, 1.0f, 0, kGRClearAll);
+                Particle_SystemUpdate(s);
+                Particle_SystemDraw(s);
+                End_Frame(true);
+            }
+        },
+        frames);
 }
+
+// Mean milliseconds per frame of `frames` frames of n particles.
+double FrameTime(int32_t n, int32_t frames) { return CostAt(n, frames).wallMs; }
 
 }  // namespace
 
@@ -73,6 +77,13 @@ int main(int argc, char** argv) {
     Start_Frame();
     Particle_CreateTextures();
     End_Frame(false);
+    CostAt(100, 5);  // warm up
+    FrameBench_PrintFixedCounts("particles", [frames](int32_t count) { return CostAt(count, frames); });
+    if (FrameBench_FixedOnly(argc, argv)) {
+        Particle_Shutdown();
+        FrameBench_Close();
+        return 0;
+    }
     // A system holds at most kParticleSystemMaxParticles.
     const int32_t n = FrameBench_LargestAt60(FrameTime, frames, kParticleSystemMaxParticles);
     std::printf("particles at 60 fps, updated and drawn (1024x600, 8-16 px discs, turning, fading): %d  (%.2f ms a frame)\n",

@@ -5,13 +5,15 @@
 // search finds the largest N whose mean frame time holds 60 fps.
 //
 // Needs a display (under Xvfb Mesa draws in software). For comparable figures
-// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try]
+// pin it to two cores: taskset -c 0,1 bench_sprite_batch [frames per try] [point|linear] [fixed]
+// First, the CPU time a frame at fixed counts; "fixed" stops there.
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FrameBench.h"
@@ -39,9 +41,8 @@ int32_t MakeSpritePage() {
 
 int32_t s_slot = -1;
 
-// Mean milliseconds per frame of `frames` frames of n sprites.
-double FrameTime(int32_t n, int32_t frames) {
-    const auto start = std::chrono::steady_clock::now();
+// `frames` frames of n sprites.
+void DrawFrames(int32_t n, int32_t frames) {
     for (int32_t f = 0; f < frames; ++f) {
         Start_Frame();
         GR_D3D_Clear(0xFF202020u, 1.0f, 0, kGRClearAll);
@@ -53,10 +54,14 @@ double FrameTime(int32_t n, int32_t frames) {
         }
         End_Frame(true);
     }
-    FrameBench_Finish();
-    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
-    return elapsed.count() / frames;
 }
+
+FrameBenchCost CostAt(int32_t n, int32_t frames) {
+    return FrameBench_Cost([n](int32_t count) { DrawFrames(n, count); }, frames);
+}
+
+// Mean milliseconds per frame of `frames` frames of n sprites.
+double FrameTime(int32_t n, int32_t frames) { return CostAt(n, frames).wallMs; }
 
 }  // namespace
 
@@ -70,10 +75,18 @@ int main(int argc, char** argv) {
     Start_Frame();
     s_slot = MakeSpritePage();
     End_Frame(false);
+    const char* const filter = linear ? "linear" : "point";
+    CostAt(100, 5);  // warm up
+    const std::string scene = std::string("sprites, ") + filter;
+    FrameBench_PrintFixedCounts(scene.c_str(), [frames](int32_t count) { return CostAt(count, frames); });
+    if (FrameBench_FixedOnly(argc, argv)) {
+        FrameBench_Close();
+        return 0;
+    }
     const int32_t n = FrameBench_LargestAt60(FrameTime, frames, 1 << 22);
     const int64_t drawCalls = GR_Batch_DrawCalls();
     std::printf("sprites at 60 fps (1024x600, 32x32, rotated, alpha-blended, %s): %d  (%.2f ms a frame; draw calls so far %lld)\n",
-                linear ? "linear" : "point", n, n > 0 ? FrameTime(n, frames) : 0.0, static_cast<long long>(drawCalls));
+                filter, n, n > 0 ? FrameTime(n, frames) : 0.0, static_cast<long long>(drawCalls));
     FrameBench_Close();
     return 0;
 }

@@ -8,8 +8,10 @@
 # creation-order destroy for the shuffled one; the HTTP poll with no request
 # for the poll with eight running), the sprites per frame beside LÖVE for each
 # filter (median, spread and ratio), the physics world's step beside LÖVE's
-# physics on the same scenes, and the start to the first drawn frame beside
-# LÖVE's hello world.
+# physics on the same scenes, the start to the first drawn frame beside
+# LÖVE's hello world (wall and CPU time), an empty game's headless start
+# beside Lua's, and the CPU time a frame of sprites and particles at fixed
+# counts beside LÖVE's.
 # Noise on a shared machine moves both sides of a ratio alike, so compare
 # ratios within one run. Extra arguments go to every Google benchmark.
 set -uo pipefail
@@ -26,7 +28,7 @@ status=0
 for b in "$root"/build-bench/bin/bench_*; do
   name="$(basename "$b")"
   # Programs of their own (windowed, or beside LÖVE), below.
-  case "$name" in bench_sprite_batch|bench_first_frame|bench_particle_frames|bench_physics_scenes) continue ;; esac
+  case "$name" in bench_sprite_batch|bench_first_frame|bench_particle_frames|bench_physics_scenes|bench_start) continue ;; esac
   # The game's own output goes to the log; the figures go to the JSON file.
   taskset -c "$cores" "$b" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=true \
@@ -51,6 +53,13 @@ with_display env XDG_DATA_HOME="$home" ALSOFT_DRIVERS=null taskset -c "$cores" \
   "$root/build-bench/bin/bench_first_frame" "$repetitions" \
   "love=love $root/bench/love_hello" "tessarin=$root/build-bench/bin/tessarin" || status=1
 rm -rf "$home"
+
+# An empty bytecode game started headless beside Lua 5.4 running nothing, in turn.
+taskset -c "$cores" "$root/build-bench/bin/bench_start" "$repetitions" || status=1
+
+# CPU time a frame at fixed counts, sprites and particles, ours beside LÖVE, in turn.
+with_display python3 "$root/scripts/bench_frames.py" "$repetitions" "$cores" \
+  "$root/build-bench/bin/bench_sprite_batch" "$root/build-bench/bin/bench_particle_frames" "$root/bench" || status=1
 
 # Particles updated and drawn at 60 fps, ours beside LOVE's particle system, in turn.
 echo "Particles per frame at 60 fps, updated and drawn (1024x600, 8-16 px discs), runner then LOVE:"

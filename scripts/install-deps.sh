@@ -26,6 +26,8 @@ packages=(
   love
   # the interpreter benchmark's side-by-side figure: the same programs in Lua 5.4
   liblua5.4-dev
+  # the start-up benchmark's side-by-side figure: an empty Lua 5.4 run
+  lua5.4
 )
 
 missing=()

@@ -3,7 +3,9 @@
 -- longer than 1/60 s, then a binary search finds the largest N that holds
 -- 60 fps. Prints the figure and quits. Sampling: point ("point") or LÖVE's
 -- default bilinear ("linear"), as bench_sprite_batch takes it.
--- Run: taskset -c 0,1 love bench/love_sprites [frames] [point|linear]
+-- First, the CPU time a frame at 1,000, 5,000 and 20,000 sprites ("fixed"
+-- stops there).
+-- Run: taskset -c 0,1 love bench/love_sprites [frames] [point|linear] [fixed]
 
 local W, H, S = 1024, 600, 32
 local budget = 1000 / 60
@@ -14,6 +16,7 @@ for i = 1, #arg do
 end
 local frames = tonumber(rest[1] or "") or 60
 local filter = rest[2] == "point" and "nearest" or "linear"
+local fixedOnly = rest[3] == "fixed"
 local image
 
 local function makeImage()
@@ -30,9 +33,10 @@ local function makeImage()
     return made
 end
 
--- Mean milliseconds per frame of `frames` frames of n sprites.
-local function frameTime(n, count)
-    local start = love.timer.getTime()
+-- Mean milliseconds per frame of `frames` frames of n sprites, wall and CPU
+-- (os.clock: the process's CPU time, every thread's).
+local function frameCost(n, count)
+    local start, cpuStart = love.timer.getTime(), os.clock()
     for f = 0, count - 1 do
         love.graphics.clear(0x20 / 255, 0x20 / 255, 0x20 / 255, 1)
         love.graphics.setColor(1, 1, 1, 0.75)
@@ -46,12 +50,22 @@ local function frameTime(n, count)
         love.graphics.present()
         love.event.pump()
     end
-    return (love.timer.getTime() - start) * 1000 / count
+    return (love.timer.getTime() - start) * 1000 / count, (os.clock() - cpuStart) * 1000 / count
+end
+
+local function frameTime(n, count)
+    return (frameCost(n, count))
 end
 
 function love.run()
     image = makeImage()
     frameTime(100, 5)
+    local filterName = filter == "nearest" and "point" or "linear"
+    for _, n in ipairs({1000, 5000, 20000}) do
+        local wall, cpu = frameCost(n, frames)
+        print(string.format("LOVE sprites, %s at %d: %.3f ms CPU, %.3f ms wall a frame", filterName, n, cpu, wall))
+    end
+    if fixedOnly then return function() return 0 end end
     local low, high = 0, 256
     while frameTime(high, frames) <= budget and high < 4194304 do
         low, high = high, high * 2
