@@ -42,7 +42,7 @@
 #include "Files/Runner/GameData_Readers.h"
 #include "Files/Runner/GameData_Services.h"
 #include "Files/Runner/GameHeader.h"
-#include "Files/Runner/TexturePage.h"
+#include "Files/Runner/TexturePage_Ahead.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Function_Sound.h"
 #include "Files/Support/Linux/Support_FileM.h"

@@ -4,6 +4,9 @@
 #include "Files/Instance/Variable_Access.h"
 #include "Platform/MemoryManager.h"
 
+// Adds the instance to the with-collect list unless it is there; true when it already was.
+bool VM_CollectorAddNew(CInstance* instance);
+
 namespace {
 
 PointerList<CInstance> s_WithCollect;

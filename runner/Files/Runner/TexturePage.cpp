@@ -1,4 +1,5 @@
 #include "Files/Runner/TexturePage.h"
+#include "Files/Runner/TexturePage_Ahead.h"
 
 #include <algorithm>
 #include <vector>

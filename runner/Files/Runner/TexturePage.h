@@ -52,15 +52,5 @@ TexturePageEntry* TexturePage_GetEntry(uint32_t containerOffset);
 int64_t TexturePage_Handle(const TexturePageEntry* entry);
 TexturePageEntry* TexturePage_EntryFromHandle(int64_t handle);
 
-// Starts decoding the container's texture pages on worker threads
-// (Graphics_PageDecode.h), for TXTR_Load to take: called once the
-// container's framing was checked, before the window and device are made.
-// Reads nothing outside the container; a container it cannot read so is
-// left to the loader to refuse. TexturePage_EndDecodeAhead waits for the
-// workers and frees what TXTR_Load did not take (after the load, whatever
-// its outcome).
-void TexturePage_DecodeAhead(const uint8_t* container, uint64_t size);
-void TexturePage_EndDecodeAhead();
-
 // Frees the texture index and forgets the kept entry table.
 void TexturePage_Reset();
