@@ -8,7 +8,7 @@ when the library or the function is missing it returns the fallback the
 table below gives (else a zero value). The program then needs no link to the
 library: it is opened when a game first uses it.
 
-  scripts/lazy_library.py <curl|mpg123|sdl> > <output.cpp>
+  scripts/lazy_library.py <curl|mpg123|zip|sdl> > <output.cpp>
 
 Run from the repository's root after changing which functions the sources
 call; the output is kept in the repository beside the module it serves.
@@ -88,6 +88,23 @@ LIBRARIES = {
         },
         "skip": set(),
     },
+    "zip": {
+        "headers": ["zip.h"],
+        "defines": [],
+        "cflags": "libzip",
+        "prefix": r"zip_[a-z_]+",
+        "file": "libzip.so.4",
+        "purpose": "Zip archives",
+        "variable": "s_zipLibrary",
+        "fallbacks": {
+            "zip_fclose": "-1",
+            "zip_file_get_external_attributes": "-1",
+            "zip_fread": "-1",
+            "zip_get_num_entries": "-1",
+            "zip_stat_index": "-1",
+        },
+        "skip": set(),
+    },
     "sdl": {
         "headers": ["SDL.h", "SDL_syswm.h"],
         "defines": [],
@@ -96,6 +113,9 @@ LIBRARIES = {
         "file": "libSDL2-2.0.so.0",
         "purpose": "windows, input and game controllers",
         "variable": "s_sdlLibrary",
+        # Whether the library was opened (Linux/SdlLibrary.h): until it is,
+        # nothing can have started any of its parts.
+        "accessor": ("Linux/SdlLibrary.h", "SdlLibrary_IsOpen"),
         "fallbacks": {
             "SDL_InitSubSystem": "-1",
             "SDL_GetError": '"the SDL library could not be loaded"',
@@ -231,6 +251,8 @@ def main():
         out.append(f"#include <{include}>")
     if library.get("includes"):
         out.append("")
+    if library.get("accessor"):
+        out.append(f'#include "{library["accessor"][0]}"')
     out.append('#include "Platform/LazyLibrary.h"')
     out.append("")
     out.append(f'static LazyLibrary {library["variable"]}{{"{library["file"]}", "{library["purpose"]}"}};')
@@ -257,6 +279,9 @@ def main():
         out.append(f"    static const auto call = LAZY_LIBRARY_FUNCTION({library['variable']}, {name});")
         out.append(f"    {'' if void else 'return '}call != nullptr ? call({arguments}) : {fallback};")
         out.append("}")
+        out.append("")
+    if library.get("accessor"):
+        out.append(f'bool {library["accessor"][1]}() {{ return LazyLibrary_IsOpen(&{library["variable"]}); }}')
         out.append("")
     if library.get("extra"):
         out.append(library["extra"])

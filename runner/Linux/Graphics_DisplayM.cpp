@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Variable/Variable_RunState.h"
 #include "Linux/MessageBoxM.h"
+#include "Linux/SdlLibrary.h"
 #include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/Switches.h"
@@ -41,7 +42,7 @@ void ChooseVideoDrivers() {
 }  // namespace
 
 bool GR_Display_StartVideo() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+    if (SdlLibrary_IsOpen() && SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
     if (g_isHeadless || s_videoFailed || !Platform_HasDisplay()) return false;
     ChooseVideoDrivers();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

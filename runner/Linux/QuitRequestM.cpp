@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace {
@@ -130,7 +131,9 @@ void QuitRequest_Install() {
     if (page != MAP_FAILED) s_dialog = new (page) DialogChildren{};
     // SDL's own handlers only post a quit event, which nobody reads while a
     // message box waits: ours are installed first and SDL is told to keep out.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Through the environment, which SDL reads its hints from: the library
+    // is opened on first use (SdlLibrary.cpp), and a headless run never opens it.
+    setenv(SDL_HINT_NO_SIGNAL_HANDLERS, "1", 1);
     struct sigaction action{};
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include "Linux/SdlLibrary.h"
 #include "Platform/LazyLibrary.h"
 
 static LazyLibrary s_sdlLibrary{"libSDL2-2.0.so.0", "windows, input and game controllers"};
@@ -318,11 +319,6 @@ void SDL_SetCursor(SDL_Cursor * cursor) {
     call != nullptr ? call(cursor) : void();
 }
 
-SDL_bool SDL_SetHint(const char *name, const char *value) {
-    static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_SetHint);
-    return call != nullptr ? call(name, value) : static_cast<SDL_bool>(0);
-}
-
 SDL_bool SDL_SetHintWithPriority(const char *name, const char *value, SDL_HintPriority priority) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_SetHintWithPriority);
     return call != nullptr ? call(name, value, priority) : static_cast<SDL_bool>(0);
@@ -402,3 +398,5 @@ void SDL_free(void *mem) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_free);
     call != nullptr ? call(mem) : void();
 }
+
+bool SdlLibrary_IsOpen() { return LazyLibrary_IsOpen(&s_sdlLibrary); }

@@ -9,12 +9,13 @@
 // returns its failure value, so the module's own error follows.
 // Safe from any thread.
 
+#include <atomic>
 #include <mutex>
 
 struct LazyLibrary {
     const char* file;     // the name the dynamic loader finds it by, e.g. "libcurl.so.4"
     const char* purpose;  // what the run needs it for, in the log line when it is missing
-    void* handle = nullptr;
+    std::atomic<void*> handle{nullptr};
     bool missing = false;
     std::once_flag opened;
 };
