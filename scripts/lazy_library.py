@@ -274,7 +274,7 @@ def main():
         params, argument_names = named_parameters(parameters)
         arguments = ", ".join(argument_names)
         void = result == "void"
-        fallback = "void()" if void else library["fallbacks"].get(name, f"static_cast<{result}>(0)")
+        fallback = "void()" if void else f"static_cast<{result}>({library['fallbacks'].get(name, '0')})"
         out.append(f"{result} {name}({params}) {{")
         out.append(f"    static const auto call = LAZY_LIBRARY_FUNCTION({library['variable']}, {name});")
         out.append(f"    {'' if void else 'return '}call != nullptr ? call({arguments}) : {fallback};")

@@ -46,17 +46,17 @@ void SDL_GL_GetDrawableSize(SDL_Window * window, int *w, int *h) {
 
 int SDL_GL_MakeCurrent(SDL_Window * window, SDL_GLContext context) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GL_MakeCurrent);
-    return call != nullptr ? call(window, context) : -1;
+    return call != nullptr ? call(window, context) : static_cast<int>(-1);
 }
 
 int SDL_GL_SetAttribute(SDL_GLattr attr, int value) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GL_SetAttribute);
-    return call != nullptr ? call(attr, value) : -1;
+    return call != nullptr ? call(attr, value) : static_cast<int>(-1);
 }
 
 int SDL_GL_SetSwapInterval(int interval) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GL_SetSwapInterval);
-    return call != nullptr ? call(interval) : -1;
+    return call != nullptr ? call(interval) : static_cast<int>(-1);
 }
 
 void SDL_GL_SwapWindow(SDL_Window * window) {
@@ -101,7 +101,7 @@ SDL_GameController * SDL_GameControllerOpen(int joystick_index) {
 
 int SDL_GameControllerRumble(SDL_GameController *gamecontroller, Uint16 low_frequency_rumble, Uint16 high_frequency_rumble, Uint32 duration_ms) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GameControllerRumble);
-    return call != nullptr ? call(gamecontroller, low_frequency_rumble, high_frequency_rumble, duration_ms) : -1;
+    return call != nullptr ? call(gamecontroller, low_frequency_rumble, high_frequency_rumble, duration_ms) : static_cast<int>(-1);
 }
 
 void SDL_GameControllerUpdate(void) {
@@ -116,22 +116,22 @@ char * SDL_GetClipboardText(void) {
 
 int SDL_GetDesktopDisplayMode(int displayIndex, SDL_DisplayMode * mode) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetDesktopDisplayMode);
-    return call != nullptr ? call(displayIndex, mode) : -1;
+    return call != nullptr ? call(displayIndex, mode) : static_cast<int>(-1);
 }
 
 int SDL_GetDisplayBounds(int displayIndex, SDL_Rect * rect) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetDisplayBounds);
-    return call != nullptr ? call(displayIndex, rect) : -1;
+    return call != nullptr ? call(displayIndex, rect) : static_cast<int>(-1);
 }
 
 int SDL_GetDisplayDPI(int displayIndex, float * ddpi, float * hdpi, float * vdpi) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetDisplayDPI);
-    return call != nullptr ? call(displayIndex, ddpi, hdpi, vdpi) : -1;
+    return call != nullptr ? call(displayIndex, ddpi, hdpi, vdpi) : static_cast<int>(-1);
 }
 
 int SDL_GetDisplayMode(int displayIndex, int modeIndex, SDL_DisplayMode * mode) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetDisplayMode);
-    return call != nullptr ? call(displayIndex, modeIndex, mode) : -1;
+    return call != nullptr ? call(displayIndex, modeIndex, mode) : static_cast<int>(-1);
 }
 
 const char * SDL_GetDisplayName(int displayIndex) {
@@ -141,12 +141,12 @@ const char * SDL_GetDisplayName(int displayIndex) {
 
 int SDL_GetDisplayUsableBounds(int displayIndex, SDL_Rect * rect) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetDisplayUsableBounds);
-    return call != nullptr ? call(displayIndex, rect) : -1;
+    return call != nullptr ? call(displayIndex, rect) : static_cast<int>(-1);
 }
 
 const char * SDL_GetError(void) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetError);
-    return call != nullptr ? call() : "the SDL library could not be loaded";
+    return call != nullptr ? call() : static_cast<const char *>("the SDL library could not be loaded");
 }
 
 Uint32 SDL_GetGlobalMouseState(int *x, int *y) {
@@ -176,12 +176,12 @@ int SDL_GetNumVideoDisplays(void) {
 
 int SDL_GetWindowBordersSize(SDL_Window * window, int *top, int *left, int *bottom, int *right) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetWindowBordersSize);
-    return call != nullptr ? call(window, top, left, bottom, right) : -1;
+    return call != nullptr ? call(window, top, left, bottom, right) : static_cast<int>(-1);
 }
 
 int SDL_GetWindowDisplayIndex(SDL_Window * window) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GetWindowDisplayIndex);
-    return call != nullptr ? call(window) : -1;
+    return call != nullptr ? call(window) : static_cast<int>(-1);
 }
 
 Uint32 SDL_GetWindowFlags(SDL_Window * window) {
@@ -211,7 +211,7 @@ SDL_bool SDL_HasClipboardText(void) {
 
 int SDL_InitSubSystem(Uint32 flags) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_InitSubSystem);
-    return call != nullptr ? call(flags) : -1;
+    return call != nullptr ? call(flags) : static_cast<int>(-1);
 }
 
 SDL_bool SDL_IsGameController(int joystick_index) {
@@ -241,7 +241,7 @@ Uint8 SDL_JoystickGetButton(SDL_Joystick *joystick, int button) {
 
 SDL_JoystickID SDL_JoystickGetDeviceInstanceID(int device_index) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_JoystickGetDeviceInstanceID);
-    return call != nullptr ? call(device_index) : -1;
+    return call != nullptr ? call(device_index) : static_cast<SDL_JoystickID>(-1);
 }
 
 Uint8 SDL_JoystickGetHat(SDL_Joystick *joystick, int hat) {
@@ -251,7 +251,7 @@ Uint8 SDL_JoystickGetHat(SDL_Joystick *joystick, int hat) {
 
 SDL_JoystickID SDL_JoystickInstanceID(SDL_Joystick *joystick) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_JoystickInstanceID);
-    return call != nullptr ? call(joystick) : -1;
+    return call != nullptr ? call(joystick) : static_cast<SDL_JoystickID>(-1);
 }
 
 const char * SDL_JoystickName(SDL_Joystick *joystick) {
@@ -296,7 +296,7 @@ int SDL_PollEvent(SDL_Event * event) {
 
 int SDL_PushEvent(SDL_Event * event) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_PushEvent);
-    return call != nullptr ? call(event) : -1;
+    return call != nullptr ? call(event) : static_cast<int>(-1);
 }
 
 void SDL_QuitSubSystem(Uint32 flags) {
@@ -311,7 +311,7 @@ void SDL_RaiseWindow(SDL_Window * window) {
 
 int SDL_SetClipboardText(const char *text) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_SetClipboardText);
-    return call != nullptr ? call(text) : -1;
+    return call != nullptr ? call(text) : static_cast<int>(-1);
 }
 
 void SDL_SetCursor(SDL_Cursor * cursor) {
@@ -331,12 +331,12 @@ void SDL_SetModState(SDL_Keymod modstate) {
 
 int SDL_SetWindowDisplayMode(SDL_Window * window, const SDL_DisplayMode * mode) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_SetWindowDisplayMode);
-    return call != nullptr ? call(window, mode) : -1;
+    return call != nullptr ? call(window, mode) : static_cast<int>(-1);
 }
 
 int SDL_SetWindowFullscreen(SDL_Window * window, Uint32 flags) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_SetWindowFullscreen);
-    return call != nullptr ? call(window, flags) : -1;
+    return call != nullptr ? call(window, flags) : static_cast<int>(-1);
 }
 
 void SDL_SetWindowMaximumSize(SDL_Window * window, int max_w, int max_h) {
@@ -366,12 +366,12 @@ void SDL_SetWindowTitle(SDL_Window * window, const char *title) {
 
 int SDL_ShowCursor(int toggle) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_ShowCursor);
-    return call != nullptr ? call(toggle) : -1;
+    return call != nullptr ? call(toggle) : static_cast<int>(-1);
 }
 
 int SDL_ShowMessageBox(const SDL_MessageBoxData *messageboxdata, int *buttonid) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_ShowMessageBox);
-    return call != nullptr ? call(messageboxdata, buttonid) : -1;
+    return call != nullptr ? call(messageboxdata, buttonid) : static_cast<int>(-1);
 }
 
 void SDL_ShowWindow(SDL_Window * window) {
@@ -381,7 +381,7 @@ void SDL_ShowWindow(SDL_Window * window) {
 
 int SDL_WarpMouseGlobal(int x, int y) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_WarpMouseGlobal);
-    return call != nullptr ? call(x, y) : -1;
+    return call != nullptr ? call(x, y) : static_cast<int>(-1);
 }
 
 void SDL_WarpMouseInWindow(SDL_Window * window, int x, int y) {

@@ -13,6 +13,7 @@
 #include <mutex>
 
 struct LazyLibrary {
+    LazyLibrary(const char* fileName, const char* neededFor) : file(fileName), purpose(neededFor) {}
     const char* file;     // the name the dynamic loader finds it by, e.g. "libcurl.so.4"
     const char* purpose;  // what the run needs it for, in the log line when it is missing
     std::atomic<void*> handle{nullptr};

@@ -19,22 +19,22 @@ void mpg123_delete(mpg123_handle *mh) {
 
 int mpg123_format(mpg123_handle *mh, long rate, int channels, int encodings) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_format);
-    return call != nullptr ? call(mh, rate, channels, encodings) : MPG123_ERR;
+    return call != nullptr ? call(mh, rate, channels, encodings) : static_cast<int>(MPG123_ERR);
 }
 
 int mpg123_format_none(mpg123_handle *mh) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_format_none);
-    return call != nullptr ? call(mh) : MPG123_ERR;
+    return call != nullptr ? call(mh) : static_cast<int>(MPG123_ERR);
 }
 
 int mpg123_getformat(mpg123_handle *mh, long *rate, int *channels, int *encoding) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_getformat);
-    return call != nullptr ? call(mh, rate, channels, encoding) : MPG123_ERR;
+    return call != nullptr ? call(mh, rate, channels, encoding) : static_cast<int>(MPG123_ERR);
 }
 
 int mpg123_init(void) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_init);
-    return call != nullptr ? call() : MPG123_ERR;
+    return call != nullptr ? call() : static_cast<int>(MPG123_ERR);
 }
 
 mpg123_handle * mpg123_new(const char* decoder, int *error) {
@@ -44,17 +44,17 @@ mpg123_handle * mpg123_new(const char* decoder, int *error) {
 
 int mpg123_open(mpg123_handle *mh, const char *path) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_open);
-    return call != nullptr ? call(mh, path) : MPG123_ERR;
+    return call != nullptr ? call(mh, path) : static_cast<int>(MPG123_ERR);
 }
 
 int mpg123_param(mpg123_handle *mh, int type, long value, double fvalue) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_param);
-    return call != nullptr ? call(mh, type, value, fvalue) : MPG123_ERR;
+    return call != nullptr ? call(mh, type, value, fvalue) : static_cast<int>(MPG123_ERR);
 }
 
 const char* mpg123_plain_strerror(int errcode) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_plain_strerror);
-    return call != nullptr ? call(errcode) : "libmpg123 could not be loaded";
+    return call != nullptr ? call(errcode) : static_cast<const char*>("libmpg123 could not be loaded");
 }
 
 void mpg123_rates(const long **list, size_t *number) {
@@ -64,15 +64,15 @@ void mpg123_rates(const long **list, size_t *number) {
 
 int mpg123_read(mpg123_handle *mh, void *outmemory, size_t outmemsize, size_t *done) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_read);
-    return call != nullptr ? call(mh, outmemory, outmemsize, done) : MPG123_ERR;
+    return call != nullptr ? call(mh, outmemory, outmemsize, done) : static_cast<int>(MPG123_ERR);
 }
 
 off_t mpg123_seek(mpg123_handle *mh, off_t sampleoff, int whence) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_seek);
-    return call != nullptr ? call(mh, sampleoff, whence) : MPG123_ERR;
+    return call != nullptr ? call(mh, sampleoff, whence) : static_cast<off_t>(MPG123_ERR);
 }
 
 const char* mpg123_strerror(mpg123_handle *mh) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_mpg123Library, mpg123_strerror);
-    return call != nullptr ? call(mh) : "libmpg123 could not be loaded";
+    return call != nullptr ? call(mh) : static_cast<const char*>("libmpg123 could not be loaded");
 }

@@ -22,7 +22,7 @@ CURL * curl_easy_init(void) {
 
 const char * curl_easy_strerror(CURLcode a0) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_easy_strerror);
-    return call != nullptr ? call(a0) : "libcurl could not be loaded";
+    return call != nullptr ? call(a0) : static_cast<const char *>("libcurl could not be loaded");
 }
 
 void curl_free(void *p) {
@@ -32,17 +32,17 @@ void curl_free(void *p) {
 
 CURLcode curl_global_init(long flags) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_global_init);
-    return call != nullptr ? call(flags) : CURLE_FAILED_INIT;
+    return call != nullptr ? call(flags) : static_cast<CURLcode>(CURLE_FAILED_INIT);
 }
 
 CURLMcode curl_multi_add_handle(CURLM *multi_handle, CURL *curl_handle) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_add_handle);
-    return call != nullptr ? call(multi_handle, curl_handle) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle, curl_handle) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 CURLMcode curl_multi_cleanup(CURLM *multi_handle) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_cleanup);
-    return call != nullptr ? call(multi_handle) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 CURLMsg * curl_multi_info_read(CURLM *multi_handle, int *msgs_in_queue) {
@@ -57,22 +57,22 @@ CURLM * curl_multi_init(void) {
 
 CURLMcode curl_multi_perform(CURLM *multi_handle, int *running_handles) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_perform);
-    return call != nullptr ? call(multi_handle, running_handles) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle, running_handles) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 CURLMcode curl_multi_poll(CURLM *multi_handle, struct curl_waitfd extra_fds[], unsigned int extra_nfds, int timeout_ms, int *ret) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_poll);
-    return call != nullptr ? call(multi_handle, extra_fds, extra_nfds, timeout_ms, ret) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle, extra_fds, extra_nfds, timeout_ms, ret) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 CURLMcode curl_multi_remove_handle(CURLM *multi_handle, CURL *curl_handle) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_remove_handle);
-    return call != nullptr ? call(multi_handle, curl_handle) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle, curl_handle) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 CURLMcode curl_multi_wakeup(CURLM *multi_handle) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_multi_wakeup);
-    return call != nullptr ? call(multi_handle) : CURLM_INTERNAL_ERROR;
+    return call != nullptr ? call(multi_handle) : static_cast<CURLMcode>(CURLM_INTERNAL_ERROR);
 }
 
 struct curl_slist * curl_slist_append(struct curl_slist *list, const char *data) {
@@ -97,17 +97,17 @@ void curl_url_cleanup(CURLU *handle) {
 
 CURLUcode curl_url_get(CURLU *handle, CURLUPart what, char **part, unsigned int flags) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_url_get);
-    return call != nullptr ? call(handle, what, part, flags) : CURLUE_OUT_OF_MEMORY;
+    return call != nullptr ? call(handle, what, part, flags) : static_cast<CURLUcode>(CURLUE_OUT_OF_MEMORY);
 }
 
 CURLUcode curl_url_set(CURLU *handle, CURLUPart what, const char *part, unsigned int flags) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_url_set);
-    return call != nullptr ? call(handle, what, part, flags) : CURLUE_OUT_OF_MEMORY;
+    return call != nullptr ? call(handle, what, part, flags) : static_cast<CURLUcode>(CURLUE_OUT_OF_MEMORY);
 }
 
 const char * curl_url_strerror(CURLUcode a0) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_url_strerror);
-    return call != nullptr ? call(a0) : "libcurl could not be loaded";
+    return call != nullptr ? call(a0) : static_cast<const char *>("libcurl could not be loaded");
 }
 
 // Variadic: the value's type follows from the option's number, as in
