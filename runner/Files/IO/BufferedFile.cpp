@@ -78,9 +78,12 @@ BufferedFile* BufferedFile_Open(const char* path, const char* mode) {
         size_t size = 0;
         uint8_t* bytes = LoadSave_ReadBundleFile(path, &size);
         if (bytes == nullptr) bytes = LoadSave_ReadSaveFile(path, &size);
-        if (bytes != nullptr) {
-            file = BufferedFile_FromMemory(bytes, size);
-            MemoryManager_Free(bytes);
+        if (bytes != nullptr && size > static_cast<size_t>(kMaxFileSize)) MemoryManager_Free(bytes);
+        else if (bytes != nullptr) {
+            // The read's own block becomes the file's memory: a file is held once, not twice.
+            file = NewFile();
+            file->data = bytes;
+            file->capacity = file->size = file->used = static_cast<int32_t>(size);
             if (file != nullptr && text && file->size > 2 && file->data[0] == 0xEF && file->data[1] == 0xBB &&
                 file->data[2] == 0xBF)
                 file->position = 3;

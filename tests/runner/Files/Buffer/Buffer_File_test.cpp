@@ -11,6 +11,7 @@
 #include "../Code/ErrorCapture.h"
 #include "../IO/SaveAreaFixture.h"
 #include "BufferTestUtil.h"
+#include "PeakMemory.h"
 #include "Files/Buffer/Buffer_Standard.h"
 #include "Files/Buffer/Buffer_Table.h"
 #include "Files/Buffer/Function_Buffer.h"
@@ -36,24 +37,6 @@ protected:
 
     ErrorCapture m_errors;
 };
-
-// A file of `size` zero bytes that takes no room on disk.
-void WriteSparseFile(const std::string& path, off_t size) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << path;
-    EXPECT_EQ(ftruncate(fd, size), 0);
-    close(fd);
-}
-
-// The process's peak resident size in KiB, and its reset to the present size.
-long PeakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-    return -1;
-}
-void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 TEST_F(BufferFiles, SaveWritesTheRawRangeIntoTheSaveArea) {
     Buffer_Standard buffer(6, eBuffer_Fixed, 1);

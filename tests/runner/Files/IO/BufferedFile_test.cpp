@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "PeakMemory.h"
 #include "SaveAreaFixture.h"
 
 namespace {
@@ -110,4 +111,18 @@ TEST_F(SaveAreaTest, BufferedFileModes) {
     EXPECT_FALSE(BufferedFile_Close(file));
     EXPECT_NE(trace.text.find("Error! unable to write file"), std::string::npos);
     EXPECT_FALSE(Exists(outside + "/x.txt"));
+}
+
+// A file opened for reading is held once: the read's block becomes the file's.
+TEST_F(SaveAreaTest, BufferedFileReadHoldsTheFileOnce) {
+    constexpr long kFileKiB = 32 * 1024;
+    WriteSparseFile(game + "/large.bin", kFileKiB * 1024);
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    BufferedFile* file = BufferedFile_Open((game + "/large.bin").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->size, kFileKiB * 1024);
+    EXPECT_EQ(file->used, kFileKiB * 1024);
+    EXPECT_LT(PeakResidentKiB() - before, kFileKiB * 3 / 2) << "one copy of the file, not two";
+    BufferedFile_Close(file);
 }
