@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -217,29 +218,34 @@ uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t ar
         for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
     }
 
-    VMCallRecord r{};
-    r.returnPc = f->pc;
-    r.argumentShift = shift;
-    r.callerArgumentCount = g_CurrentArgumentCount;
-    r.calleeArgumentCount = argc;
-    r.callerStackTop = VM_FromEnd(f, f->stackTop);
+    // The record is written in place (the arguments above it, and so the
+    // record, are 8-aligned): no copy of it on the native stack.
+    const bool profiled = Instance_ProfilerEnter(1, code->m_Index);
+    // Every field is set below (a zeroing of the whole record costs more than the call).
+    VMCallRecord* const r = new (record) VMCallRecord;
+    r->returnPc = f->pc;
+    r->argumentShift = shift;
+    r->callerArgumentCount = g_CurrentArgumentCount;
+    r->calleeArgumentCount = argc;
+    r->callerStackTop = VM_FromEnd(f, f->stackTop);
     if (g_pCurrentArguments != nullptr && VM_InBlock(f, g_pCurrentArguments)) {
-        r.callerArguments = VM_FromEnd(f, reinterpret_cast<uint8_t*>(g_pCurrentArguments));
+        r->callerArguments = VM_FromEnd(f, reinterpret_cast<uint8_t*>(g_pCurrentArguments));
+        r->callerArgumentPointer = nullptr;
     } else {
-        r.callerArguments = -1;
-        r.callerArgumentPointer = g_pCurrentArguments;
+        r->callerArguments = -1;
+        r->callerArgumentPointer = g_pCurrentArguments;
     }
-    r.self = f->self;
-    r.other = f->other;
-    r.argumentsObject = argumentsObject;
-    r.codeRecord = f->codeRecord;
-    r.lineTable = f->lineTable;
-    r.source = f->source;
-    r.codeName = f->codeName;
-    r.locals = f->locals;
-    r.localsFromCaller = f->localsFromCaller;
-    r.profiled = Instance_ProfilerEnter(1, code->m_Index) ? 1 : 0;
-    std::memcpy(record, &r, sizeof r);
+    r->self = f->self;
+    r->other = f->other;
+    r->argumentsObject = argumentsObject;
+    r->tryRecord = nullptr;
+    r->codeRecord = f->codeRecord;
+    r->lineTable = f->lineTable;
+    r->source = f->source;
+    r->codeName = f->codeName;
+    r->locals = f->locals;
+    r->localsFromCaller = f->localsFromCaller;
+    r->profiled = profiled ? 1 : 0;
     VM_Tag(f, record) = kVMTagCall;
 
     g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);

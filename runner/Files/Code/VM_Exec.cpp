@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Main.h"
@@ -45,37 +46,39 @@ int64_t s_StepsLeft = 0;
 // last 16 bytes of the space the record and the arguments took.
 uint8_t* PopCallRecord(VMFrame* f) {
     uint8_t* const at = f->stackTop;
-    const VMCallRecord r = VM_GetCallRecord(at);
+    // Read in place (records stand 8-aligned): no copy of the record.
+    const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
     --f->callDepth;
-    if (r.profiled != 0) Instance_ProfilerLeave();
-    JS_FreeTryRecords(r.tryRecord);
+    if (r->profiled != 0) Instance_ProfilerLeave();
+    JS_FreeTryRecords(r->tryRecord);
 
     if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
-    f->self = r.self;
-    f->other = r.other;
-    f->pc = r.returnPc;
-    f->codeRecord = r.codeRecord;
-    f->lineTable = r.lineTable;
-    f->source = r.source;
-    f->codeName = r.codeName;
-    f->stackTop = VM_AtFromEnd(f, r.callerStackTop);
-    f->codeBase = r.codeRecord->m_pBuffer;
-    f->codeLength = r.codeRecord->m_Length;
-    f->locals = r.locals;
-    f->localsFromCaller = r.localsFromCaller;
+    f->self = r->self;
+    f->other = r->other;
+    f->pc = r->returnPc;
+    f->codeRecord = r->codeRecord;
+    f->lineTable = r->lineTable;
+    f->source = r->source;
+    f->codeName = r->codeName;
+    f->stackTop = VM_AtFromEnd(f, r->callerStackTop);
+    f->codeBase = r->codeRecord->m_pBuffer;
+    f->codeLength = r->codeRecord->m_Length;
+    f->locals = r->locals;
+    f->localsFromCaller = r->localsFromCaller;
 
+    const int32_t argc = r->calleeArgumentCount;
     uint8_t* const arguments = at + kVMCallRecordSize;
-    for (int32_t i = 0; i < r.calleeArgumentCount; ++i) {
+    for (int32_t i = 0; i < argc; ++i) {
         uint8_t* const p = arguments + 16 * static_cast<int64_t>(i);
         ScriptValue v = VM_GetValue(p);
-        ScriptValue_Free(&v);
+        if (v.Kind() != VALUE_REAL) ScriptValue_Free(&v);  // a real holds nothing to release
         VM_Tag(f, p) = kVMTagNone;
     }
-    g_pCurrentArguments = r.callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(VM_AtFromEnd(f, r.callerArguments))
-                                                 : r.callerArgumentPointer;
-    g_CurrentArgumentCount = r.callerArgumentCount;
+    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(VM_AtFromEnd(f, r->callerArguments))
+                                                  : r->callerArgumentPointer;
+    g_CurrentArgumentCount = r->callerArgumentCount;
     VM_Tag(f, at) = kVMTagNone;
-    return arguments + r.argumentShift + 16 * static_cast<int64_t>(r.calleeArgumentCount) - 16;
+    return arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
 }
 
 }  // namespace

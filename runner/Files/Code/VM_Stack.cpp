@@ -220,9 +220,8 @@ void VM_Throw(VMFrame* f, const char* kind, const char* text) {
     JS_ThrowError(std::strcmp(kind, "ReferenceError") == 0 ? JS_ERROR_REFERENCE : JS_ERROR_TYPE, text);
 }
 
-bool VM_Expect(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who) {
+bool VM_ExpectFailed(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who) {
     const uint8_t found = VM_Tag(f, p);
-    if (found == tag) return true;
     VM_Fail(f, "%s :: stack holds %s where %s was declared, in %s at 0x%08x", who, VM_TagName(found),
             VM_TagName(tag), f->codeName != nullptr ? f->codeName : "<unnamed code>", f->currentOffset);
     return false;

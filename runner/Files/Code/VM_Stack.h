@@ -173,7 +173,10 @@ void VM_Throw(VMFrame* f, const char* kind, const char* text);
 // The check every handler makes before it takes an item: true when the item
 // at p has the tag; else the run fails with "<who> :: stack holds <found>
 // where <expected> was declared".
-bool VM_Expect(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who);
+bool VM_ExpectFailed(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who);  // the report; false
+inline bool VM_Expect(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who) {
+    return VM_Tag(f, p) == tag || VM_ExpectFailed(f, p, tag, who);
+}
 // The run reached its size or nesting limit: the "Stack overflow..." box with
 // the code's name, then the run ends as after an error.
 void VM_StackOverflow(VMFrame* f);
