@@ -41,11 +41,13 @@ void Revisit();
 // How many times the sound was played since the frame.
 int32_t PlaysSince(int32_t sound, int64_t frame);
 
-// The tour in two runs, the second starting from the save area the first
-// leaves: the first start (name entry, every menu, a whole game, the next game
-// from its button, the pause menu, the high scores, the quit), and the same
-// player returning (a whole game at the level reached, then as the first).
-enum class Part { FirstStart, Returning };
+// The tour in four runs, each starting from the save area the one before it
+// leaves: the first start (name entry, every menu, the on-screen keyboard, the
+// quit), the first game (a whole game, the next game from its button, the
+// pause menu, the high scores, the quit), the player returning (a whole game at
+// the level reached, then as the first game, with every place for a player
+// taken), and a 21st player (refused once, then replacing the last player).
+enum class Part { FirstStart, FirstGame, Returning, Replace };
 // Before the first frame: which run this is.
 void Stages_Select(Part part);
 // Before the returning player's start: the settings file in the save area gets

@@ -2,7 +2,8 @@
 // a frame hook that drives it through the stages, a frame clock that never
 // waits, a screenshot of every room entered, and the checks on the log.
 //   tessarin_tour <landscape|portrait> first-start <screenshot folder> <work folder>
-//   tessarin_tour <landscape|portrait> returning <screenshot folder> <work folder> <first start's work folder>
+//   tessarin_tour <landscape|portrait> <first-game|returning|replace> <screenshot folder> <work folder>
+//                 <the previous run's work folder>
 
 #include <sys/stat.h>
 
@@ -336,36 +337,52 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
+// The runs by their names on the command line; each after the first starts
+// from the save area the one before it left.
+struct PartName {
+    const char* name;
+    Part part;
+    const char* shotPrefix;  // after the layout's name
+};
+constexpr PartName kParts[] = {{"first-start", Part::FirstStart, ""},
+                               {"first-game", Part::FirstGame, "_game"},
+                               {"returning", Part::Returning, "_returning"},
+                               {"replace", Part::Replace, "_replace"}};
+
 int main(int argc, char** argv) {
-    const bool returning = argc == 6 && std::strcmp(argv[2], "returning") == 0;
-    if (!returning && !(argc == 5 && std::strcmp(argv[2], "first-start") == 0)) {
+    const PartName* part = nullptr;
+    for (const PartName& p : kParts)
+        if (argc >= 3 && std::strcmp(argv[2], p.name) == 0) part = &p;
+    const bool continues = part != nullptr && part->part != Part::FirstStart;
+    if (part == nullptr || argc != (continues ? 6 : 5)) {
         std::fprintf(stderr,
                      "usage: %s <landscape|portrait> first-start <screenshot folder> <work folder>\n"
-                     "       %s <landscape|portrait> returning <screenshot folder> <work folder> <first start's work folder>\n",
+                     "       %s <landscape|portrait> <first-game|returning|replace> <screenshot folder> <work folder> "
+                     "<the previous run's work folder>\n",
                      argv[0], argv[0]);
         return 2;
     }
-    s_layout = std::string(argv[1]) + (returning ? "_returning" : "");
+    s_layout = std::string(argv[1]) + part->shotPrefix;
     s_shotFolder = argv[3];
     const std::string work = argv[4];
-    Stages_Select(returning ? Part::Returning : Part::FirstStart);
-    // A fresh save area for a first start; a returning player's is the one the first start left.
+    Stages_Select(part->part);
+    // A fresh save area for a first start; any later run's is the one the run before it left.
     Support_DeleteFolderTree(work.c_str());
     mkdir(s_shotFolder.c_str(), 0755);
     mkdir(work.c_str(), 0755);
     Seen().saveFolder = work + "/save";
-    if (returning) {
+    if (continues) {
         std::error_code error;
         std::filesystem::copy(std::string(argv[5]) + "/save", Seen().saveFolder,
                               std::filesystem::copy_options::recursive, error);
         if (error) {
-            std::fprintf(stderr, "tour: the first start's save area %s/save could not be copied: %s\n", argv[5],
+            std::fprintf(stderr, "tour: the previous run's save area %s/save could not be copied: %s\n", argv[5],
                          error.message().c_str());
             return 1;
         }
     }
     mkdir(Seen().saveFolder.c_str(), 0755);
-    if (returning && !Stages_FillPlaces()) {
+    if (part->part == Part::Returning && !Stages_FillPlaces()) {
         std::fprintf(stderr, "tour: the returning player's settings file could not be given twenty players\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
 #include "PlayGeometry.h"
+#include "Platform/Random.h"
 #include "TessarinAssets.h"
 #include "Tour.h"
 
@@ -37,6 +38,9 @@ constexpr char kTypedName[] = "Ada";
 constexpr char kScreenName[] = "bob";   // typed on the on-screen keyboard
 constexpr int32_t kStageFrameLimit = 4000;
 constexpr int32_t kGameFrameLimit = 60000;
+// The seed each whole game is dealt from (after the game's own randomize at
+// its start), so that a run plays the same games every time.
+constexpr int32_t kGameSeed = 20261219;
 
 bool Landscape() { return GlobalNum(G::IsLandscape) == 1; }
 // The layout's twin of a landscape room (the confirmation room has none).
@@ -420,8 +424,8 @@ void AddReplaceStages(std::vector<Stage>& stages) {
 
 // A whole game from the main menu, the next one started from its finished
 // screen's button (until that room is shown again), the pause menu leaving
-// that game while it runs, the high scores, and the quit.
-void AddGameStages(std::vector<Stage>& stages, bool replacing) {
+// that game while it runs, and the high scores.
+void AddGameStages(std::vector<Stage>& stages) {
     stages.push_back({"play a whole game", -1, kGameFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0: {
@@ -432,6 +436,7 @@ void AddGameStages(std::vector<Stage>& stages, bool replacing) {
                                       return false;
                                   }
                                   p.mark = Seen().frame;  // the play room starts its track as it is entered
+                                  Random_SetSeed(kGameSeed);
                                   Click(*play);
                                   p.phase = 1;
                                   return false;
@@ -540,7 +545,10 @@ void AddGameStages(std::vector<Stage>& stages, bool replacing) {
                               default: return In(R::RoomMainMenu);
                           }
                       }});
-    if (replacing) AddReplaceStages(stages);
+}
+
+// From the main menu: the quit icon, then Y.
+void AddQuitStage(std::vector<Stage>& stages) {
     stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
                               case 0:
@@ -571,7 +579,7 @@ std::vector<Stage> MakeStages(Part part) {
                           }
                           return !In(R::RoomTitle);
                       }});
-    if (part == Part::Returning) {
+    if (part != Part::FirstStart) {
         stages.push_back({"the player returns to the main menu", -1, kStageFrameLimit, [](Progress&) {
                               if (!Arrived(R::RoomMainMenu)) return false;
                               s_expectedName = GlobalText(G::CfgPlayerName, 0);
@@ -579,7 +587,9 @@ std::vector<Stage> MakeStages(Part part) {
                                   Fail("the returning player is \"" + s_expectedName + "\", not the one the first start left");
                               return true;
                           }});
-        AddGameStages(stages, true);
+        if (part == Part::Replace) AddReplaceStages(stages);
+        else AddGameStages(stages);
+        AddQuitStage(stages);
         return stages;
     }
     stages.push_back({"first-start name entry (typed)", -1, kStageFrameLimit, [](Progress& p) {
@@ -723,7 +733,7 @@ std::vector<Stage> MakeStages(Part part) {
                                   return true;
                           }
                       }});
-    AddGameStages(stages, false);
+    AddQuitStage(stages);
     return stages;
 }
 
