@@ -12,7 +12,7 @@ packages=(
   # the display tests find the window and read its pixels through Xlib
   libx11-dev
   # libraries the runner calls
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
+  zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libvorbis-dev
   libmpg123-dev libjson-c-dev libzip-dev libutf8proc-dev libbox2d-dev
   libcurl4-openssl-dev

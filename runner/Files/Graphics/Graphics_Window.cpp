@@ -89,8 +89,12 @@ void HookApplyMode(bool windowed, int32_t width, int32_t height, bool centre) {
     if (s_window == nullptr) return;
     GR_DeviceGL_ForgetDrawableSize();
     if (!windowed) {
-        SDL_SetWindowFullscreen(s_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
-        GR_DeviceGL_CoverDisplayWithoutWindowManager(s_window);
+        // SDL's full-screen request is a window manager's to carry out, and
+        // SDL waits a tenth of a second for it each time the window is shown
+        // or changed: with no window manager the window covers its display
+        // itself, and SDL is not asked.
+        if (!GR_DeviceGL_CoverDisplayWithoutWindowManager(s_window))
+            SDL_SetWindowFullscreen(s_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         return;
     }
     SDL_SetWindowFullscreen(s_window, 0);

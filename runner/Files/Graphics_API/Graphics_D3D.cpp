@@ -70,6 +70,19 @@ void PopAllTargets() { RunServices_Call(g_GRDeviceHooks.renderTargetsPopAll); }
 
 bool CreateWithParams(const GRPresentParams& params) { return g_pGRDevice->Create(params); }
 
+// A reset back buffer is cleared whole, as Direct3D's reset leaves its
+// viewport over all of it, and the viewport the frames set is put back. (A
+// clear of part of the window is drawn by the software renderer, with a
+// program compiled on first use.)
+void ClearResetBackBuffer() {
+    const GRDisplayState& d = g_GRDisplay;
+    if (g_pGRDevice == nullptr || d.sceneDepth != 1) return;  // no clear outside a scene
+    GraphicsFlush();
+    g_pGRDevice->SetViewport(GRViewport{0, 0, d.backBufferWidth, d.backBufferHeight, 0.0f, 1.0f});
+    GR_D3D_Clear(0, 1.0f, 0, kGRClearAll);
+    g_pGRDevice->SetViewport(g_GRTransform.viewport);
+}
+
 // The last rung of the ladder: the message, then the process ends.
 void DeviceCreationFailed() {
     GR_Display_ShowError(kCreateDeviceFailed);
@@ -376,7 +389,7 @@ bool GR_D3D_Reset() {
         d.windowedHeight = d.pendingHeight;
     }
     d.userSized = false;
-    GR_D3D_Clear(0, 1.0f, 0, kGRClearAll);
+    ClearResetBackBuffer();
     d.pendingWidth = d.pendingHeight = kNoPendingSize;
     GR_D3D_RestoreStates();
     return true;
@@ -386,7 +399,7 @@ bool GR_D3D_ResetDisplay() {
     RunServices_Call(g_GRDeviceHooks.surfacesFreeAll);
     const bool ok = GR_D3D_Reset();
     if (ok) {
-        GR_D3D_Clear(0, 1.0f, 0, kGRClearAll);
+        ClearResetBackBuffer();
         GR_D3D_RestoreStates();
     }
     return ok;

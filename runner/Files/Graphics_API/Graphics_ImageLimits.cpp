@@ -29,7 +29,7 @@ bool Image_DataHolds(const char* decoder, uint64_t width, uint64_t height, uint6
     return false;
 }
 
-uint32_t* Image_AllocPixels(uint64_t width, uint64_t height) {
+uint32_t* Image_AllocPixels(uint64_t width, uint64_t height, uint64_t extraBytes) {
     return static_cast<uint32_t*>(
-        MemoryManager_Alloc(static_cast<size_t>(width * height * 4), __FILE__, __LINE__, false));
+        MemoryManager_Alloc(static_cast<size_t>(width * height * 4 + extraBytes), __FILE__, __LINE__, false));
 }

@@ -23,6 +23,7 @@ bool Image_DataHolds(const char* decoder, uint64_t width, uint64_t height, uint6
 // The same test without the line (safe on any thread).
 bool Image_DataFits(uint64_t width, uint64_t height, uint64_t dataSize, uint64_t leastDataSize);
 
-// Pixel memory for a decoder: width x height words, not cleared (the decoder
-// writes every one), from the memory manager. The caller frees it.
-uint32_t* Image_AllocPixels(uint64_t width, uint64_t height);
+// Pixel memory for a decoder: width x height words and `extraBytes` more, not
+// cleared (the decoder writes every one), from the memory manager. The caller
+// frees it.
+uint32_t* Image_AllocPixels(uint64_t width, uint64_t height, uint64_t extraBytes = 0);

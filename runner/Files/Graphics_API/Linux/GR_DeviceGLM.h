@@ -30,5 +30,6 @@ void GR_DeviceGL_ForgetDrawableSize();
 // How many times the display server was asked (the frame-loop tests read it).
 int64_t GR_DeviceGL_DrawableSizeQueries();
 // Without a window manager nothing carries out a full-screen request: the
-// window is then moved over its whole display here (with one, nothing happens).
-void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window);
+// window is then moved over its whole display here, and true says so (with
+// one, nothing happens: false).
+bool GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window);

@@ -59,12 +59,12 @@ void GR_DeviceGL_ForgetDrawableSize() { s_kept.window = nullptr; }
 
 int64_t GR_DeviceGL_DrawableSizeQueries() { return s_kept.queries; }
 
-void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
-    if (window == nullptr) return;
+bool GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
+    if (window == nullptr) return false;
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+    if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return false;
     Display* display = info.info.x11.display;
     // A window manager announces itself on the root window; it carries out
     // the full-screen request on its own.
@@ -77,13 +77,16 @@ void GR_DeviceGL_CoverDisplayWithoutWindowManager(SDL_Window* window) {
         const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
                                               &type, &format, &count, &after, &data);
         if (data != nullptr) XFree(data);
-        if (status == Success && count == 1) return;
+        if (status == Success && count == 1) return false;
     }
     SDL_Rect bounds;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return;
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &bounds) != 0) return false;
     XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
                       static_cast<unsigned>(bounds.h));
     XSync(display, False);
     GR_DeviceGL_ForgetDrawableSize();
+    return true;
+#else
+    return false;
 #endif
 }
