@@ -185,8 +185,11 @@ void VM_StackOverflow(VMFrame* f);
 
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 
-// The branch and call count of the outermost run, against g_VMStepLimit.
-bool VM_CountStep(VMFrame* f);
+// The branch and call count of the outermost run, against g_VMStepLimit:
+// what its budget has left, and the report when a step finds it spent (false).
+extern int64_t g_VMStepsLeft;
+bool VM_StepLimitReached(VMFrame* f);
+inline bool VM_CountStep(VMFrame* f) { return g_VMStepLimit <= 0 || --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
 // What every branch does first: counts it, pumps the window's messages every
 // 4096 branches and spends a step (false: the run failed at its step limit).
 bool VM_Branching(VMFrame* f);

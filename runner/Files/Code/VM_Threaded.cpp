@@ -16,11 +16,15 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Prepared.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/Switches.h"
 
 namespace {
 
@@ -91,13 +95,15 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     const uint8_t* base = prepared->code;
     const VMOp* op = &ops[start];
     double result = 0;  // a fused op's real, on its way to the stack or a local
+    ScriptValue returned = ScriptValue_Undefined();  // a return's value, on its way to the caller
 
-    static_assert(kVMOpKindCount == 20, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 23, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
-        &&L_BranchTest,  &&L_BranchTest,  &&L_End,         &&L_LocalLocalArith, &&L_LocalConstArith,
-        &&L_ConstArith,  &&L_ArithStore,  &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32,
+        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_Return,          &&L_End,
+        &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,  &&L_ArithStore,  &&L_LocalConstBranch,
+        &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
     };
 #define VM_OP(name) L_##name:
 #define VM_NEXT() goto *kLabels[op->kind]
@@ -209,6 +215,30 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         ++op;
         VM_NEXT();
     }
+    VM_OP(CallScript) {
+        // The arguments stay where they lie, under the call record; anything
+        // the call cannot take as it is (an item that is no value, a script
+        // without bytecode, tracing) goes to the handler, which reports.
+        const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
+        for (int32_t i = 0; i < argc; ++i)
+            if (f->tags[((sp - f->stackBlock) >> 2) + 4 * i] != kVMTagValue) goto handler;
+        CScript* const script = Script_Get(op->integer);
+        CCode* const code = script != nullptr ? script->GetCode() : nullptr;
+        if (code == nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0 || g_TraceCode)
+            goto handler;
+        f->currentOffset = op->offset;
+        f->pc = op->nextOffset;
+        if (!VM_CountStep(f)) return sp;
+        sp = VM_EnterScript(f, sp, code, argc, nullptr, nullptr);
+        goto switched;
+    }
+    VM_OP(Return) {
+        if (f->callDepth == 0 || f->tags[(sp - f->stackBlock) >> 2] != kVMTagValue) goto handler;
+        returned = VM_GetValue(sp);
+        VM_Tag(f, sp) = kVMTagNone;
+        sp += 16;
+        goto leave;
+    }
     VM_OP(End) {
         f->pc = op->offset;
         return sp;
@@ -254,6 +284,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         op = &ops[op->next];
         VM_NEXT();
     }
+    VM_OP(SourceReturn) {
+        // The real the ret would take off the stack goes to the caller as it is.
+        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        if (a == nullptr || f->callDepth == 0 || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        returned = *a;
+        op = &ops[op->next];
+        goto leave;
+    }
     VM_OP(LocalLocalBranch) {
         const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
         const ScriptValue* const b = ThreadedSource(f, op->sourceB, op->slotB);
@@ -272,6 +310,11 @@ push_result: {
             op = &ops[op->next];
             VM_NEXT();
         }
+    } else if (ops[op->next].kind == kVMOpReturn && f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {
+        // The ret after it would take the result straight off the stack.
+        returned = ScriptValue_Real(result);
+        op = &ops[op->next];
+        goto leave;
     }
     if (!ThreadedRoom(f, sp, 16)) {
         // Only a constant or a local was read so far; operands taken off the
@@ -284,6 +327,17 @@ push_result: {
     VM_PutValue(f, sp, ScriptValue_Real(result));
     op = &ops[op->store >= 0 ? op->store : op->next];
     VM_NEXT();
+}
+
+// A script call returns `returned` (a value taken off the stack) at the ret
+// op: what else the callee left goes, and the caller's state comes back.
+leave: {
+    f->currentOffset = op->offset;
+    f->pc = op->nextOffset;
+    if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
+    sp = VM_PopCallRecord(f);
+    VM_PutValue(f, sp, returned);
+    goto switched;
 }
 
 // A fused comparison's difference in `result`: the branch counts, then goes.
@@ -302,6 +356,12 @@ handler: {
     f->currentOffset = op->offset;
     f->pc = op->nextOffset;
     sp = kVMDispatch[op->handler](op->word, sp, base + op->offset + 4, f);
+    goto switched;
+}
+
+// After a handler, a call or a return: the run goes on wherever the frame
+// stands now, in its own block's prepared form.
+switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
     if (f->aborting || g_VMBreakpointsArmed) return sp;
     if (f->codeRecord != record) {
