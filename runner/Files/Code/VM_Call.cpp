@@ -30,10 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kPumpEvery = 4096;  // branches between two message pumps
 constexpr int32_t kLocalArgumentRoom = 16;
-
-uint32_t s_BranchCounter = 0;
 
 int32_t BranchTarget(const VMFrame* f, uint32_t word) {
     return f->currentOffset + VM_BranchWords(word) * 4;
@@ -83,8 +80,10 @@ const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->cod
 
 // --- branches ---
 
-bool VM_Branching(VMFrame* f) {
-    if ((++s_BranchCounter & (kPumpEvery - 1)) == 0) ProcessMessages();
+uint32_t g_VMBranchCounter = 0;
+
+bool VM_PumpAndCountStep(VMFrame* f) {
+    ProcessMessages();
     return VM_CountStep(f);
 }
 

@@ -5,7 +5,9 @@
 // (VM_Threaded.cpp) all go through these, so a call and a return do the same
 // whichever loop runs them.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "Files/Code/Code_Main.h"
@@ -34,11 +36,12 @@ inline void VM_EnterCode(VMFrame* f, const CCode* code) {
 // may reach them (VM_Prepared.h), no arguments object goes into them, the
 // object model is off and no debugger looks on. An empty locals object and
 // none read the same everywhere else (the debugger's view, the collector).
-inline bool VM_CallNeedsLocals(const CCode* code, const VxObjectBase* argumentsObject) {
+// `form`: the prepared form of the code's block when the caller has it at hand.
+inline bool VM_CallNeedsLocals(const CCode* code, const VxObjectBase* argumentsObject, const VMPrepared* form) {
     if (code->m_LocalCount != 0 || argumentsObject != nullptr || g_ObjectModelEnabled || g_VMBreakpointsArmed ||
         (g_RunnerServices.debugIsConnected != nullptr && Debug_IsConnected()))
         return true;
-    const VMPrepared* const prepared = VM_Prepare(code->m_pBuffer);
+    const VMPrepared* const prepared = form != nullptr ? form : VM_Prepare(code->m_pBuffer);
     return prepared == nullptr || prepared->readsLocals;
 }
 
@@ -47,8 +50,11 @@ inline bool VM_CallNeedsLocals(const CCode* code, const VxObjectBase* argumentsO
 // place. `locals` (or null: the call's own, when it needs one) and the
 // arguments object are the callee's. Returns the record's position (the new
 // stack pointer), or sp when the stack cannot grow (the run then failed).
+// `form`: as for VM_CallNeedsLocals; `returnOp`: the op the caller goes on
+// at in the prepared form of its block, or -1.
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
-                               VxObjectBase* argumentsObject) {
+                               VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
+                               int32_t returnOp = -1) {
     // The arguments stand 8-aligned (argument built-ins read them as values).
     const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
     const int64_t argumentsFromEnd = VM_FromEnd(f, sp);
@@ -65,13 +71,15 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     const bool profiled = g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
     // Every field is set below (a zeroing of the whole record costs more than the call).
     VMCallRecord* const r = new (record) VMCallRecord;
+    const uint8_t* const blockEnd = f->stackBlock + f->stackSize;  // after any growth
+    const auto* const callerArguments = reinterpret_cast<const uint8_t*>(g_pCurrentArguments);
     r->returnPc = f->pc;
     r->argumentShift = shift;
     r->callerArgumentCount = g_CurrentArgumentCount;
     r->calleeArgumentCount = argc;
-    r->callerStackTop = VM_FromEnd(f, f->stackTop);
-    if (g_pCurrentArguments != nullptr && VM_InBlock(f, g_pCurrentArguments)) {
-        r->callerArguments = VM_FromEnd(f, reinterpret_cast<uint8_t*>(g_pCurrentArguments));
+    r->callerStackTop = blockEnd - f->stackTop;
+    if (callerArguments != nullptr && callerArguments >= f->stackBlock && callerArguments < blockEnd) {
+        r->callerArguments = blockEnd - callerArguments;
         r->callerArgumentPointer = nullptr;
     } else {
         r->callerArguments = -1;
@@ -88,6 +96,7 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     r->locals = f->locals;
     r->localsFromCaller = f->localsFromCaller;
     r->profiled = profiled ? 1 : 0;
+    r->returnOp = returnOp;
     VM_Tag(f, record) = kVMTagCall;
 
     g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);
@@ -99,7 +108,7 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
         f->locals = locals;
         f->localsFromCaller = 1;
     } else {
-        f->locals = VM_CallNeedsLocals(code, argumentsObject) ? VM_CreateObject(code->m_LocalCount) : nullptr;
+        f->locals = VM_CallNeedsLocals(code, argumentsObject, form) ? VM_CreateObject(code->m_LocalCount) : nullptr;
         f->localsFromCaller = 0;
     }
     if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
@@ -115,6 +124,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const at = f->stackTop;
     // Read in place (records stand 8-aligned): no copy of the record.
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
+    uint8_t* const blockEnd = f->stackBlock + f->stackSize;
     --f->callDepth;
     if (r->profiled != 0) Instance_ProfilerLeave();
     if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
@@ -127,7 +137,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     f->lineTable = r->lineTable;
     f->source = r->source;
     f->codeName = r->codeName;
-    f->stackTop = VM_AtFromEnd(f, r->callerStackTop);
+    f->stackTop = blockEnd - r->callerStackTop;
     f->codeBase = r->codeRecord->m_pBuffer;
     f->codeLength = r->codeRecord->m_Length;
     f->locals = r->locals;
@@ -135,13 +145,18 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
 
     const int32_t argc = r->calleeArgumentCount;
     uint8_t* const arguments = at + kVMCallRecordSize;
-    for (int32_t i = 0; i < argc; ++i) {
-        uint8_t* const p = arguments + 16 * static_cast<int64_t>(i);
-        ScriptValue v = VM_GetValue(p);
-        if (v.Kind() != VALUE_REAL) ScriptValue_Free(&v);  // a real holds nothing to release
-        VM_Tag(f, p) = kVMTagNone;
+    uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
+    uint8_t* tag = &VM_Tag(f, arguments);
+    for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
+        uint32_t kind;
+        std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
+        if ((kind & kKindMask) != VALUE_REAL) {  // a real holds nothing to release
+            ScriptValue v = VM_GetValue(p);
+            ScriptValue_Free(&v);
+        }
+        *tag = kVMTagNone;
     }
-    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(VM_AtFromEnd(f, r->callerArguments))
+    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
                                                   : r->callerArgumentPointer;
     g_CurrentArgumentCount = r->callerArgumentCount;
     VM_Tag(f, at) = kVMTagNone;

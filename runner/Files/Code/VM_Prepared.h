@@ -106,7 +106,10 @@ inline const VMPrepared* VM_Prepare(VMBuffer* block) {
 }
 // The op of the instruction at a byte offset, or -1 (off a boundary, outside).
 inline int32_t VM_PreparedIndex(const VMPrepared* p, int32_t offset) {
-    return offset >= 0 && offset <= p->length && (offset & 3) == 0 ? p->indexOf[static_cast<size_t>(offset >> 2)] : -1;
+    // One compare for both bounds: a negative offset is a large unsigned one.
+    return static_cast<uint32_t>(offset) <= static_cast<uint32_t>(p->length) && (offset & 3) == 0
+               ? p->indexOf[static_cast<size_t>(offset) >> 2]
+               : -1;
 }
 void VM_PreparedFree(VMPrepared* prepared);
 

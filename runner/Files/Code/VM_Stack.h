@@ -91,6 +91,8 @@ struct VMCallRecord {
     VxObjectBase* locals;
     int32_t localsFromCaller;
     int32_t profiled;          // the call entered a profiler node
+    int32_t returnOp;          // the caller's op at returnPc in its block's prepared form, or -1
+    int32_t unused;
 };
 constexpr int32_t kVMCallRecordSize = static_cast<int32_t>(sizeof(VMCallRecord));
 static_assert(kVMCallRecordSize % 8 == 0, "records keep the arguments above them 8-aligned");
@@ -192,4 +194,10 @@ bool VM_StepLimitReached(VMFrame* f);
 inline bool VM_CountStep(VMFrame* f) { return g_VMStepLimit <= 0 || --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
 // What every branch does first: counts it, pumps the window's messages every
 // 4096 branches and spends a step (false: the run failed at its step limit).
-bool VM_Branching(VMFrame* f);
+constexpr uint32_t kVMPumpEvery = 4096;
+extern uint32_t g_VMBranchCounter;
+bool VM_PumpAndCountStep(VMFrame* f);
+inline bool VM_Branching(VMFrame* f) {
+    if ((++g_VMBranchCounter & (kVMPumpEvery - 1)) == 0) return VM_PumpAndCountStep(f);
+    return VM_CountStep(f);
+}

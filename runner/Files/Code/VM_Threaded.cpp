@@ -13,6 +13,7 @@
 // Sections: reading and writing locals; the loop.
 
 #include <cmath>
+#include <new>
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
@@ -68,6 +69,15 @@ inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
 
 // The arithmetic of VM_FastArithmetic on two doubles (false: mod by zero, the handler reports).
 inline bool ThreadedArithmetic(uint32_t handler, double a, double b, double* out) {
+    // The most common two first, without the table's jump.
+    if (handler == (eVMOp_Add & 0x1F)) {
+        *out = a + b;
+        return true;
+    }
+    if (handler == (eVMOp_Sub & 0x1F)) {
+        *out = a - b;
+        return true;
+    }
     switch (handler) {
         case eVMOp_Add & 0x1F: *out = a + b; return true;
         case eVMOp_Sub & 0x1F: *out = a - b; return true;
@@ -109,6 +119,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_NEXT() goto *kLabels[op->kind]
 #define VM_PLAIN() goto *kLabels[op->plain]
     VM_NEXT();
+// Goes on at the frame's pc (in the prepared form at hand); off every op the checked loop takes it.
+#define VM_RESUME()                                               \
+    do {                                                          \
+        const int32_t at = VM_PreparedIndex(prepared, f->pc);     \
+        if (at < 0) return sp;                                    \
+        op = &ops[at];                                            \
+        VM_NEXT();                                                \
+    } while (0)
 // Goes on at op `index` after a branch; armed breakpoints hand the run to the checked loop.
 #define VM_GOTO(index)                         \
     do {                                       \
@@ -220,17 +238,33 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
+        const uint8_t* const tags = &VM_Tag(f, sp);
         for (int32_t i = 0; i < argc; ++i)
-            if (f->tags[((sp - f->stackBlock) >> 2) + 4 * i] != kVMTagValue) goto handler;
+            if (tags[4 * i] != kVMTagValue) goto handler;
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
-        if (code == nullptr || code->m_pBuffer == nullptr || code->m_pBuffer->m_Length <= 0 || g_TraceCode)
-            goto handler;
+        if (code == nullptr || g_TraceCode) goto handler;
+        // The block running now has bytecode and its prepared form at hand (recursion, most often).
+        VMBuffer* const block = code->m_pBuffer;
+        const VMPrepared* callee = prepared;
+        if (block != record) {
+            if (block == nullptr || block->m_Length <= 0) goto handler;
+            callee = VM_Prepare(block);
+            if (callee == nullptr) goto handler;
+        }
         f->currentOffset = op->offset;
         f->pc = op->nextOffset;
         if (!VM_CountStep(f)) return sp;
-        sp = VM_EnterScript(f, sp, code, argc, nullptr, nullptr);
-        goto switched;
+        uint8_t* const entered =
+            VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, static_cast<int32_t>(op - ops) + 1);
+        if (entered == sp) return sp;  // the stack could not grow: the run failed
+        sp = entered;
+        if (g_VMBreakpointsArmed) return sp;
+        record = block;
+        prepared = callee;
+        ops = prepared->ops.data();
+        base = prepared->code;
+        VM_RESUME();
     }
     VM_OP(Return) {
         if (f->callDepth == 0 || f->tags[(sp - f->stackBlock) >> 2] != kVMTagValue) goto handler;
@@ -335,9 +369,18 @@ leave: {
     f->currentOffset = op->offset;
     f->pc = op->nextOffset;
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
+    const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     VM_PutValue(f, sp, returned);
-    goto switched;
+    if (g_VMBreakpointsArmed) return sp;
+    if (f->codeRecord != record) goto reform;
+    // A call made from this form knows its op; a dispatch of its own, as
+    // where returns go is a pattern of its own.
+    if (back >= 0 && back <= prepared->count) {
+        op = &ops[back];
+        VM_NEXT();
+    }
+    VM_RESUME();
 }
 
 // A fused comparison's difference in `result`: the branch counts, then goes.
@@ -359,11 +402,16 @@ handler: {
     goto switched;
 }
 
-// After a handler, a call or a return: the run goes on wherever the frame
+// After a handler: the run goes on wherever the frame
 // stands now, in its own block's prepared form.
 switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
     if (f->aborting || g_VMBreakpointsArmed) return sp;
+    goto reform;
+}
+
+// The prepared form of the block the frame runs now.
+reform: {
     if (f->codeRecord != record) {
         record = f->codeRecord;
         prepared = VM_Prepare(record);
@@ -371,13 +419,15 @@ switched: {
         ops = prepared->ops.data();
         base = prepared->code;
     }
-    const int32_t at = VM_PreparedIndex(prepared, f->pc);
-    if (at < 0) return sp;
-    op = &ops[at];
-    VM_NEXT();
+    goto resume;
 }
+
+// The frame's pc in the prepared form now at hand.
+resume:
+    VM_RESUME();
 #undef VM_OP
 #undef VM_NEXT
 #undef VM_PLAIN
 #undef VM_GOTO
+#undef VM_RESUME
 }
