@@ -244,6 +244,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     frame.stackSize = size;
     frame.stackBlock = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kModuleTag, __LINE__, true));
     frame.tags = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kModuleTag, __LINE__, true));
+    VM_AttachTags(&frame);
 
     // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.
     ScriptValue* const savedArguments = g_pCurrentArguments;

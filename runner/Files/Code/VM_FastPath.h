@@ -76,7 +76,7 @@ inline double VM_Mod(double a, double b) {
 // value from an int32 item; *size is the bytes it takes.
 inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared, double* out, int32_t* size,
                           bool* isDouble) {
-    const uint8_t tag = f->tags[(p - f->stackBlock) >> 2];
+    const uint8_t tag = VM_Tag(f, p);
     switch (declared) {
         case eVMType_Variable: {
             uint32_t kind;

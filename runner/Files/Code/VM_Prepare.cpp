@@ -13,6 +13,8 @@
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Instance/Variable_Access.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
 
 bool g_VMBreakpointsArmed = false;
 
@@ -194,6 +196,7 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
             head.kind = localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch;
             head.compare = static_cast<uint8_t>((third->word >> 8) & 0xF);
             head.branch = i + 3;
+            head.integer = fourth->offset;
             head.branchTrue = fourth->plain == kVMOpBranchTrue ? 1 : 0;
             head.jump = fourth->jump;
             head.next = i + 4;
@@ -271,6 +274,17 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
         const int32_t target = op.jump >= 0 && op.jump <= length ? VM_PreparedIndex(p, op.jump) : -1;
         op.jump = target;
         if (target < 0) op.kind = op.plain = kVMOpGeneric;
+    }
+    // A script that starts in this block (itself, most often) is entered at its op
+    // (the run checks the op still stands at the script's start).
+    for (int32_t i = 0; i < count; ++i) {
+        VMOp& op = p->ops[i];
+        if (op.plain != kVMOpCallScript) continue;
+        const CScript* const script = Script_Get(op.integer);
+        const CCode* const callee = script != nullptr ? script->GetCode() : nullptr;
+        const VMBuffer* const block = callee != nullptr ? callee->m_pBuffer : nullptr;
+        if (block != nullptr && block->m_pBuffer == code && block->m_Length == length)
+            op.jump = VM_PreparedIndex(p, callee->m_CodeOffset);
     }
     for (int32_t i = 0; i < count; ++i) Fuse(p->ops.data(), count, i);
     return p;

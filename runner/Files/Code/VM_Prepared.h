@@ -64,12 +64,14 @@ struct VMOp {
     int32_t offset;       // its byte offset in the block
     int32_t nextOffset;   // the offset of the instruction after it
     int32_t next;         // the op the run goes on at after this op's kind
-    int32_t jump;         // a branch's (or a fused branch's) target op
+    int32_t jump;         // a branch's (or a fused branch's) target op; a script call's: the
+                          // callee's first op when the callee starts in this block, else -1
     int32_t store;        // fused: the op of the pop that stores the result, or -1
     int32_t branch;       // fused branch: the op of the bt or bf
     int32_t slotA, slotB, slotC;  // local slots (the id less the slot base); an argument's variable id
     double constant;      // a pushed constant
-    int32_t integer;      // the same constant as an int32 item (push.e, push.i)
+    int32_t integer;      // the same constant as an int32 item (push.e, push.i); a script call's
+                          // script index; a fused branch's: the offset of its bt or bf
     uint8_t kind;         // VMOpKind
     uint8_t plain;        // the first instruction's own kind
     uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)

@@ -40,7 +40,14 @@ enum VMTag : uint8_t {
 // The tag of an item of a data type (0-6); kVMTagNone for types that take no stack bytes.
 inline uint8_t VM_TagOfType(uint32_t type) { return type <= eVMType_String ? static_cast<uint8_t>(type + 1) : uint8_t{kVMTagNone}; }
 
-inline uint8_t& VM_Tag(VMFrame* f, const uint8_t* p) { return f->tags[(p - f->stackBlock) >> 2]; }
+// The block is 4-aligned (memory-manager blocks are), so the tag of p is
+// reached from p alone, without its distance from the block's start.
+inline void VM_AttachTags(VMFrame* f) {
+    f->tagBias = reinterpret_cast<uintptr_t>(f->tags) - (reinterpret_cast<uintptr_t>(f->stackBlock) >> 2);
+}
+inline uint8_t& VM_Tag(const VMFrame* f, const uint8_t* p) {
+    return *reinterpret_cast<uint8_t*>(f->tagBias + (reinterpret_cast<uintptr_t>(p) >> 2));
+}
 inline bool VM_HasTag(VMFrame* f, const uint8_t* p, uint8_t tag) { return VM_Tag(f, p) == tag; }
 
 // Bytes of the item or record a tag names (0 for kVMTagNone).

@@ -60,7 +60,7 @@ inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) {
 
 // A real value item at p.
 inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
-    if (f->tags[(p - f->stackBlock) >> 2] != kVMTagValue) return false;
+    if (VM_Tag(f, p) != kVMTagValue) return false;
     const ScriptValue v = VM_GetValue(p);
     if (v.Kind() != VALUE_REAL) return false;
     *out = v.real;
@@ -179,7 +179,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(PopLocal) {
         ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC);
         if (slot == nullptr) goto handler;
-        const uint8_t tag = f->tags[(sp - f->stackBlock) >> 2];
+        const uint8_t tag = VM_Tag(f, sp);
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
                 if (tag != kVMTagValue) goto handler;
@@ -223,7 +223,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_GOTO(op->jump);
     }
     VM_OP(BranchTest) {
-        const uint8_t tag = f->tags[(sp - f->stackBlock) >> 2];
+        const uint8_t tag = VM_Tag(f, sp);
         if (tag != kVMTagBool && tag != kVMTagInt32) goto handler;
         f->currentOffset = op->offset;
         if (!VM_Branching(f)) return sp;
@@ -238,9 +238,9 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
-        const uint8_t* const tags = &VM_Tag(f, sp);
-        for (int32_t i = 0; i < argc; ++i)
-            if (tags[4 * i] != kVMTagValue) goto handler;
+        const uint8_t* tag = &VM_Tag(f, sp);
+        for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
+            if (*tag != kVMTagValue) goto handler;
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
         if (code == nullptr || g_TraceCode) goto handler;
@@ -260,6 +260,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (entered == sp) return sp;  // the stack could not grow: the run failed
         sp = entered;
         if (g_VMBreakpointsArmed) return sp;
+        if (block == record) {
+            const int32_t entry = op->jump;
+            if (entry >= 0 && ops[entry].offset == f->pc) {
+                op = &ops[entry];
+                VM_NEXT();
+            }
+        }
         record = block;
         prepared = callee;
         ops = prepared->ops.data();
@@ -267,7 +274,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_RESUME();
     }
     VM_OP(Return) {
-        if (f->callDepth == 0 || f->tags[(sp - f->stackBlock) >> 2] != kVMTagValue) goto handler;
+        if (f->callDepth == 0 || VM_Tag(f, sp) != kVMTagValue) goto handler;
         returned = VM_GetValue(sp);
         VM_Tag(f, sp) = kVMTagNone;
         sp += 16;
@@ -338,16 +345,18 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 // took: into its local when the slot takes a real as it is, else onto the
 // stack for the pop's own op (or the next op).
 push_result: {
+    const VMOp* after = &ops[op->next];
     if (op->store >= 0) {
         if (ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC)) {
             *slot = ScriptValue_Real(result);
-            op = &ops[op->next];
+            op = after;
             VM_NEXT();
         }
-    } else if (ops[op->next].kind == kVMOpReturn && f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {
+        after = &ops[op->store];
+    } else if (after->kind == kVMOpReturn && f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {
         // The ret after it would take the result straight off the stack.
         returned = ScriptValue_Real(result);
-        op = &ops[op->next];
+        op = after;
         goto leave;
     }
     if (!ThreadedRoom(f, sp, 16)) {
@@ -359,7 +368,7 @@ push_result: {
     }
     sp -= 16;
     VM_PutValue(f, sp, ScriptValue_Real(result));
-    op = &ops[op->store >= 0 ? op->store : op->next];
+    op = after;
     VM_NEXT();
 }
 
@@ -386,7 +395,7 @@ leave: {
 // A fused comparison's difference in `result`: the branch counts, then goes.
 decide: {
     const bool truth = VM_DecideDifference(op->compare, result, g_MathEpsilon);
-    f->currentOffset = ops[op->branch].offset;
+    f->currentOffset = op->integer;  // the bt's or bf's own offset
     if (!VM_Branching(f)) return sp;
     if (truth == (op->branchTrue != 0)) VM_GOTO(op->jump);
     op = &ops[op->next];
