@@ -39,9 +39,35 @@ inline const ScriptValue* ThreadedRealLocal(const VMFrame* f, int32_t slot) {
     return value->Kind() == VALUE_REAL ? value : nullptr;
 }
 
+// The running script's arguments as the loop reads them, taken again after
+// everything that may change them (a call, a return, a handler): argument n
+// of argument0-15 (the registry ids from `first` on) is base[n] when n is
+// below `count`, which is 0 without current arguments or consecutive ids.
+struct ThreadedArguments {
+    uint32_t first;
+    uint32_t count;
+    const ScriptValue* base;
+
+    void Take() {
+        VMArgumentIds& ids = g_VMArgumentIds;
+        if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
+        first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
+        base = g_pCurrentArguments;
+        const int32_t n = g_CurrentArgumentCount < 16 ? g_CurrentArgumentCount : 16;
+        count = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
+    }
+    // The argument a variable id names when the script was given a real there, else null.
+    const ScriptValue* Real(int32_t id) const {
+        const uint32_t n = static_cast<uint32_t>(id) - first;  // ids below `first` wrap round
+        if (n >= count) return nullptr;
+        return base[n].Kind() == VALUE_REAL ? &base[n] : nullptr;
+    }
+};
+
 // What a fused op reads as A or B: a real local or argument, else null.
-inline const ScriptValue* ThreadedSource(const VMFrame* f, uint8_t source, int32_t slot) {
-    return source == kVMOpPushLocal ? ThreadedRealLocal(f, slot) : VM_FastRealArgument(static_cast<uint32_t>(slot));
+inline const ScriptValue* ThreadedSource(const VMFrame* f, const ThreadedArguments& arguments, uint8_t source,
+                                         int32_t slot) {
+    return source == kVMOpPushLocal ? ThreadedRealLocal(f, slot) : arguments.Real(slot);
 }
 
 // The local slot a real may be stored into as it is (it holds a real,
@@ -106,6 +132,8 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     const VMOp* op = &ops[start];
     double result = 0;  // a fused op's real, on its way to the stack or a local
     ScriptValue returned = ScriptValue_Undefined();  // a return's value, on its way to the caller
+    ThreadedArguments arguments;
+    arguments.Take();
 
     static_assert(kVMOpKindCount == 23, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
@@ -146,7 +174,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(PushSource) {
-        const ScriptValue* const value = ThreadedSource(f, op->plain, op->slotA);
+        const ScriptValue* const value = ThreadedSource(f, arguments, op->plain, op->slotA);
         if (value == nullptr || !ThreadedRoom(f, sp, 16)) goto handler;
         sp -= 16;
         VM_PutValue(f, sp, *value);
@@ -259,6 +287,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, static_cast<int32_t>(op - ops) + 1);
         if (entered == sp) return sp;  // the stack could not grow: the run failed
         sp = entered;
+        arguments.Take();
         if (g_VMBreakpointsArmed) return sp;
         if (block == record) {
             const int32_t entry = op->jump;
@@ -285,13 +314,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         return sp;
     }
     VM_OP(LocalLocalArith) {
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, op->sourceB, op->slotB);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
+        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
         if (a == nullptr || b == nullptr || !ThreadedArithmetic(op->arith, a->real, b->real, &result)) VM_PLAIN();
         goto push_result;
     }
     VM_OP(LocalConstArith) {
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
         if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN();
         goto push_result;
     }
@@ -312,13 +341,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         goto push_result;
     }
     VM_OP(LocalConstBranch) {
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
         if (a == nullptr) VM_PLAIN();
         result = a->real - op->constant;
         goto decide;
     }
     VM_OP(LocalToInt32) {
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
         if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
         sp -= 4;
         VM_PutI32(f, sp, Number_TruncateToInt32(a->real));
@@ -327,15 +356,15 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(SourceReturn) {
         // The real the ret would take off the stack goes to the caller as it is.
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
         if (a == nullptr || f->callDepth == 0 || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
         returned = *a;
         op = &ops[op->next];
         goto leave;
     }
     VM_OP(LocalLocalBranch) {
-        const ScriptValue* const a = ThreadedSource(f, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, op->sourceB, op->slotB);
+        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
+        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
         if (a == nullptr || b == nullptr) VM_PLAIN();
         result = a->real - b->real;
         goto decide;
@@ -381,6 +410,7 @@ leave: {
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     VM_PutValue(f, sp, returned);
+    arguments.Take();
     if (g_VMBreakpointsArmed) return sp;
     if (f->codeRecord != record) goto reform;
     // A call made from this form knows its op; a dispatch of its own, as
@@ -415,6 +445,7 @@ handler: {
 // stands now, in its own block's prepared form.
 switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
+    arguments.Take();
     if (f->aborting || g_VMBreakpointsArmed) return sp;
     goto reform;
 }
