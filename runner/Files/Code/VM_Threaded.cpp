@@ -52,6 +52,10 @@ struct ThreadedArguments {
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
+        TakeCurrent();
+    }
+    // After a script call or return, which leave the registry as it was.
+    void TakeCurrent() {
         base = g_pCurrentArguments;
         const int32_t n = g_CurrentArgumentCount < 16 ? g_CurrentArgumentCount : 16;
         count = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
@@ -287,7 +291,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, static_cast<int32_t>(op - ops) + 1);
         if (entered == sp) return sp;  // the stack could not grow: the run failed
         sp = entered;
-        arguments.Take();
+        arguments.TakeCurrent();
         if (g_VMBreakpointsArmed) return sp;
         if (block == record) {
             const int32_t entry = op->jump;
@@ -410,7 +414,7 @@ leave: {
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     VM_PutValue(f, sp, returned);
-    arguments.Take();
+    arguments.TakeCurrent();
     if (g_VMBreakpointsArmed) return sp;
     if (f->codeRecord != record) goto reform;
     // A call made from this form knows its op; a dispatch of its own, as
