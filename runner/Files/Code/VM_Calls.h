@@ -57,7 +57,7 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
                                int32_t returnOp = -1) {
     // The arguments stand 8-aligned (argument built-ins read them as values).
     const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
-    const int64_t argumentsFromEnd = VM_FromEnd(f, sp);
+    const int64_t argumentsFromEnd = shift != 0 ? VM_FromEnd(f, sp) : 0;  // growth may move the block
     uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
     if (record == nullptr) return sp;
     uint8_t* const arguments = record + kVMCallRecordSize;
