@@ -19,6 +19,7 @@ VxObjectBase* g_pScopeChain = nullptr;
 
 BuiltinVariableEntry g_BuiltinVariables[kBuiltinVariableMax];
 int32_t g_BuiltinVariableCount = 0;
+uint32_t g_BuiltinVariableGeneration = 1;
 
 uint8_t* g_pGlobalDeclaredFlags = nullptr;
 int32_t g_GlobalDeclaredFlagCount = 0;
@@ -225,6 +226,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableAccessor getter, Buil
     entry.setter = setter;
     entry.settable = setter != nullptr ? 1 : 0;
     int32_t position = g_BuiltinVariableCount++;
+    ++g_BuiltinVariableGeneration;
     NameIndex_Add(&s_builtinIndex, entry.name, position, Builtin_At, nullptr);
 }
 
@@ -244,6 +246,7 @@ void Variable_BuiltIn_Free() {
         entry = BuiltinVariableEntry{};
     }
     g_BuiltinVariableCount = 0;
+    ++g_BuiltinVariableGeneration;
     NameIndex_Free(&s_builtinIndex);
     Variable_ResizeGlobalFlags(0);
 }

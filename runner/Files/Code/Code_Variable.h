@@ -43,6 +43,8 @@ struct BuiltinVariableEntry {
 
 extern BuiltinVariableEntry g_BuiltinVariables[kBuiltinVariableMax];
 extern int32_t g_BuiltinVariableCount;
+// Moves on whenever an entry is added or the registry emptied (lookups kept elsewhere see it).
+extern uint32_t g_BuiltinVariableGeneration;
 
 // Appends an entry; a 501st entry is refused with a message box.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableAccessor getter, BuiltinVariableAccessor setter);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
@@ -13,6 +12,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_With.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
@@ -30,10 +30,7 @@
 
 namespace {
 
-constexpr uint32_t kPumpEvery = 4096;  // branches between two message pumps
 constexpr int32_t kLocalArgumentRoom = 16;
-
-uint32_t s_BranchCounter = 0;
 
 int32_t BranchTarget(const VMFrame* f, uint32_t word) {
     return f->currentOffset + VM_BranchWords(word) * 4;
@@ -83,8 +80,10 @@ const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->cod
 
 // --- branches ---
 
-bool VM_Branching(VMFrame* f) {
-    if ((++s_BranchCounter & (kPumpEvery - 1)) == 0) ProcessMessages();
+uint32_t g_VMBranchCounter = 0;
+
+bool VM_PumpAndCountStep(VMFrame* f) {
+    ProcessMessages();
     return VM_CountStep(f);
 }
 
@@ -203,66 +202,7 @@ uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t ar
         return slot;
     }
     if (g_TraceCode) TraceConsole->Output("script call = %s\n", script->m_pName != nullptr ? script->m_pName : "");
-
-    // The record goes directly below the arguments, which stand 8-aligned
-    // (argument built-ins read them as values).
-    const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
-    const int64_t argumentsFromEnd = VM_FromEnd(f, sp);
-    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
-    if (record == nullptr) return sp;
-    uint8_t* const arguments = record + kVMCallRecordSize;
-    if (shift != 0) {
-        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
-        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
-    }
-
-    // The record is written in place (the arguments above it, and so the
-    // record, are 8-aligned): no copy of it on the native stack.
-    const bool profiled = Instance_ProfilerEnter(1, code->m_Index);
-    // Every field is set below (a zeroing of the whole record costs more than the call).
-    VMCallRecord* const r = new (record) VMCallRecord;
-    r->returnPc = f->pc;
-    r->argumentShift = shift;
-    r->callerArgumentCount = g_CurrentArgumentCount;
-    r->calleeArgumentCount = argc;
-    r->callerStackTop = VM_FromEnd(f, f->stackTop);
-    if (g_pCurrentArguments != nullptr && VM_InBlock(f, g_pCurrentArguments)) {
-        r->callerArguments = VM_FromEnd(f, reinterpret_cast<uint8_t*>(g_pCurrentArguments));
-        r->callerArgumentPointer = nullptr;
-    } else {
-        r->callerArguments = -1;
-        r->callerArgumentPointer = g_pCurrentArguments;
-    }
-    r->self = f->self;
-    r->other = f->other;
-    r->argumentsObject = argumentsObject;
-    r->tryRecord = nullptr;
-    r->codeRecord = f->codeRecord;
-    r->lineTable = f->lineTable;
-    r->source = f->source;
-    r->codeName = f->codeName;
-    r->locals = f->locals;
-    r->localsFromCaller = f->localsFromCaller;
-    r->profiled = profiled ? 1 : 0;
-    VM_Tag(f, record) = kVMTagCall;
-
-    g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);
-    g_CurrentArgumentCount = argc;
-
-    VM_EnterCode(f, code);
-    f->stackTop = record;
-    if (locals != nullptr) {
-        f->locals = locals;
-        f->localsFromCaller = 1;
-    } else {
-        f->locals = VM_CreateObject(code->m_LocalCount);
-        f->localsFromCaller = 0;
-    }
-    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
-    ++f->callDepth;
-    return record;
+    return VM_EnterScript(f, sp, code, argc, locals, argumentsObject);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Dump.h"
 #include "Files/Code/VM_FastPath.h"
@@ -29,6 +30,7 @@
 #include "Platform/Switches.h"
 
 int64_t g_VMStepLimit = kVMDefaultStepLimit;
+int64_t g_VMStepsLeft = 0;
 VMFrame* g_pVMCurrentFrame = nullptr;
 
 namespace {
@@ -36,67 +38,12 @@ namespace {
 constexpr const char* kModuleTag = "Files/Code/VM_Exec";
 
 int32_t s_Nesting = 0;
-int64_t s_StepsLeft = 0;
-
-// --- returns ---
-
-// Steps shared by every way out of a script call: the caller's state comes
-// back from the record at the frame's stack top and the callee's locals and
-// arguments are released. Returns the slot that takes the call's result: the
-// last 16 bytes of the space the record and the arguments took.
-uint8_t* PopCallRecord(VMFrame* f) {
-    uint8_t* const at = f->stackTop;
-    // Read in place (records stand 8-aligned): no copy of the record.
-    const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
-    --f->callDepth;
-    if (r->profiled != 0) Instance_ProfilerLeave();
-    JS_FreeTryRecords(r->tryRecord);
-
-    if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
-    f->self = r->self;
-    f->other = r->other;
-    f->pc = r->returnPc;
-    f->codeRecord = r->codeRecord;
-    f->lineTable = r->lineTable;
-    f->source = r->source;
-    f->codeName = r->codeName;
-    f->stackTop = VM_AtFromEnd(f, r->callerStackTop);
-    f->codeBase = r->codeRecord->m_pBuffer;
-    f->codeLength = r->codeRecord->m_Length;
-    f->locals = r->locals;
-    f->localsFromCaller = r->localsFromCaller;
-
-    const int32_t argc = r->calleeArgumentCount;
-    uint8_t* const arguments = at + kVMCallRecordSize;
-    for (int32_t i = 0; i < argc; ++i) {
-        uint8_t* const p = arguments + 16 * static_cast<int64_t>(i);
-        ScriptValue v = VM_GetValue(p);
-        if (v.Kind() != VALUE_REAL) ScriptValue_Free(&v);  // a real holds nothing to release
-        VM_Tag(f, p) = kVMTagNone;
-    }
-    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(VM_AtFromEnd(f, r->callerArguments))
-                                                  : r->callerArgumentPointer;
-    g_CurrentArgumentCount = r->callerArgumentCount;
-    VM_Tag(f, at) = kVMTagNone;
-    return arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
-}
 
 }  // namespace
 
-void VM_EnterCode(VMFrame* f, const CCode* code) {
-    VMBuffer* const buffer = code->m_pBuffer;
-    f->pc = code->m_CodeOffset;
-    f->codeRecord = buffer;
-    f->codeBase = buffer->m_pBuffer;
-    f->codeLength = buffer->m_Length;
-    f->codeName = code->m_pName;
-    f->lineTable = code->m_pLineTable;
-    f->source = code->m_pInterpreterSource;
-}
-
 uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp) {
     VM_ReleaseItems(f, sp, f->stackTop);  // what the callee left
-    uint8_t* const slot = PopCallRecord(f);
+    uint8_t* const slot = VM_PopCallRecord(f);
     VM_PutValue(f, slot, ScriptValue_Real(0.0));
     return slot;
 }
@@ -117,7 +64,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
         sp += VM_TagSize(tag);
     }
     VM_ReleaseItems(f, sp, f->stackTop);
-    uint8_t* const slot = PopCallRecord(f);
+    uint8_t* const slot = VM_PopCallRecord(f);
     VM_PutValue(f, slot, result);
     return slot;
 }
@@ -135,8 +82,7 @@ void VM_NotAvailable(VMFrame* f, const char* handler, const char* what) {
             f->codeName != nullptr ? f->codeName : "<unnamed code>", f->currentOffset);
 }
 
-bool VM_CountStep(VMFrame* f) {
-    if (g_VMStepLimit <= 0 || --s_StepsLeft >= 0) return true;
+bool VM_StepLimitReached(VMFrame* f) {
     VM_Fail(f, "Execution stopped: %s took more than %lld branches and calls in one run",
             f->codeName != nullptr ? f->codeName : "<unnamed code>", static_cast<long long>(g_VMStepLimit));
     return false;
@@ -165,11 +111,11 @@ bool VM_NativeSteps(int64_t steps) {
     if (f == nullptr) return true;
     if (f->aborting || g_ErrorQuitting) return false;
     if (g_VMStepLimit <= 0 || steps <= 0) return true;
-    if (steps <= s_StepsLeft) {
-        s_StepsLeft -= steps;
+    if (steps <= g_VMStepsLeft) {
+        g_VMStepsLeft -= steps;
         return true;
     }
-    s_StepsLeft = 0;
+    g_VMStepsLeft = 0;
     return VM_CountStep(f);
 }
 
@@ -298,6 +244,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     frame.stackSize = size;
     frame.stackBlock = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kModuleTag, __LINE__, true));
     frame.tags = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kModuleTag, __LINE__, true));
+    VM_AttachTags(&frame);
 
     // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.
     ScriptValue* const savedArguments = g_pCurrentArguments;
@@ -343,7 +290,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
 
     // Under the object model the collector marks what the runs hold while any runs.
     const bool outermost = s_Nesting++ == 0;
-    if (outermost) s_StepsLeft = g_VMStepLimit;
+    if (outermost) g_VMStepsLeft = g_VMStepLimit;
     if (outermost && g_ObjectModelEnabled) VM_AddCollectorRoot(MarkFrames, nullptr);
     Run(&frame, result);
     if (outermost) VM_RemoveCollectorRoot(MarkFrames, nullptr);

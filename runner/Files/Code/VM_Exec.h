@@ -70,6 +70,7 @@ struct VMFrame {
     VMFrame* previous;      // the frame that was current when this run started
     uint8_t* stackBlock;    // the value stack's memory-manager block
     uint8_t* tags;          // one per 4-byte cell of the block (VMTag, VM_Stack.h)
+    uintptr_t tagBias;      // tags less stackBlock / 4: the tag of the cell at p is at tagBias + p / 4
     int32_t localsFromCaller;  // nonzero: the frame does not free the locals (the caller's, or captured by a function)
     bool scriptRun;         // the run was started with its caller's locals: a script call's own scope
     VxObjectBase* locals;   // locals object of the code running now

@@ -76,7 +76,7 @@ inline double VM_Mod(double a, double b) {
 // value from an int32 item; *size is the bytes it takes.
 inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared, double* out, int32_t* size,
                           bool* isDouble) {
-    const uint8_t tag = f->tags[(p - f->stackBlock) >> 2];
+    const uint8_t tag = VM_Tag(f, p);
     switch (declared) {
         case eVMType_Variable: {
             uint32_t kind;
@@ -232,16 +232,17 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
     }
 }
 
-// The registry entries of argument0 ... argument15, looked up once: their ids
-// and getters (an entry whose getter differs later takes the general path).
+// The registry ids of argument0 ... argument15, looked up again whenever the
+// registry changed: consecutive from `first` (else no argument reads fast).
 struct VMArgumentIds {
-    int32_t first = -2;  // -2: not looked up yet; -1: not registered
-    BuiltinVariableAccessor getters[16] = {};
+    uint32_t generation = 0;  // the registry's generation they were looked up in; 0: never
+    int32_t first = 0;
 };
 inline VMArgumentIds g_VMArgumentIds;
 
-inline bool VM_ArgumentIdsLookUp() {
+inline void VM_ArgumentIdsLookUp() {
     VMArgumentIds& ids = g_VMArgumentIds;
+    ids.generation = g_BuiltinVariableGeneration;
     ids.first = Variable_BuiltIn_Find("argument0");
     for (int32_t n = 0; n < 16 && ids.first >= 0; ++n) {
         const int32_t id = ids.first + n;
@@ -249,20 +250,19 @@ inline bool VM_ArgumentIdsLookUp() {
         std::snprintf(name, sizeof name, "argument%d", n);
         const char* const registered = id < g_BuiltinVariableCount ? g_BuiltinVariables[id].name : nullptr;
         if (registered == nullptr || std::strcmp(registered, name) != 0) ids.first = -1;
-        else ids.getters[n] = g_BuiltinVariables[id].getter;
     }
-    return ids.first >= 0;
+    // An id no reference reaches: every reference's distance from it is 16 or more.
+    if (ids.first < 0) ids.first = INT32_MIN;
 }
 
 // The running script's argumentN when the reference (no index) names one of
 // argument0-15 and the script was given a real there, else null.
 inline const ScriptValue* VM_FastRealArgument(uint32_t reference) {
     VMArgumentIds& ids = g_VMArgumentIds;
-    if (ids.first == -2 && !VM_ArgumentIdsLookUp()) return nullptr;
-    const int64_t n = static_cast<int64_t>(reference & kVMRefIdMask) - ids.first;
-    if (ids.first < 0 || n < 0 || n >= 16 || n >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr ||
-        ids.first + n >= g_BuiltinVariableCount || g_BuiltinVariables[ids.first + n].getter != ids.getters[n])
-        return nullptr;
+    if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
+    // Ids below argument0 wrap round to large numbers.
+    const uint32_t n = (reference & kVMRefIdMask) - static_cast<uint32_t>(ids.first);
+    if (n >= 16 || static_cast<int32_t>(n) >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr) return nullptr;
     const ScriptValue& argument = g_pCurrentArguments[n];
     return argument.Kind() == VALUE_REAL ? &argument : nullptr;
 }

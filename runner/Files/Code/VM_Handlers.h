@@ -58,9 +58,7 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f
 uint8_t* VM_CallScriptFrame(VMFrame* f, uint8_t* sp, CScript* script, int32_t argc, VxObjectBase* locals,
                             VxObjectBase* argumentsObject);
 
-// --- entering code and returning (VM_Exec.cpp) ---
-// Switches the frame to a code entry's instructions, at its first one.
-void VM_EnterCode(VMFrame* f, const CCode* code);
+// --- returning (VM_Exec.cpp; entering code and leaving it: VM_Calls.h) ---
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 // Under the object model slot 0 of a call's locals holds its arguments object

@@ -7,11 +7,14 @@
 
 #include <cstring>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Bytecode.h"
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Instance/Variable_Access.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
 
 bool g_VMBreakpointsArmed = false;
 
@@ -81,6 +84,14 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
             op.slotC = LocalSlotOf(reference);
             if (op.slotC >= 0) op.kind = kVMOpPopLocal;
         }
+    } else if (opcode == eVMOp_Call && type == eVMType_Int32 && hasOperand) {
+        const int32_t id = static_cast<int32_t>(VM_ReadWord(operand));
+        if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase) {
+            op.kind = kVMOpCallScript;
+            op.integer = id - kFunctionIdScriptBase;
+        }
+    } else if (opcode == eVMOp_Ret && type == eVMType_Variable) {
+        op.kind = kVMOpReturn;
     } else if (IsArithmetic(op.handler) && ((word >> 8) & 0xF) == 0) {
         op.kind = kVMOpArith;
     } else if (op.handler == Slot(eVMOp_Set) && ((word >> 8) & 0xF) >= 1 && ((word >> 8) & 0xF) <= 6) {
@@ -89,6 +100,40 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
     if (op.kind == kVMOpPushInt) op.constant = op.integer;
     op.plain = op.kind;
     return op;
+}
+
+// True unless the instruction is one that never touches the running locals
+// object: constants, argument and instance reads of self or other,
+// arithmetic, comparisons, conversions, branches, calls of scripts (their
+// own locals), returns and stack pops.
+bool MayReachLocals(uint32_t word, const uint8_t* operand) {
+    const uint8_t opcode = VM_Opcode(word);
+    const uint32_t type = VM_FirstType(word);
+    switch (opcode) {
+        case eVMOp_PushShort:
+        case eVMOp_Conv:
+        case eVMOp_Mul:
+        case eVMOp_Div:
+        case eVMOp_Rem:
+        case eVMOp_Mod:
+        case eVMOp_Add:
+        case eVMOp_Sub:
+        case eVMOp_Set:
+        case eVMOp_Branch:
+        case eVMOp_BranchTrue:
+        case eVMOp_BranchFalse:
+        case eVMOp_Ret:
+        case eVMOp_Exit:
+        case eVMOp_PopZ: return false;
+        case eVMOp_Push:
+            return type == eVMType_Variable && !VM_IsArgumentPush(word, VM_ReadWord(operand));
+        case eVMOp_Call: {
+            if (type != eVMType_Int32) return true;
+            const int32_t id = static_cast<int32_t>(VM_ReadWord(operand));
+            return id < kFunctionIdScriptBase || id >= kFunctionIdExtensionBase;
+        }
+        default: return true;
+    }
 }
 
 // --- fusing ---
@@ -133,6 +178,12 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         }
     };
 
+    if (IsSource(head) && second->plain == kVMOpReturn) {
+        head.kind = kVMOpSourceReturn;
+        head.sourceA = head.plain;
+        head.next = i + 1;
+        return;
+    }
     if (IsSource(head) && third != nullptr) {
         const bool localPair = IsSource(*second);
         const uint32_t right = localPair ? uint32_t{eVMType_Variable} : ConstantType(*second);
@@ -145,6 +196,7 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
             head.kind = localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch;
             head.compare = static_cast<uint8_t>((third->word >> 8) & 0xF);
             head.branch = i + 3;
+            head.integer = fourth->offset;
             head.branchTrue = fourth->plain == kVMOpBranchTrue ? 1 : 0;
             head.jump = fourth->jump;
             head.next = i + 4;
@@ -171,7 +223,7 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         storeAfter(2);
         return;
     }
-    if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && StoresValue(*second)) {
+    if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && (StoresValue(*second) || second->plain == kVMOpReturn)) {
         head.kind = kVMOpArithStore;
         head.arith = head.handler;
         storeAfter(1);
@@ -200,7 +252,9 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
     p->count = count;
     if (fitted == length) p->indexOf[static_cast<size_t>(words)] = count;  // the end of the block
     p->ops.reserve(static_cast<size_t>(count) + 1);
+    bool reaches = fitted != length;  // a block with a torn instruction at its end is not looked into
     VM_WalkBlock(const_cast<uint8_t*>(code), fitted, false, [&](int64_t offset, uint32_t word) {
+        reaches = reaches || MayReachLocals(word, code + offset + 4);
         VMOp op = Decode(word, static_cast<int32_t>(offset), code + offset + 4);
         op.next = static_cast<int32_t>(p->ops.size()) + 1;
         p->ops.push_back(op);
@@ -211,6 +265,7 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
     end.kind = end.plain = kVMOpEnd;
     end.offset = end.nextOffset = static_cast<int32_t>(fitted);
     end.jump = end.store = end.branch = end.slotA = end.slotB = end.slotC = -1;
+    p->readsLocals = reaches;
 
     // Branch targets become ops; a target off every instruction keeps the handler.
     for (int32_t i = 0; i < count; ++i) {
@@ -220,13 +275,24 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
         op.jump = target;
         if (target < 0) op.kind = op.plain = kVMOpGeneric;
     }
+    // A script that starts in this block (itself, most often) is entered at its op
+    // (the run checks the op still stands at the script's start).
+    for (int32_t i = 0; i < count; ++i) {
+        VMOp& op = p->ops[i];
+        if (op.plain != kVMOpCallScript) continue;
+        const CScript* const script = Script_Get(op.integer);
+        const CCode* const callee = script != nullptr ? script->GetCode() : nullptr;
+        const VMBuffer* const block = callee != nullptr ? callee->m_pBuffer : nullptr;
+        if (block != nullptr && block->m_pBuffer == code && block->m_Length == length)
+            op.jump = VM_PreparedIndex(p, callee->m_CodeOffset);
+    }
     for (int32_t i = 0; i < count; ++i) Fuse(p->ops.data(), count, i);
     return p;
 }
 
 }  // namespace
 
-const VMPrepared* VM_Prepare(VMBuffer* block) {
+const VMPrepared* VM_PrepareAgain(VMBuffer* block) {
     VMPrepared* p = block->m_pPrepared;
     if (p != nullptr && p->code == block->m_pBuffer && p->length == block->m_Length) return p;
     VM_PreparedFree(p);

@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <vector>
 
-class VMBuffer;
+#include "Files/Code/Code_Main.h"
 
 enum VMOpKind : uint8_t {
     // --- one instruction ---
@@ -42,16 +42,20 @@ enum VMOpKind : uint8_t {
     kVMOpBranch,      // b to op `jump`
     kVMOpBranchTrue,  // bt
     kVMOpBranchFalse, // bf
+    kVMOpCallScript,  // call.i of a script by id (integer: the script's index)
+    kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
-    // --- fused sequences (a real result; `store` >= 0: popped into local slotC by op `store`) ---
+    // --- fused sequences (a real result; `store` >= 0: popped into local slotC by op `store`;
+    //     else, when op `next` is a ret.v, returned by it) ---
     // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
     kVMOpLocalLocalArith,  // push A; push B; arith.v.v
     kVMOpLocalConstArith,  // push A; push constant; arith.(i|d).v
     kVMOpConstArith,       // push constant; arith.(i|d).v, on a real value
-    kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local
+    kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local, or ret.v
     kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
     kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)
+    kVMOpSourceReturn,     // push A; ret.v (`next`: the ret's op)
     kVMOpKindCount,
 };
 
@@ -60,12 +64,14 @@ struct VMOp {
     int32_t offset;       // its byte offset in the block
     int32_t nextOffset;   // the offset of the instruction after it
     int32_t next;         // the op the run goes on at after this op's kind
-    int32_t jump;         // a branch's (or a fused branch's) target op
+    int32_t jump;         // a branch's (or a fused branch's) target op; a script call's: the
+                          // callee's first op when the callee starts in this block, else -1
     int32_t store;        // fused: the op of the pop that stores the result, or -1
     int32_t branch;       // fused branch: the op of the bt or bf
     int32_t slotA, slotB, slotC;  // local slots (the id less the slot base); an argument's variable id
     double constant;      // a pushed constant
-    int32_t integer;      // the same constant as an int32 item (push.e, push.i)
+    int32_t integer;      // the same constant as an int32 item (push.e, push.i); a script call's
+                          // script index; a fused branch's: the offset of its bt or bf
     uint8_t kind;         // VMOpKind
     uint8_t plain;        // the first instruction's own kind
     uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)
@@ -84,14 +90,28 @@ struct VMPrepared {
     int32_t count = 0;              // ops, the end op not counted
     std::vector<VMOp> ops;          // count + 1
     std::vector<int32_t> indexOf;   // length / 4 + 1 entries
+    // Some instruction of the block may reach the running locals object
+    // (locals, scope lookups, built-ins, anything not known to stay clear of
+    // it). A call of a script whose block does not, and which declares no
+    // locals, runs without a locals object (VM_CallScriptFrame).
+    bool readsLocals = true;
 };
 
-// The prepared form of a block (made on first use), or null when it cannot be
-// made (a block whose length is not a whole number of words, or no memory).
-const VMPrepared* VM_Prepare(VMBuffer* block);
+// The prepared form of a block (made on first use, and again when the block's
+// bytes moved), or null when it cannot be made (a block whose length is not a
+// whole number of words, or no memory).
+const VMPrepared* VM_PrepareAgain(VMBuffer* block);
+inline const VMPrepared* VM_Prepare(VMBuffer* block) {
+    const VMPrepared* const p = block->m_pPrepared;
+    if (p != nullptr && p->code == block->m_pBuffer && p->length == block->m_Length) return p;
+    return VM_PrepareAgain(block);
+}
 // The op of the instruction at a byte offset, or -1 (off a boundary, outside).
 inline int32_t VM_PreparedIndex(const VMPrepared* p, int32_t offset) {
-    return offset >= 0 && offset <= p->length && (offset & 3) == 0 ? p->indexOf[static_cast<size_t>(offset >> 2)] : -1;
+    // One compare for both bounds: a negative offset is a large unsigned one.
+    return static_cast<uint32_t>(offset) <= static_cast<uint32_t>(p->length) && (offset & 3) == 0
+               ? p->indexOf[static_cast<size_t>(offset) >> 2]
+               : -1;
 }
 void VM_PreparedFree(VMPrepared* prepared);
 

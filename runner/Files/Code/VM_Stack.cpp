@@ -173,6 +173,7 @@ uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes) {
     MemoryManager_Free(f->tags);
     f->stackBlock = block;
     f->tags = tags;
+    VM_AttachTags(f);
     f->stackSize = size;
     return newSp - bytes;
 }

@@ -40,7 +40,14 @@ enum VMTag : uint8_t {
 // The tag of an item of a data type (0-6); kVMTagNone for types that take no stack bytes.
 inline uint8_t VM_TagOfType(uint32_t type) { return type <= eVMType_String ? static_cast<uint8_t>(type + 1) : uint8_t{kVMTagNone}; }
 
-inline uint8_t& VM_Tag(VMFrame* f, const uint8_t* p) { return f->tags[(p - f->stackBlock) >> 2]; }
+// The block is 4-aligned (memory-manager blocks are), so the tag of p is
+// reached from p alone, without its distance from the block's start.
+inline void VM_AttachTags(VMFrame* f) {
+    f->tagBias = reinterpret_cast<uintptr_t>(f->tags) - (reinterpret_cast<uintptr_t>(f->stackBlock) >> 2);
+}
+inline uint8_t& VM_Tag(const VMFrame* f, const uint8_t* p) {
+    return *reinterpret_cast<uint8_t*>(f->tagBias + (reinterpret_cast<uintptr_t>(p) >> 2));
+}
 inline bool VM_HasTag(VMFrame* f, const uint8_t* p, uint8_t tag) { return VM_Tag(f, p) == tag; }
 
 // Bytes of the item or record a tag names (0 for kVMTagNone).
@@ -91,6 +98,8 @@ struct VMCallRecord {
     VxObjectBase* locals;
     int32_t localsFromCaller;
     int32_t profiled;          // the call entered a profiler node
+    int32_t returnOp;          // the caller's op at returnPc in its block's prepared form, or -1
+    int32_t unused;
 };
 constexpr int32_t kVMCallRecordSize = static_cast<int32_t>(sizeof(VMCallRecord));
 static_assert(kVMCallRecordSize % 8 == 0, "records keep the arguments above them 8-aligned");
@@ -185,8 +194,17 @@ void VM_StackOverflow(VMFrame* f);
 
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 
-// The branch and call count of the outermost run, against g_VMStepLimit.
-bool VM_CountStep(VMFrame* f);
+// The branch and call count of the outermost run, against g_VMStepLimit:
+// what its budget has left, and the report when a step finds it spent (false).
+extern int64_t g_VMStepsLeft;
+bool VM_StepLimitReached(VMFrame* f);
+inline bool VM_CountStep(VMFrame* f) { return g_VMStepLimit <= 0 || --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
 // What every branch does first: counts it, pumps the window's messages every
 // 4096 branches and spends a step (false: the run failed at its step limit).
-bool VM_Branching(VMFrame* f);
+constexpr uint32_t kVMPumpEvery = 4096;
+extern uint32_t g_VMBranchCounter;
+bool VM_PumpAndCountStep(VMFrame* f);
+inline bool VM_Branching(VMFrame* f) {
+    if ((++g_VMBranchCounter & (kVMPumpEvery - 1)) == 0) return VM_PumpAndCountStep(f);
+    return VM_CountStep(f);
+}

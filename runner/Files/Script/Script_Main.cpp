@@ -15,6 +15,9 @@
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
 
+CScript** g_pScripts = nullptr;
+int32_t g_ScriptCount = 0;
+
 namespace {
 
 constexpr const char* kModuleTag = "Files/Script/Script_Main";
@@ -23,9 +26,7 @@ constexpr const char* kScriptRefBuiltin = "@@script_ref@@";
 constexpr int32_t kRecordSize = 8;             // name offset, code index or text offset
 constexpr int32_t kStackArgumentPointers = 16;  // more arguments than this take a heap block
 
-CScript** s_pScripts = nullptr;
 char** s_pNames = nullptr;
-int32_t s_Count = 0;
 
 uint32_t ReadU32(const uint8_t* p) {
     uint32_t v;
@@ -41,21 +42,21 @@ const char* ContainerText(const uint8_t* container, int64_t size, uint32_t offse
 }
 
 void FreeTable() {
-    for (int32_t i = 0; i < s_Count; ++i) {
-        delete s_pScripts[i];
+    for (int32_t i = 0; i < g_ScriptCount; ++i) {
+        delete g_pScripts[i];
         MemoryManager_Free(s_pNames[i]);
     }
-    MemoryManager_Free(s_pScripts);
+    MemoryManager_Free(g_pScripts);
     MemoryManager_Free(s_pNames);
-    s_pScripts = nullptr;
+    g_pScripts = nullptr;
     s_pNames = nullptr;
-    s_Count = 0;
+    g_ScriptCount = 0;
 }
 
 int32_t FindScript(const char* name) {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_Count; ++i)
-        if (s_pScripts[i] != nullptr && s_pNames[i] != nullptr && std::strcmp(s_pNames[i], name) == 0) return i;
+    for (int32_t i = 0; i < g_ScriptCount; ++i)
+        if (g_pScripts[i] != nullptr && s_pNames[i] != nullptr && std::strcmp(s_pNames[i], name) == 0) return i;
     return -1;
 }
 
@@ -65,9 +66,9 @@ void DefineGlobalFunctions() {
     int32_t scriptRef = -1;
     if (!Code_Function_FindId(kScriptRefBuiltin, &scriptRef) || scriptRef < 0 || scriptRef >= kFunctionIdScriptBase)
         return;
-    for (int32_t i = 0; i < s_Count; ++i) {
+    for (int32_t i = 0; i < g_ScriptCount; ++i) {
         const char* name = s_pNames[i];
-        if (s_pScripts[i] == nullptr || name == nullptr || std::strchr(name, '@') != nullptr) continue;
+        if (g_pScripts[i] == nullptr || name == nullptr || std::strchr(name, '@') != nullptr) continue;
         ScriptValue id = ScriptValue_Int32(kFunctionIdScriptBase + i);
         ScriptValue* args[] = {&id};
         ScriptValue function = ScriptValue_Undefined();
@@ -97,14 +98,14 @@ bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, in
     if (count > (length - 4) / 4) count = (length - 4) / 4;
     if (count <= 0) return true;
     if (!GameData_Charge(static_cast<uint64_t>(count), sizeof(CScript*) + sizeof(char*))) return false;
-    s_pScripts = static_cast<CScript**>(
+    g_pScripts = static_cast<CScript**>(
         MemoryManager_Alloc(sizeof(CScript*) * static_cast<size_t>(count), kModuleTag, __LINE__, true));
     s_pNames =
         static_cast<char**>(MemoryManager_Alloc(sizeof(char*) * static_cast<size_t>(count), kModuleTag, __LINE__, true));
-    s_Count = static_cast<int32_t>(count);
+    g_ScriptCount = static_cast<int32_t>(count);
 
     const bool keepsSource = g_CodeMode != CodeMode::Native && !Code_HasCodeChunk();
-    for (int32_t i = 0; i < s_Count; ++i) {
+    for (int32_t i = 0; i < g_ScriptCount; ++i) {
         const uint32_t offset = ReadU32(body + 4 + 4 * static_cast<size_t>(i));
         if (offset == 0 || container == nullptr || static_cast<int64_t>(offset) > containerSize - kRecordSize) continue;
         const uint8_t* record = container + offset;
@@ -118,7 +119,7 @@ bool SCPT_Load(const uint8_t* body, int64_t length, const uint8_t* container, in
         if (!GameData_Charge(1, sizeof(CScript) + copies)) return false;
         auto* script = new CScript;
         script->Load(r);
-        s_pScripts[i] = script;
+        g_pScripts[i] = script;
         s_pNames[i] = MemoryManager_StrDup(r.name, kModuleTag, __LINE__);
     }
     DefineGlobalFunctions();
@@ -130,8 +131,8 @@ void Script_Reset() { FreeTable(); }
 void Script_Shutdown() { FreeTable(); }
 
 bool Script_Prepare() {
-    for (int32_t i = 0; i < s_Count; ++i) {
-        CScript* script = s_pScripts[i];
+    for (int32_t i = 0; i < g_ScriptCount; ++i) {
+        CScript* script = g_pScripts[i];
         if (script == nullptr || script->Prepare()) continue;
         std::string text = "COMPILATION ERROR in Script: ";
         text += Script_GetName(i);
@@ -145,16 +146,15 @@ bool Script_Prepare() {
 
 // --- lookups ---
 
-int32_t Script_Count() { return s_Count; }
+int32_t Script_Count() { return g_ScriptCount; }
 
-bool Script_Exists(int32_t index) { return index >= 0 && index < s_Count && s_pScripts[index] != nullptr; }
+bool Script_Exists(int32_t index) { return index >= 0 && index < g_ScriptCount && g_pScripts[index] != nullptr; }
 
 const char* Script_GetName(int32_t index) {
     if (!Script_Exists(index) || s_pNames[index] == nullptr) return kUndefinedName;
     return s_pNames[index];
 }
 
-CScript* Script_Get(int32_t index) { return index >= 0 && index < s_Count ? s_pScripts[index] : nullptr; }
 
 // --- calls ---
 

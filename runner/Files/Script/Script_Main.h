@@ -40,7 +40,12 @@ bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index);
 // Script_Find (Code_Services.h): the first present script whose name equals
 // the given one byte for byte, or -1.
-CScript* Script_Get(int32_t index);  // null out of range
+// The table Script_Get reads (the loaded scripts, an entry null where a record was missing).
+extern CScript** g_pScripts;
+extern int32_t g_ScriptCount;
+inline CScript* Script_Get(int32_t index) {  // null out of range
+    return index >= 0 && index < g_ScriptCount ? g_pScripts[index] : nullptr;
+}
 
 // --- calls ---
 // Runs script `index` with the first argc values of the list as its current

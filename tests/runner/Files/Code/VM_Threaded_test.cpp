@@ -52,6 +52,23 @@ TEST_F(ThreadedTest, AStoreThatFailsNamesThePop) {
              Manifest({"Store"}));
 }
 
+// 1 when the running code has a locals object.
+void HasLocals(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    ScriptValue_SetReal(result, g_pVMCurrentFrame != nullptr && g_pVMCurrentFrame->locals != nullptr ? 1 : 0);
+}
+
+TEST_F(ThreadedTest, ScriptsThatMayReachTheirLocalsGetThem) {
+    // Twice reads only its argument and calls scripts, so it may run without
+    // locals; Keep calls a built-in, which may look at them, so it must have its own.
+    Code_Function_Add("has_locals", HasLocals, 0, false);
+    RunTable({{"a built-in called under a script without locals", "push.e 4\nconv.i.v\ncall.i Twice argc=1",
+               "real 9"}},
+             ".builtin argument0\n.entry pfl_Script_Keep\n    call.i has_locals argc=0\n    ret.v\n"
+             ".entry pfl_Script_Twice args=1\n    push.v $argument0$\n    push.v $argument0$\n    add.v.v\n"
+             "    call.i Keep argc=0\n    add.v.v\n    ret.v\n",
+             Manifest({"Keep", "Twice"}));
+}
+
 TEST_F(ThreadedTest, FusedBranchesSpendOneStepEach) {
     // "b test" and each "bt" spend a step: a loop to n takes n + 2 steps.
     g_VMStepLimit = 1000;

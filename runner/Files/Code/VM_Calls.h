@@ -1,0 +1,164 @@
+#pragma once
+// Inside the interpreter: entering a script's code and leaving it again, in
+// place on the run's stack. The call handler (VM_Call.cpp), the returns
+// (VM_Exec.cpp) and the threaded loop's own call and return ops
+// (VM_Threaded.cpp) all go through these, so a call and a return do the same
+// whichever loop runs them.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Services.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Handlers.h"
+#include "Files/Code/VM_Prepared.h"
+#include "Files/Instance/Instance_Services.h"
+#include "Files/Instance/VxObjectBase.h"
+#include "Files/javascript/JS_Exception.h"
+
+// Switches the frame to a code entry's instructions, at its first one.
+inline void VM_EnterCode(VMFrame* f, const CCode* code) {
+    VMBuffer* const buffer = code->m_pBuffer;
+    f->pc = code->m_CodeOffset;
+    f->codeRecord = buffer;
+    f->codeBase = buffer->m_pBuffer;
+    f->codeLength = buffer->m_Length;
+    f->codeName = code->m_pName;
+    f->lineTable = code->m_pLineTable;
+    f->source = code->m_pInterpreterSource;
+}
+
+// A script call makes the callee a locals object unless nothing could tell
+// it is missing: the script declares no locals, no instruction of its block
+// may reach them (VM_Prepared.h), no arguments object goes into them, the
+// object model is off and no debugger looks on. An empty locals object and
+// none read the same everywhere else (the debugger's view, the collector).
+// `form`: the prepared form of the code's block when the caller has it at hand.
+inline bool VM_CallNeedsLocals(const CCode* code, const VxObjectBase* argumentsObject, const VMPrepared* form) {
+    if (code->m_LocalCount != 0 || argumentsObject != nullptr || g_ObjectModelEnabled || g_VMBreakpointsArmed ||
+        (g_RunnerServices.debugIsConnected != nullptr && Debug_IsConnected()))
+        return true;
+    const VMPrepared* const prepared = form != nullptr ? form : VM_Prepare(code->m_pBuffer);
+    return prepared == nullptr || prepared->readsLocals;
+}
+
+// Enters the code of a script (which has bytecode) with the argc value
+// arguments at sp: the call record goes directly below them, written in
+// place. `locals` (or null: the call's own, when it needs one) and the
+// arguments object are the callee's. Returns the record's position (the new
+// stack pointer), or sp when the stack cannot grow (the run then failed).
+// `form`: as for VM_CallNeedsLocals; `returnOp`: the op the caller goes on
+// at in the prepared form of its block, or -1.
+inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
+                               VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
+                               int32_t returnOp = -1) {
+    // The arguments stand 8-aligned (argument built-ins read them as values).
+    const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
+    const int64_t argumentsFromEnd = shift != 0 ? VM_FromEnd(f, sp) : 0;  // growth may move the block
+    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
+    if (record == nullptr) return sp;
+    uint8_t* const arguments = record + kVMCallRecordSize;
+    if (shift != 0) {
+        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
+        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
+    }
+
+    const bool profiled = g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
+    // Every field is set below (a zeroing of the whole record costs more than the call).
+    VMCallRecord* const r = new (record) VMCallRecord;
+    const uint8_t* const blockEnd = f->stackBlock + f->stackSize;  // after any growth
+    const auto* const callerArguments = reinterpret_cast<const uint8_t*>(g_pCurrentArguments);
+    r->returnPc = f->pc;
+    r->argumentShift = shift;
+    r->callerArgumentCount = g_CurrentArgumentCount;
+    r->calleeArgumentCount = argc;
+    r->callerStackTop = blockEnd - f->stackTop;
+    if (callerArguments != nullptr && callerArguments >= f->stackBlock && callerArguments < blockEnd) {
+        r->callerArguments = blockEnd - callerArguments;
+        r->callerArgumentPointer = nullptr;
+    } else {
+        r->callerArguments = -1;
+        r->callerArgumentPointer = g_pCurrentArguments;
+    }
+    r->self = f->self;
+    r->other = f->other;
+    r->argumentsObject = argumentsObject;
+    r->tryRecord = nullptr;
+    r->codeRecord = f->codeRecord;
+    r->lineTable = f->lineTable;
+    r->source = f->source;
+    r->codeName = f->codeName;
+    r->locals = f->locals;
+    r->localsFromCaller = f->localsFromCaller;
+    r->profiled = profiled ? 1 : 0;
+    r->returnOp = returnOp;
+    VM_Tag(f, record) = kVMTagCall;
+
+    g_pCurrentArguments = reinterpret_cast<ScriptValue*>(arguments);
+    g_CurrentArgumentCount = argc;
+
+    VM_EnterCode(f, code);
+    f->stackTop = record;
+    if (locals != nullptr) {
+        f->locals = locals;
+        f->localsFromCaller = 1;
+    } else {
+        f->locals = VM_CallNeedsLocals(code, argumentsObject, form) ? VM_CreateObject(code->m_LocalCount) : nullptr;
+        f->localsFromCaller = 0;
+    }
+    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
+    ++f->callDepth;
+    return record;
+}
+
+// Steps shared by every way out of a script call: the caller's state comes
+// back from the record at the frame's stack top and the callee's locals and
+// arguments are released. Returns the slot that takes the call's result: the
+// last 16 bytes of the space the record and the arguments took.
+inline uint8_t* VM_PopCallRecord(VMFrame* f) {
+    uint8_t* const at = f->stackTop;
+    // Read in place (records stand 8-aligned): no copy of the record.
+    const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
+    uint8_t* const blockEnd = f->stackBlock + f->stackSize;
+    --f->callDepth;
+    if (r->profiled != 0) Instance_ProfilerLeave();
+    if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
+
+    if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
+    f->self = r->self;
+    f->other = r->other;
+    f->pc = r->returnPc;
+    f->codeRecord = r->codeRecord;
+    f->lineTable = r->lineTable;
+    f->source = r->source;
+    f->codeName = r->codeName;
+    f->stackTop = blockEnd - r->callerStackTop;
+    f->codeBase = r->codeRecord->m_pBuffer;
+    f->codeLength = r->codeRecord->m_Length;
+    f->locals = r->locals;
+    f->localsFromCaller = r->localsFromCaller;
+
+    const int32_t argc = r->calleeArgumentCount;
+    uint8_t* const arguments = at + kVMCallRecordSize;
+    uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
+    uint8_t* tag = &VM_Tag(f, arguments);
+    for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
+        uint32_t kind;
+        std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
+        if ((kind & kKindMask) != VALUE_REAL) {  // a real holds nothing to release
+            ScriptValue v = VM_GetValue(p);
+            ScriptValue_Free(&v);
+        }
+        *tag = kVMTagNone;
+    }
+    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
+                                                  : r->callerArgumentPointer;
+    g_CurrentArgumentCount = r->callerArgumentCount;
+    VM_Tag(f, at) = kVMTagNone;
+    return arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
+}
