@@ -226,6 +226,30 @@ TEST_F(DeviceLifeTest, ANewBackBufferReadsBlack) {
     }
 }
 
+// A reset during a frame (a change to full screen) clears all of the new,
+// larger back buffer, and the frames' viewport is set again after it.
+TEST_F(DeviceLifeTest, AResetInAFrameClearsAllOfTheNewBackBuffer) {
+    ASSERT_TRUE(Init(320, 200));
+    ASSERT_TRUE(Start_Frame());
+    g_GRDisplay.pendingWidth = 800;
+    g_GRDisplay.pendingHeight = 600;
+    ASSERT_TRUE(GR_D3D_Reset());
+    const std::vector<std::string> calls = Device().Lines("");
+    size_t clear = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind("Reset ", 0) == 0) clear = calls.size();
+        else if (calls[i].rfind("Clear ", 0) == 0 && clear == calls.size()) clear = i;
+    ASSERT_LT(clear, calls.size()) << "no clear after the reset";
+    std::string viewportAtClear, viewportAfter;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind("SetViewport ", 0) == 0) (i < clear ? viewportAtClear : viewportAfter) = calls[i];
+    EXPECT_EQ(viewportAtClear, "SetViewport 0 0 800 600");
+    const GRViewport frame = g_GRTransform.viewport;
+    EXPECT_EQ(viewportAfter, "SetViewport " + std::to_string(frame.x) + " " + std::to_string(frame.y) + " " +
+                                 std::to_string(frame.width) + " " + std::to_string(frame.height));
+    End_Frame(false);
+}
+
 TEST_F(DeviceLifeTest, ClearsOutsideTheSceneAndWithoutFlagsDoNothing) {
     ASSERT_TRUE(Init());
     Device().ClearJournal();
