@@ -472,7 +472,6 @@ public:
         for (auto& entry : m_Textures) DeleteTexture(entry.second);
         m_Textures.clear();
         DeleteTexture(m_KeptFrame);
-        m_KeptPixels.clear();
         for (Texture& copy : m_TargetCopies) DeleteTexture(copy);
         m_BackBufferLost = false;
         for (auto& entry : m_Buffers) GL_DeleteName(kGLBuffers, &entry.second);
@@ -1132,24 +1131,20 @@ private:
     // --- the presented frame, kept across the swap ---
 
     // The window's back buffer into the kept frame (made or remade at the window's size).
-    // Its pixels are read into memory: a copy out of the window on the GPU
-    // turns the rows over, which the software drivers do with a drawing
-    // program compiled on first use, at the cost of a whole frame's time.
     void KeepFrame() {
         int width = 0, height = 0;
         GR_DeviceGL_DrawableSize(s_window, &width, &height);
         if (width <= 0 || height <= 0) return;
         if (m_KeptFrame.width != width || m_KeptFrame.height != height) {
             DeleteTexture(m_KeptFrame);
-            m_KeptPixels.clear();
             if (!MakeColourTarget(width, height, &m_KeptFrame)) return;
-            m_KeptPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         }
         if (m_BackBufferLost) return;  // nothing was drawn since the last swap: the kept frame still holds it
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_KeptPixels.data());
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_KeptFrame.framebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
     }
 
@@ -1160,10 +1155,6 @@ private:
         int width = 0, height = 0;
         GR_DeviceGL_DrawableSize(s_window, &width, &height);
         if (m_KeptFrame.framebuffer == 0 || m_KeptFrame.width != width || m_KeptFrame.height != height) return;
-        glBindTexture(GL_TEXTURE_2D, m_KeptFrame.name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                        m_KeptPixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_KeptFrame.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
@@ -1444,8 +1435,7 @@ private:
     int32_t m_TargetHeight = 0;
     bool m_ExtraTargets[4] = {};
     GLuint m_ExtraTargetNames[4] = {};
-    Texture m_KeptFrame;                        // where the last presented frame goes back from
-    std::vector<uint32_t> m_KeptPixels;         // the last presented frame, rows bottom up
+    Texture m_KeptFrame;                        // the last presented frame
     bool m_BackBufferLost = false;              // swapped since the window was last drawn or cleared whole
     Texture m_TargetCopies[kGRSamplerStages];   // what a draw reads of its own target
     GRTargetRebuildWatch m_Rebuilds;
