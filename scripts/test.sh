@@ -4,12 +4,16 @@
 # Then the audio, HTTP, socket, console, debugger-link, texture page decoding
 # and library loading tests, whose worker threads share state with the main
 # thread, again under ThreadSanitizer
-# (build-tsan/, only those targets), where every benchmark program is built too.
+# (build-tsan/, only those targets), where every benchmark program is built too
+# (with build-test's build-time tools and the game's art build-test has drawn).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
+# Line tables only: the sanitizers' reports keep every function, file and line
+# while each compile and link is about a quarter cheaper than with full -g.
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 bash "$root/scripts/install-deps.sh"
 configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON \
-  -DTESSARIN_LIBRARY_OPTIMIZATION=-Og
+  -DTESSARIN_LIBRARY_OPTIMIZATION=-Og "${line_tables[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
@@ -19,7 +23,7 @@ cd "$root/build-test"
 with_display ctest --output-on-failure -j "$jobs" "$@"
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=ON -DTESSARIN_TSAN=ON \
-  -DTESSARIN_HOST_TOOLS="$root/build-test/tools" >/dev/null
+  "${line_tables[@]}" -DTESSARIN_HOST_TOOLS="$root/build-test/tools" >/dev/null
 cmake --build "$root/build-tsan" -j "$jobs" --target test_sound test_sound_game test_http test_http_builtins test_platform test_sockets test_debug_link test_image benchmarks
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp:${TSAN_OPTIONS:-}"
 cd "$root/build-tsan"
