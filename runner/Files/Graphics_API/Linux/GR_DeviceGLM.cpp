@@ -413,6 +413,7 @@ public:
         SDL_GL_MakeCurrent(s_window, m_Context);
         TraceConsole->Output("OpenGL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+        m_KeepByReadBack = GR_DeviceGL_DrawsInMemory(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
         std::string error;
         // Every switch on: if this one links, each variant does.
         const uint32_t all = kFixedVariants - 1;
@@ -472,6 +473,7 @@ public:
         for (auto& entry : m_Textures) DeleteTexture(entry.second);
         m_Textures.clear();
         DeleteTexture(m_KeptFrame);
+        m_KeptPixels.clear();
         for (Texture& copy : m_TargetCopies) DeleteTexture(copy);
         m_BackBufferLost = false;
         for (auto& entry : m_Buffers) GL_DeleteName(kGLBuffers, &entry.second);
@@ -1131,17 +1133,30 @@ private:
     // --- the presented frame, kept across the swap ---
 
     // The window's back buffer into the kept frame (made or remade at the window's size).
+    // A driver that draws in memory has it read into memory instead: a copy on
+    // the GPU is a drawing program there, compiled on first use at the cost of
+    // several frames, and then a slower copy each frame than a read. (On a GPU
+    // the read would wait for the frame to be drawn, every frame.)
     void KeepFrame() {
         int width = 0, height = 0;
         GR_DeviceGL_DrawableSize(s_window, &width, &height);
         if (width <= 0 || height <= 0) return;
         if (m_KeptFrame.width != width || m_KeptFrame.height != height) {
             DeleteTexture(m_KeptFrame);
+            m_KeptPixels.clear();
             if (!MakeColourTarget(width, height, &m_KeptFrame)) return;
+            if (m_KeepByReadBack) m_KeptPixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
         }
         if (m_BackBufferLost) return;  // nothing was drawn since the last swap: the kept frame still holds it
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
         glReadBuffer(GL_BACK);
+        if (m_KeepByReadBack) {
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, m_KeptPixels.data());
+            m_KeptPixelsCurrent = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
+            return;
+        }
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_KeptFrame.framebuffer);
         glDisable(GL_SCISSOR_TEST);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -1155,6 +1170,13 @@ private:
         int width = 0, height = 0;
         GR_DeviceGL_DrawableSize(s_window, &width, &height);
         if (m_KeptFrame.framebuffer == 0 || m_KeptFrame.width != width || m_KeptFrame.height != height) return;
+        if (m_KeptPixelsCurrent) {  // read into memory: into the kept frame's texture first
+            m_KeptPixelsCurrent = false;
+            glBindTexture(GL_TEXTURE_2D, m_KeptFrame.name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                            m_KeptPixels.data());
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m_KeptFrame.framebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDrawBuffer(GL_BACK);
@@ -1436,6 +1458,9 @@ private:
     bool m_ExtraTargets[4] = {};
     GLuint m_ExtraTargetNames[4] = {};
     Texture m_KeptFrame;                        // the last presented frame
+    bool m_KeepByReadBack = false;              // the driver draws in memory: the frame is read back
+    std::vector<uint32_t> m_KeptPixels;         // read back: the last presented frame, rows bottom up
+    bool m_KeptPixelsCurrent = false;           // m_KeptPixels is newer than the kept frame's texture
     bool m_BackBufferLost = false;              // swapped since the window was last drawn or cleared whole
     Texture m_TargetCopies[kGRSamplerStages];   // what a draw reads of its own target
     GRTargetRebuildWatch m_Rebuilds;
@@ -1468,5 +1493,12 @@ void GR_DeviceGL_PrepareWindowAttributes() {
 }
 
 void GR_DeviceGL_SetWindow(SDL_Window* window) { s_window = window; }
+
+bool GR_DeviceGL_DrawsInMemory(const char* renderer) {
+    if (renderer == nullptr) return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SWR", "Software Rasterizer"})
+        if (std::strstr(renderer, name) != nullptr) return true;
+    return false;
+}
 
 IGraphicsDevice* GR_DeviceGL_Make() { return new GRDeviceGL(); }

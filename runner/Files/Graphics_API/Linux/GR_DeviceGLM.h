@@ -15,6 +15,10 @@ class IGraphicsDevice;
 
 // The GL attributes the window's visual must offer; before the window is made.
 void GR_DeviceGL_PrepareWindowAttributes();
+// Whether the driver named by this GL_RENDERER string draws in the CPU's
+// memory (Mesa's software rasterisers), where reading pixels back costs a
+// copy and nothing waits for a GPU.
+bool GR_DeviceGL_DrawsInMemory(const char* renderer);
 // The window the device draws into (null once it is gone).
 void GR_DeviceGL_SetWindow(SDL_Window* window);
 IGraphicsDevice* GR_DeviceGL_Make();

@@ -335,6 +335,29 @@ TEST_F(OpenGLDeviceTest, TheBackBufferHoldsThePresentedFrameAfterTheSwap) {
     EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFFFF00u);
 }
 
+// The presented frame is read back only where that is a copy in memory:
+// Mesa's software rasterisers, not a GPU's driver (where a read waits for
+// the frame to be drawn).
+TEST(OpenGLDriverKind, OnlyMesasSoftwareRasterisersDrawInMemory) {
+    const struct {
+        const char* renderer;
+        bool inMemory;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"SWR (LLVM 11.0.1, 256 bits)", true},
+        {"Mesa X11 Software Rasterizer", true},
+        {"zink (llvmpipe (LLVM 15.0.6, 256 bits))", true},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", false},
+        {nullptr, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GR_DeviceGL_DrawsInMemory(c.renderer), c.inMemory) << (c.renderer != nullptr ? c.renderer : "null");
+}
+
 // Frames without a window event ask the display server nothing about the
 // window's size (each question is a round trip that the frame waits for); an
 // event that may change the size has it asked again, once.
