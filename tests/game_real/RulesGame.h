@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Code/Code_Function.h"
@@ -102,11 +103,12 @@ inline ScriptValue* StandInCfgWrite(CInstance*, CInstance*, ScriptValue* result,
 template <const char* kName>
 void RecordDraw(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     DrawCall call{kName, {}, {}, self != nullptr ? self->object_index : -1};
+    call.numbers.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i) {
         if (args[i].Kind() == VALUE_STRING) call.text = args[i].str != nullptr ? args[i].str->text : "";
         else call.numbers.push_back(Num(args[i]));
     }
-    Seen().draws.push_back(call);
+    Seen().draws.push_back(std::move(call));
     ScriptValue_SetReal(result, 0);
 }
 inline void MakeColourRgb(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
