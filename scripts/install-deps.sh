@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain and test frameworks
   build-essential cmake ninja-build ccache mold pkg-config
+  # the sanitizer test build's compiler and its sanitizer runtimes
+  clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform layer: window, input, GL, virtual display for headless machines
   libsdl2-dev libgl-dev xvfb xauth mesa-utils libgl1-mesa-dri

@@ -12,7 +12,12 @@ source "$(dirname "$0")/common.sh"
 # while each compile and link is about a quarter cheaper than with full -g.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 bash "$root/scripts/install-deps.sh"
-configure_and_build build-test -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON \
+# The sanitizer build with clang: it compiles the tests (at -O0) in half the
+# time g++ takes, and its UndefinedBehaviorSanitizer also checks conversions
+# of floating-point values to integers. The ThreadSanitizer build below stays
+# with g++ (no faster there), so that both compilers build the code.
+configure_and_build build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON \
   -DTESSARIN_LIBRARY_OPTIMIZATION=-Og "${line_tables[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:${ASAN_OPTIONS:-}"

@@ -114,7 +114,7 @@ bool ReadWatch(DebugRequest& request, Watch* watch) {
     watch->code = static_cast<uint8_t*>(MemoryManager_Alloc(length > 0 ? length : 1, __FILE__, __LINE__, true));
     for (uint32_t i = 0; i < length; ++i) watch->code[i] = request.ReadU8();
 
-    const bool variables = ReadFixups(request, watch, [watch](const char* name, uint8_t* operand) {
+    const bool variables = ReadFixups(request, watch, [](const char* name, uint8_t* operand) {
         const uint32_t old = VM_ReadWord(operand);
         const int32_t id = VariableId(name, VM_ReadWord(operand - 4), old);
         if (id < 0) return false;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr int32_t kParticleSlots = kBuiltinParticleShapes + 1;
-constexpr double kPi = 3.14159265358979323846;
 
 const uint8_t* s_table = nullptr;
 std::vector<uint8_t> s_own;  // the runner's own table, once drawn

@@ -180,10 +180,17 @@ void GR_Window_ToRoom(int32_t windowX, int32_t windowY, int32_t* roomX, int32_t*
     int32_t count = 0;
     for (int32_t i = 0; i < kRoomViewCount; ++i) count += onScreen(i) ? 1 : 0;
     if (count == 0) {
+        // No client area (no window, or a minimised one): nothing to scale by.
+        const int32_t spanX = g_GRDisplay.clientWidth - 2 * x1, spanY = g_GRDisplay.clientHeight - 2 * y1;
+        if (spanX <= 0 || spanY <= 0) {
+            *roomX = windowX;
+            *roomY = windowY;
+            return;
+        }
         const float fx = room != nullptr ? static_cast<float>(room->m_Width) : 1.0f;
         const float fy = room != nullptr ? static_cast<float>(room->m_Height) : 1.0f;
-        *roomX = static_cast<int32_t>(x * fx / static_cast<float>(g_GRDisplay.clientWidth - 2 * x1));
-        *roomY = static_cast<int32_t>(y * fy / static_cast<float>(g_GRDisplay.clientHeight - 2 * y1));
+        *roomX = static_cast<int32_t>(x * fx / static_cast<float>(spanX));
+        *roomY = static_cast<int32_t>(y * fy / static_cast<float>(spanY));
         return;
     }
     for (int32_t i = kRoomViewCount - 1; i >= 0; --i) {

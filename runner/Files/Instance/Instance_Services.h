@@ -25,7 +25,7 @@ struct VxObjectBase;
 struct PhysicsWorld;       // the room's physics world (physics module)
 struct PhysicsBody;        // an instance's record in that world (physics module)
 struct CSkeletonInstance;  // per-instance skeleton pose and animation state (sprite module)
-struct CPath;              // a path asset (path module)
+class CPath;               // a path asset (path module)
 class CCode;               // a code entry (creation code)
 
 // --- the run state ---

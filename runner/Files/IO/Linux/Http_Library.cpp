@@ -116,7 +116,16 @@ CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_curlLibrary, curl_easy_setopt);
     if (call == nullptr) return CURLE_FAILED_INIT;
     va_list values;
+    // CURLoption is an enum of int values: passed as an int, as va_start
+    // needs of the last named parameter (libcurl's own setopt does the same).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
     va_start(values, option);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     CURLcode result = CURLE_OK;
     if (option < CURLOPTTYPE_OBJECTPOINT) {
         result = call(curl, option, va_arg(values, long));

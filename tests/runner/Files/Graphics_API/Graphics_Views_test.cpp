@@ -145,6 +145,13 @@ TEST_F(ViewsTest, MouseMapsByTheRoomRatioWithoutViewsAndByTheTopViewWithThem) {
     GR_Window_ToRoom(10, 20, &rx, &ry);
     EXPECT_EQ(rx, 20);
     EXPECT_EQ(ry, 40);
+    // No client area (headless, minimised): the position is left as it is.
+    const int32_t clientWidth = g_GRDisplay.clientWidth;
+    g_GRDisplay.clientWidth = 0;
+    GR_Window_ToRoom(10, 20, &rx, &ry);
+    EXPECT_EQ(rx, 10);
+    EXPECT_EQ(ry, 20);
+    g_GRDisplay.clientWidth = clientWidth;
 
     room.m_ViewsEnabled = 1;
     SetView(&room, 0, 0, 0, 640, 480);

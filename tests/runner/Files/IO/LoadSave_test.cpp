@@ -310,7 +310,7 @@ TEST_F(SaveAreaTest, WholeFileWritesThroughLinksKeepPermissionsAndLeaveReadOnlyF
          true, "far/new.txt", 0644},
         {"tofolder.txt", [this](const std::string& p) { symlink((outside + "/far").c_str(), p.c_str()); }, false,
          "", 0},
-        {"loop.txt", [this](const std::string& p) { symlink(p.c_str(), p.c_str()); }, false, "", 0},
+        {"loop.txt", [](const std::string& p) { symlink(p.c_str(), p.c_str()); }, false, "", 0},
     };
     const mode_t previousMask = umask(022);
     for (const Case& c : cases) {

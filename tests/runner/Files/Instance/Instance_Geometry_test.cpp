@@ -9,7 +9,8 @@
 #include "InstanceFixture.h"
 
 // A straight path between two points: length, and the point at a fraction (clamped).
-struct CPath {
+class CPath {
+public:
     float x0, y0, x1, y1;
 };
 
