@@ -136,7 +136,7 @@ TEST_F(PauseButton, DrawsItsFaceRunningAndDimsTheRoomPaused) {
     std::vector<std::string> order;
     std::vector<double> values;
     for (const DrawCall& d : Seen().draws) {
-        order.push_back(d.name);
+        order.emplace_back(d.name);
         values.push_back(d.numbers.empty() ? -1 : d.numbers[0]);
     }
     EXPECT_EQ(order, (std::vector<std::string>{kDrawSetAlpha, kDrawSetColour, kDrawRectangle, kDrawSetAlpha}));

@@ -13,11 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -57,9 +60,46 @@ constexpr double kNone = 99999999;
 
 // --- what the stand-ins and recorders saw ---
 
+// A drawing call's numbers, kept in the call: every call of every step is
+// recorded, and an allocation for each was half of a played game's time
+// under the address sanitizer.
+class DrawNumbers {
+public:
+    static constexpr size_t kCapacity = 12;  // draw_sprite_pos takes 11
+
+    void push_back(double v) {
+        if (count_ == kCapacity) {
+            ADD_FAILURE() << "a recorded drawing call with more than " << kCapacity << " numbers";
+            return;
+        }
+        values_[count_++] = v;
+    }
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    double operator[](size_t i) const { return values_[i]; }
+    double at(size_t i) const {
+        if (i < count_) return values_[i];
+        ADD_FAILURE() << "number " << i << " of a call with " << count_;
+        return std::nan("");
+    }
+    const double* begin() const { return values_.data(); }
+    const double* end() const { return values_.data() + count_; }
+
+    friend bool operator==(const DrawNumbers& a, const std::vector<double>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend void PrintTo(const DrawNumbers& n, std::ostream* out) {
+        ::testing::internal::UniversalPrint(std::vector<double>(n.begin(), n.end()), out);
+    }
+
+private:
+    std::array<double, kCapacity> values_{};
+    size_t count_ = 0;
+};
+
 struct DrawCall {
-    std::string name;
-    std::vector<double> numbers;
+    std::string_view name;  // the built-in's name, one of the kDraw... below
+    DrawNumbers numbers;
     std::string text;
     int32_t object = -1;  // the object of the instance that drew
 };
@@ -103,7 +143,6 @@ inline ScriptValue* StandInCfgWrite(CInstance*, CInstance*, ScriptValue* result,
 template <const char* kName>
 void RecordDraw(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     DrawCall call{kName, {}, {}, self != nullptr ? self->object_index : -1};
-    call.numbers.reserve(static_cast<size_t>(argc > 0 ? argc : 0));
     for (int32_t i = 0; i < argc; ++i) {
         if (args[i].Kind() == VALUE_STRING) call.text = args[i].str != nullptr ? args[i].str->text : "";
         else call.numbers.push_back(Num(args[i]));
