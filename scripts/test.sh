@@ -16,6 +16,10 @@ bash "$root/scripts/install-deps.sh"
 # time g++ takes, and its UndefinedBehaviorSanitizer also checks conversions
 # of floating-point values to integers. The ThreadSanitizer build below stays
 # with g++ (no faster there), so that both compilers build the code.
+# A folder configured with another compiler is made afresh: when the compiler
+# changes, CMake drops its cache and with it every option given here.
+cache="$root/build-test/CMakeCache.txt"
+if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$cache"; then rm -rf "$root/build-test"; fi
 configure_and_build build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON \
   -DTESSARIN_LIBRARY_OPTIMIZATION=-Og "${line_tables[@]}"
