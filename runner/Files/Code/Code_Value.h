@@ -62,9 +62,12 @@ struct ScriptValue {
     // Copy-assignment with the reference rules of the value model. Alias-safe:
     // source may be this value or live inside what it holds (`a.Assign(a[0])`).
     void Assign(const ScriptValue& source);
-    ScriptValueKind Kind() const { return static_cast<ScriptValueKind>(kind & kKindMask); }
+    // The smallest accessors are inlined in unoptimised code too: a program
+    // whose own sources are built without optimisation (the tests) would
+    // otherwise lend its out-of-line copies to the optimised libraries.
+    [[gnu::always_inline]] ScriptValueKind Kind() const { return static_cast<ScriptValueKind>(kind & kKindMask); }
     // True for the kinds that may own something (real, string, array, ptr).
-    bool NeedsRelease() const { return (kind & 0xFFFFFC) == 0; }
+    [[gnu::always_inline]] bool NeedsRelease() const { return (kind & 0xFFFFFC) == 0; }
     // Element address for reading from compiled code (reports errors).
     ScriptValue* ArrayElementRef(int32_t index);
 };
@@ -94,8 +97,8 @@ struct ScriptArray {
 };
 
 // --- value constructors (fresh values own nothing) ---
-inline ScriptValue ScriptValue_Real(double d) { ScriptValue v; v.v64 = 0; v.real = d; v.flags = 0; v.kind = VALUE_REAL; return v; }
-inline ScriptValue ScriptValue_Undefined() { ScriptValue v; v.v64 = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
+[[gnu::always_inline]] inline ScriptValue ScriptValue_Real(double d) { ScriptValue v; v.v64 = 0; v.real = d; v.flags = 0; v.kind = VALUE_REAL; return v; }
+[[gnu::always_inline]] inline ScriptValue ScriptValue_Undefined() { ScriptValue v; v.v64 = 0; v.flags = 0; v.kind = VALUE_UNDEFINED; return v; }
 inline ScriptValue ScriptValue_Int32(int32_t i) { ScriptValue v; v.v64 = 0; v.v32 = i; v.flags = 0; v.kind = VALUE_INT32; return v; }
 inline ScriptValue ScriptValue_Int64(int64_t i) { ScriptValue v; v.v64 = i; v.flags = 0; v.kind = VALUE_INT64; return v; }
 inline ScriptValue ScriptValue_Bool(bool b) { ScriptValue v; v.v64 = 0; v.real = b ? 1.0 : 0.0; v.flags = 0; v.kind = VALUE_BOOL; return v; }

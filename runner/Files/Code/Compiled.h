@@ -84,10 +84,11 @@ inline void AssignText(ScriptValue* v, const char* text) {
 }
 
 // A value the function owns: undefined at first, released on every way out.
+// Its smallest members are inlined in unoptimised code too (as ScriptValue::Kind).
 class Local {
 public:
-    Local() : m_Value(ScriptValue_Undefined()) {}
-    Local(double d) : m_Value(ScriptValue_Real(d)) {}
+    [[gnu::always_inline]] Local() : m_Value(ScriptValue_Undefined()) {}
+    [[gnu::always_inline]] Local(double d) : m_Value(ScriptValue_Real(d)) {}
     template <std::integral T>
     Local(T n) : m_Value(ScriptValue_Real(static_cast<double>(n))) {}
     Local(const char* text) : m_Value(ScriptValue_Undefined()) { ScriptValue_SetString(&m_Value, text); }
@@ -95,7 +96,7 @@ public:
     Local(const Local& o) : Local(o.m_Value) {}
     Local(const Var& v);
     Local(Local&& o) noexcept : m_Value(o.m_Value) { o.Forget(this); }
-    ~Local() { Release(); }
+    [[gnu::always_inline]] ~Local() { Release(); }
 
     Local& operator=(const Local& o) { m_Value.Assign(o.m_Value); return *this; }
     Local& operator=(Local&& o) noexcept;
@@ -113,7 +114,7 @@ public:
     ScriptValue m_Value;
 
 private:
-    void Release() {
+    [[gnu::always_inline]] void Release() {
         // A real (the common case) never owns anything.
         if (m_Value.Kind() != VALUE_REAL && m_Value.NeedsRelease()) ScriptValue_Free(&m_Value);
     }
@@ -196,7 +197,7 @@ const ScriptValue& AsValue(const T& v, Local& holder) {
 
 // A value as a real: reals, bools and integers directly, other kinds through the value conversion.
 double NumOfAnyKind(const ScriptValue& v);
-inline double Num(const ScriptValue& v) { return v.Kind() == VALUE_REAL ? v.real : NumOfAnyKind(v); }
+[[gnu::always_inline]] inline double Num(const ScriptValue& v) { return v.Kind() == VALUE_REAL ? v.real : NumOfAnyKind(v); }
 inline double Num(const Local& v) { return Num(v.m_Value); }
 inline double Num(const Var& v) { return Num(*v.Ptr()); }
 inline double Num(double d) { return d; }
