@@ -2,10 +2,20 @@
 # runner root ("Platform/MemoryManager.h", "Files/Code/Code_Main.h").
 set(RUNNER_ROOT "${CMAKE_SOURCE_DIR}/runner")
 
+# tessarin_unity_batches(<targets...>): each target's sources compiled eight
+# to a unit. The headers a library's sources share are parsed, and their
+# inline code generated, once a batch: the runner's libraries take a third
+# less CPU time to build (sanitizer build, one core) than with one unit a
+# source; batches of 16 would save only 2% more.
+function(tessarin_unity_batches)
+  set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # runner_library(<name> SOURCES <files...> [LINKS <targets...>])
 function(runner_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  tessarin_unity_batches(${name})
   target_compile_options(${name} PRIVATE ${TESSARIN_LIBRARY_OPTIMIZATION})
   target_include_directories(${name} PUBLIC "${RUNNER_ROOT}")
   if(ARG_LINKS)

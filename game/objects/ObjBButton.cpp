@@ -8,11 +8,6 @@ using namespace Menus;
 
 namespace {
 
-bool InRooms(CInstance* self, int32_t landscape, int32_t portrait) {
-    const Local room = BuiltinGet(self, V::room);
-    return Eq(room, landscape) || Eq(room, portrait);
-}
-
 // The token sprite of a set: none (-1) for a set outside 0-15, which names no
 // sprite; drawing with it would be a fatal error, so that side is left out.
 Local TokenSprite(CInstance* self, CInstance* other, const Local& set) {

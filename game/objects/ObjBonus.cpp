@@ -10,9 +10,9 @@ using namespace Rules;
 
 namespace {
 
-constexpr double kLifeSeconds = 8;
+constexpr double kBonusLifeSeconds = 8;
 constexpr double kFadeSeconds = 2;     // the last seconds of life, in which the label fades
-constexpr double kFadePerStep = 0.002;
+constexpr double kBonusFadePerStep = 0.002;
 constexpr double kArrivedWithin = 10;  // pixels from the target point
 constexpr double kBottomMargin = 20;
 constexpr double kShade = -65;         // the ellipse: the dark board colour at 35 %
@@ -51,7 +51,7 @@ void pfl_Object_ObjBonus_Create_0(CInstance* self, CInstance*) {
     Slot(self, I::_acc) = 1;
     BuiltinSet(self, V::depth, -1000000);
     BuiltinSet(self, V::image_alpha, 1);
-    BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kLifeSeconds, 0);
+    BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kBonusLifeSeconds, 0);
 }
 
 void pfl_Object_ObjBonus_Alarm_0(CInstance* self, CInstance* other) {
@@ -98,7 +98,7 @@ void pfl_Object_ObjBonus_Step_0(CInstance* self, CInstance* other) {
         if (Lt(BuiltinGet(self, V::alarm, 0), BuiltinGet(self, V::room_speed) * kFadeSeconds) ||
             Lt(b, BuiltinGet(self, V::sprite_height)))
             BuiltinSet(self, V::image_alpha,
-                       Call(B::clamp, self, other, BuiltinGet(self, V::image_alpha) - kFadePerStep, 0, 1));
+                       Call(B::clamp, self, other, BuiltinGet(self, V::image_alpha) - kBonusFadePerStep, 0, 1));
         if (Eq(BuiltinGet(self, V::image_alpha), 0)) BuiltinSet(self, V::alarm, 1, 0);
         if (Gt(Slot(self, I::_bonus), 0)) {
             if (Lt(Call(B::distance_to_point, self, other, a, b), kArrivedWithin) ||

@@ -15,7 +15,6 @@ using namespace Menus;
 namespace {
 
 constexpr double kEscapeKey = 27;
-constexpr double kPaused = 5;  // GState while the game is paused
 
 }  // namespace
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr double kDefaultSeconds = 5;
 constexpr double kBoxHeight = 98;
-constexpr double kBlack = 0, kWhite = 16777215, kGrey = 8421504, kYellow = 65535;
 
 }  // namespace
 

@@ -17,7 +17,6 @@ using namespace Menus;
 
 namespace {
 
-constexpr double kPaused = 5;  // GState while the game is paused
 constexpr double kAlignCentre = 1, kAlignMiddle = 1;
 
 }  // namespace

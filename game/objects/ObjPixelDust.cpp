@@ -9,7 +9,7 @@ using namespace Rules;
 
 namespace {
 
-constexpr double kLifeSeconds = 12;
+constexpr double kDustLifeSeconds = 12;
 
 // Speck i's offset from one of the arrays. The arrays start as the real 0 and
 // grow only when written (the scatter of a start request): a speck not
@@ -30,7 +30,7 @@ void pfl_Object_ObjPixelDust_Create_0(CInstance* self, CInstance*) {
     Slot(self, I::_ArrX) = 0;
     Slot(self, I::_ArrY) = 0;
     BuiltinSet(self, V::image_alpha, 1);
-    BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kLifeSeconds, 0);
+    BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kDustLifeSeconds, 0);
     BuiltinSet(self, V::depth, -110000);
 }
 

@@ -30,7 +30,7 @@ struct VolumeColumn {
     int32_t text, value;
     const char* id;
 };
-constexpr VolumeColumn kVolumes[] = {{35, 45, G::TextLabelMusic, G::CfgMusic, "MusicSlider"},
+constexpr VolumeColumn kVolumeColumns[] = {{35, 45, G::TextLabelMusic, G::CfgMusic, "MusicSlider"},
                                      {315, 325, G::TextLabelSound, G::CfgSound, "SoundSlider"}};
 
 }  // namespace
@@ -59,7 +59,7 @@ void pfl_Object_ObjRoomGameMenu_Create_0(CInstance* self, CInstance* other) {
             SetWidgetDepth(self, other, label, kWidgetDepth);
             if (row.colour != 0) SetFontColor(self, other, label, row.colour);
         }
-        for (const VolumeColumn& v : kVolumes) {
+        for (const VolumeColumn& v : kVolumeColumns) {
             const Local label = Widget(pfl_Script_lightui_create_label, self, other, v.labelX, 406, Global(v.text));
             SetWidgetDepth(self, other, label, kWidgetDepth);
             const Local slider = Widget(pfl_Script_lightui_create_slider, self, other, v.sliderX, 448, 250,

@@ -22,7 +22,6 @@ constexpr BottomIcon kBottomRow[] = {{20, "ButtonQuit", G::TextTooltipQuitGame},
                                      {14, "ButtonScores", G::TextTooltipHighScores},
                                      {15, "ButtonLevels", G::TextTooltipSelectALevel}};
 
-constexpr int32_t kTokenSets = 16;
 
 // The token-set grid, the labels and the bottom row, in both layouts. The
 // upright window is too narrow for the full-screen row beside the name button
@@ -32,8 +31,8 @@ struct MainMenuLayout {
     double gridLeft, columnStep, rowStep, advancedShiftX, advancedShiftY;
     double levelX, levelY, scoreY, bottomY, bottomStep, fullScreenShift, fullScreenY;
 };
-constexpr MainMenuLayout kLandscape{20, 90, 140, 560, 0, 404, 382, 424, 474, 200, 540, 54};
-constexpr MainMenuLayout kPortrait{45, 115, 105, 0, 430, 357, 438, 488, 834, 110, 290, 136};
+constexpr MainMenuLayout kMainMenuLandscape{20, 90, 140, 560, 0, 404, 382, 424, 474, 200, 540, 54};
+constexpr MainMenuLayout kMainMenuPortrait{45, 115, 105, 0, 430, 357, 438, 488, 834, 110, 290, 136};
 
 void BuildWindowContents(CInstance*& self, CInstance*& other, const MainMenuLayout& L) {
     // Step 6.
@@ -118,7 +117,7 @@ void pfl_Object_ObjRoomMainMenu_Create_0(CInstance* self, CInstance* other) {
                    Slot(self, I::_MenuW), Slot(self, I::_MenuH), Global(G::TextMenuGameSelection), Slot(self, I::_MenuOutline));
     WITH(Int(window)) {
         CallScript(pfl_Script_lightui_set_font_color, self, other, kWhite);
-        BuildWindowContents(self, other, Cond(Global(G::IsLandscape)) ? kLandscape : kPortrait);
+        BuildWindowContents(self, other, Cond(Global(G::IsLandscape)) ? kMainMenuLandscape : kMainMenuPortrait);
     }
 }
 

@@ -14,7 +14,7 @@ namespace {
 constexpr int32_t kTrackFrame = 0;
 constexpr int32_t kFillFrame = 1;
 constexpr int32_t kHandleFrame = 2;
-constexpr double kRestartSeconds = 3;
+constexpr double kSlideRestartSeconds = 3;
 
 }  // namespace
 
@@ -54,7 +54,7 @@ void pfl_Object_ObjSlider_Step_0(CInstance* self, CInstance* other) {
         CallScript(pfl_Script_MainSetGameLevel, self, other,
                    Call(B::clamp, self, other, Slot(self, I::_sliderPercent), 0, lv - 1));
         LINE(14);
-        BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kRestartSeconds, 0);
+        BuiltinSet(self, V::alarm, BuiltinGet(self, V::room_speed) * kSlideRestartSeconds, 0);
     } else {
         LINE(2);
         const Local level = Call(B::clamp, self, other, CallScript(pfl_Script_GetGameLevel, self, other), 0, lv - 1);

@@ -52,6 +52,11 @@ inline double VirtualGain(int32_t board, double kind, double cell) {
     return Compiled::Eq(g2, kNone) ? 20 * g1 : 10 * g1 + g2;
 }
 
+// The middle cell (column, row) of a line of three that the strategies try.
+struct Centre {
+    int32_t x, y;
+};
+
 // Position i of the search order (SpiralX, SpiralY): its column, row and cell index.
 struct SearchCell {
     double x, y, ix;
@@ -72,7 +77,7 @@ double LineStrategy(Compiled::Frame& frame_, CInstance* self, CInstance* other, 
 inline bool Debugging() { return Compiled::Cond(Compiled::Global(G::Debug)); }
 
 // `string` of a value.
-inline Local Str(CInstance* self, CInstance* other, const Local& v) { return Shell::Str(self, other, v); }
+using Shell::Str;
 
 // A trace line through DLog, written only while Debug is on (the caller
 // guards lines whose arguments cost something to build).

@@ -13,10 +13,6 @@ using namespace Computer;
 
 namespace {
 
-struct Centre {
-    int32_t x, y;
-};
-
 // The two diagonal lists are not mirror images of each other.
 constexpr Centre kDiagonal1Centres[] = {{2, 2}, {1, 2}, {2, 3}, {2, 1}, {3, 2}, {1, 3}, {3, 1}};
 constexpr Centre kDiagonal2Centres[] = {{2, 2}, {1, 2}, {2, 1}, {2, 3}, {3, 1}, {3, 3}, {1, 1}};

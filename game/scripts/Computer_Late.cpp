@@ -12,11 +12,8 @@ namespace {
 
 constexpr double kLeastRating = 319;  // a cell is proposed only when rated above this
 
-struct Centre {
-    int32_t x, y;
-};
-constexpr Centre kDiagonal1Centres[] = {{2, 2}, {1, 1}, {3, 3}, {1, 2}, {2, 3}, {2, 1}, {3, 2}, {1, 3}, {3, 1}};
-constexpr Centre kDiagonal2Centres[] = {{2, 2}, {3, 1}, {1, 3}, {1, 2}, {2, 1}, {2, 3}, {3, 2}, {3, 3}, {1, 1}};
+constexpr Centre kLateDiagonal1Centres[] = {{2, 2}, {1, 1}, {3, 3}, {1, 2}, {2, 3}, {2, 1}, {3, 2}, {1, 3}, {3, 1}};
+constexpr Centre kLateDiagonal2Centres[] = {{2, 2}, {3, 1}, {1, 3}, {1, 2}, {2, 1}, {2, 3}, {3, 2}, {3, 3}, {1, 1}};
 
 // Keeps the best-rated candidate: rating 100 x present + 10 x future + rated gain.
 struct Pick {
@@ -101,12 +98,12 @@ ScriptValue* pfl_Script_GetLateVert(CInstance* self, CInstance* other, ScriptVal
 ScriptValue* pfl_Script_GetLateD1(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                   ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetLateD1");
-    return Return(result, DiagonalSearch(self, other, ARG(0), ARG(1), kDiagonal1Centres, 1, 1));
+    return Return(result, DiagonalSearch(self, other, ARG(0), ARG(1), kLateDiagonal1Centres, 1, 1));
 }
 
 // GetLateD2(player, token): ends (cx-1, cy+1) and (cx+1, cy-1).
 ScriptValue* pfl_Script_GetLateD2(CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                                   ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetLateD2");
-    return Return(result, DiagonalSearch(self, other, ARG(0), ARG(1), kDiagonal2Centres, 1, -1));
+    return Return(result, DiagonalSearch(self, other, ARG(0), ARG(1), kLateDiagonal2Centres, 1, -1));
 }

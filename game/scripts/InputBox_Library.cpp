@@ -141,3 +141,7 @@ INPUTBOX_SCRIPT(inputbox_set_position) {
     }
     return result;
 }
+
+#undef INPUTBOX_SCRIPT
+#undef INPUTBOX_GETTER
+#undef INPUTBOX_SETTER

@@ -10,9 +10,6 @@ namespace Lightui {
 using namespace Shell;
 namespace Spr = Tessarin::Sprite;
 
-// White and the kit's shared colours (0xBBGGRR).
-constexpr double kWhite = 16777215;
-
 // The click cycle's truth test of a flag (`_active`, `_hover`, `_pressed`):
 // its value truncated to an integer is above 0.
 template <typename T>

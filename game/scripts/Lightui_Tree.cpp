@@ -282,3 +282,5 @@ LIGHTUI_SCRIPT(lightui_create_label_right_align) {
     return Return(result, MakeWidget(self, other, O::obj_lightui_label_right_align,
                                      {{I::_x, &ARG(0)}, {I::_y, &ARG(1)}, {I::_t, &ARG(2)}}, Tie::ParentAndChild));
 }
+
+#undef LIGHTUI_SCRIPT

@@ -32,10 +32,6 @@ int32_t PlayMusicGroup() {
     return track >= 0 && track < static_cast<int32_t>(std::size(kPlayMusicGroups)) ? kPlayMusicGroups[track] : -1;
 }
 
-bool InRooms(CInstance* self, int32_t landscape, int32_t portrait) {
-    const Local room = BuiltinGet(self, V::room);
-    return Eq(room, landscape) || Eq(room, portrait);
-}
 
 }  // namespace
 

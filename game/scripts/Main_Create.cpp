@@ -15,8 +15,7 @@ constexpr int32_t kSpiralY[25] = {2, 2, 2, 3, 1, 1, 1, 3, 3, 3, 2, 1, 0, 0, 0, 0
 constexpr int32_t kSpiralVX[9] = {0, 1, -1, 0, 0, 1, -1, -1, 1};
 constexpr int32_t kSpiralVY[9] = {0, 0, 0, 1, -1, -1, -1, 1, 1};
 constexpr int32_t kZigZag[5] = {0, 1, -1, 2, -2};
-constexpr int32_t kDeckSize = 29;
-constexpr int32_t kRow = 32000;  // the flat index of element [r][c] is r * 32000 + c
+constexpr int32_t kDeckPositions = 29;
 constexpr int32_t kFileReadOnly = 1;  // fa_readonly of file_attributes
 
 // The grade of a line of five cells by its pattern of own tokens: 500 for five,
@@ -112,7 +111,7 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
         SetElement(Global(G::ScoreInstArr), player, kNoone);
         SetElement(Global(G::TokenList), player, Call(B::ds_list_create, self, other));
         SetElement(Global(G::TokenMap), player, Call(B::ds_map_create, self, other));
-        for (int32_t position = 0; position < kDeckSize; ++position)
+        for (int32_t position = 0; position < kDeckPositions; ++position)
             SetElement(Global(G::TokInstArr), player * kRow + position, kNoone);
     }
     for (int32_t player = 0; player < 2; ++player)

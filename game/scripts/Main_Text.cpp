@@ -9,14 +9,14 @@ using namespace Shell;
 
 namespace {
 
-constexpr int32_t kTokenSets = 16, kZones = 10, kRow = 32000;
+constexpr int32_t kOpponentZones = 10;
 // Opponent names longer than this are reported (with Debug on).
 constexpr double kLongestName = 14;
 
 // A token set's name and its ten opponents, one per zone of ten levels.
 struct CharacterSet {
     const char* name;
-    const char* opponents[kZones];
+    const char* opponents[kOpponentZones];
 };
 constexpr CharacterSet kCharacterSets[kTokenSets] = {
     {"Cats", {"Kitty", "Fluffy", "Boots", "Chloe", "Gizmo", "Angel", "Bella", "Smokey", "Oliver", "Lucky"}},
@@ -88,7 +88,6 @@ constexpr const char* kRules3[] = {
     "  on your own board.",
 };
 
-constexpr double kYellow = 65535, kBlack = 0, kSilver = 12632256;
 
 // Appends entries to TextHelpArr.
 class HelpPages {
@@ -171,11 +170,11 @@ ScriptValue* pfl_Script_MainCreateTextEnglish(CInstance* self, CInstance* other,
     // --- character sets and opponents ---
     for (int32_t set = 0; set < kTokenSets; ++set) {
         SetElement(Global(G::TextCharacterArr), set, "?");
-        for (int32_t zone = 0; zone < kZones; ++zone) SetElement(Global(G::TextEnmArr), set * kRow + zone, "?");
+        for (int32_t zone = 0; zone < kOpponentZones; ++zone) SetElement(Global(G::TextEnmArr), set * kRow + zone, "?");
     }
     for (int32_t set = 0; set < kTokenSets; ++set) {
         SetElement(Global(G::TextCharacterArr), set, kCharacterSets[set].name);
-        for (int32_t zone = 0; zone < kZones; ++zone) {
+        for (int32_t zone = 0; zone < kOpponentZones; ++zone) {
             const Local opponent(kCharacterSets[set].opponents[zone]);
             SetElement(Global(G::TextEnmArr), set * kRow + zone, opponent);
             if (Cond(Global(G::Debug)) && Gt(Call(B::string_length, self, other, opponent), kLongestName))

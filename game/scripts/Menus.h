@@ -11,12 +11,12 @@ using namespace Shell;
 namespace Scr = Tessarin::Script;
 namespace Spr = Tessarin::Sprite;
 
-// The windows' text colour.
-constexpr double kWhite = 16777215;
 // The OK button of a screen whose window stands at the menu rectangle: this far
 // left of the window's right edge, so that its 80 pixels end inside the room
 // (the window stands 32 pixels from the room's edge) in both layouts.
 constexpr double kOkInset = 52;
+// GState while the game is paused.
+constexpr double kPaused = 5;
 
 // The landscape value in the landscape rooms, else the portrait one.
 template <typename A, typename B>

@@ -9,13 +9,13 @@ using namespace Rules;
 namespace {
 
 // The board instance of a player.
-Local BoardOf(const ScriptValue& player) { return Element(Global(G::BoardInstArr), player); }
+Local BoardInstanceOf(const ScriptValue& player) { return Element(Global(G::BoardInstArr), player); }
 
 }  // namespace
 
 ScriptValue* pfl_Script_IsInBoard(CInstance*, CInstance*, ScriptValue* result, int32_t argc, ScriptValue** args) {
     CODE_FRAME("pfl_Script_IsInBoard");
-    const Local b = BoardOf(ARG(0));
+    const Local b = BoardInstanceOf(ARG(0));
     const int32_t board = Int(b);
     // The edges belong to the board; the tests stop at the first that fails.
     if (!Ge(ARG(1), TargetSlot(board, I::_GridX1, 0))) return Return(result, 0);
@@ -108,7 +108,7 @@ ScriptValue* pfl_Script_GetValidGrid(CInstance* self, CInstance* other, ScriptVa
                                      ScriptValue** args) {
     CODE_FRAME("pfl_Script_GetValidGrid");
     if (Lt(ARG(1), 0) || Ge(ARG(1), 5) || Lt(ARG(2), 0) || Ge(ARG(2), 5)) return Return(result, kNone);
-    const Local grid = TargetSlot(Int(BoardOf(ARG(0))), I::_Grid);
+    const Local grid = TargetSlot(Int(BoardInstanceOf(ARG(0))), I::_Grid);
     Local holder;
     return Return(result, GridCell(B::ds_grid_get, self, other, grid, Num(ARG(1)), Num(ARG(2)), holder));
 }

@@ -7,6 +7,7 @@
 
 #include "Files/Code/Code_LinkRecord.h"
 #include "Files/Code/Compiled.h"
+#include "Shell.h"
 #include "TessarinAssets.h"
 
 namespace Rules {
@@ -18,7 +19,7 @@ namespace B = Tessarin::Builtin;
 namespace C = Tessarin::Code;
 namespace Obj = Tessarin::Object;
 
-constexpr double kNone = 99999999;    // no cell, no value, no gain
+using Shell::kNone;                   // no cell, no value, no gain
 constexpr double kNoInstance = -4;    // noone
 constexpr double kNoToken = -2;       // the kind of a deck position that holds nothing
 constexpr double kBlank = -1;         // a blank cell
@@ -30,7 +31,13 @@ constexpr double kBlock = 9;
 constexpr int32_t kDeckSize = 29;     // positions 0-24 dealt, 25-28 spare
 constexpr int32_t kDealt = 25;
 constexpr int32_t kLevels = 500;      // levels 0-499
-constexpr int32_t kRow = 32000;       // a two-dimensional element [r][c] is r * kRow + c
+using Shell::kRow;                    // a two-dimensional element [r][c] is r * kRow + c
+// Colours.
+using Shell::kBlack;
+using Shell::kGrey;
+using Shell::kSilver;
+using Shell::kWhite;
+using Shell::kYellow;
 
 // A script of another family (the game shell, the computer player) called
 // through the code table with the caller's self and other. An entry whose

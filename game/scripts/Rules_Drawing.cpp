@@ -24,8 +24,6 @@ const Run* RunOf(int32_t mask) {
     return nullptr;
 }
 
-constexpr double kSilver = 12632256;
-constexpr double kWhite = 16777215;
 
 }  // namespace
 

@@ -9,7 +9,7 @@ using namespace Rules;
 
 namespace {
 
-constexpr int32_t kCentre = 12;
+constexpr int32_t kCentreCellIndex = 12;
 
 }  // namespace
 
@@ -78,9 +78,9 @@ ScriptValue* pfl_Script_GetBoardOuterIndex(CInstance* self, CInstance* other, Sc
 ScriptValue* pfl_Script_GetBoardAnyButCenterIndex(CInstance* self, CInstance* other, ScriptValue* result, int32_t,
                                                   ScriptValue**) {
     CODE_FRAME("pfl_Script_GetBoardAnyButCenterIndex");
-    Local cell(kCentre);
+    Local cell(kCentreCellIndex);
     do cell = Call(B::irandom, self, other, 24);
-    while (Eq(cell, kCentre));
+    while (Eq(cell, kCentreCellIndex));
     return Return(result, cell);
 }
 
@@ -97,7 +97,7 @@ ScriptValue* pfl_Script_GetBoardHandicapIndex(CInstance* self, CInstance* other,
     LINE(3);
     if (Eq(ARG(0), 0)) {
         if (Ge(level, 490)) {
-            if (Gt(Call(B::irandom, self, other, 99), 94)) return Return(result, kCentre);
+            if (Gt(Call(B::irandom, self, other, 99), 94)) return Return(result, kCentreCellIndex);
             return pick(pfl_Script_GetBoardInnerIndex);
         }
         if (Ge(level, 400)) {

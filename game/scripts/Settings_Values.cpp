@@ -13,13 +13,13 @@ using namespace Shell;
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 // A decimal number as the scripts store it (and a player would type it):
 // blanks around it, a sign, digits with at most one point, an exponent.
 bool IsDecimalText(const char* text) {
     const char* p = text;
-    while (IsBlank(*p)) ++p;
+    while (IsSpaceOrTab(*p)) ++p;
     if (*p == '+' || *p == '-') ++p;
     int32_t digits = 0;
     for (; IsDigit(*p); ++p) ++digits;
@@ -32,7 +32,7 @@ bool IsDecimalText(const char* text) {
         if (!IsDigit(*p)) return false;
         while (IsDigit(*p)) ++p;
     }
-    while (IsBlank(*p)) ++p;
+    while (IsSpaceOrTab(*p)) ++p;
     return *p == '\0';
 }
 

@@ -37,6 +37,16 @@ constexpr double kNotABrowser = -1;
 constexpr int32_t kMaxPlayers = 20;
 // Best scores are kept for this many levels (0 to 499).
 constexpr int32_t kLevelCount = 500;
+// The token sets a player chooses from.
+constexpr int32_t kTokenSets = 16;
+// A two-dimensional element [r][c] of a global array is r * kRow + c.
+constexpr int32_t kRow = 32000;
+// Colours (0xBBGGRR): white, black, grey, yellow and silver.
+constexpr double kWhite = 16777215;
+constexpr double kBlack = 0;
+constexpr double kGrey = 8421504;
+constexpr double kYellow = 65535;
+constexpr double kSilver = 12632256;
 
 inline Local Text(const char* t) { return Local(t); }
 inline Local Text(const Local& v) { return v; }
@@ -70,6 +80,12 @@ inline Local BestScore(CInstance* self, CInstance* other, int32_t level) {
 
 // True outside a browser.
 inline bool OnDesktop(CInstance* self) { return Eq(BuiltinGet(self, V::os_browser), kNotABrowser); }
+
+// Whether the instance stands in one of the two rooms (a room's landscape and portrait layouts).
+inline bool InRooms(CInstance* self, int32_t landscape, int32_t portrait) {
+    const Local room = BuiltinGet(self, V::room);
+    return Eq(room, landscape) || Eq(room, portrait);
+}
 
 }  // namespace Shell
 

@@ -93,7 +93,7 @@ void GuiLayout(GRGuiLayout* out) {
 }
 void GuiDrawing(bool on) { g_GuiLayerSettings.drawing = on; }
 
-void PrepareRooms() { Room_Prepare(); }
+void RoomPrepareService() { Room_Prepare(); }
 
 // Option bit 15: no step while another program's window is the active one. A
 // run without a window has no window to lose the focus and never pauses.
@@ -267,7 +267,7 @@ void Runner_InstallModuleServices() {
     // objects, timelines and rooms of the loaded game
     g_RunServices.timelinePrepare = TimeLine_Prepare;
     g_RunServices.objectPrepare = Object_Prepare;
-    g_RunServices.roomPrepare = PrepareRooms;
+    g_RunServices.roomPrepare = RoomPrepareService;
     g_RoomServices.resetGuiSettings = GuiLayer_Reset;  // a game's load starts with the GUI layer unset
     g_RunServices.roomsFree = Room_Free;
     g_RunServices.objectListsFree = ObjectLists_Free;

@@ -1,14 +1,14 @@
 #include "Linux/ProcessMessagesM.h"
 
 namespace {
-MessagePumpHandler s_handler = nullptr;
+MessagePumpHandler s_messagePumpHandler = nullptr;
 }
 
-void ProcessMessages_SetHandler(MessagePumpHandler handler) { s_handler = handler; }
+void ProcessMessages_SetHandler(MessagePumpHandler handler) { s_messagePumpHandler = handler; }
 
-MessagePumpHandler ProcessMessages_GetHandler() { return s_handler; }
+MessagePumpHandler ProcessMessages_GetHandler() { return s_messagePumpHandler; }
 
 int ProcessMessages() {
-    if (s_handler != nullptr) s_handler();
+    if (s_messagePumpHandler != nullptr) s_messagePumpHandler();
     return 0;
 }

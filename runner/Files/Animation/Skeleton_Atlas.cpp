@@ -53,7 +53,7 @@ bool ReadInts(const std::string& value, int32_t* out, int32_t count) {
     return *p == '\0';
 }
 
-struct Reader {
+struct AtlasReader {
     SkeletonAtlas* atlas;
     std::string* error;
     int32_t line = 0;
@@ -127,7 +127,7 @@ static bool FinishRegion(const SkeletonAtlas& atlas, SkeletonAtlasRegion* r, std
 
 bool SkeletonAtlas_Read(const char* text, uint64_t length, SkeletonAtlas* out, std::string* error) {
     *out = SkeletonAtlas{};
-    Reader reader{out, error};
+    AtlasReader reader{out, error};
     bool pageNext = true;   // the next name line starts a page
     bool inRegion = false;  // key lines belong to the last region
     uint64_t at = 0;

@@ -26,9 +26,9 @@ namespace {
 
 constexpr int32_t kMaxMeshVertices = 65535;  // triangle indices are 16-bit
 
-class Reader {
+class SkeletonJsonReader {
 public:
-    Reader(const SkeletonAtlas* atlas, SkeletonData* data, std::string* error)
+    SkeletonJsonReader(const SkeletonAtlas* atlas, SkeletonData* data, std::string* error)
         : m_atlas(atlas), m_data(data), m_error(error) {}
 
     bool Read(json_object* root);
@@ -86,7 +86,7 @@ private:
     std::string* m_error;
 };
 
-bool Reader::Colour(json_object* o, const char* key, SkeletonColour* out) {
+bool SkeletonJsonReader::Colour(json_object* o, const char* key, SkeletonColour* out) {
     std::string hex;
     if (!Text(o, key, "ffffffff", &hex)) return false;
     if (hex.size() != 8 && hex.size() != 6) return Fail(std::string("\"") + key + "\" is not a colour");
@@ -108,7 +108,7 @@ bool Reader::Colour(json_object* o, const char* key, SkeletonColour* out) {
     return true;
 }
 
-bool Reader::Numbers(json_object* array, std::vector<float>* out, const char* what) {
+bool SkeletonJsonReader::Numbers(json_object* array, std::vector<float>* out, const char* what) {
     if (array == nullptr || !json_object_is_type(array, json_type_array))
         return Fail(std::string("\"") + what + "\" is not a list");
     const size_t n = json_object_array_length(array);
@@ -125,7 +125,7 @@ bool Reader::Numbers(json_object* array, std::vector<float>* out, const char* wh
     return true;
 }
 
-bool Reader::Bones(json_object* bones) {
+bool SkeletonJsonReader::Bones(json_object* bones) {
     if (bones == nullptr || !json_object_is_type(bones, json_type_array)) return Fail("\"bones\" is not a list");
     const size_t n = json_object_array_length(bones);
     if (n == 0) return Fail("the skeleton has no bones");
@@ -150,7 +150,7 @@ bool Reader::Bones(json_object* bones) {
     return true;
 }
 
-bool Reader::Slots(json_object* slots) {
+bool SkeletonJsonReader::Slots(json_object* slots) {
     if (slots == nullptr) return true;
     if (!json_object_is_type(slots, json_type_array)) return Fail("\"slots\" is not a list");
     const size_t n = json_object_array_length(slots);
@@ -173,7 +173,7 @@ bool Reader::Slots(json_object* slots) {
     return true;
 }
 
-bool Reader::Region(SkeletonAttachment* a) {
+bool SkeletonJsonReader::Region(SkeletonAttachment* a) {
     const SkeletonAtlasRegion* region = m_atlas != nullptr ? SkeletonAtlas_FindRegion(*m_atlas, a->path) : nullptr;
     if (region == nullptr) return Fail("region not found in atlas: " + a->path);
     a->atlas = m_atlas;
@@ -181,7 +181,7 @@ bool Reader::Region(SkeletonAttachment* a) {
     return true;
 }
 
-bool Reader::Mesh(json_object* o, SkeletonAttachment* a, bool weighted) {
+bool SkeletonJsonReader::Mesh(json_object* o, SkeletonAttachment* a, bool weighted) {
     std::vector<float> vertices, triangles, edges;
     if (!Numbers(Get(o, "uvs"), &a->regionUVs, "uvs") || !Numbers(Get(o, "vertices"), &vertices, "vertices") ||
         !Numbers(Get(o, "triangles"), &triangles, "triangles"))
@@ -238,7 +238,7 @@ bool Reader::Mesh(json_object* o, SkeletonAttachment* a, bool weighted) {
     return Region(a);
 }
 
-bool Reader::Attachment(const std::string& key, json_object* o, int32_t* index) {
+bool SkeletonJsonReader::Attachment(const std::string& key, json_object* o, int32_t* index) {
     *index = -1;
     if (!json_object_is_type(o, json_type_object)) return Fail("attachment " + key + " is not an object");
     SkeletonAttachment a;
@@ -270,7 +270,7 @@ bool Reader::Attachment(const std::string& key, json_object* o, int32_t* index) 
     return true;
 }
 
-bool Reader::Skin(const std::string& name, json_object* skin) {
+bool SkeletonJsonReader::Skin(const std::string& name, json_object* skin) {
     if (!json_object_is_type(skin, json_type_object)) return Fail("skin " + name + " is not an object");
     SkeletonSkin out;
     out.name = name;
@@ -289,7 +289,7 @@ bool Reader::Skin(const std::string& name, json_object* skin) {
     return true;
 }
 
-bool Reader::Curve(json_object* key, SkeletonCurve* out) {
+bool SkeletonJsonReader::Curve(json_object* key, SkeletonCurve* out) {
     json_object* c = Get(key, "curve");
     *out = SkeletonCurve{};
     if (c == nullptr) return true;
@@ -316,7 +316,8 @@ bool Reader::Curve(json_object* key, SkeletonCurve* out) {
     return true;
 }
 
-bool Reader::Keys(json_object* keys, SkeletonTimelineKind kind, int32_t target, SkeletonAnimation* animation) {
+bool SkeletonJsonReader::Keys(json_object* keys, SkeletonTimelineKind kind, int32_t target,
+                              SkeletonAnimation* animation) {
     if (!json_object_is_type(keys, json_type_array)) return Fail("a timeline is not a list");
     SkeletonTimeline timeline;
     timeline.kind = kind;
@@ -358,7 +359,7 @@ bool Reader::Keys(json_object* keys, SkeletonTimelineKind kind, int32_t target, 
     return true;
 }
 
-bool Reader::Animation(const std::string& name, json_object* o) {
+bool SkeletonJsonReader::Animation(const std::string& name, json_object* o) {
     if (!json_object_is_type(o, json_type_object)) return Fail("animation " + name + " is not an object");
     SkeletonAnimation animation;
     animation.name = name;
@@ -393,7 +394,7 @@ bool Reader::Animation(const std::string& name, json_object* o) {
     return true;
 }
 
-bool Reader::Read(json_object* root) {
+bool SkeletonJsonReader::Read(json_object* root) {
     if (!json_object_is_type(root, json_type_object)) return Fail("the skeleton is not a JSON object");
     if (!Bones(Get(root, "bones")) || !Slots(Get(root, "slots"))) return false;
     if (json_object* skins = Get(root, "skins")) {
@@ -448,7 +449,7 @@ bool SkeletonData_ReadJson(const char* text, uint64_t length, const SkeletonAtla
         *error = std::string("bad JSON: ") + json_tokener_error_desc(parseError);
         return false;
     }
-    Reader reader(atlas, out, error);
+    SkeletonJsonReader reader(atlas, out, error);
     const bool ok = reader.Read(root);
     json_object_put(root);
     return ok;

@@ -29,7 +29,7 @@ std::string ReadGameFile(const std::string& path, bool* found) {
 }
 
 // A page texture from decoded pixels; the slot, -1 when none could be made.
-int32_t PageTexture(std::vector<uint32_t>* pixels, int32_t width, int32_t height) {
+int32_t CreatePageTexture(std::vector<uint32_t>* pixels, int32_t width, int32_t height) {
     return GR_Texture_CreateFromPixels(width, height, reinterpret_cast<uint8_t*>(pixels->data()),
                                        pixels->size() * sizeof(uint32_t));
 }
@@ -46,7 +46,7 @@ bool EmbeddedPages(SkeletonAtlas* atlas, const uint8_t* png, uint32_t length, ui
     for (SkeletonAtlasPage& page : atlas->pages) {
         page.width = static_cast<int32_t>(width);
         page.height = static_cast<int32_t>(height);
-        page.textureSlot = PageTexture(&pixels, w, h);
+        page.textureSlot = CreatePageTexture(&pixels, w, h);
     }
     return true;
 }
@@ -59,7 +59,7 @@ void SkeletonAtlas_CreatePageTexture(SkeletonAtlasPage* page, const std::string&
     if (Image_LoadFile(path.c_str(), &pixels, &w, &h) != IMAGE_LOADED) return;
     page->width = w;
     page->height = h;
-    page->textureSlot = PageTexture(&pixels, w, h);
+    page->textureSlot = CreatePageTexture(&pixels, w, h);
 }
 
 // Each page from the file its name gives in the folder.

@@ -1,11 +1,10 @@
 #include "Files/Buffer/Buffer_MD5.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // The sine-derived constants: floor(|sin(i + 1)| * 2^32).
 constexpr uint32_t kT[64] = {
@@ -53,7 +52,7 @@ void Md5_Compress(uint32_t state[4], const uint32_t words[16]) {
             case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
             default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
         }
-        uint32_t next = b + Rotl(a + f + words[k] + kT[i], kS[round][i % 4]);
+        uint32_t next = b + std::rotl(a + f + words[k] + kT[i], kS[round][i % 4]);
         a = d;
         d = c;
         c = b;

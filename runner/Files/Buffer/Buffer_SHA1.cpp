@@ -1,13 +1,8 @@
 #include "Files/Buffer/Buffer_SHA1.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-uint32_t Rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-}  // namespace
 
 void Sha1_Start(Sha1Context* context) {
     static constexpr uint32_t kInitial[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
@@ -57,7 +52,7 @@ void Sha1_Compress(Sha1Context* context) {
     for (int t = 0; t < 16; ++t)
         w[t] = (uint32_t{b[t * 4]} << 24) | (uint32_t{b[t * 4 + 1]} << 16) | (uint32_t{b[t * 4 + 2]} << 8) |
                uint32_t{b[t * 4 + 3]};
-    for (int t = 16; t < 80; ++t) w[t] = Rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
+    for (int t = 16; t < 80; ++t) w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
     uint32_t* h = context->intermediateHash;
     uint32_t a = h[0], bb = h[1], c = h[2], d = h[3], e = h[4];
@@ -67,10 +62,10 @@ void Sha1_Compress(Sha1Context* context) {
         else if (t < 40) f = bb ^ c ^ d;
         else if (t < 60) f = (bb & c) | (bb & d) | (c & d);
         else f = bb ^ c ^ d;
-        uint32_t temp = Rotl(a, 5) + f + e + w[t] + kK[t / 20];
+        uint32_t temp = std::rotl(a, 5) + f + e + w[t] + kK[t / 20];
         e = d;
         d = c;
-        c = Rotl(bb, 30);
+        c = std::rotl(bb, 30);
         bb = a;
         a = temp;
     }

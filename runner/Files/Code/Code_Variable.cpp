@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kUnknownVariable = "<unknown variable>";
 constexpr const char* kUnknownBuiltin = "<unknown built-in variable>";
-constexpr const char* kMessageCaption = "Made with Playforge";
+constexpr const char* kRegistryMessageCaption = "Made with Playforge";
 
 // --- a name -> position index over a table of names ---
 // Open addressing with linear probing; positions are kept, names are asked of the
@@ -216,7 +216,7 @@ const char* ContainerText(const uint8_t* container, int64_t containerLength, uin
 
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableAccessor getter, BuiltinVariableAccessor setter) {
     if (g_BuiltinVariableCount >= kBuiltinVariableMax) {
-        Platform_MessageBox(kMessageCaption, "INTERNAL ERROR: Adding too many variables");
+        Platform_MessageBox(kRegistryMessageCaption, "INTERNAL ERROR: Adding too many variables");
         return;
     }
     BuiltinVariableEntry& entry = g_BuiltinVariables[g_BuiltinVariableCount];

@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Op { Add, Sub, Mul, Div, Rem, Mod };
+enum class ArithOp { Add, Sub, Mul, Div, Rem, Mod };
 
 struct ArithInfo {
     const char* handler;
@@ -27,7 +27,7 @@ struct ArithInfo {
     VMOperandTexts texts[2];  // the right operand, the left one
 };
 
-const ArithInfo kInfo[] = {
+const ArithInfo kArithInfo[] = {
     {"DoAdd", "DoAdd :: Execution Error",
      {{nullptr, nullptr, VM_KIND_TEXTS("DoAdd :1: ")}, {nullptr, nullptr, VM_KIND_TEXTS("DoAdd :2: ")}}},
     {"DoSub", "DoSub:: Execution Error",
@@ -47,21 +47,21 @@ const ArithInfo kInfo[] = {
       {VM_STRING_TEXT("DoMod :: "), VM_STRING_TEXT("DoMod :: "), VM_KIND_TEXTS("DoMod :2: ")}}},
 };
 
-constexpr VMEff N = VMEff::None;
-// real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
-constexpr VMKindRules kArithRules = {{VMEff::Double, VMEff::String, N, N, N, N, N, VMEff::Int32, N, N, VMEff::Int64,
-                                      N, N, VMEff::Double, N}};
+constexpr VMKindRules kArithRules = {{
+    VMEff::Double, VMEff::String, VMEff::None, VMEff::None, VMEff::None,   // real, string, array, ptr, vec3
+    VMEff::None, VMEff::None, VMEff::Int32, VMEff::None, VMEff::None,      // undefined, object, int32, vec4, matrix
+    VMEff::Int64, VMEff::None, VMEff::None, VMEff::Double, VMEff::None}};  // int64, function, null, bool, iterator
 
-const ArithInfo& Info(Op op) { return kInfo[static_cast<int>(op)]; }
+const ArithInfo& ArithInfoOf(ArithOp op) { return kArithInfo[static_cast<int>(op)]; }
 
 // Decodes one operand and checks that the instruction can use it (side 0 right, 1 left).
-bool Operand(VMFrame* f, Op op, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
-    return VM_TakeOperand(f, p, declared, kArithRules, Info(op).texts[side], out, Info(op).handler);
+bool ArithOperand(VMFrame* f, ArithOp op, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
+    return VM_TakeOperand(f, p, declared, kArithRules, ArithInfoOf(op).texts[side], out, ArithInfoOf(op).handler);
 }
 
-bool TooLong(VMFrame* f, Op op, int64_t bytes) {
+bool TooLong(VMFrame* f, ArithOp op, int64_t bytes) {
     if (bytes <= kVMTextMaxBytes) return false;
-    VM_Fail(f, "%s :: Execution Error - a text of %lld bytes is longer than %lld bytes", Info(op).handler,
+    VM_Fail(f, "%s :: Execution Error - a text of %lld bytes is longer than %lld bytes", ArithInfoOf(op).handler,
             static_cast<long long>(bytes), static_cast<long long>(kVMTextMaxBytes));
     return true;
 }
@@ -78,7 +78,7 @@ bool Join(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& r, VMResult
     const char* lt = VM_OperandText(l, &ln);
     const char* rt = VM_OperandText(r, &rn);
     const int64_t total = static_cast<int64_t>(ln) + rn;
-    if (TooLong(f, Op::Add, total)) return false;
+    if (TooLong(f, ArithOp::Add, total)) return false;
     char* text = TextBlock(total);
     std::memcpy(text, lt, static_cast<size_t>(ln));
     std::memcpy(text + ln, rt, static_cast<size_t>(rn));
@@ -111,8 +111,8 @@ int64_t MulWrap(int64_t a, int64_t b) { return static_cast<int64_t>(static_cast<
 int64_t Quotient(int64_t a, int64_t b) { return b == -1 ? SubWrap(0, a) : a / b; }
 int64_t Remainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 
-bool DivideByZero(VMFrame* f, Op op) {
-    VM_Fail(f, "%s :: Divide by zero", Info(op).handler);
+bool DivideByZero(VMFrame* f, ArithOp op) {
+    VM_Fail(f, "%s :: Divide by zero", ArithInfoOf(op).handler);
     return false;
 }
 
@@ -125,7 +125,7 @@ VMResult Number(VMEff width, double d, int64_t i) {
 // rem: the truncated integer quotient, also of doubles.
 bool IntegerQuotient(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& r, VMEff width, VMResult* out) {
     const bool leftDouble = l.eff == VMEff::Double, rightDouble = r.eff == VMEff::Double;
-    if (rightDouble ? std::fabs(r.d) < 1.0 : VM_AsInt64(r) == 0) return DivideByZero(f, Op::Rem);
+    if (rightDouble ? std::fabs(r.d) < 1.0 : VM_AsInt64(r) == 0) return DivideByZero(f, ArithOp::Rem);
     if (l.eff == VMEff::Int32 && rightDouble) {  // (int32, double): 32 bits
         const int64_t q = Quotient(l.i32, Number_TruncateToInt32(r.d));
         *out = Number(VMEff::Double, static_cast<double>(VM_Wrap32(q)), 0);
@@ -139,14 +139,14 @@ bool IntegerQuotient(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& 
     return true;
 }
 
-bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
+bool Compute(VMFrame* f, ArithOp op, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
     if (l.eff == VMEff::String || r.eff == VMEff::String) {
-        if (op == Op::Add && l.eff == VMEff::String && r.eff == VMEff::String) return Join(f, l, r, out);
-        if (op == Op::Mul && r.eff == VMEff::String && (l.eff == VMEff::Double || l.eff == VMEff::Int32))
+        if (op == ArithOp::Add && l.eff == VMEff::String && r.eff == VMEff::String) return Join(f, l, r, out);
+        if (op == ArithOp::Mul && r.eff == VMEff::String && (l.eff == VMEff::Double || l.eff == VMEff::Int32))
             return Repeat(f, l, r, out);
     }
     if (!VM_IsNumber(l.eff) || !VM_IsNumber(r.eff)) {
-        VM_Fail(f, "%s", Info(op).unsupported);
+        VM_Fail(f, "%s", ArithInfoOf(op).unsupported);
         return false;
     }
     const VMEff width = l.eff == VMEff::Double || r.eff == VMEff::Double  ? VMEff::Double
@@ -155,15 +155,15 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
     const double a = VM_AsDouble(l), b = VM_AsDouble(r);
     const int64_t x = width == VMEff::Double ? 0 : VM_AsInt64(l), y = width == VMEff::Double ? 0 : VM_AsInt64(r);
     switch (op) {
-        case Op::Add: *out = Number(width, a + b, AddWrap(x, y)); return true;
-        case Op::Sub: *out = Number(width, a - b, SubWrap(x, y)); return true;
-        case Op::Mul: *out = Number(width, a * b, MulWrap(x, y)); return true;
-        case Op::Div:
+        case ArithOp::Add: *out = Number(width, a + b, AddWrap(x, y)); return true;
+        case ArithOp::Sub: *out = Number(width, a - b, SubWrap(x, y)); return true;
+        case ArithOp::Mul: *out = Number(width, a * b, MulWrap(x, y)); return true;
+        case ArithOp::Div:
             if (width != VMEff::Double && y == 0) return DivideByZero(f, op);
             *out = Number(width, a / b, width == VMEff::Double ? 0 : Quotient(x, y));
             return true;
-        case Op::Rem: return IntegerQuotient(f, l, r, width, out);
-        case Op::Mod:
+        case ArithOp::Rem: return IntegerQuotient(f, l, r, width, out);
+        case ArithOp::Mod:
             if (width == VMEff::Double) {
                 if (std::fabs(b) < kVMModZero) return DivideByZero(f, op);
                 *out = Number(width, VM_Mod(a, b), 0);
@@ -177,16 +177,17 @@ bool Compute(VMFrame* f, Op op, const VMTypedOperand& l, const VMTypedOperand& r
 }
 
 // The typed semantics; mode bits 8-11 select the ECMAScript forms of add (1, 2) and sub, mul, div, mod (1).
-uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
+uint8_t* Arithmetic(ArithOp op, uint32_t word, uint8_t* sp, VMFrame* f) {
     const uint32_t mode = (word >> 8) & 0xF;
-    if (mode == 2 && op == Op::Add) return VM_EcmaArithmetic(VMEcmaArith::AddNumbers, word, sp, f);
-    if (mode == 1 && op != Op::Rem) {
+    if (mode == 2 && op == ArithOp::Add) return VM_EcmaArithmetic(VMEcmaArith::AddNumbers, word, sp, f);
+    if (mode == 1 && op != ArithOp::Rem) {
         constexpr VMEcmaArith kForms[] = {VMEcmaArith::Add, VMEcmaArith::Sub, VMEcmaArith::Mul,
                                           VMEcmaArith::Div, VMEcmaArith::Mod, VMEcmaArith::Mod};
         return VM_EcmaArithmetic(kForms[static_cast<int>(op)], word, sp, f);
     }
     VMTypedOperand r, l;
-    if (!Operand(f, op, 0, sp, VM_FirstType(word), &r) || !Operand(f, op, 1, sp + r.size, VM_SecondType(word), &l))
+    if (!ArithOperand(f, op, 0, sp, VM_FirstType(word), &r) ||
+        !ArithOperand(f, op, 1, sp + r.size, VM_SecondType(word), &l))
         return sp;
     VMResult result;
     if (!Compute(f, op, l, r, &result)) return sp;
@@ -197,9 +198,9 @@ uint8_t* Arithmetic(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
 
 }  // namespace
 
-uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Add, word, sp, f); }
-uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Sub, word, sp, f); }
-uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Mul, word, sp, f); }
-uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Div, word, sp, f); }
-uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Rem, word, sp, f); }
-uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Op::Mod, word, sp, f); }
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Add, word, sp, f); }
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Sub, word, sp, f); }
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Mul, word, sp, f); }
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Div, word, sp, f); }
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Rem, word, sp, f); }
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(ArithOp::Mod, word, sp, f); }

@@ -17,7 +17,7 @@
 
 namespace {
 
-enum class Op { And, Or, Xor, Shl, Shr };
+enum class BitOp { And, Or, Xor, Shl, Shr };
 
 struct BitInfo {
     const char* handler;
@@ -25,7 +25,7 @@ struct BitInfo {
     VMOperandTexts texts[2];  // the right operand, the left one
 };
 
-const BitInfo kInfo[] = {
+const BitInfo kBitInfo[] = {
     {"DoAnd", "DoAnd :: Execution Error",
      {{VM_STRING_TEXT("DoAnd :: "), VM_STRING_TEXT("DoAnd :1: "), VM_KIND_TEXTS("DoAnd :1: ")},
       {VM_STRING_TEXT("DoAnd :: "), VM_STRING_TEXT("DoAnd :2: "), VM_KIND_TEXTS("DoAnd :2: ")}}},
@@ -49,16 +49,16 @@ const VMOperandTexts kNotTexts = {VM_STRING_TEXT("DoNot :: "), VM_STRING_TEXT("D
                                   "DoNot :: illegal array use", "DoNot :: Malformed variable",
                                   "DoNot :: Malformed variable", "DoNot :: Malformed variable"};
 
-constexpr VMEff N = VMEff::None;
-// real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
-constexpr VMKindRules kBitRules = {{VMEff::Double, VMEff::String, N, N, N, N, N, VMEff::Int32, N, N, VMEff::Int64, N,
-                                    N, VMEff::Double, N}};
+constexpr VMKindRules kBitRules = {{
+    VMEff::Double, VMEff::String, VMEff::None, VMEff::None, VMEff::None,   // real, string, array, ptr, vec3
+    VMEff::None, VMEff::None, VMEff::Int32, VMEff::None, VMEff::None,      // undefined, object, int32, vec4, matrix
+    VMEff::Int64, VMEff::None, VMEff::None, VMEff::Double, VMEff::None}};  // int64, function, null, bool, iterator
 
 constexpr uint32_t kUnsignedShift = 0x8000;  // shr: clear the top bit of the result's width
 constexpr int32_t kMask32 = 0x7FFFFFFF;
 constexpr int64_t kMask64 = INT64_MAX;
 
-const BitInfo& Info(Op op) { return kInfo[static_cast<int>(op)]; }
+const BitInfo& BitInfoOf(BitOp op) { return kBitInfo[static_cast<int>(op)]; }
 
 int64_t Truncated(const VMTypedOperand& o) { return o.eff == VMEff::Double ? Number_TruncateToInt64(o.d) : VM_AsInt64(o); }
 
@@ -68,16 +68,16 @@ VMResult Double(double d) { return VMResult{VMEff::Double, d, 0, 0, nullptr}; }
 VMResult Int32(int32_t i) { return VMResult{VMEff::Int32, 0, i, 0, nullptr}; }
 VMResult Int64(int64_t i) { return VMResult{VMEff::Int64, 0, 0, i, nullptr}; }
 
-int64_t Apply(Op op, int64_t a, int64_t b) {
+int64_t Apply(BitOp op, int64_t a, int64_t b) {
     switch (op) {
-        case Op::And: return a & b;
-        case Op::Or: return a | b;
+        case BitOp::And: return a & b;
+        case BitOp::Or: return a | b;
         default: return a ^ b;
     }
 }
 
 // and, or, xor.
-bool Logic(Op op, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
+bool Logic(BitOp op, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
     const VMEff a = l.eff, b = r.eff;
     if (VM_IsNumber(a) && VM_IsNumber(b)) {
         if (a == VMEff::Double || b == VMEff::Double)
@@ -89,15 +89,15 @@ bool Logic(Op op, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* ou
         return true;
     }
     const bool doubleAndBool = (a == VMEff::Double && b == VMEff::Bool) || (a == VMEff::Bool && b == VMEff::Double);
-    if (doubleAndBool && op != Op::Xor) {
+    if (doubleAndBool && op != BitOp::Xor) {
         const int64_t number = Number_TruncateToInt64(a == VMEff::Double ? l.d : r.d);
         const int32_t word = a == VMEff::Bool ? l.i32 : r.i32;
-        *out = Double(static_cast<double>(op == Op::And ? number & word : number | (word == 1 ? 1 : 0)));
+        *out = Double(static_cast<double>(op == BitOp::And ? number & word : number | (word == 1 ? 1 : 0)));
         return true;
     }
     if (a == VMEff::Bool && b == VMEff::Bool) {
-        const bool truth = op == Op::And  ? l.i32 == 1 && r.i32 == 1
-                           : op == Op::Or ? l.i32 == 1 || r.i32 == 1
+        const bool truth = op == BitOp::And  ? l.i32 == 1 && r.i32 == 1
+                           : op == BitOp::Or ? l.i32 == 1 || r.i32 == 1
                                           : (l.i32 != 0) != (r.i32 != 0);
         *out = Int32(truth ? 1 : 0);
         return true;
@@ -118,10 +118,10 @@ int32_t Shift32(int32_t v, int64_t count, bool left) {
     return left ? Wrap32(static_cast<uint64_t>(static_cast<uint32_t>(v) << n)) : v >> n;
 }
 
-bool Shift(Op op, bool unsignedFlag, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
+bool Shift(BitOp op, bool unsignedFlag, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
     const VMEff a = l.eff, b = r.eff;
     if (!VM_IsNumber(a) || !VM_IsNumber(b)) return false;
-    const bool left = op == Op::Shl;
+    const bool left = op == BitOp::Shl;
     const bool masked = !left && unsignedFlag;
     const int64_t count = Truncated(r);
     if (a == VMEff::Int32 && b != VMEff::Int64) {  // 32 bits: (int32, int32), (int32, double)
@@ -150,23 +150,23 @@ VMResultForm Form(uint32_t left, uint32_t right) {
     return VM_ResultForm(left, right);
 }
 
-uint8_t* Binary(Op op, uint32_t word, uint8_t* sp, VMFrame* f) {
-    const char* handler = Info(op).handler;
+uint8_t* Binary(BitOp op, uint32_t word, uint8_t* sp, VMFrame* f) {
+    const char* handler = BitInfoOf(op).handler;
     if (((word >> 8) & 0xF) != 0) {
         constexpr VMEcmaBit kForms[] = {VMEcmaBit::And, VMEcmaBit::Or, VMEcmaBit::Xor, VMEcmaBit::Shl, VMEcmaBit::Shr};
-        const VMEcmaBit form = op == Op::Shr && (word & kUnsignedShift) != 0 ? VMEcmaBit::ShrUnsigned
+        const VMEcmaBit form = op == BitOp::Shr && (word & kUnsignedShift) != 0 ? VMEcmaBit::ShrUnsigned
                                                                             : kForms[static_cast<int>(op)];
         return VM_EcmaBitwise(form, word, sp, f);
     }
     VMTypedOperand r, l;
-    if (!VM_TakeOperand(f, sp, VM_FirstType(word), kBitRules, Info(op).texts[0], &r, handler) ||
-        !VM_TakeOperand(f, sp + r.size, VM_SecondType(word), kBitRules, Info(op).texts[1], &l, handler))
+    if (!VM_TakeOperand(f, sp, VM_FirstType(word), kBitRules, BitInfoOf(op).texts[0], &r, handler) ||
+        !VM_TakeOperand(f, sp + r.size, VM_SecondType(word), kBitRules, BitInfoOf(op).texts[1], &l, handler))
         return sp;
     VMResult result;
-    const bool computed = op == Op::Shl || op == Op::Shr ? Shift(op, (word & kUnsignedShift) != 0, l, r, &result)
+    const bool computed = op == BitOp::Shl || op == BitOp::Shr ? Shift(op, (word & kUnsignedShift) != 0, l, r, &result)
                                                          : Logic(op, l, r, &result);
     if (!computed) {
-        VM_Fail(f, "%s", Info(op).unsupported);
+        VM_Fail(f, "%s", BitInfoOf(op).unsupported);
         return sp;
     }
     VM_ReleaseOperand(r);
@@ -221,10 +221,10 @@ uint8_t* Unary(bool negate, uint32_t word, uint8_t* sp, VMFrame* f) {
 
 }  // namespace
 
-uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(Op::And, word, sp, f); }
-uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(Op::Or, word, sp, f); }
-uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(Op::Xor, word, sp, f); }
-uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(Op::Shl, word, sp, f); }
-uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(Op::Shr, word, sp, f); }
+uint8_t* DoAnd(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(BitOp::And, word, sp, f); }
+uint8_t* DoOr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(BitOp::Or, word, sp, f); }
+uint8_t* DoXor(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(BitOp::Xor, word, sp, f); }
+uint8_t* DoShl(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(BitOp::Shl, word, sp, f); }
+uint8_t* DoShr(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Binary(BitOp::Shr, word, sp, f); }
 uint8_t* DoNeg(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Unary(true, word, sp, f); }
 uint8_t* DoNot(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) { return Unary(false, word, sp, f); }

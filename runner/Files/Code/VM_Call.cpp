@@ -74,7 +74,6 @@ bool Stopped(VMFrame* f) {
     return f->aborting;
 }
 
-const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->codeName : "<unnamed code>"; }
 
 }  // namespace
 
@@ -174,7 +173,7 @@ uint8_t* CallExtension(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
         known = Extension_CallFunction(id - kFunctionIdExtensionBase, argc, args, result);
     });
     if (!known)
-        VM_Fail(f, "DoCall :: function id %d names no extension function, in %s at 0x%08x", id, FrameName(f),
+        VM_Fail(f, "DoCall :: function id %d names no extension function, in %s at 0x%08x", id, VM_FrameName(f),
                 f->currentOffset);
     return slot;
 }
@@ -291,7 +290,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) 
     const int32_t id = VM_GetI32(operand);
     if (id >= 0 && id < kFunctionIdScriptBase) {
         if (id >= g_BuiltinFunctionCount) {
-            VM_Fail(f, "DoCall :: function id %d names no built-in function, in %s at 0x%08x", id, FrameName(f),
+            VM_Fail(f, "DoCall :: function id %d names no built-in function, in %s at 0x%08x", id, VM_FrameName(f),
                     f->currentOffset);
             return sp;
         }
@@ -314,7 +313,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) 
     if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase)
         return VM_CallScriptFrame(f, sp, Script_Get(id - kFunctionIdScriptBase), argc, nullptr, nullptr);
     if (id >= kFunctionIdExtensionBase) return CallExtension(f, sp, id, argc);
-    VM_Fail(f, "DoCall :: function id %d names no function, in %s at 0x%08x", id, FrameName(f), f->currentOffset);
+    VM_Fail(f, "DoCall :: function id %d names no function, in %s at 0x%08x", id, VM_FrameName(f), f->currentOffset);
     return sp;
 }
 

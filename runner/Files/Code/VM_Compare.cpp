@@ -21,11 +21,11 @@ namespace {
 enum Kind : uint32_t { kLess = 1, kLessEqual = 2, kEqual = 3, kNotEqual = 4, kGreaterEqual = 5, kGreater = 6 };
 constexpr uint32_t kLastTypedKind = kGreater;
 
-constexpr VMEff N = VMEff::None;
 constexpr VMEff I64 = VMEff::Int64;  // arrays, pointers and objects: by address
-// real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
-constexpr VMKindRules kCompareRules = {{VMEff::Double, VMEff::String, I64, I64, N, VMEff::Undefined, I64, VMEff::Int32, N,
-                                        N, I64, N, N, VMEff::Double, N}};
+constexpr VMKindRules kCompareRules = {{
+    VMEff::Double, VMEff::String, I64, I64, VMEff::None,            // real, string, array, ptr, vec3
+    VMEff::Undefined, I64, VMEff::Int32, VMEff::None, VMEff::None,  // undefined, object, int32, vec4, matrix
+    I64, VMEff::None, VMEff::None, VMEff::Double, VMEff::None}};    // int64, function, null, bool, iterator
 
 bool DecideOrder(uint32_t kind, int order) {
     switch (kind) {
@@ -100,15 +100,15 @@ bool Compare(uint32_t kind, const VMTypedOperand& l, const VMTypedOperand& r) {
 }
 
 // Only the kinds the rules leave out are refused (strings, arrays and undefined compare).
-const VMOperandTexts kTexts[2] = {
+const VMOperandTexts kCompareTexts[2] = {
     {nullptr, nullptr, "DoSet :1: Malformed variable", "DoSet :1: Malformed variable", "DoSet :1: Malformed variable",
      "DoSet :1: Malformed variable"},
     {nullptr, nullptr, "DoSet :2: Malformed variable", "DoSet :2: Malformed variable", "DoSet :2: Malformed variable",
      "DoSet :2: Malformed variable"},
 };
 
-bool Operand(VMFrame* f, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
-    return VM_TakeOperand(f, p, declared, kCompareRules, kTexts[side], out, "DoSet");
+bool CompareOperand(VMFrame* f, int side, const uint8_t* p, uint32_t declared, VMTypedOperand* out) {
+    return VM_TakeOperand(f, p, declared, kCompareRules, kCompareTexts[side], out, "DoSet");
 }
 
 }  // namespace
@@ -117,7 +117,9 @@ uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
     const uint32_t kind = (word >> 8) & 0xF;
     if (kind > kLastTypedKind) return VM_EcmaCompare(kind, word, sp, f);
     VMTypedOperand r, l;
-    if (!Operand(f, 0, sp, VM_FirstType(word), &r) || !Operand(f, 1, sp + r.size, VM_SecondType(word), &l)) return sp;
+    if (!CompareOperand(f, 0, sp, VM_FirstType(word), &r) ||
+        !CompareOperand(f, 1, sp + r.size, VM_SecondType(word), &l))
+        return sp;
     const bool truth = kind != 0 && Compare(kind, l, r);
     VM_ReleaseOperand(r);
     VM_ReleaseOperand(l);

@@ -26,11 +26,11 @@ namespace {
 
 constexpr size_t kTextSize = 64;
 
-constexpr VMEff N = VMEff::None;
-// real, string, array, ptr, vec3, undefined, object, int32, vec4, matrix, int64, function, null, bool, iterator
-constexpr VMKindRules kConvRules = {{VMEff::Double, VMEff::String, N, N, N, VMEff::Bool, N, VMEff::Int32, N, N,
-                                     VMEff::Int64, N, VMEff::Bool, VMEff::Double, N}};
-const VMOperandTexts kTexts = {nullptr, nullptr, "DoConv :1: illegal array use", "DoConv :1: illegal pointer use",
+constexpr VMKindRules kConvRules = {{
+    VMEff::Double, VMEff::String, VMEff::None, VMEff::None, VMEff::None,   // real, string, array, ptr, vec3
+    VMEff::Bool, VMEff::None, VMEff::Int32, VMEff::None, VMEff::None,      // undefined, object, int32, vec4, matrix
+    VMEff::Int64, VMEff::None, VMEff::Bool, VMEff::Double, VMEff::None}};  // int64, function, null, bool, iterator
+const VMOperandTexts kConvTexts = {nullptr, nullptr, "DoConv :1: illegal array use", "DoConv :1: illegal pointer use",
                                "DoConv :1: Malformed variable", "DoConv :1: Malformed variable"};
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -176,7 +176,7 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
         return sp;
     }
     VMTypedOperand o;
-    if (!VM_TakeOperand(f, sp, from, kConvRules, kTexts, &o, "DoConv")) return sp;
+    if (!VM_TakeOperand(f, sp, from, kConvRules, kConvTexts, &o, "DoConv")) return sp;
     const Source s = Read(o);
 
     // The target, computed before the source lets go of its text. A string

@@ -35,7 +35,7 @@ VMFrame* g_pVMCurrentFrame = nullptr;
 
 namespace {
 
-constexpr const char* kModuleTag = "Files/Code/VM_Exec";
+constexpr const char* kExecModuleTag = "Files/Code/VM_Exec";
 
 int32_t s_Nesting = 0;
 
@@ -242,8 +242,10 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
 
     VMFrame frame{};
     frame.stackSize = size;
-    frame.stackBlock = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kModuleTag, __LINE__, true));
-    frame.tags = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kModuleTag, __LINE__, true));
+    frame.stackBlock =
+        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kExecModuleTag, __LINE__, true));
+    frame.tags =
+        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kExecModuleTag, __LINE__, true));
     VM_AttachTags(&frame);
 
     // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int32_t kTargetMember = -9;
-constexpr int32_t kMaxScopeDepth = 1 << 16;
 
 const char* MemberName(const VMFrame* f, int32_t id) {
     return Code_Variable_GetName(f->codeName, kTargetMember, id);
@@ -68,7 +67,7 @@ ScriptValue* OwnMember(VxObjectBase* object, const char* name, int32_t id) {
 // The arguments store of the call `depth` scopes out from the frame's locals, or null.
 VxObjectBase* ArgumentStore(VMFrame* f, int32_t depth, bool* scopeFound) {
     VxObjectBase* scope = f->locals;
-    for (int32_t i = 0; i < depth && scope != nullptr && i < kMaxScopeDepth; ++i) scope = scope->m_pOuterScope;
+    for (int32_t i = 0; i < depth && scope != nullptr && i < kVMMaxScopeDepth; ++i) scope = scope->m_pOuterScope;
     *scopeFound = scope != nullptr;
     if (scope == nullptr || scope->m_pSlots == nullptr || scope->m_SlotCount < 1) return nullptr;
     return JS_ElementStore(JS_AsObject(scope->m_pSlots[0]));

@@ -18,6 +18,9 @@ struct VMVariableRef {
 
 bool VM_IsMemberTarget(int32_t target);
 
+// The most outer scopes a walk along a scope chain takes: a cycle must not hang it.
+constexpr int32_t kVMMaxScopeDepth = 1 << 16;
+
 // The base (and key) a -9 or -10 reference pops after its index and target;
 // nothing for -13. Their references belong to the holder until a read or write consumes them.
 struct VMMemberOperands {

@@ -30,11 +30,8 @@ constexpr int32_t kTargetFrameScopes = -12;
 constexpr int32_t kTargetUnset = -14;
 constexpr uint32_t kValueTypeDelete = 8;   // pop.v: delete instead of storing
 constexpr uint32_t kValueTypeDeclare = 9;  // pop.v: declare a local
-constexpr int32_t kMaxScopeDepth = 1 << 16;  // an outer-scope cycle must not hang a walk
 
 // --- helpers ---
-
-const char* FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->codeName : "<unnamed code>"; }
 
 ScriptValue Unset() {
     ScriptValue v;
@@ -96,7 +93,7 @@ ScriptValue* CheckedSlot(VMFrame* f, VxObjectBase* object, int32_t id, const cha
     if (object != nullptr && object->m_pSlots != nullptr && slot >= 0 && slot < object->m_SlotCount)
         return &object->m_pSlots[slot];
     VM_Fail(f, "%s :: variable slot %lld lies outside the %d slots of %s, in %s at 0x%08x", who,
-            static_cast<long long>(slot), object != nullptr ? object->m_SlotCount : 0, whose, FrameName(f),
+            static_cast<long long>(slot), object != nullptr ? object->m_SlotCount : 0, whose, VM_FrameName(f),
             f->currentOffset);
     return nullptr;
 }
@@ -113,7 +110,7 @@ ScriptValue* SlotInRange(VxObjectBase* object, int32_t id) {
 
 // Pushes a 16-byte value (its references move onto the stack); null, the
 // value released, when the stack cannot grow.
-uint8_t* PushValue(VMFrame* f, uint8_t* sp, ScriptValue value) {
+uint8_t* PushValueOrNull(VMFrame* f, uint8_t* sp, ScriptValue value) {
     uint8_t* const at = VM_Reserve(f, sp, 16);
     if (at != nullptr)
         VM_PutValue(f, at, value);
@@ -223,7 +220,7 @@ uint8_t* PushSlot(VMFrame* f, uint8_t* sp, const uint8_t* operand, VxObjectBase*
     const int32_t id = static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
     const ScriptValue* slot = CheckedSlot(f, object, id, who, local ? "the locals" : "the global object");
     if (slot == nullptr) return sp;
-    uint8_t* const at = PushValue(f, sp, VM_CopyValue(*slot));
+    uint8_t* const at = PushValueOrNull(f, sp, VM_CopyValue(*slot));
     if (at == nullptr) return sp;
     if (slot->Kind() == VALUE_UNSET)
         VM_Fail(f, "%s variable %s(%d, %d) not set before reading it.", local ? "local" : "global",
@@ -243,7 +240,7 @@ uint8_t* DoPushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* f)
 
 uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     const int32_t index = static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
-    uint8_t* const at = PushValue(f, sp, ScriptValue_Real(0.0));
+    uint8_t* const at = PushValueOrNull(f, sp, ScriptValue_Real(0.0));
     if (at == nullptr) return sp;
     if (index >= g_BuiltinVariableCount) {
         VM_Fail(f, "DoPushBuiltin :: variable index is out of range %d max is %d", index, g_BuiltinVariableCount);
@@ -255,7 +252,7 @@ uint8_t* DoPushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* f
         instance = f->self;
         if (instance == nullptr) {
             VM_Fail(f, "DoPushBuiltin :: %s is an instance variable and no instance runs %s",
-                    Variable_BuiltIn_GetName(index), FrameName(f));
+                    Variable_BuiltIn_GetName(index), VM_FrameName(f));
             return at;
         }
     }
@@ -283,7 +280,7 @@ bool ReadLocal(VMFrame* f, const Reference& r, ScriptValue* out, const char* who
 // -12: the locals, then each outer scope, until one holds the variable.
 void ReadFrameScopes(VMFrame* f, const Reference& r, ScriptValue* out) {
     int32_t depth = 0;
-    for (VxObjectBase* scope = f->locals; scope != nullptr && depth < kMaxScopeDepth;
+    for (VxObjectBase* scope = f->locals; scope != nullptr && depth < kVMMaxScopeDepth;
          scope = scope->m_pOuterScope, ++depth) {
         if (ScriptValue* slot = SlotInRange(scope, r.id)) ScriptValue_GetArrayElement(out, slot, r.index);
         if (out->Kind() == VALUE_UNSET && scope->m_pMembers->HasId(r.id))
@@ -301,7 +298,7 @@ uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
         ScriptValue result = Unset();
         bool found = true;
         VM_MemberRead(f, sp, VMVariableRef{r.id, r.index, r.target}, &ops, &result, &found);
-        uint8_t* const at = PushValue(f, sp, result);
+        uint8_t* const at = PushValueOrNull(f, sp, result);
         if (at == nullptr) return sp;
         if (!found)
             VM_Fail(f, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", r.target,
@@ -352,7 +349,7 @@ uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFram
         ScriptValue_Free(&result);
         return sp;
     }
-    uint8_t* const at = PushValue(f, sp, result);
+    uint8_t* const at = PushValueOrNull(f, sp, result);
     if (at == nullptr) return sp;
     const bool unset = result.Kind() == VALUE_UNSET && !g_ObjectModelEnabled;
     if (found && !noInstance && !unset) {
@@ -438,7 +435,7 @@ Store StoreLocal(VMFrame* f, const Reference& r, ScriptValue* value, bool deleti
 Store StoreFrameScopes(VMFrame* f, const Reference& r, ScriptValue* value, bool deleting, bool* deleted) {
     int32_t depth = 0;
     if (f->locals == nullptr) return Store::Done;
-    for (VxObjectBase* scope = f->locals; scope != nullptr && depth < kMaxScopeDepth;
+    for (VxObjectBase* scope = f->locals; scope != nullptr && depth < kVMMaxScopeDepth;
          scope = scope->m_pOuterScope, ++depth) {
         if (ScriptValue* slot = SlotInRange(scope, r.id); slot != nullptr && slot->Kind() != VALUE_UNSET) {
             if (!deleting) {
@@ -566,7 +563,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
                                            &deleteResult);
         ScriptValue_SetUndefined(&value);
         if (!stored || !deleting) return sp;
-        uint8_t* const at = PushValue(f, sp, deleteResult);
+        uint8_t* const at = PushValueOrNull(f, sp, deleteResult);
         return at != nullptr ? at : sp;
     }
 
@@ -586,7 +583,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     ScriptValue_SetUndefined(&value);
     if (g_ErrorQuitting) VM_Abort(f);  // a store reported a fatal error
     if (!deleting || f->aborting) return sp;
-    uint8_t* const at = PushValue(f, sp, ScriptValue_Bool(deleted));
+    uint8_t* const at = PushValueOrNull(f, sp, ScriptValue_Bool(deleted));
     return at != nullptr ? at : sp;
 }
 
@@ -605,7 +602,7 @@ uint8_t* PopSwap(uint32_t word, uint8_t* sp, VMFrame* f) {
     if (s > 0 && !VM_Expect(f, sp, tag, "Pop")) return sp;
     const auto refuse = [&] {
         VM_Fail(f, "Pop :: Execution Error - pop.e of %d bytes beneath %d, then %d, leaves the items of %s at 0x%08x",
-                h, s, move, FrameName(f), f->currentOffset);
+                h, s, move, VM_FrameName(f), f->currentOffset);
         return sp;
     };
     if (!WholeItems(f, sp + s, h, false)) return refuse();

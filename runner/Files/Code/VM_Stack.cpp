@@ -15,7 +15,7 @@ ScriptString** g_pVMStringHandles = nullptr;
 
 namespace {
 
-constexpr const char* kModuleTag = "Files/Code/VM_Stack";
+constexpr const char* kStackModuleTag = "Files/Code/VM_Stack";
 
 // Handle 0 is "no record"; freed handles wait on a stack of free numbers.
 uint32_t s_HandleCount = 1;
@@ -43,8 +43,9 @@ uint32_t VM_StringHandleNew(ScriptString* record) {
     } else {
         if (s_HandleCount >= s_HandleCapacity) {
             const uint32_t capacity = s_HandleCapacity == 0 ? 256 : s_HandleCapacity * 2;
-            MemoryManager_ReallocHolder(&g_pVMStringHandles, sizeof(ScriptString*) * capacity, kModuleTag, __LINE__);
-            MemoryManager_ReallocHolder(&s_pFreeHandles, sizeof(uint32_t) * capacity, kModuleTag, __LINE__);
+            MemoryManager_ReallocHolder(&g_pVMStringHandles, sizeof(ScriptString*) * capacity, kStackModuleTag,
+                                        __LINE__);
+            MemoryManager_ReallocHolder(&s_pFreeHandles, sizeof(uint32_t) * capacity, kStackModuleTag, __LINE__);
             s_HandleCapacity = capacity;
         }
         handle = s_HandleCount++;
@@ -159,8 +160,10 @@ uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes) {
         return nullptr;
     }
     const int32_t size = f->stackSize + static_cast<int32_t>(added);
-    auto* block = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kModuleTag, __LINE__, true));
-    auto* tags = static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kModuleTag, __LINE__, true));
+    auto* block =
+        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kStackModuleTag, __LINE__, true));
+    auto* tags =
+        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kStackModuleTag, __LINE__, true));
     std::memcpy(block + added, f->stackBlock, static_cast<size_t>(f->stackSize));
     std::memcpy(tags + added / 4, f->tags, static_cast<size_t>(f->stackSize / 4));
     // Everything inside the block keeps its distance from the block's end.

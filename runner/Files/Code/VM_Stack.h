@@ -168,6 +168,8 @@ inline uint8_t* VM_Reserve(VMFrame* f, uint8_t* sp, int32_t bytes) {
 
 // --- failing ---
 
+// The running code's name for a report ("<unnamed code>" for code without one).
+inline const char* VM_FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->codeName : "<unnamed code>"; }
 // Reports an execution error (VM_ExecutionError) and ends the run: every call
 // unwinds, releasing what the stack holds.
 void VM_Fail(VMFrame* f, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -55,7 +55,7 @@ constexpr uint32_t kStructureVersion = 4;
 constexpr uint32_t kNoCode = 0xFFFFFFFFu;
 // Events the report lists per object: create (0) to key release (10).
 constexpr int32_t kReportedEventTypes = EVENT_KEYRELEASE + 1;
-constexpr int32_t kLocalIdBase = 200000;
+constexpr int32_t kLocalVariableIdBase = 200000;
 // Debug file instance records: {u32 instance id, u32 name offset in the debug file}.
 constexpr uint32_t kDebugInstanceRecordSize = 8;
 
@@ -107,7 +107,7 @@ void WriteLocalNames(IBuffer* buffer, int32_t count) {
         for (const CCode* code = g_pFirstCode; code != nullptr && name == unknown; code = code->m_pNext)
             if (code->m_pName != nullptr)
                 name = Code_Variable_GetName(code->m_pName, kVariableScopeLocal, kVariableIdSlotBase + slot);
-        Debug_WriteS32(buffer, kLocalIdBase + slot);
+        Debug_WriteS32(buffer, kLocalVariableIdBase + slot);
         Debug_WriteString(buffer, name);
     }
 }

@@ -13,14 +13,14 @@
 
 namespace {
 
-constexpr uint32_t kMissing = 0xFFFFFFFFu;
+constexpr uint32_t kMissingStructure = 0xFFFFFFFFu;
 constexpr int64_t kWholeGridCells = 400;
 
 // The structure of an id, or u32 4294967295 written and null.
 template <typename T>
 T* FindOrWriteMissing(IBuffer* buffer, DsTable<T>* table, int32_t id) {
     T* structure = DsTable_Get(table, id);
-    if (structure == nullptr) Debug_WriteU32(buffer, kMissing);
+    if (structure == nullptr) Debug_WriteU32(buffer, kMissingStructure);
     return structure;
 }
 
@@ -79,7 +79,7 @@ void VM_DebugWriteMap(IBuffer* buffer, int32_t map, int32_t start) {
 void VM_DebugWriteList(IBuffer* buffer, int32_t list, int32_t start) {
     const CDS_List* l = DsTable_Get(&g_DsLists, list);
     if (l == nullptr) {
-        Debug_WriteU32(buffer, kMissing);
+        Debug_WriteU32(buffer, kMissingStructure);
         return;
     }
     const int32_t n = VM_DebugWriteWindowHeader(buffer, l->GetCount(), &start);
@@ -89,7 +89,7 @@ void VM_DebugWriteList(IBuffer* buffer, int32_t list, int32_t start) {
 void VM_DebugWriteGrid(IBuffer* buffer, int32_t grid, int32_t column) {
     const CDS_Grid* g = DsTable_Get(&g_DsGrids, grid);
     if (g == nullptr) {
-        Debug_WriteU32(buffer, kMissing);
+        Debug_WriteU32(buffer, kMissingStructure);
         return;
     }
     const int32_t width = g->m_cells != nullptr ? g->m_width : 0;

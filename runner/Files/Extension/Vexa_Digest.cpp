@@ -15,7 +15,7 @@
 namespace {
 
 constexpr size_t kFileChunk = 2048;
-constexpr size_t kPathSize = 2048;
+constexpr size_t kDigestPathSize = 2048;
 
 const char* TextArgument(int32_t argc, ScriptValue* args) {
     const char* text = argc >= 1 ? Arg_GetString(args, 0) : nullptr;
@@ -38,7 +38,7 @@ std::vector<uint8_t> Utf16LittleEndian(const char* text) {
 // `add` in chunks; false when it is in neither or cannot be read.
 template <typename Add>
 bool DigestFile(const char* name, Add add) {
-    char path[kPathSize] = {};
+    char path[kDigestPathSize] = {};
     if (LoadSave_SaveFileExists(name)) LoadSave_ResolveSavePath(path, sizeof path, name);
     else if (LoadSave_BundleFileExists(name)) LoadSave_ResolveBundlePath(path, sizeof path, name);
     else return false;

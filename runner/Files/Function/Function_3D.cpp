@@ -31,7 +31,7 @@ namespace {
 
 #define BUILTIN(name) void name(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 
-float F(const ScriptValue* args, int32_t n) { return static_cast<float>(args[n].real); }
+float Real32(const ScriptValue* args, int32_t n) { return static_cast<float>(args[n].real); }
 bool Flag(const ScriptValue* args, int32_t n) { return Function3D_Flag(args[n].real); }
 
 // --- 3-D mode and settings ---
@@ -48,7 +48,7 @@ BUILTIN(F_D3DEnd) {
 }
 BUILTIN(F_D3DSetPerspective) { (void)result, (void)argc, GR_SetPerspective(Flag(args, 0)); }
 BUILTIN(F_D3DSetHidden) { (void)result, (void)argc, GR_SetHidden(Flag(args, 0)); }
-BUILTIN(F_D3DSetDepth) { (void)result, (void)argc, GR_SetDrawDepth(F(args, 0)); }
+BUILTIN(F_D3DSetDepth) { (void)result, (void)argc, GR_SetDrawDepth(Real32(args, 0)); }
 BUILTIN(F_D3DSetLighting) {
     (void)result, (void)argc;
     g_ShaderLights.lighting = Flag(args, 0);
@@ -65,7 +65,7 @@ BUILTIN(F_D3DSetZWriteEnable) { (void)result, (void)argc, GR_SetZWriteEnable(Fla
 
 // --- primitives and shapes ---
 
-int32_t Colour(const ScriptValue* args, int32_t n) { return Function3D_Round(args[n].real); }
+int32_t RoundedColour(const ScriptValue* args, int32_t n) { return Function3D_Round(args[n].real); }
 int64_t Texture(ScriptValue* args, int32_t n) { return Arg_GetNumberOrPointer(args, n); }
 
 BUILTIN(F_D3DPrimitiveBegin) { (void)result, (void)argc, GR_3D_PrimitiveBegin(Function3D_Round(args[0].real), -1); }
@@ -74,105 +74,111 @@ BUILTIN(F_D3DPrimitiveBeginTexture) {
     GR_3D_PrimitiveBegin(Function3D_Round(args[0].real), Texture(args, 1));
 }
 BUILTIN(F_D3DPrimitiveEnd) { (void)result, (void)argc, (void)args, GR_3D_PrimitiveEnd(); }
-BUILTIN(F_D3DVertex) { (void)result, (void)argc, GR_3D_Vertex(F(args, 0), F(args, 1), F(args, 2)); }
+BUILTIN(F_D3DVertex) { (void)result, (void)argc, GR_3D_Vertex(Real32(args, 0), Real32(args, 1), Real32(args, 2)); }
 BUILTIN(F_D3DVertexColour) {
     (void)result, (void)argc;
-    GR_3D_VertexColour(F(args, 0), F(args, 1), F(args, 2), Colour(args, 3), F(args, 4));
+    GR_3D_VertexColour(Real32(args, 0), Real32(args, 1), Real32(args, 2), RoundedColour(args, 3), Real32(args, 4));
 }
 BUILTIN(F_D3DVertexTexture) {
     (void)result, (void)argc;
-    GR_3D_VertexTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    GR_3D_VertexTexture(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4));
 }
 BUILTIN(F_D3DVertexTextureColour) {
     (void)result, (void)argc;
-    GR_3D_VertexTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
+    GR_3D_VertexTextureColour(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                              RoundedColour(args, 5), Real32(args, 6));
 }
 BUILTIN(F_D3DVertexNormal) {
     (void)result, (void)argc;
-    GR_3D_VertexNormal(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5));
+    GR_3D_VertexNormal(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                       Real32(args, 5));
 }
 BUILTIN(F_D3DVertexNormalColour) {
     (void)result, (void)argc;
-    GR_3D_VertexNormalColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6),
-                             F(args, 7));
+    GR_3D_VertexNormalColour(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                             Real32(args, 5), RoundedColour(args, 6), Real32(args, 7));
 }
 BUILTIN(F_D3DVertexNormalTexture) {
     (void)result, (void)argc;
-    GR_3D_VertexNormalTexture(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                              F(args, 7));
+    GR_3D_VertexNormalTexture(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                              Real32(args, 5), Real32(args, 6), Real32(args, 7));
 }
 BUILTIN(F_D3DVertexNormalTextureColour) {
     (void)result, (void)argc;
-    GR_3D_VertexNormalTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                                    F(args, 7), Colour(args, 8), F(args, 9));
+    GR_3D_VertexNormalTextureColour(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                                    Real32(args, 5), Real32(args, 6), Real32(args, 7), RoundedColour(args, 8),
+                                    Real32(args, 9));
 }
 BUILTIN(F_D3DDrawBlock) {
     (void)result, (void)argc;
-    GR_3D_DrawBlock(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                    F(args, 7), F(args, 8));
+    GR_3D_DrawBlock(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                    Real32(args, 5), Texture(args, 6), Real32(args, 7), Real32(args, 8));
 }
 BUILTIN(F_D3DDrawCylinder) {
     (void)result, (void)argc;
-    GR_3D_DrawCylinder(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                       F(args, 7), F(args, 8), Flag(args, 9), Function3D_Round(args[10].real));
+    GR_3D_DrawCylinder(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                       Real32(args, 5), Texture(args, 6), Real32(args, 7), Real32(args, 8), Flag(args, 9),
+                       Function3D_Round(args[10].real));
 }
 BUILTIN(F_D3DDrawCone) {
     (void)result, (void)argc;
-    GR_3D_DrawCone(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                   F(args, 7), F(args, 8), Flag(args, 9), Function3D_Round(args[10].real));
+    GR_3D_DrawCone(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4), Real32(args, 5),
+                   Texture(args, 6), Real32(args, 7), Real32(args, 8), Flag(args, 9), Function3D_Round(args[10].real));
 }
 BUILTIN(F_D3DDrawEllipsoid) {
     (void)result, (void)argc;
-    GR_3D_DrawEllipsoid(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                        F(args, 7), F(args, 8), Function3D_Round(args[9].real));
+    GR_3D_DrawEllipsoid(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                        Real32(args, 5), Texture(args, 6), Real32(args, 7), Real32(args, 8),
+                        Function3D_Round(args[9].real));
 }
 BUILTIN(F_D3DDrawWall) {
     (void)result, (void)argc;
-    GR_3D_DrawWall(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                   F(args, 7), F(args, 8));
+    GR_3D_DrawWall(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4), Real32(args, 5),
+                   Texture(args, 6), Real32(args, 7), Real32(args, 8));
 }
 BUILTIN(F_D3DDrawFloor) {
     (void)result, (void)argc;
-    GR_3D_DrawFloor(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Texture(args, 6),
-                    F(args, 7), F(args, 8));
+    GR_3D_DrawFloor(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                    Real32(args, 5), Texture(args, 6), Real32(args, 7), Real32(args, 8));
 }
 
 // --- projections and transforms ---
 
 BUILTIN(F_D3DSetProjection) {
     (void)result, (void)argc;
-    GR_SetProjection(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                     F(args, 8));
+    GR_SetProjection(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                     Real32(args, 5), Real32(args, 6), Real32(args, 7), Real32(args, 8));
 }
 BUILTIN(F_D3DSetProjectionExt) {
     (void)result, (void)argc;
-    GR_SetProjectionExt(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                        F(args, 8), F(args, 9), F(args, 10), F(args, 11), F(args, 12));
+    GR_SetProjectionExt(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4),
+                        Real32(args, 5), Real32(args, 6), Real32(args, 7), Real32(args, 8), Real32(args, 9),
+                        Real32(args, 10), Real32(args, 11), Real32(args, 12));
 }
 BUILTIN(F_D3DSetProjectionOrtho) {
     (void)result, (void)argc;
-    GR_SetProjectionOrtho(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    GR_SetProjectionOrtho(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4));
 }
 BUILTIN(F_D3DSetProjectionPerspective) {
     (void)result, (void)argc;
-    GR_SetProjectionPerspective(F(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4));
+    GR_SetProjectionPerspective(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3), Real32(args, 4));
 }
 
 // The transforms of three values, of one angle and of an axis with an angle.
 template <void (*Op)(float, float, float)>
 BUILTIN(F_Transform3) {
     (void)result, (void)argc;
-    Op(F(args, 0), F(args, 1), F(args, 2));
+    Op(Real32(args, 0), Real32(args, 1), Real32(args, 2));
 }
 template <void (*Op)(float)>
 BUILTIN(F_Transform1) {
     (void)result, (void)argc;
-    Op(F(args, 0));
+    Op(Real32(args, 0));
 }
 template <void (*Op)(float, float, float, float)>
 BUILTIN(F_Transform4) {
     (void)result, (void)argc;
-    Op(F(args, 0), F(args, 1), F(args, 2), F(args, 3));
+    Op(Real32(args, 0), Real32(args, 1), Real32(args, 2), Real32(args, 3));
 }
 BUILTIN(F_D3DTransformSetIdentity) { (void)result, (void)argc, (void)args, GR_Transform_SetIdentity(); }
 BUILTIN(F_D3DTransformStackClear) { (void)result, (void)argc, (void)args, GR_TransformStack_Clear(); }

@@ -51,6 +51,18 @@ bool Relative() { return g_RunState.actionRelative != 0; }
 
 float Rel(float v, float base) { return Relative() ? base + v : v; }
 
+float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
+int32_t I(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
+
+void SetResult(ScriptValue* result, bool yes) { ScriptValue_SetReal(result, yes ? 1 : 0); }
+
+float RelX(const ScriptValue* args, int32_t n, const CInstance* self) {
+    return Rel(F(args, n), self != nullptr ? self->x : 0);
+}
+float RelY(const ScriptValue* args, int32_t n, const CInstance* self) {
+    return Rel(F(args, n), self != nullptr ? self->y : 0);
+}
+
 void CallBuiltin(const char* name, CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                  ScriptValue* args) {
     static std::unordered_map<const char*, int32_t> ids;  // names are the callers' literals
@@ -79,14 +91,15 @@ std::string HashText(const ScriptValue& value) {
 
 namespace {
 
+using action::F;
+using action::I;
 using action::Rel;
 using action::Relative;
+using action::RelX;
+using action::RelY;
+using action::SetResult;
 
-float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
-int32_t I(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
 bool B(const ScriptValue* args, int32_t n) { return Arg_GetBool(args, n); }
-
-void SetResult(ScriptValue* result, bool yes) { ScriptValue_SetReal(result, yes ? 1 : 0); }
 
 // Random indices below n are drawn until one is chosen (at least one is).
 // A generator stuck on one value cannot hang the game: after many misses the
@@ -257,9 +270,6 @@ void CreateWithMotion(int32_t object, float x, float y, const float* speed, cons
     Event_Perform(made, made, EVENT_CREATE, 0);
     made->m_CreateDone = true;
 }
-
-float RelX(const ScriptValue* args, int32_t n, const CInstance* self) { return Rel(F(args, n), self != nullptr ? self->x : 0); }
-float RelY(const ScriptValue* args, int32_t n, const CInstance* self) { return Rel(F(args, n), self != nullptr ? self->y : 0); }
 
 GAME_BUILTIN(F_ActionCreateObject) {
     GAME_NEED_ARGS(3);

@@ -12,6 +12,14 @@ namespace action {
 bool Relative();
 // v, or v added to base when the relative flag holds.
 float Rel(float v, float base);
+// Argument n as a single and as a 32-bit integer.
+float F(const ScriptValue* args, int32_t n);
+int32_t I(const ScriptValue* args, int32_t n);
+// The result 1 for yes, 0 for no.
+void SetResult(ScriptValue* result, bool yes);
+// Argument n as an x or y, relative to the instance's position when the relative flag holds.
+float RelX(const ScriptValue* args, int32_t n, const CInstance* self);
+float RelY(const ScriptValue* args, int32_t n, const CInstance* self);
 // Calls a registered built-in by name, for the actions that act as one.
 void CallBuiltin(const char* name, CInstance* self, CInstance* other, ScriptValue* result, int32_t argc,
                  ScriptValue* args);

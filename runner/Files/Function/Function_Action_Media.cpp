@@ -34,7 +34,11 @@
 
 namespace {
 
-using action::Rel;
+using action::F;
+using action::I;
+using action::RelX;
+using action::RelY;
+using action::SetResult;
 
 constexpr int32_t kActionParticleSlots = 16;
 constexpr int32_t kEventNoMoreLivesNumber = 6;
@@ -43,12 +47,6 @@ constexpr int32_t kEventNoMoreHealthNumber = 9;
 int32_t s_system = -1;
 int32_t s_types[kActionParticleSlots];
 int32_t s_emitters[kActionParticleSlots];
-
-float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
-int32_t I(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
-void SetResult(ScriptValue* result, bool yes) { ScriptValue_SetReal(result, yes ? 1 : 0); }
-float RelX(const ScriptValue* args, int32_t n, const CInstance* self) { return Rel(F(args, n), self != nullptr ? self->x : 0); }
-float RelY(const ScriptValue* args, int32_t n, const CInstance* self) { return Rel(F(args, n), self != nullptr ? self->y : 0); }
 
 // Operation 1: less than, 2: greater than, anything else: equal.
 bool Compare(double value, double against, int32_t operation) {

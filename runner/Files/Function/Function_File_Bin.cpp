@@ -21,7 +21,7 @@ struct BinaryFileSlot {
 
 BinaryFileSlot s_binaryFiles[kFileSlots];
 
-int32_t FreeSlot() {
+int32_t FreeBinarySlot() {
     for (int32_t id = 1; id < kFileSlots; ++id) {
         if (s_binaryFiles[id].inUse != 0) continue;
         MemoryManager_Free(s_binaryFiles[id].name);
@@ -44,7 +44,7 @@ BinaryFileSlot* OpenSlotOrReport(const ScriptValue* args) {
     return slot;
 }
 
-void CloseSlot(BinaryFileSlot* slot) {
+void CloseBinarySlot(BinaryFileSlot* slot) {
     BufferedFile_Close(slot->file);
     slot->file = nullptr;
     MemoryManager_Free(slot->name);
@@ -70,14 +70,14 @@ BufferedFile* BinaryFiles_Get(int32_t id) {
 
 void BinaryFiles_CloseAll() {
     for (BinaryFileSlot& slot : s_binaryFiles)
-        if (slot.file != nullptr || slot.inUse != 0) CloseSlot(&slot);
+        if (slot.file != nullptr || slot.inUse != 0) CloseBinarySlot(&slot);
 }
 
 void F_FileBinOpen(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     ScriptValue_SetReal(result, -1.0);
     const char* name = Arg_GetString(args, 0);
     const int32_t mode = Arg_GetInt32(args, 1);
-    const int32_t id = FreeSlot();
+    const int32_t id = FreeBinarySlot();
     if (id < 0) {
         Error_Report("Cannot open another file (maximum exceeded).", false);
         return;
@@ -118,7 +118,7 @@ void F_FileBinClose(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* 
         Error_Report("Trying to close unopened file.", false);
         return;
     }
-    CloseSlot(slot);
+    CloseBinarySlot(slot);
 }
 
 void F_FileBinPosition(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {

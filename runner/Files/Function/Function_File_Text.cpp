@@ -30,7 +30,7 @@ TextFileSlot s_textFiles[kFileSlots];
 
 constexpr size_t kOldLineLimit = 1024;
 
-int32_t FreeSlot() {
+int32_t FreeTextSlot() {
     for (int32_t id = 1; id < kFileSlots; ++id) {
         if (s_textFiles[id].state != kTextClosed) continue;
         MemoryManager_Free(s_textFiles[id].name);
@@ -42,7 +42,7 @@ int32_t FreeSlot() {
 
 // A free slot, or -1 after reporting that there is none.
 int32_t TakeSlot() {
-    const int32_t id = FreeSlot();
+    const int32_t id = FreeTextSlot();
     if (id < 0) Error_Report("Cannot open another file (maximum exceeded).", false);
     return id;
 }
@@ -73,7 +73,7 @@ void Open(int32_t id, const char* name, BufferedFile* file, int32_t state, Scrip
     ScriptValue_SetReal(result, id);
 }
 
-void CloseSlot(TextFileSlot* slot) {
+void CloseTextSlot(TextFileSlot* slot) {
     MemoryManager_Free(slot->name);
     slot->name = nullptr;
     BufferedFile_Close(slot->file);
@@ -102,7 +102,7 @@ void SetBytes(ScriptValue* result, const uint8_t* bytes, size_t length) {
 TextFileSlot& OldSlot() { return s_textFiles[0]; }
 
 void CloseOld() {
-    if (OldSlot().state != kTextClosed || OldSlot().stream != nullptr) CloseSlot(&OldSlot());
+    if (OldSlot().state != kTextClosed || OldSlot().stream != nullptr) CloseTextSlot(&OldSlot());
 }
 
 // Opens the old file's stream on a resolved path.
@@ -162,7 +162,7 @@ BufferedFile* TextFiles_Get(int32_t id) {
 
 void TextFiles_CloseAll() {
     for (TextFileSlot& slot : s_textFiles)
-        if (slot.state != kTextClosed || slot.file != nullptr || slot.stream != nullptr) CloseSlot(&slot);
+        if (slot.state != kTextClosed || slot.file != nullptr || slot.stream != nullptr) CloseTextSlot(&slot);
 }
 
 // --- text files by id ------------------------------------------------------------------
@@ -234,7 +234,7 @@ void F_FileTextClose(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*
         Error_Report("Trying to close text file that has not been opened.", false);
         return;
     }
-    if (s_textFiles[id].state != kTextClosed) CloseSlot(&s_textFiles[id]);
+    if (s_textFiles[id].state != kTextClosed) CloseTextSlot(&s_textFiles[id]);
 }
 
 void F_FileTextEof(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue* args) {

@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Draw_Primitive.h"
 #include "Files/Graphics/Draw_Settings.h"
@@ -24,8 +25,10 @@
 
 namespace {
 
-float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
-uint32_t Colour(const ScriptValue* args, int32_t n) { return static_cast<uint32_t>(Arg_GetInt32(args, n)); }
+using GraphicsBuiltins::Add;
+using GraphicsBuiltins::Colour;
+using GraphicsBuiltins::F;
+
 bool Bool(const ScriptValue* args, int32_t n) { return Arg_GetBool(args, n); }
 // The outline flags that some shapes read as reals: true above 0.
 bool Positive(const ScriptValue* args, int32_t n) { return Arg_GetReal(args, n) > 0.0; }
@@ -207,8 +210,6 @@ GAME_BUILTIN(F_DrawVertexTextureColour) {
     GAME_NEED_ARGS(6);
     Draw_AddVertexTextureColour(F(args, 0), F(args, 1), F(args, 2), F(args, 3), Colour(args, 4), F(args, 5));
 }
-
-void Add(const char* name, BuiltinFunctionHandler handler, int32_t argc) { Code_Function_Add(name, handler, argc, false); }
 
 }  // namespace
 

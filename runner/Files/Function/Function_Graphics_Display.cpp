@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Graphics/Graphics_Window.h"
 #include "Files/Graphics_API/GR_Batch.h"
@@ -21,6 +22,8 @@
 #include "Platform/MemoryManager.h"
 
 namespace {
+
+using GraphicsBuiltins::Add;
 
 int32_t Int(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
 void SetBool(ScriptValue* result, bool value) { ScriptValue_SetReal(result, value ? 1 : 0); }
@@ -200,8 +203,6 @@ GAME_BUILTIN(F_ScreenSavePart) {
     GAME_NEED_ARGS(5);
     SaveScreen(Arg_GetString(args, 0), Int(args, 1), Int(args, 2), Int(args, 3), Int(args, 4));
 }
-
-void Add(const char* name, BuiltinFunctionHandler handler, int32_t argc) { Code_Function_Add(name, handler, argc, false); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -18,6 +19,8 @@
 #include "Files/Support/Support_DsTables.h"
 
 namespace {
+
+using GraphicsBuiltins::Single;
 
 CSkeletonInstance* StateOf(CInstance* self) { return self != nullptr ? self->GetSkeletonInstance() : nullptr; }
 
@@ -27,8 +30,6 @@ const char* NameArg(const ScriptValue* args, int32_t n) {
 }
 
 void SetText(ScriptValue* result, const std::string& text) { ScriptValue_SetString(result, text.c_str()); }
-
-float F(const ScriptValue* args, int32_t n) { return static_cast<float>(Arg_GetReal(args, n)); }
 
 // The skeleton of a sprite argument; null for a sprite of another kind or none.
 const CSkeletonSprite* SkeletonArg(const ScriptValue* args, int32_t n) {
@@ -66,7 +67,7 @@ GAME_BUILTIN(F_SkeletonAnimationClear) {
 GAME_BUILTIN(F_SkeletonAnimationMix) {
     CSkeletonInstance* s = StateOf(self);
     ScriptValue_SetReal(result, s != nullptr ? 1 : -1);
-    if (s != nullptr) s->SetMix(NameArg(args, 0), NameArg(args, 1), F(args, 2));
+    if (s != nullptr) s->SetMix(NameArg(args, 0), NameArg(args, 1), Single(args, 2));
 }
 
 GAME_BUILTIN(F_SkeletonAnimationSetExt) {
@@ -102,8 +103,8 @@ GAME_BUILTIN(F_SkeletonAttachmentCreate) {
         ScriptValue_SetReal(result, -1);
         return;
     }
-    s->CreateAttachmentFromSprite(NameArg(args, 0), Sprite_Get(sprite), frame, F(args, 3), F(args, 4), F(args, 5),
-                                  F(args, 6), F(args, 7));
+    s->CreateAttachmentFromSprite(NameArg(args, 0), Sprite_Get(sprite), frame, Single(args, 3), Single(args, 4),
+                                  Single(args, 5), Single(args, 6), Single(args, 7));
     ScriptValue_SetReal(result, 1);
 }
 
@@ -148,15 +149,16 @@ GAME_BUILTIN(F_SkeletonBoneStateSet) { BoneWrite<&CSkeletonInstance::SetBoneStat
 GAME_BUILTIN(F_DrawSkeleton) {
     ScriptValue_SetReal(result, -1);
     if (const CSkeletonSprite* k = SkeletonArg(args, 0))
-        k->DrawInstance(NameArg(args, 1), NameArg(args, 2), Arg_GetInt32(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                        F(args, 7), F(args, 8), Arg_GetUint32(args, 9), F(args, 10), self);
+        k->DrawInstance(NameArg(args, 1), NameArg(args, 2), Arg_GetInt32(args, 3), Single(args, 4), Single(args, 5),
+                        Single(args, 6), Single(args, 7), Single(args, 8), Arg_GetUint32(args, 9), Single(args, 10),
+                        self);
 }
 
 GAME_BUILTIN(F_DrawSkeletonTime) {
     ScriptValue_SetReal(result, -1);
     if (const CSkeletonSprite* k = SkeletonArg(args, 0))
-        k->DrawAtTime(NameArg(args, 1), NameArg(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                      F(args, 8), Arg_GetUint32(args, 9), F(args, 10));
+        k->DrawAtTime(NameArg(args, 1), NameArg(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                      Single(args, 6), Single(args, 7), Single(args, 8), Arg_GetUint32(args, 9), Single(args, 10));
 }
 
 // The outlines take the given colour; the draw colour is put back afterwards.
@@ -166,8 +168,8 @@ GAME_BUILTIN(F_DrawSkeletonCollision) {
     if (k == nullptr) return;
     const uint32_t colour = Draw_GetColour();
     Draw_SetColour(Arg_GetUint32(args, 8));
-    k->DrawCollision(NameArg(args, 1), Arg_GetInt32(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6),
-                     F(args, 7));
+    k->DrawCollision(NameArg(args, 1), Arg_GetInt32(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                     Single(args, 6), Single(args, 7));
     Draw_SetColour(colour);
 }
 

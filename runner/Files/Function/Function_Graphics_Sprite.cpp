@@ -14,6 +14,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Graphics_BackgroundDraw.h"
 #include "Files/Graphics/Graphics_SpriteDraw.h"
@@ -26,10 +27,9 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-float F(const ScriptValue* args, int32_t n) { return static_cast<float>(Arg_GetReal(args, n)); }
-uint32_t Colour(const ScriptValue* args, int32_t n) { return static_cast<uint32_t>(Arg_GetInt32(args, n)); }
+using GraphicsBuiltins::Colour;
+using GraphicsBuiltins::Single;
+using GraphicsBuiltins::kWhite;
 
 // The instance's frame for a negative one: image_index rounded down.
 int32_t FrameFor(const CInstance* self, int32_t frame) {
@@ -79,64 +79,68 @@ float RoomHeight() { return g_pRunRoom != nullptr ? static_cast<float>(g_pRunRoo
 
 GAME_BUILTIN(F_DrawSprite) {
     int32_t frame = 0;
-    if (const CSprite* s = SpriteAndFrame(args, self, &frame)) SpriteDrawSimple(s, frame, F(args, 2), F(args, 3));
+    if (const CSprite* s = SpriteAndFrame(args, self, &frame))
+        SpriteDrawSimple(s, frame, Single(args, 2), Single(args, 3));
 }
 
 GAME_BUILTIN(F_DrawSpriteExt) {
     int32_t frame = 0;
     if (const CSprite* s = SpriteAndFrame(args, self, &frame))
-        SpriteDraw(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), Colour(args, 7), F(args, 8));
+        SpriteDraw(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), Single(args, 6),
+                   Colour(args, 7), Single(args, 8));
 }
 
 GAME_BUILTIN(F_DrawSpritePart) {
     int32_t frame = 0;
     const CSprite* s = SpriteAndFrame(args, self, &frame);
     if (s == nullptr || RefusedKind<kPartVector, kPartSkeleton>(s)) return;
-    Sprite_DrawPart(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), 1.0f, 1.0f,
-                    kWhite, Draw_GetAlpha());
+    Sprite_DrawPart(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), Single(args, 6),
+                    Single(args, 7), 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawSpritePartExt) {
     int32_t frame = 0;
     const CSprite* s = SpriteAndFrame(args, self, &frame);
     if (s == nullptr || RefusedKind<kPartExtVector, kPartExtSkeleton>(s)) return;
-    Sprite_DrawPart(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                    F(args, 9), Colour(args, 10), F(args, 11));
+    Sprite_DrawPart(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), Single(args, 6),
+                    Single(args, 7), Single(args, 8), Single(args, 9), Colour(args, 10), Single(args, 11));
 }
 
 GAME_BUILTIN(F_DrawSpriteGeneral) {
     int32_t frame = 0;
     const CSprite* s = SpriteAndFrame(args, self, &frame);
     if (s == nullptr || RefusedKind<kGeneralVector, kGeneralSkeleton>(s)) return;
-    Sprite_DrawGeneral(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7), F(args, 8),
-                       F(args, 9), F(args, 10), Colour(args, 11), Colour(args, 12), Colour(args, 13),
-                       Colour(args, 14), F(args, 15));
+    Sprite_DrawGeneral(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), Single(args, 6),
+                       Single(args, 7), Single(args, 8), Single(args, 9), Single(args, 10), Colour(args, 11),
+                       Colour(args, 12), Colour(args, 13), Colour(args, 14), Single(args, 15));
 }
 
 GAME_BUILTIN(F_DrawSpriteStretched) {
     int32_t frame = 0;
     if (const CSprite* s = SpriteAndFrame(args, self, &frame))
-        Sprite_DrawStretched(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), kWhite, Draw_GetAlpha());
+        Sprite_DrawStretched(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), kWhite,
+                             Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawSpriteStretchedExt) {
     int32_t frame = 0;
     if (const CSprite* s = SpriteAndFrame(args, self, &frame))
-        Sprite_DrawStretched(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+        Sprite_DrawStretched(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                             Colour(args, 6), Single(args, 7));
 }
 
 GAME_BUILTIN(F_DrawSpriteTiled) {
     int32_t frame = 0;
     if (const CSprite* s = SpriteAndFrame(args, self, &frame))
-        Sprite_DrawTiled(s, frame, F(args, 2), F(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(),
+        Sprite_DrawTiled(s, frame, Single(args, 2), Single(args, 3), 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(),
                          RoomHeight(), kWhite, Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawSpriteTiledExt) {
     int32_t frame = 0;
     if (const CSprite* s = SpriteAndFrame(args, self, &frame))
-        Sprite_DrawTiled(s, frame, F(args, 2), F(args, 3), F(args, 4), F(args, 5), true, true, 0.0f, 0.0f,
-                         RoomWidth(), RoomHeight(), Colour(args, 6), F(args, 7));
+        Sprite_DrawTiled(s, frame, Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5), true, true, 0.0f,
+                         0.0f, RoomWidth(), RoomHeight(), Colour(args, 6), Single(args, 7));
 }
 
 // Its frame is used as given (no image_index for a negative one).
@@ -148,8 +152,8 @@ GAME_BUILTIN(F_DrawSpritePos) {
     }
     const CSprite* s = Sprite_Get(index);
     if (RefusedKind<kPosVector, kPosSkeleton>(s)) return;
-    Sprite_DrawPos(s, Arg_GetInt32(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                   F(args, 8), F(args, 9), 0xFFFFFFFFu, F(args, 10));
+    Sprite_DrawPos(s, Arg_GetInt32(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                   Single(args, 6), Single(args, 7), Single(args, 8), Single(args, 9), 0xFFFFFFFFu, Single(args, 10));
 }
 
 GAME_BUILTIN(F_DrawSelf) { Graphics_DrawSelf(self); }
@@ -163,53 +167,56 @@ const CBackground* BackgroundArg(const ScriptValue* args) {
 }
 
 GAME_BUILTIN(F_DrawBackground) {
-    if (const CBackground* b = BackgroundArg(args)) Background_Draw(b, F(args, 1), F(args, 2));
+    if (const CBackground* b = BackgroundArg(args)) Background_Draw(b, Single(args, 1), Single(args, 2));
 }
 
 GAME_BUILTIN(F_DrawBackgroundExt) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawExt(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), Colour(args, 6), F(args, 7));
+        Background_DrawExt(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                           Colour(args, 6), Single(args, 7));
 }
 
 GAME_BUILTIN(F_DrawBackgroundPart) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawPart(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), 1.0f, 1.0f,
-                            kWhite, Draw_GetAlpha());
+        Background_DrawPart(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                            Single(args, 6), 1.0f, 1.0f, kWhite, Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawBackgroundPartExt) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawPart(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                            F(args, 8), Colour(args, 9), F(args, 10));
+        Background_DrawPart(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                            Single(args, 6), Single(args, 7), Single(args, 8), Colour(args, 9), Single(args, 10));
 }
 
 GAME_BUILTIN(F_DrawBackgroundGeneral) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawGeneral(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5), F(args, 6), F(args, 7),
-                               F(args, 8), F(args, 9), Colour(args, 10), Colour(args, 11), Colour(args, 12),
-                               Colour(args, 13), F(args, 14));
+        Background_DrawGeneral(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Single(args, 5),
+                               Single(args, 6), Single(args, 7), Single(args, 8), Single(args, 9), Colour(args, 10),
+                               Colour(args, 11), Colour(args, 12), Colour(args, 13), Single(args, 14));
 }
 
 GAME_BUILTIN(F_DrawBackgroundStretched) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawStretched(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), kWhite, Draw_GetAlpha());
+        Background_DrawStretched(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), kWhite,
+                                 Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawBackgroundStretchedExt) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawStretched(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
+        Background_DrawStretched(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), Colour(args, 5),
+                                 Single(args, 6));
 }
 
 GAME_BUILTIN(F_DrawBackgroundTiled) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawTiled(b, F(args, 1), F(args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(), RoomHeight(),
-                             kWhite, Draw_GetAlpha());
+        Background_DrawTiled(b, Single(args, 1), Single(args, 2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(),
+                             RoomHeight(), kWhite, Draw_GetAlpha());
 }
 
 GAME_BUILTIN(F_DrawBackgroundTiledExt) {
     if (const CBackground* b = BackgroundArg(args))
-        Background_DrawTiled(b, F(args, 1), F(args, 2), F(args, 3), F(args, 4), true, true, 0.0f, 0.0f, RoomWidth(),
-                             RoomHeight(), Colour(args, 5), F(args, 6));
+        Background_DrawTiled(b, Single(args, 1), Single(args, 2), Single(args, 3), Single(args, 4), true, true, 0.0f,
+                             0.0f, RoomWidth(), RoomHeight(), Colour(args, 5), Single(args, 6));
 }
 
 // --- text ---
@@ -243,48 +250,50 @@ GAME_BUILTIN(F_StringHeightExt) {
 
 GAME_BUILTIN(F_DrawText) {
     const ArgText text(&args[2]);
-    Text_Draw(F(args, 0), F(args, 1), text.c_str(), -1, -1);
+    Text_Draw(Single(args, 0), Single(args, 1), text.c_str(), -1, -1);
 }
 
 GAME_BUILTIN(F_DrawTextExt) {
     const ArgText text(&args[2]);
-    Text_Draw(F(args, 0), F(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
+    Text_Draw(Single(args, 0), Single(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
 }
 
 GAME_BUILTIN(F_DrawTextTransformed) {
     const ArgText text(&args[2]);
-    Text_DrawTransformed(F(args, 0), F(args, 1), text.c_str(), -1, -1, F(args, 3), F(args, 4), F(args, 5));
+    Text_DrawTransformed(Single(args, 0), Single(args, 1), text.c_str(), -1, -1, Single(args, 3), Single(args, 4),
+                         Single(args, 5));
 }
 
 GAME_BUILTIN(F_DrawTextExtTransformed) {
     const ArgText text(&args[2]);
-    Text_DrawTransformed(F(args, 0), F(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
-                         F(args, 5), F(args, 6), F(args, 7));
+    Text_DrawTransformed(Single(args, 0), Single(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
+                         Single(args, 5), Single(args, 6), Single(args, 7));
 }
 
 GAME_BUILTIN(F_DrawTextColour) {
     const ArgText text(&args[2]);
-    Text_DrawColour(F(args, 0), F(args, 1), text.c_str(), -1, -1, Colour(args, 3), Colour(args, 4), Colour(args, 5),
-                    Colour(args, 6), F(args, 7));
+    Text_DrawColour(Single(args, 0), Single(args, 1), text.c_str(), -1, -1, Colour(args, 3), Colour(args, 4),
+                    Colour(args, 5), Colour(args, 6), Single(args, 7));
 }
 
 GAME_BUILTIN(F_DrawTextExtColour) {
     const ArgText text(&args[2]);
-    Text_DrawColour(F(args, 0), F(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
-                    Colour(args, 5), Colour(args, 6), Colour(args, 7), Colour(args, 8), F(args, 9));
+    Text_DrawColour(Single(args, 0), Single(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
+                    Colour(args, 5), Colour(args, 6), Colour(args, 7), Colour(args, 8), Single(args, 9));
 }
 
 GAME_BUILTIN(F_DrawTextTransformedColour) {
     const ArgText text(&args[2]);
-    Text_DrawTransformedColour(F(args, 0), F(args, 1), text.c_str(), -1, -1, F(args, 3), F(args, 4), F(args, 5),
-                               Colour(args, 6), Colour(args, 7), Colour(args, 8), Colour(args, 9), F(args, 10));
+    Text_DrawTransformedColour(Single(args, 0), Single(args, 1), text.c_str(), -1, -1, Single(args, 3), Single(args, 4),
+                               Single(args, 5), Colour(args, 6), Colour(args, 7), Colour(args, 8), Colour(args, 9),
+                               Single(args, 10));
 }
 
 GAME_BUILTIN(F_DrawTextExtTransformedColour) {
     const ArgText text(&args[2]);
-    Text_DrawTransformedColour(F(args, 0), F(args, 1), text.c_str(), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4),
-                               F(args, 5), F(args, 6), F(args, 7), Colour(args, 8), Colour(args, 9), Colour(args, 10),
-                               Colour(args, 11), F(args, 12));
+    Text_DrawTransformedColour(Single(args, 0), Single(args, 1), text.c_str(), Arg_GetInt32(args, 3),
+                               Arg_GetInt32(args, 4), Single(args, 5), Single(args, 6), Single(args, 7),
+                               Colour(args, 8), Colour(args, 9), Colour(args, 10), Colour(args, 11), Single(args, 12));
 }
 
 }  // namespace

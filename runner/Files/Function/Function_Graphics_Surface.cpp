@@ -11,6 +11,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Surface.h"
@@ -23,9 +24,11 @@
 
 namespace {
 
+using GraphicsBuiltins::F;
+using GraphicsBuiltins::kWhite;
+
 constexpr const char* kNoSurface = "Trying to use non-existing surface.";
 constexpr int32_t kMaxSurfaceSide = 8192;
-constexpr uint32_t kWhite = 0xFFFFFF;
 
 // The surface named by argument n, or null after the report.
 const SurfaceEntry* SurfaceArg(const ScriptValue* args, int32_t n) {
@@ -36,8 +39,7 @@ const SurfaceEntry* SurfaceArg(const ScriptValue* args, int32_t n) {
 
 void SetFlag(ScriptValue* result, bool flag) { ScriptValue_SetReal(result, flag ? 1.0 : 0.0); }
 
-float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
-uint32_t Colour(const ScriptValue* args, int32_t n) { return Arg_GetUint32(args, n); }
+uint32_t ColourWord(const ScriptValue* args, int32_t n) { return Arg_GetUint32(args, n); }
 
 // --- the table ---
 
@@ -128,7 +130,7 @@ GAME_BUILTIN(F_DrawSurfaceExt) {
     GAME_NEED_ARGS(8);
     if (SurfaceArg(args, 0) == nullptr) return;
     Surface_DrawExt(Arg_GetInt32(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                    Colour(args, 6), F(args, 7));
+                    ColourWord(args, 6), F(args, 7));
 }
 
 GAME_BUILTIN(F_DrawSurfacePart) {
@@ -142,15 +144,15 @@ GAME_BUILTIN(F_DrawSurfacePartExt) {
     GAME_NEED_ARGS(11);
     if (SurfaceArg(args, 0) == nullptr) return;
     Surface_DrawPartExt(Arg_GetInt32(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                        F(args, 6), F(args, 7), F(args, 8), Colour(args, 9), F(args, 10));
+                        F(args, 6), F(args, 7), F(args, 8), ColourWord(args, 9), F(args, 10));
 }
 
 GAME_BUILTIN(F_DrawSurfaceGeneral) {
     GAME_NEED_ARGS(15);
     if (SurfaceArg(args, 0) == nullptr) return;
     Surface_DrawGeneral(Arg_GetInt32(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), F(args, 5),
-                        F(args, 6), F(args, 7), F(args, 8), F(args, 9), Colour(args, 10), Colour(args, 11),
-                        Colour(args, 12), Colour(args, 13), F(args, 14));
+                        F(args, 6), F(args, 7), F(args, 8), F(args, 9), ColourWord(args, 10), ColourWord(args, 11),
+                        ColourWord(args, 12), ColourWord(args, 13), F(args, 14));
 }
 
 GAME_BUILTIN(F_DrawSurfaceStretched) {
@@ -163,7 +165,7 @@ GAME_BUILTIN(F_DrawSurfaceStretched) {
 GAME_BUILTIN(F_DrawSurfaceStretchedExt) {
     GAME_NEED_ARGS(7);
     if (SurfaceArg(args, 0) == nullptr) return;
-    Surface_DrawStretched(Arg_GetInt32(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), Colour(args, 5),
+    Surface_DrawStretched(Arg_GetInt32(args, 0), F(args, 1), F(args, 2), F(args, 3), F(args, 4), ColourWord(args, 5),
                           F(args, 6));
 }
 
@@ -182,7 +184,7 @@ GAME_BUILTIN(F_DrawSurfaceTiled) {
 
 GAME_BUILTIN(F_DrawSurfaceTiledExt) {
     GAME_NEED_ARGS(7);
-    if (SurfaceArg(args, 0) != nullptr) DrawTiled(args, F(args, 3), F(args, 4), Colour(args, 5), F(args, 6));
+    if (SurfaceArg(args, 0) != nullptr) DrawTiled(args, F(args, 3), F(args, 4), ColourWord(args, 5), F(args, 6));
 }
 
 // --- pixels ---
@@ -210,7 +212,7 @@ GAME_BUILTIN(F_SurfaceSavePart) {
 }
 
 // The pixel as 0xAABBGGRR; 0 outside the surface (negative coordinates count as 0).
-uint32_t PixelAt(int32_t id, int32_t x, int32_t y) {
+uint32_t SurfacePixelAt(int32_t id, int32_t x, int32_t y) {
     std::vector<uint32_t> pixel;
     if (!Surface_CopyPixels(id, x, y, 1, 1, &pixel)) return 0;
     return GR_SwapRedBlue(pixel[0]);
@@ -220,7 +222,8 @@ GAME_BUILTIN(F_SurfaceGetPixelExt) {
     GAME_NEED_ARGS(3);
     ScriptValue_SetReal(result, 0.0);
     const SurfaceEntry* entry = SurfaceArg(args, 0);
-    if (entry != nullptr) ScriptValue_SetReal(result, PixelAt(entry->id, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    if (entry != nullptr)
+        ScriptValue_SetReal(result, SurfacePixelAt(entry->id, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 GAME_BUILTIN(F_SurfaceGetPixel) {
@@ -228,7 +231,7 @@ GAME_BUILTIN(F_SurfaceGetPixel) {
     ScriptValue_SetReal(result, 0.0);
     const SurfaceEntry* entry = SurfaceArg(args, 0);
     if (entry == nullptr) return;
-    ScriptValue_SetReal(result, PixelAt(entry->id, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) & 0xFFFFFFu);
+    ScriptValue_SetReal(result, SurfacePixelAt(entry->id, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) & 0xFFFFFFu);
 }
 
 // The source's rectangle (xs, ys, ws, hs) into the destination at (x, y).

@@ -113,7 +113,7 @@ GAME_BUILTIN(F_SpriteGetUvs) {
 
 // --- backgrounds and fonts ---
 
-const CBackground* BackgroundArg(const ScriptValue* args) {
+const CBackground* TextureBackgroundArg(const ScriptValue* args) {
     const CBackground* background = Background_Get(Arg_GetInt32(args, 0));
     if (background == nullptr) Error_Report(kNoBackground, false);
     return background;
@@ -121,13 +121,13 @@ const CBackground* BackgroundArg(const ScriptValue* args) {
 
 GAME_BUILTIN(F_BackgroundGetTexture) {
     GAME_NEED_ARGS(1);
-    if (const CBackground* b = BackgroundArg(args))
+    if (const CBackground* b = TextureBackgroundArg(args))
         SetTexture(result, AssetTexture{const_cast<TexturePageEntry*>(b->GetPageEntry()), b->GetTextureId()});
 }
 
 GAME_BUILTIN(F_BackgroundGetUvs) {
     GAME_NEED_ARGS(1);
-    if (const CBackground* b = BackgroundArg(args)) SetUvs(result, b->GetPageEntry(), false);
+    if (const CBackground* b = TextureBackgroundArg(args)) SetUvs(result, b->GetPageEntry(), false);
 }
 
 // The font of the first argument; null after the report.

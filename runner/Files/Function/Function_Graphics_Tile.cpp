@@ -13,17 +13,19 @@
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
 #include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Internal.h"
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Room/Room_Class.h"
 
 namespace {
 
-constexpr const char* kNoTile = "Tile does not exist.";
-constexpr const char* kNoBackground = "Background does not exist.";
-constexpr const char* kArgumentCount = "Incorrect argument count";
-constexpr int32_t kWhite = 0xFFFFFF;
+using GraphicsBuiltins::F;
+using GraphicsBuiltins::kWhite;
 
-float F(const ScriptValue* args, int32_t n) { return Arg_GetFloat(args, n); }
+constexpr const char* kNoTile = "Tile does not exist.";
+constexpr const char* kMissingBackground = "Background does not exist.";
+constexpr const char* kArgumentCount = "Incorrect argument count";
+
 int32_t I(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
 
 // The tile the id in argument 0 names, or null after the report.
@@ -57,7 +59,7 @@ GAME_BUILTIN(F_TileAdd) {
     GAME_NEED_ARGS(8);
     const int32_t background = I(args, 0);
     if (!Background_Exists(background)) {
-        Error_Report(kNoBackground, false);
+        Error_Report(kMissingBackground, false);
         ScriptValue_SetReal(result, -1.0);
         return;
     }

@@ -153,7 +153,7 @@ GAME_BUILTIN(F_BackgroundPrefetch) {
     ScriptValue_SetReal(result, 0);
 }
 
-bool PrefetchOfMany(int32_t id) {
+bool PrefetchBackgroundOfMany(int32_t id) {
     if (const CBackground* background = Background_Get(id)) PrefetchTexture(*background);
     else TraceConsole->Output("background_prefetch_multi: Background id %d not found\n", id);
     return true;
@@ -163,7 +163,7 @@ GAME_BUILTIN(F_BackgroundPrefetchMulti) {
     ScriptValue_SetReal(result,
                         Resource_PrefetchEach(&args[0], "background_prefetch_multi",
                                               "background_prefetch_multi: parameter should be array of background indices\n",
-                                              PrefetchOfMany));
+                                              PrefetchBackgroundOfMany));
 }
 
 }  // namespace

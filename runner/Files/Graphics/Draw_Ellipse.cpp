@@ -2,14 +2,13 @@
 // sine tables of the circle precision.
 
 #include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "Files/Graphics/Draw_Shapes.h"
 #include "Files/Graphics/Draw_Vertices.h"
 
 namespace {
-
-constexpr float kPi = 3.1415927410125732f;  // the single-precision pi the angle tables use
 
 struct CircleTables {
     int32_t precision = 0;
@@ -32,7 +31,7 @@ void Draw_SetCirclePrecision(int32_t precision) {
     precision &= ~3;
     s_tables.precision = precision;
     for (int32_t i = 0; i <= precision; ++i) {
-        const float angle = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(precision);
+        const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(precision);
         s_tables.cosine[i] = std::cos(angle);
         s_tables.sine[i] = std::sin(angle);
     }

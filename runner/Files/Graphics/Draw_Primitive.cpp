@@ -25,7 +25,7 @@ struct ScriptPrimitive {
 };
 ScriptPrimitive s_primitive;
 
-void Add(float x, float y, uint32_t colour, float u, float v) {
+void AddPrimitiveVertex(float x, float y, uint32_t colour, float u, float v) {
     ScriptPrimitive& p = s_primitive;
     if (p.count >= kDrawPrimitiveMaxVertices) return;
     if (p.entry != nullptr) {
@@ -71,16 +71,18 @@ void Draw_PrimitiveBegin(int32_t type, int64_t texture) {
     p.textureHeight = target.pageHeight;
 }
 
-void Draw_AddVertex(float x, float y) { Add(x, y, Draw_CurrentVertexColour(), 0.0f, 0.0f); }
+void Draw_AddVertex(float x, float y) { AddPrimitiveVertex(x, y, Draw_CurrentVertexColour(), 0.0f, 0.0f); }
 
 void Draw_AddVertexColour(float x, float y, uint32_t colour, float alpha) {
-    Add(x, y, VertexColour(colour, alpha), 0.0f, 0.0f);
+    AddPrimitiveVertex(x, y, VertexColour(colour, alpha), 0.0f, 0.0f);
 }
 
-void Draw_AddVertexTexture(float x, float y, float u, float v) { Add(x, y, Draw_CurrentVertexColour(), u, v); }
+void Draw_AddVertexTexture(float x, float y, float u, float v) {
+    AddPrimitiveVertex(x, y, Draw_CurrentVertexColour(), u, v);
+}
 
 void Draw_AddVertexTextureColour(float x, float y, float u, float v, uint32_t colour, float alpha) {
-    Add(x, y, VertexColour(colour, alpha), u, v);
+    AddPrimitiveVertex(x, y, VertexColour(colour, alpha), u, v);
 }
 
 void Draw_PrimitiveEnd() {

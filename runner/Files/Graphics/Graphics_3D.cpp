@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "Files/Graphics/Draw_Colour.h"
 #include "Files/Graphics/GraphicsRecorder.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr int32_t kMinSteps = 3, kMaxSteps = 128;
 
 struct Primitive3DStore {
@@ -86,7 +86,7 @@ struct Ring {
     explicit Ring(int32_t wanted) {
         steps = wanted < kMinSteps ? kMinSteps : wanted > kMaxSteps ? kMaxSteps : wanted;
         for (int32_t i = 0; i <= steps; ++i) {
-            const float angle = static_cast<float>(i) * 2.0f * kPi / static_cast<float>(steps);
+            const float angle = static_cast<float>(i) * 2.0f * std::numbers::pi_v<float> / static_cast<float>(steps);
             c[i] = std::cos(angle);
             s[i] = std::sin(angle);
         }
@@ -255,8 +255,8 @@ void GR_3D_DrawEllipsoid(float x1, float y1, float z1, float x2, float y2, float
     const float cz = (z1 + z2) / 2.0f, rz = (z2 - z1) / 2.0f;
     const int32_t rings = (ring.steps + 1) / 2;
     for (int32_t r = 0; r < rings; ++r) {
-        const float a0 = static_cast<float>(r) * kPi / static_cast<float>(rings);
-        const float a1 = static_cast<float>(r + 1) * kPi / static_cast<float>(rings);
+        const float a0 = static_cast<float>(r) * std::numbers::pi_v<float> / static_cast<float>(rings);
+        const float a1 = static_cast<float>(r + 1) * std::numbers::pi_v<float> / static_cast<float>(rings);
         const float s0 = std::sin(a0), c0 = std::cos(a0), s1 = std::sin(a1), c1 = std::cos(a1);
         const float v0 = static_cast<float>(r) * vrepeat / static_cast<float>(rings);
         const float v1 = static_cast<float>(r + 1) * vrepeat / static_cast<float>(rings);

@@ -23,7 +23,7 @@ struct ModelTable {
     int32_t count = 0;
     int32_t capacity = 0;
 };
-ModelTable s_table;
+ModelTable s_models;
 
 float Real(const D3DModelCommand& c, int32_t slot) { return c.slots[slot].real; }
 int32_t Integer(const D3DModelCommand& c, int32_t slot) { return c.slots[slot].integer; }
@@ -160,7 +160,7 @@ bool Model_IsIntegerSlot(int32_t kind, int32_t slot) {
 }
 
 int32_t Model_Create() {
-    ModelTable& t = s_table;
+    ModelTable& t = s_models;
     int32_t index = 0;
     while (index < t.count && t.models[index] != nullptr) ++index;
     if (index == t.count) {
@@ -176,7 +176,7 @@ int32_t Model_Create() {
 }
 
 D3DModel* Model_Get(int32_t index) {
-    return index >= 0 && index < s_table.count ? s_table.models[index] : nullptr;
+    return index >= 0 && index < s_models.count ? s_models.models[index] : nullptr;
 }
 
 void Model_Destroy(int32_t index) {
@@ -184,7 +184,7 @@ void Model_Destroy(int32_t index) {
     if (model == nullptr) return;
     ClearModel(model);
     MemoryManager_Free(model);
-    s_table.models[index] = nullptr;
+    s_models.models[index] = nullptr;
 }
 
 void Model_Clear(int32_t index) {
@@ -275,17 +275,17 @@ void Model_Draw(int32_t index, float x, float y, float z, int64_t texture) {
 }
 
 void Model_ReleaseAllDevice() {
-    for (int32_t i = 0; i < s_table.count; ++i) {
-        if (s_table.models[i] == nullptr) continue;
-        for (GraphicsRecorder* r = s_table.models[i]->firstRecorder; r != nullptr; r = r->next)
+    for (int32_t i = 0; i < s_models.count; ++i) {
+        if (s_models.models[i] == nullptr) continue;
+        for (GraphicsRecorder* r = s_models.models[i]->firstRecorder; r != nullptr; r = r->next)
             GraphicsRecorder_ReleaseBuffers(r);
     }
 }
 
 void Model_FreeAll() {
-    for (int32_t i = 0; i < s_table.count; ++i) Model_Destroy(i);
-    MemoryManager_Free(s_table.models);
-    s_table = ModelTable{};
+    for (int32_t i = 0; i < s_models.count; ++i) Model_Destroy(i);
+    MemoryManager_Free(s_models.models);
+    s_models = ModelTable{};
 }
 
-int32_t Model_Count() { return s_table.count; }
+int32_t Model_Count() { return s_models.count; }

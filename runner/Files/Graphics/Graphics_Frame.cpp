@@ -40,7 +40,7 @@ constexpr float kCursorDepth = 16000.0f;
 
 void SetBodyDepth(float depth) { GR_SetDrawDepth(std::min(depth, kMaxBodyDepth)); }
 
-bool Drawable(const CInstance* instance) {
+bool InstanceDrawable(const CInstance* instance) {
     return !instance->m_Marked && !instance->m_Deactivated && instance->visible;
 }
 
@@ -74,7 +74,7 @@ void GR_DepthMerge(CRoom* room, const GRDepthVisitor& visitor) {
     CInstance* instance = room->m_Active.last;
     int32_t tile = 0;
     auto skipInstances = [&instance] {
-        while (instance != nullptr && !Drawable(instance)) instance = instance->m_pPrev;
+        while (instance != nullptr && !InstanceDrawable(instance)) instance = instance->m_pPrev;
     };
     auto skipTiles = [room, &tile] {
         while (tile < room->m_TileCount && !room->m_pTiles[tile].visible) ++tile;
@@ -192,7 +192,7 @@ bool GR_PerformPreDrawEvent(CRoom* room, int32_t subtype, bool clearFirst) {
     bool cleared = false;
     for (CInstance* i = room->m_Active.last; i != nullptr;) {
         CInstance* next = i->m_pPrev;
-        if (Drawable(i) && HasDrawEvent(i, subtype)) {
+        if (InstanceDrawable(i) && HasDrawEvent(i, subtype)) {
             if (clearFirst && !cleared) {
                 ClearWithWindowColour();
                 cleared = true;

@@ -51,12 +51,12 @@ GRMatrix Multiply(const GRMatrix& a, const GRMatrix& b) {
     return out;
 }
 
-struct Point {
+struct VectorPoint {
     float x, y;
 };
 
-Point Apply(const GRMatrix& m, float x, float y) {
-    return Point{x * m.m[0][0] + y * m.m[1][0] + m.m[3][0], x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]};
+VectorPoint Apply(const GRMatrix& m, float x, float y) {
+    return VectorPoint{x * m.m[0][0] + y * m.m[1][0] + m.m[3][0], x * m.m[0][1] + y * m.m[1][1] + m.m[3][1]};
 }
 
 // The colour terms of a draw, per channel R, G, B, A.
@@ -100,7 +100,7 @@ struct FillTexture {
     bool wrap;
 };
 
-bool TextureOf(const VectorData& data, const VectorFill& fill, FillTexture* out) {
+bool FillTextureOf(const VectorData& data, const VectorFill& fill, FillTexture* out) {
     int32_t slotId = -1;
     float sx = 1.0f, sy = 1.0f, bias = 0.0f;
     if (fill.kind == VECTOR_FILL_GRADIENT) {
@@ -136,8 +136,8 @@ struct PlacementDraw {
     GRMatrix world;
     const ColourTerms* terms;
     float aaFactor;  // 0: no anti-aliased edges
-    std::vector<Point>* inner;
-    std::vector<Point>* outer;
+    std::vector<VectorPoint>* inner;
+    std::vector<VectorPoint>* outer;
 };
 
 void TransformVertices(const PlacementDraw& d, const std::vector<float>& vertices, const std::vector<float>& offsets,
@@ -149,8 +149,8 @@ void TransformVertices(const PlacementDraw& d, const std::vector<float>& vertice
     for (size_t k = 0; k < count; ++k) {
         const bool has = k * 2 + 1 < offsets.size();
         const float ox = has ? offsets[k * 2] * d.aaFactor : 0.0f, oy = has ? offsets[k * 2 + 1] * d.aaFactor : 0.0f;
-        const Point& p = (*d.inner)[k];
-        (*d.outer)[k] = Point{p.x + ox * d.world.m[0][0] + oy * d.world.m[1][0],
+        const VectorPoint& p = (*d.inner)[k];
+        (*d.outer)[k] = VectorPoint{p.x + ox * d.world.m[0][0] + oy * d.world.m[1][0],
                               p.y + ox * d.world.m[0][1] + oy * d.world.m[1][1]};
     }
 }
@@ -158,7 +158,7 @@ void TransformVertices(const PlacementDraw& d, const std::vector<float>& vertice
 // Writes one coloured vertex of the kind (16 bytes untextured; 24 bytes at
 // texture coordinates 0, for the white texture).
 template <typename Vertex>
-void PutColoured(Vertex* v, const Point& p, float z, uint32_t colour) {
+void PutColoured(Vertex* v, const VectorPoint& p, float z, uint32_t colour) {
     if constexpr (sizeof(Vertex) == sizeof(BatchVertex24)) *v = Vertex{p.x, p.y, z, colour, 0.0f, 0.0f};
     else *v = Vertex{p.x, p.y, z, colour};
 }
@@ -173,7 +173,7 @@ int32_t EmitColouredAs(GRTexture* texture, int32_t kind, uint32_t triangles, Cor
         if (v == nullptr) return static_cast<int32_t>(start);
         for (uint32_t i = 0; i < n * 3; ++i) {
             uint32_t colour = 0;
-            const Point p = corner((start * 3) + i, &colour);
+            const VectorPoint p = corner((start * 3) + i, &colour);
             PutColoured(&v[i], p, z, colour);
         }
     }
@@ -199,7 +199,7 @@ int32_t DrawSolid(const PlacementDraw& d, const std::vector<uint16_t>& triangles
     int32_t drawn = EmitColoured(static_cast<uint32_t>(triangles.size() / 3), [&](uint32_t i, uint32_t* c) {
         *c = innerColour;
         const size_t k = triangles[i];
-        return k < count ? (*d.inner)[k] : Point{0, 0};
+        return k < count ? (*d.inner)[k] : VectorPoint{0, 0};
     });
     if (d.aaFactor <= 0.0f) return drawn;
     drawn += EmitColoured(static_cast<uint32_t>(edges.size() / 2) * 2, [&](uint32_t i, uint32_t* c) {
@@ -209,7 +209,7 @@ int32_t DrawSolid(const PlacementDraw& d, const std::vector<uint16_t>& triangles
         const size_t k = edges[edge * 2 + (corner & 1)];
         const bool outer = corner >= 2;
         *c = outer ? outerColour : innerColour;
-        if (k >= count) return Point{0, 0};
+        if (k >= count) return VectorPoint{0, 0};
         return outer ? (*d.outer)[k] : (*d.inner)[k];
     });
     return drawn;
@@ -229,7 +229,7 @@ int32_t DrawTextured(const PlacementDraw& d, const std::vector<float>& vertices,
         if (v == nullptr) return static_cast<int32_t>(start);
         for (uint32_t i = 0; i < n * 3; ++i) {
             const size_t k = triangles[start * 3 + i];
-            const Point p = k < count ? (*d.inner)[k] : Point{0, 0};
+            const VectorPoint p = k < count ? (*d.inner)[k] : VectorPoint{0, 0};
             const float x = k < count ? vertices[k * 2] : 0.0f, y = k < count ? vertices[k * 2 + 1] : 0.0f;
             v[i] = BatchVertex24{p.x, p.y, z, colour, t.map.a * x + t.map.c * y + t.map.tx,
                                  t.map.b * x + t.map.d * y + t.map.ty};
@@ -247,7 +247,7 @@ int32_t DrawBatch(const PlacementDraw& d, const VectorSubShape& sub, const Vecto
         FillTexture texture{};
         if (fill.kind == VECTOR_FILL_SOLID) {
             drawn += DrawSolid(d, batch.fillTriangles, batch.fillEdges, fill.colour);
-        } else if (TextureOf(*d.data, fill, &texture)) {
+        } else if (FillTextureOf(*d.data, fill, &texture)) {
             drawn += DrawTextured(d, batch.fillVertices, batch.fillTriangles, texture);
         }
     }
@@ -276,7 +276,8 @@ float AntiAliasFactor(const GRMatrix& world) {
 }
 
 int32_t DrawPlacement(const VectorData& data, const VectorPlacement& p, const GRMatrix& spriteMatrix,
-                      const ColourTerms& terms, bool antiAlias, std::vector<Point>* inner, std::vector<Point>* outer) {
+                      const ColourTerms& terms, bool antiAlias, std::vector<VectorPoint>* inner,
+                      std::vector<VectorPoint>* outer) {
     if (!p.present || p.item < 0 || static_cast<size_t>(p.item) >= data.items.size()) return 0;
     const VectorItem& item = data.items[static_cast<size_t>(p.item)];
     if (item.kind != VECTOR_ITEM_SHAPE) return 0;
@@ -360,7 +361,7 @@ int32_t VectorDraw_Frame(const CSprite* sprite, int32_t frame, float originX, fl
                  Translation(x, y));
     const bool antiAlias = g_DrawVectorSpriteAA.on;
 
-    std::vector<Point> inner, outer;
+    std::vector<VectorPoint> inner, outer;
     std::vector<const VectorPlacement*> clips;
     int32_t drawn = 0;
     auto popClip = [&]() {

@@ -1,6 +1,7 @@
 #include "Files/Graphics/Graphics_Views.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "Files/Graphics_API/Graphics_D3D.h"
 #include "Files/Instance/Instance_Class.h"
@@ -12,7 +13,6 @@ GRFrameState g_GRFrame;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // Below this many degrees a view counts as unrotated.
 constexpr float kAngleEpsilon = 0.01f;
 // Ids from here up name instances; below, objects.
@@ -112,7 +112,7 @@ void GR_ViewMap_WindowToRoom(int32_t index, float x, float y, int32_t* roomX, in
         return;
     }
     const float du = u - r->viewWidth / 2, dv = v - r->viewHeight / 2;
-    const float t = -r->angle * kPi / 180.0f;
+    const float t = -r->angle * std::numbers::pi_v<float> / 180.0f;
     *roomX = RoundEven(r->viewX + r->viewWidth / 2 + std::cos(t) * du + std::sin(t) * dv);
     *roomY = RoundEven(r->viewY + r->viewHeight / 2 - std::sin(t) * du + std::cos(t) * dv);
 }
@@ -130,7 +130,7 @@ void GR_ViewMap_RoomToWindow(int32_t index, float roomX, float roomY, int32_t* x
         return;
     }
     const float a = o - r->portWidth / 2, b = p - r->portHeight / 2;
-    const float t = r->angle * kPi / 180.0f;
+    const float t = r->angle * std::numbers::pi_v<float> / 180.0f;
     *x = RoundEven(r->portX + r->portWidth / 2 + std::cos(t) * a + std::sin(t) * b);
     *y = RoundEven(r->portY + r->portHeight / 2 - std::sin(t) * a + std::cos(t) * b);
 }

@@ -13,13 +13,13 @@ struct VertexBufferTable {
     VertexBuffer** entries = nullptr;  // memory manager
     int32_t size = 0;
 };
-VertexBufferTable s_table;
+VertexBufferTable s_vertexBuffers;
 
 }  // namespace
 
 int32_t VertexBuffer_Create(uint32_t capacity) {
     if (capacity > kVertexBufferMaxBytes) return -1;
-    VertexBufferTable& t = s_table;
+    VertexBufferTable& t = s_vertexBuffers;
     int32_t id = 0;
     while (id < t.size && t.entries[id] != nullptr) ++id;
     if (id == t.size) {
@@ -36,7 +36,9 @@ int32_t VertexBuffer_Create(uint32_t capacity) {
     return id;
 }
 
-VertexBuffer* VertexBuffer_Get(int32_t id) { return id >= 0 && id < s_table.size ? s_table.entries[id] : nullptr; }
+VertexBuffer* VertexBuffer_Get(int32_t id) {
+    return id >= 0 && id < s_vertexBuffers.size ? s_vertexBuffers.entries[id] : nullptr;
+}
 
 bool VertexBuffer_Delete(int32_t id) {
     VertexBuffer* buffer = VertexBuffer_Get(id);
@@ -44,7 +46,7 @@ bool VertexBuffer_Delete(int32_t id) {
     MemoryManager_Free(buffer->data);
     GR_VertexBuffer_Release(&buffer->deviceBuffer);
     MemoryManager_Free(buffer);
-    s_table.entries[id] = nullptr;
+    s_vertexBuffers.entries[id] = nullptr;
     return true;
 }
 
@@ -119,14 +121,14 @@ void VertexBuffer_Submit(int32_t type, int64_t texture, const VertexBuffer* buff
 }
 
 void VertexBuffer_ReleaseAllDevice() {
-    for (int32_t i = 0; i < s_table.size; ++i)
-        if (s_table.entries[i] != nullptr) GR_VertexBuffer_Release(&s_table.entries[i]->deviceBuffer);
+    for (int32_t i = 0; i < s_vertexBuffers.size; ++i)
+        if (s_vertexBuffers.entries[i] != nullptr) GR_VertexBuffer_Release(&s_vertexBuffers.entries[i]->deviceBuffer);
 }
 
 void VertexBuffer_FreeAll() {
-    for (int32_t i = 0; i < s_table.size; ++i) VertexBuffer_Delete(i);
-    MemoryManager_Free(s_table.entries);
-    s_table = VertexBufferTable{};
+    for (int32_t i = 0; i < s_vertexBuffers.size; ++i) VertexBuffer_Delete(i);
+    MemoryManager_Free(s_vertexBuffers.entries);
+    s_vertexBuffers = VertexBufferTable{};
 }
 
-int32_t VertexBuffer_TableSize() { return s_table.size; }
+int32_t VertexBuffer_TableSize() { return s_vertexBuffers.size; }

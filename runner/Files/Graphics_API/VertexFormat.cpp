@@ -11,7 +11,7 @@
 namespace {
 
 VertexFormat** s_table = nullptr;
-int32_t s_count = 0;
+int32_t s_formatCount = 0;
 VertexFormat* s_building = nullptr;  // the format under construction
 uint32_t s_nextBit = 0;              // 1 after begin, doubled per element, 0 after 32
 
@@ -107,7 +107,7 @@ void F_VertexFormatDelete(ScriptValue* result, CInstance*, CInstance*, int32_t a
     if (argc != 1) return Error_Report("vertex_format_delete(): Illegal argument count", true);
     if (!Arg_IsNumber(args[0])) return Error_Report("vertex_format_delete(): Illegal argument type", true);
     const int32_t id = Arg_GetInt32(args, 0);
-    for (int32_t i = 0; i < s_count; ++i) {
+    for (int32_t i = 0; i < s_formatCount; ++i) {
         VertexFormat* format = s_table[i];
         if (format == nullptr || format->id != id) continue;
         VertexFormat_Release(format);
@@ -136,10 +136,11 @@ int32_t VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usag
 
 VertexFormat* VertexFormat_Register(VertexFormat* format) {
     int32_t index = 0;
-    while (index < s_count && s_table[index] != nullptr) ++index;
-    if (index == s_count) {
-        s_table = static_cast<VertexFormat**>(MEM_REALLOC(s_table, sizeof(VertexFormat*) * static_cast<size_t>(s_count + 1)));
-        ++s_count;
+    while (index < s_formatCount && s_table[index] != nullptr) ++index;
+    if (index == s_formatCount) {
+        s_table = static_cast<VertexFormat**>(
+            MEM_REALLOC(s_table, sizeof(VertexFormat*) * static_cast<size_t>(s_formatCount + 1)));
+        ++s_formatCount;
     }
     s_table[index] = format;
     format->id = kVertexFormatIdBit | index;
@@ -169,7 +170,7 @@ void VertexFormat_BuildDeclaration(VertexFormat* format) {
 VertexFormat* VertexFormat_Get(int32_t id) {
     if (id < kVertexFormatIdBit) return nullptr;
     const int32_t index = id & ~kVertexFormatIdBit;
-    return index < s_count ? s_table[index] : nullptr;
+    return index < s_formatCount ? s_table[index] : nullptr;
 }
 
 void VertexFormat_Release(VertexFormat* format) {
@@ -178,21 +179,21 @@ void VertexFormat_Release(VertexFormat* format) {
 }
 
 void VertexFormat_Destroy(VertexFormat* format) {
-    for (int32_t i = 0; i < s_count; ++i)
+    for (int32_t i = 0; i < s_formatCount; ++i)
         if (s_table[i] == format) s_table[i] = nullptr;
     MemoryManager_Free(format->elements);
     MemoryManager_Free(format);
 }
 
 void VertexFormat_FreeAll() {
-    for (int32_t i = 0; i < s_count; ++i) {
+    for (int32_t i = 0; i < s_formatCount; ++i) {
         if (s_table[i] == nullptr) continue;
         VertexFormat_Release(s_table[i]);
         VertexFormat_Destroy(s_table[i]);
     }
     MemoryManager_Free(s_table);
     s_table = nullptr;
-    s_count = 0;
+    s_formatCount = 0;
 }
 
 void VertexFormat_Reset() {
@@ -205,7 +206,7 @@ void VertexFormat_Reset() {
     s_nextBit = 0;
 }
 
-int32_t VertexFormat_Count() { return s_count; }
+int32_t VertexFormat_Count() { return s_formatCount; }
 
 void VertexFormat_ByteSwapVertices(const VertexFormat* format, uint8_t* buffer, int32_t count, int32_t offset,
                                    int32_t bufferSize, bool wrap) {

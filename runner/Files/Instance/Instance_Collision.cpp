@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kProfilerEngineSection = 6;
+constexpr int32_t kProfilerEngineKind = 6;
 constexpr int32_t kProfilerCollisionInstance = 1;
 
 // Leaves the profiler section on every way out.
@@ -222,7 +222,7 @@ bool Collision_Instance(CInstance* self, CInstance* other, bool precise) {
     Collision_RefreshBox(other);
     Collision_RefreshBox(self);
     if (!Collision_BoxesOverlap(self, other)) return false;
-    ProfilerSection section(kProfilerEngineSection, kProfilerCollisionInstance);
+    ProfilerSection section(kProfilerEngineKind, kProfilerCollisionInstance);
     if (self->m_pSkeleton != nullptr) return self->CollisionSkeleton(other, precise);
     if (other->m_pSkeleton != nullptr) return other->CollisionSkeleton(self, precise);
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr double kPiSingle = 3.1415927410125732;
+constexpr double kPathPiSingle = 3.1415927410125732;
 
 constexpr int32_t kPathEndStop = 0;
 constexpr int32_t kPathEndRestart = 1;
@@ -63,7 +63,7 @@ bool CInstance::AdvancePath() {
     double length = Instance_PathLength(p);
     if (p == nullptr || !(length > 0.0)) return false;
 
-    auto a = static_cast<float>(static_cast<double>(path_orientation) * kPiSingle / 180.0);
+    auto a = static_cast<float>(static_cast<double>(path_orientation) * kPathPiSingle / 180.0);
     auto c = static_cast<float>(std::cos(static_cast<double>(a)));
     auto s = static_cast<float>(std::sin(static_cast<double>(a)));
 

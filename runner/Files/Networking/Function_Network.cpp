@@ -208,15 +208,15 @@ NET_BUILTIN(F_NetworkSendBroadcast) {
     *result = ScriptValue_Real(sent < 0 ? sent : size);
 }
 
-void SendDatagram(ScriptValue* result, int32_t argc, ScriptValue* args, bool framed) {
+void SendUdpPacket(ScriptValue* result, int32_t argc, ScriptValue* args, bool framed) {
     *result = ScriptValue_Real(-1);
     if (!CheckArgs(argc, args, "rsrrr")) return;
     *result = ScriptValue_Real(
         Net_SendUdp(Int(args, 0), Arg_GetString(args, 1), Int(args, 2), Int(args, 3), Int(args, 4), framed));
 }
 
-NET_BUILTIN(F_NetworkSendUdp) { SendDatagram(result, argc, args, true); }
-NET_BUILTIN(F_NetworkSendUdpRaw) { SendDatagram(result, argc, args, false); }
+NET_BUILTIN(F_NetworkSendUdp) { SendUdpPacket(result, argc, args, true); }
+NET_BUILTIN(F_NetworkSendUdpRaw) { SendUdpPacket(result, argc, args, false); }
 
 NET_BUILTIN(F_NetworkResolve) {
     ScriptValue_SetString(result, nullptr);
@@ -269,6 +269,8 @@ NET_BUILTIN(F_NetworkSetConfig) {
             *result = ScriptValue_Real(-1);
     }
 }
+
+#undef NET_BUILTIN
 
 }  // namespace
 

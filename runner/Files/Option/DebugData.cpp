@@ -44,7 +44,7 @@ void ForgetTables() {
     g_DebugInstances = {nullptr, 0};
 }
 
-bool TableOffset(const DebugDataTable& table, uint32_t index, uint32_t* out) {
+bool DebugTableOffset(const DebugDataTable& table, uint32_t index, uint32_t* out) {
     if (table.entries == nullptr || index >= table.count) return false;
     const ByteView entries{table.entries, static_cast<uint64_t>(table.count) * 4};
     return entries.ReadU32(static_cast<uint64_t>(index) * 4, out) && *out != 0;
@@ -100,7 +100,7 @@ bool DebugData_GetEntryInfo(uint32_t index, const uint8_t** outWords, uint32_t* 
     *outCount = 0;
     uint32_t offset = 0, count = 0;
     const ByteView file = File();
-    if (!TableOffset(g_DebugInfo, index, &offset) || !file.ReadU32(offset, &count)) return false;
+    if (!DebugTableOffset(g_DebugInfo, index, &offset) || !file.ReadU32(offset, &count)) return false;
     if (!file.Contains(static_cast<uint64_t>(offset) + 4, static_cast<uint64_t>(count) * 4)) return false;
     *outWords = file.data + offset + 4;
     *outCount = count;
@@ -110,7 +110,7 @@ bool DebugData_GetEntryInfo(uint32_t index, const uint8_t** outWords, uint32_t* 
 const char* DebugData_GetEntrySource(uint32_t index) {
     uint32_t holder = 0, textAt = 0;
     const ByteView file = File();
-    if (!TableOffset(g_DebugSources, index, &holder) || !file.ReadU32(holder, &textAt)) return nullptr;
+    if (!DebugTableOffset(g_DebugSources, index, &holder) || !file.ReadU32(holder, &textAt)) return nullptr;
     const char* text = nullptr;
     return GameData_ReadString(file, textAt, &text) ? text : nullptr;
 }

@@ -222,6 +222,9 @@ constexpr Entry kEntries[kParticleBuiltinCount] = {
     ENTRY("effect_clear", F_EffectClear, 0),                               // ()
 };
 
+#undef BODY
+#undef ENTRY
+
 }  // namespace
 
 void Function_Particle_Register() {

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kDrawDegToRad = 0.017453292f;
 constexpr float kHalfPicture = 32.0f;  // a shape at size 1 covers its 64 x 64 picture
 constexpr float kStraightAngle = 0.01f;
 
@@ -55,7 +55,7 @@ void ShapeQuad(GRTexture* texture, float cx, float cy, float hx, float hy, float
             py[k] = cy + ly[k];
         }
     } else {
-        const float a = angle * kDegToRad, c = std::cos(a), s = std::sin(a);
+        const float a = angle * kDrawDegToRad, c = std::cos(a), s = std::sin(a);
         for (int32_t k = 0; k < 4; ++k) {
             px[k] = cx + lx[k] * c + ly[k] * s;
             py[k] = cy - lx[k] * s + ly[k] * c;

@@ -33,7 +33,7 @@ enum PresetType : int32_t {
 
 int32_t s_below = -1;
 int32_t s_above = -1;
-int32_t s_types[kEffectTypeCount];
+int32_t s_effectTypes[kEffectTypeCount];
 bool s_typesMade = false;
 
 // One effect being made: where, in which system, at what size and scale.
@@ -47,7 +47,7 @@ struct Effect {
     // A life of k steps at 30 steps a second, in steps of the running game.
     int32_t L(float k) const { return static_cast<int32_t>(std::nearbyint(k / s)); }
     // The preset type of a kind with one type per size.
-    int32_t Sized(PresetType first) const { return s_types[first + size]; }
+    int32_t Sized(PresetType first) const { return s_effectTypes[first + size]; }
     void Make(int32_t type, int32_t n) const { Particle_CreateColour(system, x, y, type, colour, n); }
 };
 
@@ -102,7 +102,7 @@ void Firework(const Effect& e) {
     static constexpr float kLifeMin[3] = {15.0f, 20.0f, 30.0f};
     static constexpr float kLifeMax[3] = {25.0f, 30.0f, 40.0f};
     static constexpr int32_t kCount[3] = {75, 150, 250};
-    const int32_t i = e.size, t = s_types[kFirework];
+    const int32_t i = e.size, t = s_effectTypes[kFirework];
     Particle_TypeShape(t, kParticleShapeFlare);
     Particle_TypeSize(t, 0.1f, 0.2f, 0.0f, 0.0f);
     Particle_TypeSpeed(t, 0.5f * e.s, kSpeedMax[i] * e.s, 0.0f, 0.0f);
@@ -170,7 +170,7 @@ void Cloud(const Effect& e) {
 void Weather(const Effect& e, bool snow) {
     static constexpr int32_t kRainCount[3] = {2, 5, 9};
     static constexpr int32_t kSnowCount[3] = {1, 3, 7};
-    const int32_t t = s_types[snow ? kSnow : kRain];
+    const int32_t t = s_effectTypes[snow ? kSnow : kRain];
     const float height = RoomHeight(), width = RoomWidth();
     int32_t life = 0;
     if (snow) {
@@ -231,7 +231,7 @@ void Effect_EnsureSystems() {
         Particle_SystemDepth(s_above, kEffectAboveDepth);
     }
     if (s_typesMade) return;
-    for (int32_t& t : s_types) t = Particle_TypeCreate();
+    for (int32_t& t : s_effectTypes) t = Particle_TypeCreate();
     s_typesMade = true;
 }
 

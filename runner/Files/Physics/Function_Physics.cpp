@@ -32,14 +32,11 @@ namespace {
 // --- messages ---
 
 constexpr const char* kNoRoom = "No room is available to create a physics world for";
-constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kBadPoint =
     "The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points";
 constexpr const char* kNoBindWorld = "Cannot bind a fixture if no physics world exists for the current room";
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
-
-void Report(const char* message) { Error_Report(message, false); }
 
 // --- arguments ---
 
@@ -49,19 +46,17 @@ void Report(const char* message) { Error_Report(message, false); }
 #define B(n) PhysicsArg_Flag(args, argc, n)
 #define M(n) PhysicsArg_Metres(world, args, argc, n)
 
-void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
-
 // The fixture named by argument 0, or null after the report.
 PhysicsFixture* FixtureArg(const ScriptValue* args, int32_t argc) {
     PhysicsFixture* fixture = PhysicsFixture_Find(I(0));
-    if (fixture == nullptr) Report(kNoFixture);
+    if (fixture == nullptr) Error_Report(kNoFixture, false);
     return fixture;
 }
 
 // The current room's world, or null after the report.
-PhysicsWorld* WorldOrReport(const char* message = kNoWorld) {
+PhysicsWorld* WorldOrReport(const char* message = kPhysicsNoWorld) {
     PhysicsWorld* world = Physics_CurrentWorld();
-    if (world == nullptr) Report(message);
+    if (world == nullptr) Error_Report(message, false);
     return world;
 }
 
@@ -69,7 +64,7 @@ PhysicsWorld* WorldOrReport(const char* message = kNoWorld) {
 PhysicsBody* SelfBody(CInstance* self) {
     PhysicsBody* body = self != nullptr ? self->m_pPhysicsBody : nullptr;
     if (body == nullptr || body->body == nullptr) {
-        Report(kNoBody);
+        Error_Report(kNoBody, false);
         return nullptr;
     }
     return body;
@@ -79,7 +74,7 @@ PhysicsBody* SelfBody(CInstance* self) {
 
 GAME_BUILTIN(F_PhysicsWorldCreate) {
     CRoom* room = g_pRunRoom;
-    if (room == nullptr) return Report(kNoRoom);
+    if (room == nullptr) return Error_Report(kNoRoom, false);
     const float scale = F(0);
     if (!Physics_CheckScale(scale)) return;
     if (room->m_pPhysicsWorld != nullptr) {
@@ -93,7 +88,7 @@ GAME_BUILTIN(F_PhysicsWorldCreate) {
 // The current room's world after the two reports of the world setters.
 PhysicsWorld* WorldForSetter() {
     if (g_pRunRoom == nullptr) {
-        Report(kNoRoom);
+        Error_Report(kNoRoom, false);
         return nullptr;
     }
     return WorldOrReport();
@@ -134,7 +129,7 @@ GAME_BUILTIN(F_PhysicsDrawDebug) {
 
 // --- fixtures ---
 
-GAME_BUILTIN(F_FixtureCreate) { SetReal(result, PhysicsFixture_Create()->id); }
+GAME_BUILTIN(F_FixtureCreate) { ScriptValue_SetReal(result, PhysicsFixture_Create()->id); }
 
 GAME_BUILTIN(F_FixtureSetKinematic) {
     if (PhysicsFixture* f = FixtureArg(args, argc)) f->kinematic = true;
@@ -191,14 +186,14 @@ GAME_BUILTIN(F_FixtureAddPoint) {
     if (world == nullptr) return;
     const float x = M(1), y = M(2);
     if (!Physics_Check(std::isfinite(x) && std::isfinite(y), "vertex.IsValid()")) return;
-    if (!PhysicsFixture_AddPoint(f, x, y)) Report(kBadPoint);
+    if (!PhysicsFixture_AddPoint(f, x, y)) Error_Report(kBadPoint, false);
 }
 GAME_BUILTIN(F_FixtureDelete) { PhysicsFixture_Delete(I(0)); }
 
 // --- binding ---
 
 void Bind(ScriptValue* result, CInstance* self, const ScriptValue* args, int32_t argc, float offsetX, float offsetY) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     PhysicsFixture* fixture = FixtureArg(args, argc);
     if (fixture == nullptr) return;
     PhysicsWorld* world = WorldOrReport(kNoBindWorld);
@@ -208,19 +203,19 @@ void Bind(ScriptValue* result, CInstance* self, const ScriptValue* args, int32_t
         last = PhysicsWorld_BindFixture(world, fixture, inst, offsetX, offsetY);
         return false;
     });
-    if (known) SetReal(result, last);
+    if (known) ScriptValue_SetReal(result, last);
 }
 
 GAME_BUILTIN(F_FixtureBind) { Bind(result, self, args, argc, 0.0f, 0.0f); }
 GAME_BUILTIN(F_FixtureBindExt) { Bind(result, self, args, argc, F(2), F(3)); }
 
 GAME_BUILTIN(F_RemoveFixture) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     if (WorldOrReport(kNoBindWorld) == nullptr) return;
     const int32_t binding = I(1);
     Physics_ForEachTarget(self, I(0), "  is not valid.", [&](CInstance* inst) {
         if (inst->m_pPhysicsBody != nullptr && inst->m_pPhysicsBody->body != nullptr)
-            SetReal(result, PhysicsBody_RemoveFixture(inst->m_pPhysicsBody, binding) ? 1.0 : 0.0);
+            ScriptValue_SetReal(result, PhysicsBody_RemoveFixture(inst->m_pPhysicsBody, binding) ? 1.0 : 0.0);
         return false;
     });
 }
@@ -229,13 +224,13 @@ GAME_BUILTIN(F_RemoveFixture) {
 
 template <float (*Get)(PhysicsBody*, int32_t)>
 GAME_BUILTIN(F_MaterialGet) {
-    SetReal(result, -1.0);
-    if (PhysicsBody* body = SelfBody(self)) SetReal(result, Get(body, I(0)));
+    ScriptValue_SetReal(result, -1.0);
+    if (PhysicsBody* body = SelfBody(self)) ScriptValue_SetReal(result, Get(body, I(0)));
 }
 
 template <void (*Set)(PhysicsBody*, int32_t, float)>
 GAME_BUILTIN(F_MaterialSet) {
-    SetReal(result, 0.0);
+    ScriptValue_SetReal(result, 0.0);
     if (PhysicsBody* body = SelfBody(self)) Set(body, I(0), F(1));
 }
 
@@ -268,7 +263,7 @@ GAME_BUILTIN(F_MassProperties) {
 }
 
 GAME_BUILTIN(F_TestOverlap) {
-    SetReal(result, 0.0);
+    ScriptValue_SetReal(result, 0.0);
     PhysicsWorld* world = nullptr;
     if (SelfBodyInWorld(self, &world) == nullptr) return;
     const float x = M(0), y = M(1), angle = F(2);
@@ -277,8 +272,14 @@ GAME_BUILTIN(F_TestOverlap) {
         overlap = Physics_TestOverlap(self, target, x, y, angle);
         return overlap;
     });
-    SetReal(result, overlap ? 1.0 : 0.0);
+    ScriptValue_SetReal(result, overlap ? 1.0 : 0.0);
 }
+
+#undef R
+#undef F
+#undef I
+#undef B
+#undef M
 
 // --- registration ---
 

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr const char* kNoWorld = "The current room does not have a physics world representation";
 constexpr const char* kNoJoint = "A joint does not exist";
 constexpr int32_t kJointSelf = -1;
 constexpr int32_t kJointOther = -2;
@@ -34,8 +33,6 @@ constexpr int32_t kJointOther = -2;
 #define M(n) PhysicsArg_Metres(world, args, argc, n)
 // The creators' flags compare the rounded value.
 #define B(n) (PhysicsArg_Rounded(args, argc, n) > 0)
-
-void Report(const char* message) { Error_Report(message, false); }
 
 // --- the two bodies ---
 
@@ -67,7 +64,7 @@ bool ResolveBodies(const char* creator, CInstance* self, CInstance* other, const
         instances[n] = JointInstance(I(n), self, other);
         if (instances[n] == nullptr) {
             std::snprintf(text, sizeof text, "Unable to find instance: %d", I(n));
-            Report(text);
+            Error_Report(text, false);
             return false;
         }
     }
@@ -76,12 +73,12 @@ bool ResolveBodies(const char* creator, CInstance* self, CInstance* other, const
         if (inst->m_pPhysicsBody == nullptr || inst->m_pPhysicsBody->body == nullptr) {
             std::snprintf(text, sizeof text, "%s: An instance does not have an associated physics representation",
                           creator);
-            Report(out->world != nullptr ? text : kNoWorld);
+            Error_Report(out->world != nullptr ? text : kPhysicsNoWorld, false);
             return false;
         }
     }
     if (out->world == nullptr) {
-        Report(kNoWorld);
+        Error_Report(kPhysicsNoWorld, false);
         return false;
     }
     out->a = instances[0]->m_pPhysicsBody->body;
@@ -262,7 +259,7 @@ GAME_BUILTIN(F_JointGearCreate) {
     if (!ResolveBodies("physics_joint_gear_create", self, other, args, argc, &j)) return;
     PhysicsJoint* joint1 = PhysicsJoint_Find(I(2));
     PhysicsJoint* joint2 = PhysicsJoint_Find(I(3));
-    if (joint1 == nullptr || joint2 == nullptr) return Report(kNoJoint);
+    if (joint1 == nullptr || joint2 == nullptr) return Error_Report(kNoJoint, false);
     auto geared = [](const PhysicsJoint* joint) {
         return joint->kind == PhysicsJointKind::Revolute || joint->kind == PhysicsJointKind::Prismatic;
     };
@@ -317,7 +314,7 @@ GAME_BUILTIN(F_JointFrictionCreate) {
 // The joint named by argument 0, or null after the report.
 PhysicsJoint* JointArg(const ScriptValue* args, int32_t argc) {
     PhysicsJoint* joint = PhysicsJoint_Find(I(0));
-    if (joint == nullptr) Report(kNoJoint);
+    if (joint == nullptr) Error_Report(kNoJoint, false);
     return joint;
 }
 
@@ -336,9 +333,14 @@ GAME_BUILTIN(F_JointSetValue) {
 
 // Needs the world; an id not in the table is ignored.
 GAME_BUILTIN(F_JointDelete) {
-    if (Physics_CurrentWorld() == nullptr) return Report(kNoWorld);
+    if (Physics_CurrentWorld() == nullptr) return Error_Report(kPhysicsNoWorld, false);
     PhysicsJoint_Delete(I(0));
 }
+
+#undef F
+#undef I
+#undef M
+#undef B
 
 // clang-format off
 const PhysicsRegistration kJoints[] = {

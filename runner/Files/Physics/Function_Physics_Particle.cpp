@@ -69,8 +69,6 @@ PhysicsParticleSystem* SystemOr(const char* report, PhysicsWorld** world) {
     if (system == nullptr) return;                                      \
     (void)world
 
-void SetReal(ScriptValue* result, double value) { ScriptValue_SetReal(result, value); }
-
 // The buffer of an id, or null after the report.
 IBuffer* BufferOr(int32_t id) {
     IBuffer* buffer = Buffer_Get(id);
@@ -81,9 +79,9 @@ IBuffer* BufferOr(int32_t id) {
 // --- particles ---
 
 GAME_BUILTIN(F_Create) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_create");
-    SetReal(result, PhysicsParticles_Create(system, W(0), b2Vec2(M(1), M(2)), b2Vec2(M(3), M(4)),
+    ScriptValue_SetReal(result, PhysicsParticles_Create(system, W(0), b2Vec2(M(1), M(2)), b2Vec2(M(3), M(4)),
                                             ColourOf(I(5), PhysicsArg_Real(args, argc, 6)), I(7)));
 }
 
@@ -144,9 +142,9 @@ GAME_BUILTIN(F_SetCategoryFlags) {
 }
 
 GAME_BUILTIN(F_Count) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_count");
-    SetReal(result, PhysicsParticles_Count(system));
+    ScriptValue_SetReal(result, PhysicsParticles_Count(system));
 }
 
 // --- data ---
@@ -155,7 +153,7 @@ constexpr int32_t kToTheEnd = INT32_MIN;
 
 void WriteData(ScriptValue* result, const char* report, const ScriptValue* args, int32_t argc, int32_t bufferArg,
                int32_t first, int32_t last, bool group) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     PhysicsWorld* world = nullptr;
     PhysicsParticleSystem* system = SystemOr(report, &world);
     if (system == nullptr) return;
@@ -224,9 +222,9 @@ GAME_BUILTIN(F_GroupAddPoint) {
 }
 
 GAME_BUILTIN(F_GroupEnd) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_group_end");
-    SetReal(result, PhysicsParticles_CreateGroup(system));
+    ScriptValue_SetReal(result, PhysicsParticles_CreateGroup(system));
 }
 
 // --- groups ---
@@ -297,40 +295,40 @@ constexpr GroupGetter kGroupGetters[] = {
 // -1 without a world, 0 for a free or out-of-range slot.
 template <size_t N>
 GAME_BUILTIN(F_GroupGet) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     PhysicsWorld* world = nullptr;
     PhysicsParticleSystem* system = SystemOr(kGroupGetters[N].report, &world);
     if (system == nullptr) return;
     const PhysicsParticleGroup* g = PhysicsParticles_Group(system, I(0));
-    SetReal(result, g != nullptr ? GroupRead(world, system, g, kGroupGetters[N].what) : 0.0);
+    ScriptValue_SetReal(result, g != nullptr ? GroupRead(world, system, g, kGroupGetters[N].what) : 0.0);
 }
 
 // --- the system's settings ---
 
 GAME_BUILTIN(F_GetMaxCount) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_max_count");
-    SetReal(result, system->maxCount);
+    ScriptValue_SetReal(result, system->maxCount);
 }
 GAME_BUILTIN(F_GetRadius) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_radius");
-    SetReal(result, system->radius * PhysicsWorld_InverseScale(world));
+    ScriptValue_SetReal(result, system->radius * PhysicsWorld_InverseScale(world));
 }
 GAME_BUILTIN(F_GetDensity) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_density");
-    SetReal(result, system->density);
+    ScriptValue_SetReal(result, system->density);
 }
 GAME_BUILTIN(F_GetDamping) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_damping");
-    SetReal(result, system->damping);
+    ScriptValue_SetReal(result, system->damping);
 }
 GAME_BUILTIN(F_GetGravityScale) {
-    SetReal(result, -1.0);
+    ScriptValue_SetReal(result, -1.0);
     SYSTEM_OR("physics_particle_gravity_scale");
-    SetReal(result, system->gravityScale);
+    ScriptValue_SetReal(result, system->gravityScale);
 }
 
 GAME_BUILTIN(F_SetMaxCount) {
@@ -366,6 +364,13 @@ GAME_BUILTIN(F_DrawExt) {
     const PhysicsParticleDrawExt ext{F(4), F(5), F(6) * kPhysicsPi / 180.0f, static_cast<uint32_t>(I(7)), F(8)};
     PhysicsParticles_Draw(system, PhysicsWorld_InverseScale(world), W(0), I(1), I(2), I(3), &ext);
 }
+
+#undef NO_WORLD
+#undef F
+#undef I
+#undef W
+#undef M
+#undef SYSTEM_OR
 
 // --- registration ---
 

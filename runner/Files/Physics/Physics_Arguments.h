@@ -11,6 +11,9 @@
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Physics/Physics_World.h"
 
+// The report of a built-in called while the room has no world.
+constexpr const char* kPhysicsNoWorld = "The current room does not have a physics world representation";
+
 inline double PhysicsArg_Real(const ScriptValue* args, int32_t argc, int32_t n) {
     return n < argc ? Arg_GetReal(args, n) : 0.0;
 }

@@ -16,12 +16,10 @@ namespace {
 
 constexpr int32_t kBindingBuckets = 16;
 
-const char* ObjectName(const CInstance* instance) {
+const char* OwnerObjectName(const CInstance* instance) {
     return instance->m_pObject != nullptr && instance->m_pObject->m_pName != nullptr ? instance->m_pObject->m_pName
                                                                                       : "<undefined>";
 }
-
-float Radians(float degrees) { return degrees * kPhysicsPi / 180.0f; }
 
 // The library body when it may be changed now.
 b2Body* Changeable(PhysicsBody* body) {
@@ -87,7 +85,7 @@ int32_t PhysicsWorld_BindFixture(PhysicsWorld* world, PhysicsFixture* fixture, C
                                  float offsetY) {
     if (fixture->shape == PhysicsShape::None) {
         char text[512];
-        std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", ObjectName(inst));
+        std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", OwnerObjectName(inst));
         Error_Display(text, true);
         return -1;
     }
@@ -108,7 +106,7 @@ int32_t PhysicsWorld_BindFixture(PhysicsWorld* world, PhysicsFixture* fixture, C
     }
 
     const float scale = world->scale;
-    const float a = -Radians(inst->image_angle);
+    const float a = -Physics_Radians(inst->image_angle);
     const float c = std::cos(a), s = std::sin(a);
     const float rx = offsetX * c - offsetY * s;
     const float ry = offsetY * c + offsetX * s;
@@ -227,7 +225,7 @@ void PhysicsBody_SetPosition(PhysicsBody* body, float x, float y) {
 
 void PhysicsBody_SetRotation(PhysicsBody* body, float degrees) {
     b2Body* b = Changeable(body);
-    const float angle = Radians(degrees);
+    const float angle = Physics_Radians(degrees);
     if (b == nullptr || !Physics_Check(std::isfinite(angle), "b2IsValid(angle)")) return;
     b->SetTransform(b->GetPosition(), angle);
     b->SetAwake(true);
@@ -247,7 +245,7 @@ void PhysicsBody_SetLinearVelocity(PhysicsBody* body, float vx, float vy) {
 
 void PhysicsBody_SetAngularVelocity(PhysicsBody* body, float degreesPerSecond) {
     b2Body* b = Changeable(body);
-    const float w = Radians(degreesPerSecond);
+    const float w = Physics_Radians(degreesPerSecond);
     if (b == nullptr || !Physics_Check(std::isfinite(w), "b2IsValid(w)")) return;
     if (b->GetType() != b2_staticBody) {
         if (w * w > 0.0f) b->SetAwake(true);
@@ -400,7 +398,7 @@ bool Physics_TestOverlap(CInstance* self, CInstance* target, float x, float y, f
     PhysicsBody* a = self->m_pPhysicsBody;
     PhysicsBody* b = target->m_pPhysicsBody;
     if (a == nullptr || a->body == nullptr || b == nullptr || b->body == nullptr) return false;
-    const b2Transform pose(b2Vec2(x, y), b2Rot(Radians(degrees)));
+    const b2Transform pose(b2Vec2(x, y), b2Rot(Physics_Radians(degrees)));
     if (!Physics_Check(Physics_IsFinite(pose.p) && std::isfinite(pose.q.s) && std::isfinite(pose.q.c),
                        "xf.p.IsValid()"))
         return false;

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int32_t kJointTableBuckets = 512;
 
-PointerHash<PhysicsJoint>* s_table = nullptr;
-int32_t s_nextId = 1;
+PointerHash<PhysicsJoint>* s_joints = nullptr;
+int32_t s_nextJointId = 1;
 int32_t s_springs = 0;  // records whose joint is a spring (a frequency above 0), in any world
 
 bool HasSpring(PhysicsJointKind kind) {
@@ -23,7 +23,7 @@ bool IsSpring(const PhysicsJoint* record) { return record->frequency > 0.0f && H
 void Unlist(PhysicsJoint* record) {
     if (IsSpring(record)) --s_springs;
     record->joint->GetUserData().pointer = 0;
-    PointerHash_Remove(s_table, record->id);
+    PointerHash_Remove(s_joints, record->id);
     delete record;
 }
 
@@ -48,7 +48,6 @@ void WakeBodies(b2Joint* joint) {
 }
 
 float Degrees(float radians) { return radians * 180.0f / kPhysicsPi; }
-float Radians(float degrees) { return degrees * kPhysicsPi / 180.0f; }
 
 // 1 / update speed for the library's force and torque queries; 0 for an update
 // speed of 0 (no step, no force).
@@ -72,18 +71,18 @@ bool HasMotor(PhysicsJointKind kind) {
 
 PhysicsJoint* PhysicsWorld_CreateJoint(PhysicsWorld* world, const b2JointDef& def, PhysicsJointKind kind) {
     if (!Physics_CheckUnlocked(world->world)) return nullptr;
-    if (s_table == nullptr) s_table = PointerHash_Create<PhysicsJoint>(kJointTableBuckets);
+    if (s_joints == nullptr) s_joints = PointerHash_Create<PhysicsJoint>(kJointTableBuckets);
     auto* record = new PhysicsJoint;
     record->world = world;
     record->joint = world->world->CreateJoint(&def);
-    record->id = s_nextId++;
+    record->id = s_nextJointId++;
     record->kind = kind;
     record->joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(record);
-    PointerHash_Insert(s_table, record->id, record);
+    PointerHash_Insert(s_joints, record->id, record);
     return record;
 }
 
-PhysicsJoint* PhysicsJoint_Find(int32_t id) { return s_table != nullptr ? PointerHash_Find(s_table, id) : nullptr; }
+PhysicsJoint* PhysicsJoint_Find(int32_t id) { return s_joints != nullptr ? PointerHash_Find(s_joints, id) : nullptr; }
 
 void PhysicsJoint_DestroyLibraryJoint(b2Joint* joint) {
     b2World* world = joint->GetBodyA()->GetWorld();
@@ -111,18 +110,18 @@ void PhysicsWorld_ForgetJoints(PhysicsWorld* world) {
 }
 
 void PhysicsJoint_DeleteAll() {
-    if (s_table != nullptr) {
-        PointerHashIterator<PhysicsJoint> it = PointerHash_Begin(s_table);
+    if (s_joints != nullptr) {
+        PointerHashIterator<PhysicsJoint> it = PointerHash_Begin(s_joints);
         for (PhysicsJoint* r = PointerHashIterator_Next(&it); r != nullptr; r = PointerHashIterator_Advance(&it))
             r->joint->GetUserData().pointer = 0;
     }
-    PointerHash_Destroy(s_table, DisposeMode::Delete);
-    s_table = nullptr;
-    s_nextId = 1;
+    PointerHash_Destroy(s_joints, DisposeMode::Delete);
+    s_joints = nullptr;
+    s_nextJointId = 1;
     s_springs = 0;
 }
 
-int32_t PhysicsJoint_Count() { return s_table != nullptr ? s_table->count : 0; }
+int32_t PhysicsJoint_Count() { return s_joints != nullptr ? s_joints->count : 0; }
 
 // --- our layer ---
 
@@ -328,11 +327,11 @@ void PhysicsJoint_SetValue(PhysicsJoint* record, int32_t number, float value) {
             return;
         case kJointLowerAngle:
             if (kind == K::Revolute && Physics_CheckJointValue(value))
-                PhysicsJoint_SetRevoluteLimits(record, Radians(value), record->upper);
+                PhysicsJoint_SetRevoluteLimits(record, Physics_Radians(value), record->upper);
             return;
         case kJointUpperAngle:
             if (kind == K::Revolute && Physics_CheckJointValue(value))
-                PhysicsJoint_SetRevoluteLimits(record, record->lower, Radians(value));
+                PhysicsJoint_SetRevoluteLimits(record, record->lower, Physics_Radians(value));
             return;
         case kJointLimitOn:
             if (kind == K::Revolute) As<b2RevoluteJoint>(j)->EnableLimit(value > 0.5f);

@@ -58,33 +58,35 @@ constexpr int32_t kMaxContactsPerParticle = 32;
 // Cells beyond this stay in the outermost cell (positions far out of any room).
 constexpr float kCellLimit = 1073741824.0f;
 
-struct ParticleContact {
-    int32_t a, b;
-    float weight;
-    b2Vec2 normal;  // from a to b
-    uint32_t flags;
-};
-
 using BodyContact = PhysicsParticleBodyContact;
-
-struct FixtureChild {
-    b2Fixture* fixture;
-    int32_t child;
-};
-
-// A particle in the grid: its cell as one key (the outer axis, then the
-// inner one) and its position. The outer axis is the longer extent of the
-// particles, so a particle that moves to the next cell across the short way
-// passes few others in the sorted order.
-struct Proxy {
-    uint64_t key;
-    b2Vec2 position;
-    int32_t index;
-};
 
 }  // namespace
 
+// The step's working arrays. Their element types are its own members: a type
+// the header declares holds no type of the file's anonymous namespace.
 struct PhysicsParticleScratch {
+    struct ParticleContact {
+        int32_t a, b;
+        float weight;
+        b2Vec2 normal;  // from a to b
+        uint32_t flags;
+    };
+
+    struct FixtureChild {
+        b2Fixture* fixture;
+        int32_t child;
+    };
+
+    // A particle in the grid: its cell as one key (the outer axis, then the
+    // inner one) and its position. The outer axis is the longer extent of the
+    // particles, so a particle that moves to the next cell across the short way
+    // passes few others in the sorted order.
+    struct Proxy {
+        uint64_t key;
+        b2Vec2 position;
+        int32_t index;
+    };
+
     std::vector<Proxy> proxies;  // sorted by key, kept between steps (mostly sorted already)
     bool xOuter = false;         // keys are (column, row) rather than (row, column)
     std::vector<float> weight, accumulation;
@@ -97,6 +99,10 @@ struct PhysicsParticleScratch {
 };
 
 namespace {
+
+using ParticleContact = PhysicsParticleScratch::ParticleContact;
+using FixtureChild = PhysicsParticleScratch::FixtureChild;
+using Proxy = PhysicsParticleScratch::Proxy;
 
 struct Step {
     PhysicsParticleSystem* s;

@@ -25,6 +25,7 @@ class CRunnerContactFilter;
 struct PhysicsParticleSystem;
 
 constexpr float kPhysicsPi = 3.14159274f;
+inline float Physics_Radians(float degrees) { return degrees * kPhysicsPi / 180.0f; }
 constexpr int32_t kPhysicsCategorySlots = 32;
 constexpr int32_t kPhysicsMaxManifolds = 8;
 constexpr int32_t kPhysicsDefaultIterations = 10;

@@ -113,7 +113,7 @@ void ReadBackground(const Reader& r, uint64_t at, const CRoom* room, RoomBackgro
     }
 }
 
-void AppendElement(RoomTemplateLayer* layer, RoomTemplateElement* e) {
+void AppendTemplateElement(RoomTemplateLayer* layer, RoomTemplateElement* e) {
     e->prev = layer->last;
     (layer->last != nullptr ? layer->last->next : layer->first) = e;
     layer->last = e;
@@ -160,7 +160,7 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
             const uint32_t colour = r.U32(body + 40);
             e->background->blend = static_cast<int32_t>(colour & 0xFFFFFFu);
             e->background->alpha = static_cast<float>(static_cast<double>(colour >> 24) / 255.0);
-            AppendElement(layer, e);
+            AppendTemplateElement(layer, e);
             break;
         }
         case kRoomLayerInstances: {
@@ -172,7 +172,7 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
                 auto* e = new RoomTemplateElement;
                 e->kind = kRoomLayerInstances;
                 e->instanceId = r.I32(body + 4 + 4ull * i);
-                AppendElement(layer, e);
+                AppendTemplateElement(layer, e);
             }
             break;
         }
@@ -187,7 +187,7 @@ bool ReadLayer(const Reader& r, uint32_t at, CRoom* room) {
             auto* e = new RoomTemplateElement;
             e->kind = kRoomLayerTiles;
             e->tiles = tiles;
-            AppendElement(layer, e);
+            AppendTemplateElement(layer, e);
             break;
         }
         default:

@@ -42,7 +42,7 @@ void Print(float x, float y, uint32_t outline, uint32_t colour, const char* form
     s_draw->print(x, y, outline, colour, text);
 }
 
-ALint SourceInt(ALuint source, ALenum what) {
+ALint QuerySourceInt(ALuint source, ALenum what) {
     ALint v = 0;
     AlCall(alGetSourcei, source, what, &v);
     return v;
@@ -81,16 +81,16 @@ void Audio_DrawDebugView() {
     const float h = static_cast<float>(s_draw->lineHeight());
     float y = kTop;
     for (uint32_t source : g_Audio.sources) {
-        if (SourceInt(source, AL_SOURCE_STATE) != AL_PLAYING) continue;
-        const ALint queued = SourceInt(source, AL_BUFFERS_QUEUED);
-        const ALint processed = SourceInt(source, AL_BUFFERS_PROCESSED);
-        const ALuint buffer = static_cast<ALuint>(SourceInt(source, AL_BUFFER));
+        if (QuerySourceInt(source, AL_SOURCE_STATE) != AL_PLAYING) continue;
+        const ALint queued = QuerySourceInt(source, AL_BUFFERS_QUEUED);
+        const ALint processed = QuerySourceInt(source, AL_BUFFERS_PROCESSED);
+        const ALuint buffer = static_cast<ALuint>(QuerySourceInt(source, AL_BUFFER));
         const ALint size = BufferInt(buffer, AL_SIZE);
         const ALint bits = BufferInt(buffer, AL_BITS);
         const ALint channels = BufferInt(buffer, AL_CHANNELS);
         ALfloat gain = 0.0f;
         AlCall(alGetSourcef, source, static_cast<ALenum>(AL_GAIN), &gain);
-        const ALint offset = SourceInt(source, AL_SAMPLE_OFFSET);
+        const ALint offset = QuerySourceInt(source, AL_SAMPLE_OFFSET);
         Print(kLeft, y, kSourceOutline, kWhite, "%d", static_cast<int32_t>(source));
         float x = w8 + kLeft;
         Print(x, y, kSourceOutline, kWhite, "%d", static_cast<int32_t>(buffer));
@@ -123,7 +123,7 @@ void Audio_DrawSyncDebug() {
           info.restarts);
     float y = kTop + 2.0f * h;
     float x = kLeft;
-    const ALint offset = SourceInt(info.source, AL_SAMPLE_OFFSET);
+    const ALint offset = QuerySourceInt(info.source, AL_SAMPLE_OFFSET);
     for (size_t b = 0; b < info.queuedBuffers.size(); ++b) {
         s_draw->rect(x, y, kBoxWidth, h, kWhite);
         float marker = 0.0f;
@@ -133,7 +133,7 @@ void Audio_DrawSyncDebug() {
     }
     Print(kLeft, y, kSyncOutline, kWhite, "%d buffers queued", static_cast<int32_t>(info.queuedBuffers.size()));
     y += 2.0f * h;
-    const ALint state = SourceInt(info.source, AL_SOURCE_STATE);
+    const ALint state = QuerySourceInt(info.source, AL_SOURCE_STATE);
     for (size_t slot = 0; slot < info.layers.size(); ++slot) {
         const SyncGroupLayerInfo& row = info.layers[slot];
         uint32_t colour = row.audible ? 0xFF00FF00u : 0xFF0000FFu;

@@ -20,7 +20,7 @@ void (*g_AudioGroupLoaderHook)(AudioAsset* sound) = nullptr;
 namespace {
 
 constexpr const char* kStateNames[] = {"Unloaded", "Loading...", "Loaded", "Unloading..."};
-constexpr const char* kUndefinedName = "<undefined>";
+constexpr const char* kUndefinedGroupName = "<undefined>";
 // A group file: an 8-byte container header, then the AUDO chunk's tag and length, then its body.
 constexpr uint64_t kGroupFileBody = 16;
 
@@ -241,7 +241,7 @@ AudioGroupSoundGuard::~AudioGroupSoundGuard() {
 
 const char* AudioGroup_Name(int32_t index) {
     const AudioGroup* group = Find(index);
-    return group != nullptr ? group->name.c_str() : kUndefinedName;
+    return group != nullptr ? group->name.c_str() : kUndefinedGroupName;
 }
 
 bool AudioGroup_HasNoVoices(int32_t index) {

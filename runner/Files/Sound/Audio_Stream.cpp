@@ -233,7 +233,7 @@ bool FillAndPlay(StreamWorker* w, StreamChannel* ch) {
     return true;
 }
 
-void Start(StreamWorker* w, StreamChannel* ch, bool loop, int32_t ms) {
+void StartChannel(StreamWorker* w, StreamChannel* ch, bool loop, int32_t ms) {
     AudioAsset* sound = ch->sound;
     int32_t opened = -1;
     if (sound != nullptr && sound->streamedFromFile) {
@@ -354,7 +354,8 @@ bool WorkerPass(StreamWorker* w) {
             StopChannel(w, ch);
             if ((c & STREAM_PLAY) == 0) Release(w, ch);
         }
-        if ((c & STREAM_PLAY) != 0) Start(w, ch, (c & STREAM_LOOP) != 0, (c & STREAM_SEEK) != 0 ? ch->seekMs : 0);
+        if ((c & STREAM_PLAY) != 0)
+            StartChannel(w, ch, (c & STREAM_LOOP) != 0, (c & STREAM_SEEK) != 0 ? ch->seekMs : 0);
         else if ((c & STREAM_SEEK) != 0 && (c & STREAM_STOP) == 0) Seek(w, ch, ch->seekMs);
         if (ch->state != IDLE) Service(w, ch);
     }
@@ -478,7 +479,7 @@ namespace {
 // Under the lock the worker cannot start the source between the look at its
 // state and the hold: a pause that comes before the source plays is kept for
 // the start, and a resume drops it.
-void PauseOrResume(int32_t c, bool pause) {
+void PauseOrResumeChannel(int32_t c, bool pause) {
     StreamChannel* ch = nullptr;
     StreamWorker* w = WorkerOf(c, &ch);
     if (w == nullptr) return;
@@ -496,8 +497,8 @@ void PauseOrResume(int32_t c, bool pause) {
 
 }  // namespace
 
-void Stream_Pause(int32_t c) { PauseOrResume(c, true); }
-void Stream_Resume(int32_t c) { PauseOrResume(c, false); }
+void Stream_Pause(int32_t c) { PauseOrResumeChannel(c, true); }
+void Stream_Resume(int32_t c) { PauseOrResumeChannel(c, false); }
 
 bool Stream_InUse(int32_t c) {
     StreamChannel* ch = nullptr;

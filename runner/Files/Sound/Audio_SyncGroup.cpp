@@ -26,7 +26,7 @@ constexpr int32_t kPeriodMs = 16;
 constexpr int32_t kHalfSamples = kSyncBlockBytes / 2;  // 16-bit samples in one block
 constexpr float kSilentGain = 0.01f;
 constexpr int32_t kDefaultRate = 44100;
-constexpr size_t kMessageCapacity = 2048;
+constexpr size_t kGroupMessageCapacity = 2048;
 constexpr int32_t kMaxHoles = 64;  // damaged pages stepped over in one block before the layer counts as broken
 constexpr size_t kTableGrowth = 8;
 
@@ -104,27 +104,27 @@ struct SyncGroup {
 };
 
 std::vector<std::unique_ptr<SyncGroup>> s_groups;
-bool s_manual = false;
+bool s_manualMixing = false;
 
 // Under the group's lock.
-class Locked : public MutexHold {
+class GroupLocked : public MutexHold {
 public:
-    explicit Locked(SyncGroup* g) : MutexHold(&g->lock) {}
+    explicit GroupLocked(SyncGroup* g) : MutexHold(&g->lock) {}
 };
 
-void Message(SyncGroup* g, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Message(SyncGroup* g, const char* format, ...) {
+void GroupMessage(SyncGroup* g, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void GroupMessage(SyncGroup* g, const char* format, ...) {
     char line[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    Locked hold(g);
-    if (g->message.size() < kMessageCapacity)
-        g->message.append(line, std::min(std::strlen(line), kMessageCapacity - g->message.size()));
+    GroupLocked hold(g);
+    if (g->message.size() < kGroupMessageCapacity)
+        g->message.append(line, std::min(std::strlen(line), kGroupMessageCapacity - g->message.size()));
 }
 
-SyncGroup* Find(int32_t id) {
+SyncGroup* FindSyncGroup(int32_t id) {
     if (id < 0 || id >= static_cast<int32_t>(s_groups.size())) return nullptr;
     return s_groups[static_cast<size_t>(id)].get();
 }
@@ -137,7 +137,7 @@ void CloseLayer(SyncGroup* g, Layer* l) {
     if (!l->open) return;
     ov_clear(&l->decoder);
     l->state = LAYER_IDLE;
-    Locked hold(g);
+    GroupLocked hold(g);
     l->blocks = 0;
     l->open = false;
 }
@@ -148,39 +148,39 @@ bool OpenLayer(SyncGroup* g, Layer* l) {
     if (d.fromFile) {
         FILE* file = d.path.empty() ? nullptr : std::fopen(d.path.c_str(), "rb");
         if (file == nullptr) {
-            Message(g, "Could not open Ogg file %s\n", d.path.c_str());
+            GroupMessage(g, "Could not open Ogg file %s\n", d.path.c_str());
             return false;
         }
         opened = ov_open(file, &l->decoder, nullptr, 0);
         if (opened != 0) {
             std::fclose(file);  // the decoder owns the file only once it is open
-            Message(g, "ov_open error %d\n", opened);
+            GroupMessage(g, "ov_open error %d\n", opened);
             return false;
         }
     } else {
         l->memory = OggMemory{d.bytes, d.size, 0};
         opened = d.bytes != nullptr && d.size > 0 ? Ogg_OpenMemory(&l->decoder, &l->memory) : OV_EREAD;
         if (opened != 0) {
-            Message(g, "ov_open_callbacks error %d\n", opened);
+            GroupMessage(g, "ov_open_callbacks error %d\n", opened);
             return false;
         }
     }
     const vorbis_info* info = ov_info(&l->decoder, -1);
     const int64_t total = ov_pcm_total(&l->decoder, -1);
     if (info == nullptr || info->channels < 1 || info->channels > 2 || info->rate <= 0) {
-        Message(g, "ov_open_callbacks error %d\n", OV_EBADHEADER);
+        GroupMessage(g, "ov_open_callbacks error %d\n", OV_EBADHEADER);
         ov_clear(&l->decoder);
         return false;
     }
     if (total <= 0) {  // no length to wrap at: the layer cannot keep step
-        Message(g, "Sync group %d: %s has no length, left out of the mix\n", g->id, d.fileName.c_str());
+        GroupMessage(g, "Sync group %d: %s has no length, left out of the mix\n", g->id, d.fileName.c_str());
         ov_clear(&l->decoder);
         return false;
     }
     l->state = LAYER_LOOPING;
     l->previousGain = l->gainNow;
     l->pcm.assign(2 * static_cast<size_t>(kHalfSamples), 0);
-    Locked hold(g);
+    GroupLocked hold(g);
     l->blocks = 0;
     l->open = true;
     l->total = total;
@@ -203,7 +203,7 @@ int32_t DecodeFrames(SyncGroup* g, Layer* l, int32_t frames) {
         const long n = ov_read(&l->decoder, out + got, wanted - got, &section);
         if (n == OV_HOLE && ++holes <= kMaxHoles) continue;
         if (n < 0) {
-            Message(g, "ov_read error: %d\n", static_cast<int32_t>(n));
+            GroupMessage(g, "ov_read error: %d\n", static_cast<int32_t>(n));
             l->state = LAYER_ENDED;
             break;
         }
@@ -214,7 +214,7 @@ int32_t DecodeFrames(SyncGroup* g, Layer* l, int32_t frames) {
             }
             const int seek = ov_raw_seek(&l->decoder, 0);
             if (seek != 0) {
-                Message(g, "ov_raw_seek error %d\n", seek);
+                GroupMessage(g, "ov_raw_seek error %d\n", seek);
                 l->state = LAYER_ENDED;
                 break;
             }
@@ -254,7 +254,7 @@ void MixBlock(SyncGroup* g) {
         Layer* l = &g->layers[static_cast<size_t>(i)];
         if (!l->open || l->gainNow < kSilentGain) continue;
         {
-            Locked hold(g);
+            GroupLocked hold(g);
             ++l->blocks;
         }
         const int64_t target = g->syncPosition % l->total;
@@ -282,7 +282,7 @@ void Start(SyncGroup* g) {
     Unqueue(g);
     for (Layer& l : g->layers) CloseLayer(g, &l);
     {
-        Locked hold(g);
+        GroupLocked hold(g);
         g->syncPosition = 0;
         g->playedFrames = 0;
     }
@@ -302,7 +302,7 @@ void Start(SyncGroup* g) {
         g->half = b;
         MixBlock(g);
         Upload(g, g->buffers[b]);
-        Locked hold(g);
+        GroupLocked hold(g);
         g->syncPosition += BlockFrames(g);
     }
     AlCall(alSourceQueueBuffers, g->source, 2, g->buffers);
@@ -321,7 +321,7 @@ void Refill(SyncGroup* g) {
         Upload(g, buffer);
         g->half ^= 1;
         {
-            Locked hold(g);
+            GroupLocked hold(g);
             g->playedFrames += BlockFrames(g);
             g->syncPosition += BlockFrames(g);
         }
@@ -329,7 +329,7 @@ void Refill(SyncGroup* g) {
     }
 }
 
-ALint SourceState(const SyncGroup* g) {
+ALint GroupSourceState(const SyncGroup* g) {
     ALint state = 0;
     AlCall(alGetSourcei, g->source, static_cast<ALenum>(AL_SOURCE_STATE), &state);
     return state;
@@ -340,7 +340,7 @@ bool MixerPass(SyncGroup* g) {
     uint8_t major = MAJOR_NONE, minor = MINOR_NONE;
     std::vector<size_t> dropped;
     {
-        Locked hold(g);
+        GroupLocked hold(g);
         if (g->quit) return false;
         major = g->major;
         minor = g->minor;
@@ -361,7 +361,7 @@ bool MixerPass(SyncGroup* g) {
         CloseLayer(g, &g->layers[i]);
         g->layers[i].playingAssigned = false;
         g->layers[i].playing = LayerData{};
-        Locked hold(g);
+        GroupLocked hold(g);
         g->layers[i].drop = false;
     }
     if (major == MAJOR_START) {
@@ -370,17 +370,17 @@ bool MixerPass(SyncGroup* g) {
         Unqueue(g);
         g->mixed = 0;
     } else if (g->mixed > 0) {
-        const ALint state = SourceState(g);
+        const ALint state = GroupSourceState(g);
         if (state == AL_PLAYING) {
             Refill(g);
         } else if (state == AL_STOPPED) {  // it ran dry: refill and start again
             Refill(g);
             AlCall(alSourcePlay, g->source);
-            Locked hold(g);
+            GroupLocked hold(g);
             ++g->restarts;
         }
     }
-    const ALint state = SourceState(g);
+    const ALint state = GroupSourceState(g);
     if (minor == MINOR_PAUSE && state == AL_PLAYING) AlCall(alSourcePause, g->source);
     else if (minor == MINOR_RESUME && state == AL_PAUSED) AlCall(alSourcePlay, g->source);
     return true;
@@ -406,16 +406,16 @@ uint32_t MixerMain(WorkerThread* thread) {
 void PrintMessages(SyncGroup* g) {
     std::string message;
     {
-        Locked hold(g);
+        GroupLocked hold(g);
         message.swap(g->message);
     }
     if (!message.empty()) TraceConsole->Output("%s", message.c_str());
 }
 
-void Destroy(size_t slot) {
+void DestroyGroup(size_t slot) {
     SyncGroup* g = s_groups[slot].get();
     {
-        Locked hold(g);
+        GroupLocked hold(g);
         g->quit = true;
     }
     if (g->threaded) {
@@ -437,9 +437,9 @@ void Destroy(size_t slot) {
 template <typename Change>
 void Request(int32_t id, Change&& change) {
     if (!Audio_IsOn()) return;
-    SyncGroup* g = Find(id);
+    SyncGroup* g = FindSyncGroup(id);
     if (g == nullptr) return;
-    Locked hold(g);
+    GroupLocked hold(g);
     change(g);
 }
 
@@ -479,10 +479,10 @@ int32_t Audio_CreateSyncGroup(bool loops) {
     g->id = static_cast<int32_t>(slot);
     SyncGroup* group = g.get();
     s_groups[slot] = std::move(g);
-    if (!s_manual) {
+    if (!s_manualMixing) {
         if (!group->thread.Start(MixerMain, group)) {
             TraceConsole->Output("Error %d creating ogg thread\n", group->thread.m_errorCode);
-            Destroy(slot);
+            DestroyGroup(slot);
             return -1;
         }
         group->threaded = true;
@@ -491,7 +491,7 @@ int32_t Audio_CreateSyncGroup(bool loops) {
 }
 
 void Audio_DestroySyncGroup(int32_t group) {
-    if (Find(group) != nullptr) Destroy(static_cast<size_t>(group));
+    if (FindSyncGroup(group) != nullptr) DestroyGroup(static_cast<size_t>(group));
 }
 
 int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
@@ -509,7 +509,7 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
         TraceConsole->Output("%s: Audio Group %d is not loaded\n", "audio_play_in_sync_group", sound->group);
         return -1;
     }
-    SyncGroup* g = Find(group);
+    SyncGroup* g = FindSyncGroup(group);
     if (g == nullptr) return -1;
     const int32_t slot = g->soundsAdded;
     if (slot >= static_cast<int32_t>(g->layers.size())) {  // refused: not counted
@@ -520,7 +520,7 @@ int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
     ++g->soundsAdded;
     if (g->sounds.size() <= static_cast<size_t>(slot)) g->sounds.resize(static_cast<size_t>(slot) + 1, nullptr);
     g->sounds[static_cast<size_t>(slot)] = sound;
-    Locked hold(g);
+    GroupLocked hold(g);
     Layer& l = g->layers[static_cast<size_t>(slot)];
     l.data = LayerData{sound->fileName, sound->compressedData, sound->compressedSize, sound->streamedFromFile,
                        sound->resolvedPath, sound->group};
@@ -556,14 +556,14 @@ void Audio_ResumeSyncGroup(int32_t group) {
 
 bool Audio_SyncGroupIsPlaying(int32_t group) {
     if (!Audio_IsOn()) return false;
-    SyncGroup* g = Find(group);
+    SyncGroup* g = FindSyncGroup(group);
     if (g == nullptr) return false;
-    Locked hold(g);
+    GroupLocked hold(g);
     return g->playing;
 }
 
 double Audio_SyncGroupGetTrackPos(int32_t group) {
-    SyncGroup* g = Find(group);
+    SyncGroup* g = FindSyncGroup(group);
     if (g == nullptr || Audio_IsOff()) return -1.0;
     int32_t rate = kDefaultRate;
     AudioAsset* first = g->sounds.empty() ? nullptr : g->sounds[0];
@@ -573,7 +573,7 @@ double Audio_SyncGroupGetTrackPos(int32_t group) {
     }
     ALint offset = 0;
     AlCall(alGetSourcei, g->source, static_cast<ALenum>(AL_SAMPLE_OFFSET), &offset);
-    Locked hold(g);
+    GroupLocked hold(g);
     return static_cast<double>(offset + g->playedFrames) / rate;
 }
 
@@ -582,7 +582,7 @@ void SyncGroup_FramePass() {
         SyncGroup* g = entry.get();
         if (g == nullptr) continue;
         PrintMessages(g);
-        Locked hold(g);
+        GroupLocked hold(g);
         for (size_t i = 0; i < g->sounds.size(); ++i)
             if (g->sounds[i] != nullptr) g->layers[i].gain = g->sounds[i]->gain;
     }
@@ -590,7 +590,7 @@ void SyncGroup_FramePass() {
 
 void SyncGroup_DestroyAll() {
     for (size_t i = 0; i < s_groups.size(); ++i)
-        if (s_groups[i] != nullptr) Destroy(i);
+        if (s_groups[i] != nullptr) DestroyGroup(i);
     s_groups.clear();
 }
 
@@ -600,7 +600,7 @@ void SyncGroup_ReleaseAudioGroup(int32_t audioGroup) {
     for (std::unique_ptr<SyncGroup>& entry : s_groups) {
         SyncGroup* g = entry.get();
         if (g == nullptr) continue;
-        Locked hold(g);
+        GroupLocked hold(g);
         for (size_t i = 0; i < g->layers.size(); ++i) {
             Layer& l = g->layers[i];
             if (!l.assigned || l.data.audioGroup != audioGroup) continue;
@@ -616,7 +616,7 @@ bool SyncGroup_UsesAudioGroup(int32_t audioGroup) {
     for (std::unique_ptr<SyncGroup>& entry : s_groups) {
         SyncGroup* g = entry.get();
         if (g == nullptr) continue;
-        Locked hold(g);
+        GroupLocked hold(g);
         for (const Layer& l : g->layers)
             if (l.drop || (l.assigned && l.data.audioGroup == audioGroup)) return true;
     }
@@ -624,7 +624,7 @@ bool SyncGroup_UsesAudioGroup(int32_t audioGroup) {
 }
 
 bool SyncGroup_GetInfo(int32_t group, SyncGroupInfo* info) {
-    SyncGroup* g = Find(group);
+    SyncGroup* g = FindSyncGroup(group);
     if (g == nullptr) return false;
     *info = SyncGroupInfo{};
     info->id = group;
@@ -634,7 +634,7 @@ bool SyncGroup_GetInfo(int32_t group, SyncGroupInfo* info) {
     AlCall(alGetSourcei, g->source, static_cast<ALenum>(AL_SOURCE_STATE), &state);
     AlCall(alGetSourcei, g->source, static_cast<ALenum>(AL_BUFFERS_QUEUED), &queued);
     const bool hasPlayed = state == AL_PLAYING || state == AL_PAUSED || state == AL_STOPPED;
-    Locked hold(g);
+    GroupLocked hold(g);
     info->restarts = g->restarts;
     for (ALint b = 0; b < queued && b < 2; ++b) info->queuedBuffers.push_back(g->buffers[b]);
     for (int32_t slot = 0; slot < g->soundsAdded; ++slot) {
@@ -655,7 +655,7 @@ bool SyncGroup_GetInfo(int32_t group, SyncGroupInfo* info) {
     return true;
 }
 
-void SyncGroup_SetManualForTests(bool manual) { s_manual = manual; }
+void SyncGroup_SetManualForTests(bool manual) { s_manualMixing = manual; }
 
 void SyncGroup_StepMixers() {
     for (std::unique_ptr<SyncGroup>& g : s_groups)

@@ -35,12 +35,12 @@ ALint State(ALuint source) {
 int32_t FadeFrames(int32_t milliseconds) { return Audio_FadeFrames(milliseconds, Audio_RoomSpeed()); }
 
 // One frame of a fade; its last frame lands on the target itself.
-void FadeStep(float* volume, float step, int32_t* frames, float target) {
+void FadeVolumeStep(float* volume, float step, int32_t* frames, float target) {
     --*frames;
     *volume = std::clamp(*frames > 0 ? *volume + step : target, 0.0f, 1.0f);
 }
 
-bool EndsWith(const std::string& text, const char* ending) {
+bool TextEndsWith(const std::string& text, const char* ending) {
     const std::string e = ending;
     return text.size() >= e.size() && text.compare(text.size() - e.size(), e.size(), e) == 0;
 }
@@ -142,8 +142,8 @@ void SoundHardware_SetMasterVolume(float volume) {
 }
 
 std::string SoundHardware_MidiToMp3(const std::string& name) {
-    if (EndsWith(name, ".mid")) return name.substr(0, name.size() - 4) + ".mp3";
-    if (EndsWith(name, ".midi")) return name.substr(0, name.size() - 5) + ".mp3";
+    if (TextEndsWith(name, ".mid")) return name.substr(0, name.size() - 4) + ".mp3";
+    if (TextEndsWith(name, ".midi")) return name.substr(0, name.size() - 5) + ".mp3";
     return name;
 }
 
@@ -176,13 +176,13 @@ void SoundHardware_Tick() {
         const LegacySoundSlot* slot = SoundLegacy_Slot(i);
         HardwareSound* sound = slot->hardware;
         if (!slot->inUse || sound == nullptr || sound->fadeFrames <= 0) continue;
-        FadeStep(&sound->volume, sound->fadeStep, &sound->fadeFrames, sound->fadeTarget);
+        FadeVolumeStep(&sound->volume, sound->fadeStep, &sound->fadeFrames, sound->fadeTarget);
         for (ALuint source : sound->sources)
             if (State(source) == AL_PLAYING)
                 AlCall(alSourcef, source, static_cast<ALenum>(AL_GAIN), sound->volume * g_SoundHardware.masterVolume);
     }
     if (g_SoundHardware.mp3FadeFrames > 0) {
-        FadeStep(&g_SoundHardware.mp3Volume, g_SoundHardware.mp3FadeStep, &g_SoundHardware.mp3FadeFrames,
+        FadeVolumeStep(&g_SoundHardware.mp3Volume, g_SoundHardware.mp3FadeStep, &g_SoundHardware.mp3FadeFrames,
                  g_SoundHardware.mp3FadeTarget);
         Mp3_SetVolume(g_SoundHardware.mp3Volume);
     }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kUndefinedName = "<undefined>";
+constexpr const char* kUndefinedSoundName = "<undefined>";
 constexpr int32_t kKindMusic = 1;
 constexpr int32_t kKindMediaPlayer = 3;
 
@@ -237,7 +237,7 @@ CSoundAsset* Sound_Get(int32_t index) {
 }
 
 const char* Sound_GetName(int32_t index) {
-    return Sound_Exists(index) ? s_names[static_cast<size_t>(index)].c_str() : kUndefinedName;
+    return Sound_Exists(index) ? s_names[static_cast<size_t>(index)].c_str() : kUndefinedSoundName;
 }
 
 int32_t Sound_Find(const char* name) {

@@ -21,7 +21,7 @@ constexpr int32_t kBuffers = 3;
 constexpr size_t kBlockBytes = 32768;      // one OpenAL buffer of 16-bit PCM
 constexpr int32_t kFeederPeriodMs = 16;
 constexpr size_t kMaxDevices = 64;          // open files at once
-constexpr size_t kMessageCapacity = 4096;
+constexpr size_t kFeederMessageCapacity = 4096;
 constexpr long kResyncLimit = 4096;         // bytes searched for the next frame before the data counts as broken
 
 enum class Mode { Stopped, Starting, Playing, Paused };
@@ -56,29 +56,30 @@ struct Feeder {
 // Made with the first open file and gone with the last close of everything,
 // so a run that never plays an MP3 holds nothing of it.
 std::unique_ptr<Feeder> s_feeder;
-bool s_manual = false;
+bool s_manualFeeding = false;
 
 Feeder& F() { return *s_feeder; }
 
 // Under the feeder's lock.
-class Locked : public MutexHold {
+class FeederLocked : public MutexHold {
 public:
-    Locked() : MutexHold(&F().lock) {}
+    FeederLocked() : MutexHold(&F().lock) {}
 };
 
 // Under the lock.
-void Message(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Message(const char* format, ...) {
+void FeederMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void FeederMessage(const char* format, ...) {
     char line[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
     std::string& m = F().messages;
-    if (m.size() < kMessageCapacity) m.append(line, std::min(std::char_traits<char>::length(line), kMessageCapacity - m.size()));
+    if (m.size() < kFeederMessageCapacity)
+        m.append(line, std::min(std::char_traits<char>::length(line), kFeederMessageCapacity - m.size()));
 }
 
-MediaDevice* Find(const std::string& alias) {
+MediaDevice* FindDevice(const std::string& alias) {
     for (std::unique_ptr<MediaDevice>& d : F().devices)
         if (d->alias == alias) return d.get();
     return nullptr;
@@ -95,7 +96,7 @@ void Rewind(MediaDevice* d) {
     AlCall(alSourcei, d->source, static_cast<ALenum>(AL_BUFFER), 0);
 }
 
-void Destroy(MediaDevice* d, bool deviceAlive) {
+void DestroyDevice(MediaDevice* d, bool deviceAlive) {
     if (deviceAlive) {
         Rewind(d);
         AlCall(alDeleteSources, 1, &d->source);
@@ -131,14 +132,15 @@ size_t Decode(MediaDevice* d) {
         }
         if (r == MPG123_DONE && d->repeat && !restarted) {
             if (mpg123_seek(d->decoder, 0, SEEK_SET) < 0) {
-                Message("mp3 %s: cannot return to the start - %s\n", d->path.c_str(), mpg123_strerror(d->decoder));
+                FeederMessage("mp3 %s: cannot return to the start - %s\n", d->path.c_str(),
+                              mpg123_strerror(d->decoder));
                 d->ended = true;
             }
             restarted = true;
             continue;
         }
         if (r != MPG123_DONE)
-            Message("mp3 %s: decoding stopped - %s\n", d->path.c_str(), mpg123_plain_strerror(r));
+            FeederMessage("mp3 %s: decoding stopped - %s\n", d->path.c_str(), mpg123_plain_strerror(r));
         d->ended = true;
     }
     // Whole sample frames only.
@@ -188,14 +190,14 @@ void Feed(MediaDevice* d) {
 }
 
 void FeederPass() {
-    Locked hold;
+    FeederLocked hold;
     for (std::unique_ptr<MediaDevice>& d : F().devices) Feed(d.get());
 }
 
 uint32_t FeederMain(WorkerThread* thread) {
     while (!thread->StopRequested()) {
         {
-            Locked hold;
+            FeederLocked hold;
             if (F().quit) break;
         }
         const int64_t begin = Timing_Time();
@@ -209,9 +211,9 @@ uint32_t FeederMain(WorkerThread* thread) {
 // Starts the feeder thread on the first open file.
 bool StartFeeder() {
     Feeder& f = F();
-    if (s_manual || f.threadStarted) return true;
+    if (s_manualFeeding || f.threadStarted) return true;
     {
-        Locked hold;
+        FeederLocked hold;
         f.quit = false;
     }
     if (!f.thread.Start(FeederMain, nullptr)) {
@@ -226,7 +228,7 @@ void StopFeeder() {
     Feeder& f = F();
     if (!f.threadStarted) return;
     {
-        Locked hold;
+        FeederLocked hold;
         f.quit = true;
     }
     f.thread.RequestStop();
@@ -258,8 +260,8 @@ mpg123_handle* OpenDecoder(const std::string& path, long* rate, int* channels) {
 template <typename Action>
 uint32_t WithDevice(const std::string& alias, Action&& action) {
     if (s_feeder == nullptr) return MCI_ERROR_INVALID_DEVICE;
-    Locked hold;
-    MediaDevice* d = Find(alias);
+    FeederLocked hold;
+    MediaDevice* d = FindDevice(alias);
     if (d == nullptr) return MCI_ERROR_INVALID_DEVICE;
     return action(d);
 }
@@ -270,8 +272,8 @@ uint32_t MciMedia_Open(const std::string& alias, const std::string& path) {
     if (!AlDevice_IsOpen()) return MCI_ERROR_NOT_READY;
     if (s_feeder == nullptr) s_feeder = std::make_unique<Feeder>();
     {
-        Locked hold;
-        if (Find(alias) != nullptr) return MCI_ERROR_DUPLICATE_ALIAS;
+        FeederLocked hold;
+        if (FindDevice(alias) != nullptr) return MCI_ERROR_DUPLICATE_ALIAS;
         if (F().devices.size() >= kMaxDevices) return MCI_ERROR_TOO_MANY_DEVICES;
     }
     if (!Support_FileExists(path.c_str())) return MCI_ERROR_FILE_NOT_FOUND;
@@ -289,32 +291,32 @@ uint32_t MciMedia_Open(const std::string& alias, const std::string& path) {
     AlCall(alGenSources, 1, &d->source);
     AlCall(alGenBuffers, kBuffers, d->buffers);
     if (AlCall(alGetError) != AL_NO_ERROR || d->source == 0) {
-        Destroy(d.get(), true);
+        DestroyDevice(d.get(), true);
         return MCI_ERROR_NOT_READY;
     }
     AlCall(alSourcei, d->source, static_cast<ALenum>(AL_SOURCE_RELATIVE), AL_TRUE);
     if (!StartFeeder()) {
-        Destroy(d.get(), true);
+        DestroyDevice(d.get(), true);
         return MCI_ERROR_NOT_READY;
     }
-    Locked hold;
+    FeederLocked hold;
     F().devices.push_back(std::move(d));
     return MCI_OK;
 }
 
 bool MciMedia_IsOpen(const std::string& alias) {
     if (s_feeder == nullptr) return false;
-    Locked hold;
-    return Find(alias) != nullptr;
+    FeederLocked hold;
+    return FindDevice(alias) != nullptr;
 }
 
 uint32_t MciMedia_Close(const std::string& alias) {
     if (s_feeder == nullptr) return MCI_ERROR_INVALID_DEVICE;
-    Locked hold;
+    FeederLocked hold;
     std::vector<std::unique_ptr<MediaDevice>>& all = F().devices;
     for (size_t i = 0; i < all.size(); ++i) {
         if (all[i]->alias != alias) continue;
-        Destroy(all[i].get(), AlDevice_IsOpen());
+        DestroyDevice(all[i].get(), AlDevice_IsOpen());
         all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
         return MCI_OK;
     }
@@ -394,7 +396,7 @@ void MciMedia_FramePass() {
     if (s_feeder == nullptr) return;
     std::string messages;
     {
-        Locked hold;
+        FeederLocked hold;
         messages.swap(F().messages);
     }
     if (!messages.empty()) TraceConsole->Output("%s", messages.c_str());
@@ -408,8 +410,8 @@ void CloseEverything(bool deviceAlive) {
     StopFeeder();
     MciMedia_FramePass();
     {
-        Locked hold;
-        for (std::unique_ptr<MediaDevice>& d : F().devices) Destroy(d.get(), deviceAlive);
+        FeederLocked hold;
+        for (std::unique_ptr<MediaDevice>& d : F().devices) DestroyDevice(d.get(), deviceAlive);
         F().devices.clear();
     }
     s_feeder.reset();
@@ -421,7 +423,7 @@ void MciMedia_CloseAll() { CloseEverything(AlDevice_IsOpen()); }
 
 void MciMedia_ForgetDevice() { CloseEverything(false); }
 
-void MciMedia_SetManualForTests(bool manual) { s_manual = manual; }
+void MciMedia_SetManualForTests(bool manual) { s_manualFeeding = manual; }
 
 void MciMedia_StepFeeder() {
     if (s_feeder != nullptr && !F().threadStarted) FeederPass();  // never beside the feeder's own thread
@@ -429,7 +431,7 @@ void MciMedia_StepFeeder() {
 
 uint32_t MciMedia_SourceForTests(const std::string& alias) {
     if (s_feeder == nullptr) return 0;
-    Locked hold;
-    const MediaDevice* d = Find(alias);
+    FeederLocked hold;
+    const MediaDevice* d = FindDevice(alias);
     return d != nullptr ? d->source : 0;
 }

@@ -20,7 +20,7 @@ bool Send(const std::string& command, std::string* reply, const char* line, cons
     return false;
 }
 
-std::string Mode() {
+std::string MediaFileMode() {
     std::string reply;
     Send(Mci_Format("status MediaFile%d mode", s_counter), &reply, "error getting mp3 status - %s\n", nullptr);
     return reply;
@@ -48,11 +48,11 @@ void Mp3_Play(const char* name, bool loop) {
          "error playing file for %s - %s\n", p);
 }
 
-bool Mp3_IsPlaying() { return strcasecmp(Mode().c_str(), "playing") == 0; }
+bool Mp3_IsPlaying() { return strcasecmp(MediaFileMode().c_str(), "playing") == 0; }
 
 void Mp3_Stop() {
     if (s_counter == 0 || !s_open) return;
-    const std::string mode = Mode();
+    const std::string mode = MediaFileMode();
     if (strcasecmp(mode.c_str(), "playing") == 0 || strcasecmp(mode.c_str(), "paused") == 0) {
         Send(Mci_Format("seek MediaFile%d to start", s_counter), nullptr, "error stopping mp3 file seeking - %s\n",
              nullptr);

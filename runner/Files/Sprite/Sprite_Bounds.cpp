@@ -9,7 +9,7 @@
 namespace {
 
 // One origin-to-corner distance from single-precision squares, rounded up.
-double CornerDistance(int64_t dx, int64_t dy) {
+double CornerDistanceCeil(int64_t dx, int64_t dy) {
     const float fx = static_cast<float>(dx), fy = static_cast<float>(dy);
     return std::ceil(static_cast<double>(std::sqrt(fx * fx + fy * fy)));
 }
@@ -18,8 +18,8 @@ double CornerDistance(int64_t dx, int64_t dy) {
 
 int32_t CSprite::BoundingRadius(int32_t originX, int32_t originY, int32_t width, int32_t height) {
     const int64_t ox = originX, oy = originY, w = width, h = height;
-    const double radius = std::max({CornerDistance(ox, oy), CornerDistance(w - ox, oy), CornerDistance(ox, h - oy),
-                                    CornerDistance(w - ox, h - oy)});
+    const double radius = std::max({CornerDistanceCeil(ox, oy), CornerDistanceCeil(w - ox, oy),
+                                    CornerDistanceCeil(ox, h - oy), CornerDistanceCeil(w - ox, h - oy)});
     return radius >= 2147483647.0 ? INT32_MAX : static_cast<int32_t>(radius);
 }
 

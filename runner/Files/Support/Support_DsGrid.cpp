@@ -23,7 +23,7 @@ int32_t ClampToInt(double d, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(d);
 }
 
-const char* TextOrEmpty(const ScriptValue* v) {
+const char* CellTextOrEmpty(const ScriptValue* v) {
     const char* text = ScriptValue_GetText(v);
     return text != nullptr ? text : "";
 }
@@ -43,7 +43,7 @@ struct Extreme {
         if (cell->kind == VALUE_REAL) {
             c = cell->real > candidate->real ? 1 : (cell->real < candidate->real ? -1 : 0);
         } else if (cell->kind == VALUE_STRING) {
-            const int s = std::strcmp(TextOrEmpty(cell), TextOrEmpty(candidate));
+            const int s = std::strcmp(CellTextOrEmpty(cell), CellTextOrEmpty(candidate));
             c = s > 0 ? 1 : (s < 0 ? -1 : 0);
         }
         if (c == sign) candidate = cell;
@@ -150,7 +150,7 @@ void CDS_Grid::CellOp(int32_t op, ScriptValue* cell, const ScriptValue* value) {
                 cell->real += value->real;
             } else if (cell->kind == VALUE_STRING && value->kind == VALUE_STRING) {
                 // The joined text is kept whole, however long.
-                char* joined = VM_ConcatText(TextOrEmpty(cell), TextOrEmpty(value));
+                char* joined = VM_ConcatText(CellTextOrEmpty(cell), CellTextOrEmpty(value));
                 ScriptValue_SetString(cell, joined);
                 MemoryManager_Free(joined);
             } else {

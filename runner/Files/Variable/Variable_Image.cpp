@@ -5,7 +5,7 @@
 
 namespace {
 
-bool GetSingle(CInstance* self, float CInstance::*field, ScriptValue* value) {
+bool GetImageSingle(CInstance* self, float CInstance::*field, ScriptValue* value) {
     if (self == nullptr) return false;
     return Variable_ResultReal(value, static_cast<double>(self->*field));
 }
@@ -43,7 +43,7 @@ VARIABLE_ACCESSOR(SV_SpriteIndex) {
     self->SetSprite(Variable_ArgIntSingle(value));
     return true;
 }
-VARIABLE_ACCESSOR(GV_ImageIndex) { return GetSingle(self, &CInstance::image_index, value); }
+VARIABLE_ACCESSOR(GV_ImageIndex) { return GetImageSingle(self, &CInstance::image_index, value); }
 VARIABLE_ACCESSOR(SV_ImageIndex) {
     if (self == nullptr) return false;
     self->image_index = Variable_ArgSingle(value);  // no wrapping
@@ -84,25 +84,25 @@ VARIABLE_ACCESSOR(GV_SpriteYOffset) {
 
 // --- image transform and colour ---
 
-VARIABLE_ACCESSOR(GV_ImageXScale) { return GetSingle(self, &CInstance::image_xscale, value); }
+VARIABLE_ACCESSOR(GV_ImageXScale) { return GetImageSingle(self, &CInstance::image_xscale, value); }
 VARIABLE_ACCESSOR(SV_ImageXScale) {
     if (self == nullptr) return false;
     self->SetImageXScale(Variable_ArgSingle(value));
     return true;
 }
-VARIABLE_ACCESSOR(GV_ImageYScale) { return GetSingle(self, &CInstance::image_yscale, value); }
+VARIABLE_ACCESSOR(GV_ImageYScale) { return GetImageSingle(self, &CInstance::image_yscale, value); }
 VARIABLE_ACCESSOR(SV_ImageYScale) {
     if (self == nullptr) return false;
     self->SetImageYScale(Variable_ArgSingle(value));
     return true;
 }
-VARIABLE_ACCESSOR(GV_ImageAngle) { return GetSingle(self, &CInstance::image_angle, value); }
+VARIABLE_ACCESSOR(GV_ImageAngle) { return GetImageSingle(self, &CInstance::image_angle, value); }
 VARIABLE_ACCESSOR(SV_ImageAngle) {
     if (self == nullptr) return false;
     self->SetImageAngle(Variable_ArgSingle(value));  // no wrapping
     return true;
 }
-VARIABLE_ACCESSOR(GV_ImageAlpha) { return GetSingle(self, &CInstance::image_alpha, value); }
+VARIABLE_ACCESSOR(GV_ImageAlpha) { return GetImageSingle(self, &CInstance::image_alpha, value); }
 VARIABLE_ACCESSOR(SV_ImageAlpha) {
     if (self == nullptr) return false;
     self->image_alpha = Variable_ArgSingle(value);  // no clamping
@@ -118,7 +118,7 @@ VARIABLE_ACCESSOR(SV_ImageBlend) {
     self->image_blend = Variable_ArgIntSingle(value);
     return true;
 }
-VARIABLE_ACCESSOR(GV_ImageSpeed) { return GetSingle(self, &CInstance::image_speed, value); }
+VARIABLE_ACCESSOR(GV_ImageSpeed) { return GetImageSingle(self, &CInstance::image_speed, value); }
 VARIABLE_ACCESSOR(SV_ImageSpeed) {
     if (self == nullptr) return false;
     self->image_speed = Variable_ArgSingle(value);

@@ -23,11 +23,11 @@ RoomView* ViewSlot(int32_t index) {
 
 // Field readers and writers of a slot record, by field type.
 template <typename Slot>
-bool GetSingle(Slot* slot, float Slot::*field, ScriptValue* value) {
+bool GetSlotSingle(Slot* slot, float Slot::*field, ScriptValue* value) {
     return Variable_ResultReal(value, slot != nullptr ? static_cast<double>(slot->*field) : 0.0);
 }
 template <typename Slot>
-bool SetSingle(Slot* slot, float Slot::*field, const ScriptValue* value) {
+bool SetSlotSingle(Slot* slot, float Slot::*field, const ScriptValue* value) {
     if (slot != nullptr) slot->*field = Variable_ArgSingle(value);
     return true;
 }
@@ -41,11 +41,11 @@ bool SetInt(Slot* slot, int32_t Slot::*field, const ScriptValue* value) {
     return true;
 }
 template <typename Slot>
-bool GetFlag(Slot* slot, uint8_t Slot::*field, ScriptValue* value) {
+bool GetSlotFlag(Slot* slot, uint8_t Slot::*field, ScriptValue* value) {
     return Variable_ResultReal(value, slot != nullptr && slot->*field != 0 ? 1.0 : 0.0);
 }
 template <typename Slot>
-bool SetFlag(Slot* slot, uint8_t Slot::*field, const ScriptValue* value) {
+bool SetSlotFlag(Slot* slot, uint8_t Slot::*field, const ScriptValue* value) {
     if (slot != nullptr) slot->*field = Variable_RuleAtLeastOne(value) ? 1 : 0;
     return true;
 }
@@ -89,53 +89,53 @@ VARIABLE_ACCESSOR(GV_ViewCurrent) { return Variable_ResultReal(value, g_RunState
 
 // --- background slots ---
 
-VARIABLE_ACCESSOR(GV_BackgroundVisible) { return GetFlag(BackgroundSlot(index), &RoomBackground::visible, value); }
-VARIABLE_ACCESSOR(SV_BackgroundVisible) { return SetFlag(BackgroundSlot(index), &RoomBackground::visible, value); }
+VARIABLE_ACCESSOR(GV_BackgroundVisible) { return GetSlotFlag(BackgroundSlot(index), &RoomBackground::visible, value); }
+VARIABLE_ACCESSOR(SV_BackgroundVisible) { return SetSlotFlag(BackgroundSlot(index), &RoomBackground::visible, value); }
 VARIABLE_ACCESSOR(GV_BackgroundForeground) {
-    return GetFlag(BackgroundSlot(index), &RoomBackground::foreground, value);
+    return GetSlotFlag(BackgroundSlot(index), &RoomBackground::foreground, value);
 }
 VARIABLE_ACCESSOR(SV_BackgroundForeground) {
-    return SetFlag(BackgroundSlot(index), &RoomBackground::foreground, value);
+    return SetSlotFlag(BackgroundSlot(index), &RoomBackground::foreground, value);
 }
 // No check that the background exists.
 VARIABLE_ACCESSOR(GV_BackgroundIndex) { return GetInt(BackgroundSlot(index), &RoomBackground::index, value); }
 VARIABLE_ACCESSOR(SV_BackgroundIndex) { return SetInt(BackgroundSlot(index), &RoomBackground::index, value); }
-VARIABLE_ACCESSOR(GV_BackgroundX) { return GetSingle(BackgroundSlot(index), &RoomBackground::x, value); }
-VARIABLE_ACCESSOR(SV_BackgroundX) { return SetSingle(BackgroundSlot(index), &RoomBackground::x, value); }
-VARIABLE_ACCESSOR(GV_BackgroundY) { return GetSingle(BackgroundSlot(index), &RoomBackground::y, value); }
-VARIABLE_ACCESSOR(SV_BackgroundY) { return SetSingle(BackgroundSlot(index), &RoomBackground::y, value); }
+VARIABLE_ACCESSOR(GV_BackgroundX) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::x, value); }
+VARIABLE_ACCESSOR(SV_BackgroundX) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::x, value); }
+VARIABLE_ACCESSOR(GV_BackgroundY) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::y, value); }
+VARIABLE_ACCESSOR(SV_BackgroundY) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::y, value); }
 VARIABLE_ACCESSOR(GV_BackgroundWidth) { return GetBackgroundSize(index, false, value); }
 VARIABLE_ACCESSOR(GV_BackgroundHeight) { return GetBackgroundSize(index, true, value); }
-VARIABLE_ACCESSOR(GV_BackgroundHTiled) { return GetFlag(BackgroundSlot(index), &RoomBackground::htiled, value); }
-VARIABLE_ACCESSOR(SV_BackgroundHTiled) { return SetFlag(BackgroundSlot(index), &RoomBackground::htiled, value); }
-VARIABLE_ACCESSOR(GV_BackgroundVTiled) { return GetFlag(BackgroundSlot(index), &RoomBackground::vtiled, value); }
-VARIABLE_ACCESSOR(SV_BackgroundVTiled) { return SetFlag(BackgroundSlot(index), &RoomBackground::vtiled, value); }
-VARIABLE_ACCESSOR(GV_BackgroundXScale) { return GetSingle(BackgroundSlot(index), &RoomBackground::xscale, value); }
-VARIABLE_ACCESSOR(SV_BackgroundXScale) { return SetSingle(BackgroundSlot(index), &RoomBackground::xscale, value); }
-VARIABLE_ACCESSOR(GV_BackgroundYScale) { return GetSingle(BackgroundSlot(index), &RoomBackground::yscale, value); }
-VARIABLE_ACCESSOR(SV_BackgroundYScale) { return SetSingle(BackgroundSlot(index), &RoomBackground::yscale, value); }
-VARIABLE_ACCESSOR(GV_BackgroundHSpeed) { return GetSingle(BackgroundSlot(index), &RoomBackground::hspeed, value); }
-VARIABLE_ACCESSOR(SV_BackgroundHSpeed) { return SetSingle(BackgroundSlot(index), &RoomBackground::hspeed, value); }
-VARIABLE_ACCESSOR(GV_BackgroundVSpeed) { return GetSingle(BackgroundSlot(index), &RoomBackground::vspeed, value); }
-VARIABLE_ACCESSOR(SV_BackgroundVSpeed) { return SetSingle(BackgroundSlot(index), &RoomBackground::vspeed, value); }
+VARIABLE_ACCESSOR(GV_BackgroundHTiled) { return GetSlotFlag(BackgroundSlot(index), &RoomBackground::htiled, value); }
+VARIABLE_ACCESSOR(SV_BackgroundHTiled) { return SetSlotFlag(BackgroundSlot(index), &RoomBackground::htiled, value); }
+VARIABLE_ACCESSOR(GV_BackgroundVTiled) { return GetSlotFlag(BackgroundSlot(index), &RoomBackground::vtiled, value); }
+VARIABLE_ACCESSOR(SV_BackgroundVTiled) { return SetSlotFlag(BackgroundSlot(index), &RoomBackground::vtiled, value); }
+VARIABLE_ACCESSOR(GV_BackgroundXScale) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::xscale, value); }
+VARIABLE_ACCESSOR(SV_BackgroundXScale) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::xscale, value); }
+VARIABLE_ACCESSOR(GV_BackgroundYScale) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::yscale, value); }
+VARIABLE_ACCESSOR(SV_BackgroundYScale) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::yscale, value); }
+VARIABLE_ACCESSOR(GV_BackgroundHSpeed) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::hspeed, value); }
+VARIABLE_ACCESSOR(SV_BackgroundHSpeed) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::hspeed, value); }
+VARIABLE_ACCESSOR(GV_BackgroundVSpeed) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::vspeed, value); }
+VARIABLE_ACCESSOR(SV_BackgroundVSpeed) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::vspeed, value); }
 // Unlike the room colour, the slot's blend colour reads signed.
 VARIABLE_ACCESSOR(GV_BackgroundBlend) { return GetInt(BackgroundSlot(index), &RoomBackground::blend, value); }
 VARIABLE_ACCESSOR(SV_BackgroundBlend) { return SetInt(BackgroundSlot(index), &RoomBackground::blend, value); }
-VARIABLE_ACCESSOR(GV_BackgroundAlpha) { return GetSingle(BackgroundSlot(index), &RoomBackground::alpha, value); }
-VARIABLE_ACCESSOR(SV_BackgroundAlpha) { return SetSingle(BackgroundSlot(index), &RoomBackground::alpha, value); }
+VARIABLE_ACCESSOR(GV_BackgroundAlpha) { return GetSlotSingle(BackgroundSlot(index), &RoomBackground::alpha, value); }
+VARIABLE_ACCESSOR(SV_BackgroundAlpha) { return SetSlotSingle(BackgroundSlot(index), &RoomBackground::alpha, value); }
 
 // --- view slots ---
 
-VARIABLE_ACCESSOR(GV_ViewVisible) { return GetFlag(ViewSlot(index), &RoomView::visible, value); }
-VARIABLE_ACCESSOR(SV_ViewVisible) { return SetFlag(ViewSlot(index), &RoomView::visible, value); }
-VARIABLE_ACCESSOR(GV_ViewXView) { return GetSingle(ViewSlot(index), &RoomView::xview, value); }
-VARIABLE_ACCESSOR(SV_ViewXView) { return SetSingle(ViewSlot(index), &RoomView::xview, value); }
-VARIABLE_ACCESSOR(GV_ViewYView) { return GetSingle(ViewSlot(index), &RoomView::yview, value); }
-VARIABLE_ACCESSOR(SV_ViewYView) { return SetSingle(ViewSlot(index), &RoomView::yview, value); }
-VARIABLE_ACCESSOR(GV_ViewWView) { return GetSingle(ViewSlot(index), &RoomView::wview, value); }
-VARIABLE_ACCESSOR(SV_ViewWView) { return SetSingle(ViewSlot(index), &RoomView::wview, value); }
-VARIABLE_ACCESSOR(GV_ViewHView) { return GetSingle(ViewSlot(index), &RoomView::hview, value); }
-VARIABLE_ACCESSOR(SV_ViewHView) { return SetSingle(ViewSlot(index), &RoomView::hview, value); }
+VARIABLE_ACCESSOR(GV_ViewVisible) { return GetSlotFlag(ViewSlot(index), &RoomView::visible, value); }
+VARIABLE_ACCESSOR(SV_ViewVisible) { return SetSlotFlag(ViewSlot(index), &RoomView::visible, value); }
+VARIABLE_ACCESSOR(GV_ViewXView) { return GetSlotSingle(ViewSlot(index), &RoomView::xview, value); }
+VARIABLE_ACCESSOR(SV_ViewXView) { return SetSlotSingle(ViewSlot(index), &RoomView::xview, value); }
+VARIABLE_ACCESSOR(GV_ViewYView) { return GetSlotSingle(ViewSlot(index), &RoomView::yview, value); }
+VARIABLE_ACCESSOR(SV_ViewYView) { return SetSlotSingle(ViewSlot(index), &RoomView::yview, value); }
+VARIABLE_ACCESSOR(GV_ViewWView) { return GetSlotSingle(ViewSlot(index), &RoomView::wview, value); }
+VARIABLE_ACCESSOR(SV_ViewWView) { return SetSlotSingle(ViewSlot(index), &RoomView::wview, value); }
+VARIABLE_ACCESSOR(GV_ViewHView) { return GetSlotSingle(ViewSlot(index), &RoomView::hview, value); }
+VARIABLE_ACCESSOR(SV_ViewHView) { return SetSlotSingle(ViewSlot(index), &RoomView::hview, value); }
 VARIABLE_ACCESSOR(GV_ViewXPort) { return GetInt(ViewSlot(index), &RoomView::xport, value); }
 VARIABLE_ACCESSOR(SV_ViewXPort) { return SetInt(ViewSlot(index), &RoomView::xport, value); }
 VARIABLE_ACCESSOR(GV_ViewYPort) { return GetInt(ViewSlot(index), &RoomView::yport, value); }
@@ -144,8 +144,8 @@ VARIABLE_ACCESSOR(GV_ViewWPort) { return GetInt(ViewSlot(index), &RoomView::wpor
 VARIABLE_ACCESSOR(SV_ViewWPort) { return SetInt(ViewSlot(index), &RoomView::wport, value); }
 VARIABLE_ACCESSOR(GV_ViewHPort) { return GetInt(ViewSlot(index), &RoomView::hport, value); }
 VARIABLE_ACCESSOR(SV_ViewHPort) { return SetInt(ViewSlot(index), &RoomView::hport, value); }
-VARIABLE_ACCESSOR(GV_ViewAngle) { return GetSingle(ViewSlot(index), &RoomView::angle, value); }
-VARIABLE_ACCESSOR(SV_ViewAngle) { return SetSingle(ViewSlot(index), &RoomView::angle, value); }  // no wrapping
+VARIABLE_ACCESSOR(GV_ViewAngle) { return GetSlotSingle(ViewSlot(index), &RoomView::angle, value); }
+VARIABLE_ACCESSOR(SV_ViewAngle) { return SetSlotSingle(ViewSlot(index), &RoomView::angle, value); }  // no wrapping
 VARIABLE_ACCESSOR(GV_ViewHBorder) { return GetInt(ViewSlot(index), &RoomView::hborder, value); }
 VARIABLE_ACCESSOR(SV_ViewHBorder) { return SetInt(ViewSlot(index), &RoomView::hborder, value); }
 VARIABLE_ACCESSOR(GV_ViewVBorder) { return GetInt(ViewSlot(index), &RoomView::vborder, value); }

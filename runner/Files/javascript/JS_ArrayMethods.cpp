@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr uint32_t kMethodFlags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
-
 // --- helpers ---
 
 struct IndexName {
@@ -75,7 +73,7 @@ bool Present(VxObjectBase* o, int64_t k) {
     return v.v.Kind() != VALUE_UNSET;
 }
 void Put(VxObjectBase* o, int64_t k, const ScriptValue* value) { JS_Put(o, value, IndexName(k).text, false); }
-void Delete(VxObjectBase* o, int64_t k) {
+void DeleteElement(VxObjectBase* o, int64_t k) {
     Local answer;
     JS_DeleteDefault(o, &answer.v, IndexName(k).text, true);
 }
@@ -91,7 +89,7 @@ void Move(VxObjectBase* o, int64_t from, int64_t to) {
         Get(o, from, &v.v);
         Put(o, to, &v.v);
     } else {
-        Delete(o, to);
+        DeleteElement(o, to);
     }
 }
 
@@ -102,7 +100,7 @@ void DefineElement(VxObjectBase* array, int64_t n, const ScriptValue* value) {
     JS_DefineOwnProperty(array, IndexName(n).text, &d, false);
 }
 
-VxObjectBase* NewArray(ScriptValue* result, int32_t n) {
+VxObjectBase* NewArrayObject(ScriptValue* result, int32_t n) {
     JS_CreateArrayObject(result, nullptr, nullptr, n, nullptr);
     return result->obj;
 }
@@ -199,7 +197,7 @@ void ArrayPop(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptV
     int64_t len = 0;
     if (o == nullptr || !LengthOf(o, &len) || len == 0) return;
     Get(o, len - 1, result);
-    Delete(o, len - 1);
+    DeleteElement(o, len - 1);
     PutLength(o, len - 1);
 }
 
@@ -225,12 +223,12 @@ void ArrayReverse(ScriptValue* result, CInstance* self, CInstance*, int32_t, Scr
         if (lowerPresent) {
             Put(o, upper, &lowerValue.v);
             if (!upperPresent)
-                Delete(o, lower);
+                DeleteElement(o, lower);
             else
                 Put(o, lower, &upperValue.v);
         } else if (upperPresent) {
             Put(o, lower, &upperValue.v);
-            Delete(o, upper);
+            DeleteElement(o, upper);
         }
     }
     JS_SetObject(result, o);
@@ -246,7 +244,7 @@ void ArrayShift(ScriptValue* result, CInstance* self, CInstance*, int32_t, Scrip
         if (!Pass()) return;
         Move(o, k, k - 1);
     }
-    Delete(o, len - 1);
+    DeleteElement(o, len - 1);
     PutLength(o, len - 1);
 }
 
@@ -259,7 +257,7 @@ void ArraySlice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, 
     // Made with a hole per index in range, so a hole inside it stays one.
     if (!JS_ElementCountAllowed(e - s) || !Spend(e - s)) return;
     Local a;
-    VxObjectBase* array = NewArray(&a.v, e > s ? static_cast<int32_t>(e - s) : 0);
+    VxObjectBase* array = NewArrayObject(&a.v, e > s ? static_cast<int32_t>(e - s) : 0);
     for (int64_t k = s, n = 0; k < e && Pass(); ++k, ++n) {
         if (!Present(o, k)) continue;
         Local v;
@@ -279,7 +277,7 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
     if (!JS_ElementCountAllowed(d) || !Spend(len)) return;
     Local a;
-    VxObjectBase* removed = NewArray(&a.v, static_cast<int32_t>(d));
+    VxObjectBase* removed = NewArrayObject(&a.v, static_cast<int32_t>(d));
     for (int64_t i = 0; i < d && Pass(); ++i) {
         if (!Present(o, s + i)) continue;
         Local v;
@@ -289,7 +287,7 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
     const int64_t m = argc > 2 ? argc - 2 : 0;
     if (m < d) {
         for (int64_t k = s; k < len - d && Pass(); ++k) Move(o, k + d, k + m);
-        for (int64_t k = len; k > len - d + m && Pass(); --k) Delete(o, k - 1);
+        for (int64_t k = len; k > len - d + m && Pass(); --k) DeleteElement(o, k - 1);
     } else if (m > d) {
         for (int64_t k = len - d; k > s && Pass(); --k) Move(o, k + d - 1, k + m - 1);
     }
@@ -302,7 +300,7 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
 
 void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     Local a;
-    VxObjectBase* array = NewArray(&a.v, 0);
+    VxObjectBase* array = NewArrayObject(&a.v, 0);
     VxObjectBase* target = JS_ElementStore(array);
     int32_t next = 0;
     const ScriptValue thisValue = JS_ObjectValue(ArrayThis(self));
@@ -458,7 +456,7 @@ void Walker(Walk w, ScriptValue* result, CInstance* self, int32_t argc, ScriptVa
     const int64_t n = StoreCount(o);
     Local out;
     VxObjectBase* made = nullptr;
-    if (w == Walk::Map || w == Walk::Filter) made = NewArray(&out.v, 0);
+    if (w == Walk::Map || w == Walk::Filter) made = NewArrayObject(&out.v, 0);
     if (w == Walk::Every) out.v = ScriptValue_Bool(true);
     if (w == Walk::Some) out.v = ScriptValue_Bool(false);
     if (w == Walk::ForEach) out.v = ScriptValue_Undefined();
@@ -532,7 +530,7 @@ void ArrayReduceRight(ScriptValue* r, CInstance* s, CInstance*, int32_t c, Scrip
     Reducer(Walk::ReduceRight, r, s, c, a);
 }
 
-const JSMethodEntry kMethods[] = {
+const JSMethodEntry kArrayMethods[] = {
     {"toString", JS_Array_toString, 0},               // ()
     {"toLocaleString", ArrayToLocaleString, 0},       // ()
     {"concat", ArrayConcat, 1},                       // (items ...)
@@ -555,7 +553,7 @@ const JSMethodEntry kMethods[] = {
     {"reduce", ArrayReduce, 1},                       // (callback, initialValue)
     {"reduceRight", ArrayReduceRight, 1},             // (callback, initialValue)
 };
-static_assert(sizeof kMethods / sizeof kMethods[0] == 21);
+static_assert(sizeof kArrayMethods / sizeof kArrayMethods[0] == 21);
 
 void Swap(ScriptValue* values, int32_t a, int32_t b) {
     const ScriptValue t = values[a];
@@ -615,20 +613,20 @@ void JS_Array_construct(ScriptValue* result, CInstance*, CInstance*, int32_t arg
         uint32_t n = 0;
         if (!Uint32Of(&args[0], &n)) return;
         if (!JS_ElementCountAllowed(n)) return;
-        NewArray(result, static_cast<int32_t>(n));
+        NewArrayObject(result, static_cast<int32_t>(n));
         return;
     }
     const int32_t count = argc > 0 ? argc : 0;
-    VxObjectBase* store = JS_ElementStore(NewArray(result, count));
+    VxObjectBase* store = JS_ElementStore(NewArrayObject(result, count));
     for (int32_t i = 0; store != nullptr && i < count && i < store->m_SlotCount; ++i) {
         JS_Assign(&store->m_pSlots[i], args[i]);
-        store->m_pSlots[i].flags = kMethodFlags;
+        store->m_pSlots[i].flags = kJSMethodFlags;
     }
 }
 
 void JS_InitArray() {
     VxObjectBase* prototype =
-        JS_NewStandardPrototype("[[Array]]", kMethods, static_cast<int32_t>(std::size(kMethods)));
+        JS_NewStandardPrototype("[[Array]]", kArrayMethods, static_cast<int32_t>(std::size(kArrayMethods)));
     g_JSPrototypes.array = prototype;
 
     VxObjectBase* constructor = JS_NewFunctionObject(JS_Array_construct, 0, false);

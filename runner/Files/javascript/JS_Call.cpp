@@ -61,7 +61,7 @@ VxObjectBase* PairHalf(const ScriptValue* pair, int32_t half) {
 int32_t s_NativeDepth = 0;
 bool s_NativeOverflow = false;  // set from the overflow until the outermost level returns
 
-double LengthOf(const VxObjectBase* function) {
+double FunctionLengthOf(const VxObjectBase* function) {
     const VariableListEntry* e = JS_FindMember(function, "length");
     return e != nullptr && e->value.Kind() == VALUE_REAL ? e->value.real : 0.0;
 }
@@ -327,7 +327,7 @@ VxObjectBase* JS_CreateArgumentsObject(VxObjectBase* function, int32_t argc, con
     arguments->AddFunctionProperty("[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_ArgumentsGetOwnProperty), 0);
     arguments->AddStringProperty("[[Class]]", "Arguments", 0);
     arguments->AddRealProperty("length", argc, PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE);
-    const double declared = function != nullptr ? LengthOf(function) : 0.0;
+    const double declared = function != nullptr ? FunctionLengthOf(function) : 0.0;
     int32_t count = argc;
     if (declared > count) count = declared < 65536.0 ? static_cast<int32_t>(declared) : 65536;
     VxObjectBase* store = VxObjectBase_Alloc(count, VALUE_UNDEFINED);

@@ -4,6 +4,7 @@
 // ToUint32, ToInt32, ToBoolean, ToObject, the relational comparison and the
 // loose and strict equalities. Codes are JSResult (JS_Object.h).
 
+#include <cmath>
 #include <cstdint>
 
 #include "Files/Code/Code_Conversion.h"
@@ -12,6 +13,9 @@
 // Hints: VALUE_STRING asks for a string, VALUE_REAL / VALUE_INT32 / VALUE_INT64
 // for a number, anything else (kJSNoHint) for none.
 constexpr uint32_t kJSNoHint = VALUE_UNSET;
+
+// The NaN the conversions and the standard objects' natives answer.
+inline double JS_NaN() { return std::nan(""); }
 
 int32_t JS_Object_DefaultValue(VxObjectBase* object, ScriptValue* result, uint32_t hint);
 int32_t F_JS_ToPrimitive(ScriptValue* result, const ScriptValue* value, uint32_t hint);

@@ -28,7 +28,6 @@ namespace {
 constexpr double kCumulativeDays[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 constexpr double kMaxTime = 8.64e15;
 
-double NaN() { return std::nan(""); }
 bool Finite(double d) { return std::isfinite(d); }
 // The remainder with the divisor's sign (0 to m - 1 for m > 0).
 double FlooredMod(double x, double m) {
@@ -61,7 +60,7 @@ double JS_DayFromYear(double y) {
 double JS_TimeFromYear(double y) { return kJSMsPerDay * JS_DayFromYear(std::floor(y)); }
 
 double JS_YearFromTime(double t) {
-    if (!Finite(t)) return NaN();
+    if (!Finite(t)) return JS_NaN();
     double y = std::floor(std::floor(t / kJSMsPerDay) / 365.2425) + 1970;  // within a year of the answer
     while (JS_TimeFromYear(y) > t) --y;
     while (JS_TimeFromYear(y + 1) <= t) ++y;
@@ -91,12 +90,12 @@ double JS_DateFromTime(double t) {
 }
 
 double JS_MakeTime(double hours, double minutes, double seconds, double ms) {
-    if (!Finite(hours) || !Finite(minutes) || !Finite(seconds) || !Finite(ms)) return NaN();
+    if (!Finite(hours) || !Finite(minutes) || !Finite(seconds) || !Finite(ms)) return JS_NaN();
     return std::floor(hours) * 3600000 + std::floor(minutes) * 60000 + std::floor(seconds) * 1000 + std::floor(ms);
 }
 
 double JS_MakeDay(double year, double month, double date) {
-    if (!Finite(year) || !Finite(month) || !Finite(date)) return NaN();
+    if (!Finite(year) || !Finite(month) || !Finite(date)) return JS_NaN();
     const double ym = std::floor(year) + std::floor(std::floor(month) / 12);
     const int32_t mn = static_cast<int32_t>(FlooredMod(std::floor(month), 12));
     const double leap = mn >= 2 && JS_DaysInYear(ym) == 366 ? 1 : 0;
@@ -105,12 +104,12 @@ double JS_MakeDay(double year, double month, double date) {
 }
 
 double JS_MakeDate(double day, double time) {
-    if (!Finite(day) || !Finite(time)) return NaN();
+    if (!Finite(day) || !Finite(time)) return JS_NaN();
     return day * kJSMsPerDay + time;
 }
 
 double JS_TimeClip(double t) {
-    if (!Finite(t) || std::fabs(t) > kMaxTime) return NaN();
+    if (!Finite(t) || std::fabs(t) > kMaxTime) return JS_NaN();
     return std::floor(t);
 }
 
@@ -223,7 +222,7 @@ void JS_CreateDateObject(ScriptValue* result, double time) {
 void JS_Date_toISOString(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* object = JS_ThisObject(self);
     const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[PrimitiveValue]]") : nullptr;
-    const double t = own != nullptr && own->value.Kind() == VALUE_REAL ? own->value.real : NaN();
+    const double t = own != nullptr && own->value.Kind() == VALUE_REAL ? own->value.real : JS_NaN();
     if (!Finite(t)) {  // no time value, or an invalid one: no date to write
         JS_ThrowRangeError("NoMessage");
         return;
@@ -253,8 +252,6 @@ constexpr const char* kDateMethods[] = {
     "toUTCString",     "toISOString",        "toJSON",
 };
 
-constexpr uint32_t kMethodFlags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
-
 }  // namespace
 
 void JS_InitDate() {
@@ -264,7 +261,7 @@ void JS_InitDate() {
     prototype->AddBoolProperty("[[Extensible]]", true, 0);
     for (const char* name : kDateMethods) {
         const bool own = std::string(name) == "toISOString";
-        JS_DefineMethod(prototype, name, own ? JS_Date_toISOString : JS_Unimplemented, 0, kMethodFlags);
+        JS_DefineMethod(prototype, name, own ? JS_Date_toISOString : JS_Unimplemented, 0, kJSMethodFlags);
     }
     g_JSPrototypes.date = prototype;
 
@@ -273,7 +270,7 @@ void JS_InitDate() {
     JS_DefineMethod(constructor, "now", JS_Date_now, 0, 0);
     JS_DefineMethod(constructor, "UTC", JS_Date_UTC, 7, 0);
     JS_DefineMethod(constructor, "parse", JS_ParseDateText, 0, 0);
-    JS_PublishConstructor(constructor, prototype, kMethodFlags, "Date");
+    JS_PublishConstructor(constructor, prototype, kJSMethodFlags, "Date");
 }
 
 void JS_InitRegExp() {
@@ -282,5 +279,5 @@ void JS_InitRegExp() {
     VxObjectBase* prototype = JS_NewStandardPrototype("RegExp", methods, static_cast<int32_t>(std::size(methods)));
     VxObjectBase* constructor = JS_NewFunctionObject(JS_Unimplemented, 0, false);
     constructor->AddFunctionProperty("[[Construct]]", reinterpret_cast<void*>(&JS_Unimplemented), 0);
-    JS_PublishConstructor(constructor, prototype, kMethodFlags, "RegExp");
+    JS_PublishConstructor(constructor, prototype, kJSMethodFlags, "RegExp");
 }

@@ -39,6 +39,8 @@ void JS_ThrowValue(const ScriptValue* value);
 // Makes an Error object of the kind with the message and throws it.
 void JS_ThrowError(JSErrorKind kind, const char* message);
 void JS_ThrowTypeError(const char* message);
+// The message of an error the standard objects raise without a text of their own.
+constexpr const char* kJSNoMessage = "NoMessage";
 void JS_ThrowSyntaxError(const char* message);
 void JS_ThrowRangeError(const char* message);
 void JS_ThrowReferenceError(const char* message);

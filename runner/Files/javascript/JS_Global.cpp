@@ -30,8 +30,6 @@ namespace {
 
 VxObjectBase* s_pBuiltins = nullptr;
 
-constexpr uint32_t kMethodFlags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
-
 double NaN() {
     const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
     double d;
@@ -92,7 +90,7 @@ VxObjectBase* JS_NewStandardPrototype(const char* className, const JSMethodEntry
     JS_SetPrototype(prototype, g_JSPrototypes.object);
     prototype->AddBoolProperty("[[Extensible]]", true, 0);
     for (int32_t i = 0; i < count; ++i)
-        JS_DefineMethod(prototype, methods[i].name, methods[i].handler, methods[i].length, kMethodFlags);
+        JS_DefineMethod(prototype, methods[i].name, methods[i].handler, methods[i].length, kJSMethodFlags);
     return prototype;
 }
 
@@ -192,12 +190,12 @@ void JS_InitGlobalObject() {
     global->AddValueProperty("undefined", &undefined, 0);
     global->AddValueProperty("NaN", &nan, 0);
     global->AddValueProperty("Infinity", &infinity, 0);
-    JS_DefineMethod(global, "isNaN", JS_isNaN, 0, kMethodFlags);
-    JS_DefineMethod(global, "isFinite", JS_isFinite, 0, kMethodFlags);
-    JS_DefineMethod(global, "parseInt", JS_parseInt, 0, kMethodFlags);
-    JS_DefineMethod(global, "parseFloat", JS_parseFloat, 0, kMethodFlags);
+    JS_DefineMethod(global, "isNaN", JS_isNaN, 0, kJSMethodFlags);
+    JS_DefineMethod(global, "isFinite", JS_isFinite, 0, kJSMethodFlags);
+    JS_DefineMethod(global, "parseInt", JS_parseInt, 0, kJSMethodFlags);
+    JS_DefineMethod(global, "parseFloat", JS_parseFloat, 0, kJSMethodFlags);
     for (const char* name : {"decodeURI", "decodeURIComponent", "encodeURI", "encodeURIComponent"})
-        JS_DefineMethod(global, name, JS_Unimplemented, 0, kMethodFlags);
+        JS_DefineMethod(global, name, JS_Unimplemented, 0, kJSMethodFlags);
 
     // Written before the Object prototype exists: the chain ends at the global object.
     JS_SetPrototype(global, nullptr);

@@ -17,6 +17,8 @@ VxObjectBase* JS_BuiltinsObject();
 // Defines a native function object (length `argumentCount`) under the name.
 void JS_DefineMethod(VxObjectBase* object, const char* name, JSNative handler, int32_t argumentCount,
                      uint32_t flags);
+// The flags of a standard object's methods: writable and configurable.
+constexpr uint32_t kJSMethodFlags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
 // One method of a standard prototype.
 struct JSMethodEntry {
     const char* name;

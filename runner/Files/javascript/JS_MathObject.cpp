@@ -18,25 +18,23 @@ namespace {
 
 using Local = JSLocalValue;
 
-double NaN() { return std::nan(""); }
-
 // ToNumber of one argument; false (after the TypeError when it does not convert) on failure.
-bool NumberOf(const ScriptValue* value, double* out) {
+bool ArgumentToNumber(const ScriptValue* value, double* out) {
     Local n;
     const int32_t rc = JS_ToNumber(&n.v, value);
     if (rc == JS_NOT_CONVERTED) JS_ThrowTypeError("NoMessage");
-    *out = n.v.Kind() == VALUE_REAL ? n.v.real : NaN();
+    *out = n.v.Kind() == VALUE_REAL ? n.v.real : JS_NaN();
     return rc == JS_DONE;
 }
 
 // The first `needed` arguments as numbers; NaN as the result when there are fewer.
 bool NumberArgs(ScriptValue* result, int32_t argc, ScriptValue* args, int32_t needed, double* out) {
     if (argc < needed || args == nullptr) {
-        ScriptValue_SetReal(result, NaN());
+        ScriptValue_SetReal(result, JS_NaN());
         return false;
     }
     for (int32_t i = 0; i < needed; ++i)
-        if (!NumberOf(&args[i], &out[i])) return false;
+        if (!ArgumentToNumber(&args[i], &out[i])) return false;
     return true;
 }
 
@@ -56,7 +54,7 @@ void Extreme(ScriptValue* result, int32_t argc, ScriptValue* args, bool greater)
     double current = greater ? -HUGE_VAL : HUGE_VAL;
     for (int32_t i = 0; i < argc; ++i) {
         double x = 0;
-        if (!NumberOf(&args[i], &x)) return;
+        if (!ArgumentToNumber(&args[i], &x)) return;
         if (std::isnan(current)) continue;
         if (std::isnan(x) || (greater ? x > current : x < current)) current = x;
     }
@@ -69,12 +67,12 @@ bool IsOddInteger(double y) { return IsInteger(y) && (static_cast<int32_t>(y) & 
 }  // namespace
 
 double JS_Pow(double x, double y) {
-    if (std::isnan(y)) return NaN();
+    if (std::isnan(y)) return JS_NaN();
     if (y == 0) return 1;
-    if (std::isnan(x)) return NaN();
+    if (std::isnan(x)) return JS_NaN();
     if (std::isinf(y)) {
         const double a = std::fabs(x);
-        if (a == 1) return NaN();
+        if (a == 1) return JS_NaN();
         return (a > 1) == (y > 0) ? HUGE_VAL : 0.0;
     }
     if (std::isinf(x)) {
@@ -87,7 +85,7 @@ double JS_Pow(double x, double y) {
         if (y > 0) return IsOddInteger(y) ? -0.0 : 0.0;
         return IsOddInteger(y) ? -HUGE_VAL : HUGE_VAL;
     }
-    if (x < 0 && !IsInteger(y)) return NaN();
+    if (x < 0 && !IsInteger(y)) return JS_NaN();
     return std::pow(x, y);
 }
 
@@ -101,11 +99,11 @@ void JS_Math_min(ScriptValue* result, CInstance*, CInstance*, int32_t argc, Scri
 
 void JS_Math_pow(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     if (argc < 2 || args == nullptr) {
-        ScriptValue_SetReal(result, NaN());
+        ScriptValue_SetReal(result, JS_NaN());
         return;
     }
     double x = 0, y = 0;
-    if (!NumberOf(&args[1], &y) || !NumberOf(&args[0], &x)) return;  // y is converted first
+    if (!ArgumentToNumber(&args[1], &y) || !ArgumentToNumber(&args[0], &x)) return;  // y is converted first
     ScriptValue_SetReal(result, JS_Pow(x, y));
 }
 

@@ -22,11 +22,8 @@
 namespace {
 
 using Local = JSLocalValue;
-constexpr const char* kNoMessage = "NoMessage";
 
 // --- helpers ---
-
-double NaN() { return std::nan(""); }
 
 bool OwnClassIs(CInstance* self, const char* className) {
     VxObjectBase* object = JS_ThisObject(self);
@@ -38,14 +35,14 @@ bool OwnClassIs(CInstance* self, const char* className) {
 double PrimitiveOf(CInstance* self) {
     VxObjectBase* object = JS_ThisObject(self);
     const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[PrimitiveValue]]") : nullptr;
-    if (own == nullptr) return NaN();
+    if (own == nullptr) return JS_NaN();
     if (own->value.Kind() == VALUE_REAL) return own->value.real;
     Local n;
     JS_ToNumber(&n.v, &own->value);
-    return n.v.Kind() == VALUE_REAL ? n.v.real : NaN();
+    return n.v.Kind() == VALUE_REAL ? n.v.real : JS_NaN();
 }
 
-void SetText(ScriptValue* result, const char* text) {
+void SetTextResult(ScriptValue* result, const char* text) {
     ScriptValue_Free(result);
     *result = ScriptValue_Undefined();
     ScriptValue_SetString(result, text);
@@ -55,7 +52,7 @@ void SetNumberText(ScriptValue* result, double x) {
     const ScriptValue number = ScriptValue_Real(x);
     Local text;
     JS_ToString(&text.v, &number);
-    SetText(result, text.Text());
+    SetTextResult(result, text.Text());
 }
 
 bool ArgumentGiven(int32_t argc, const ScriptValue* args) {
@@ -94,7 +91,7 @@ void JS_Number_call(ScriptValue* result, CInstance*, CInstance*, int32_t argc, S
     Local n;
     const int32_t rc = JS_ToNumber(&n.v, &args[0]);
     if (rc == JS_NOT_CONVERTED) JS_ThrowTypeError("Could not convert to a number");
-    if (rc == JS_DONE) ScriptValue_SetReal(result, n.v.Kind() == VALUE_REAL ? n.v.real : NaN());
+    if (rc == JS_DONE) ScriptValue_SetReal(result, n.v.Kind() == VALUE_REAL ? n.v.real : JS_NaN());
 }
 
 void JS_Number_toString(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
@@ -130,12 +127,12 @@ void JS_Number_toString(ScriptValue* result, CInstance* self, CInstance*, int32_
         text += ".";
         text += fractionDigits;
     }
-    SetText(result, text.c_str());
+    SetTextResult(result, text.c_str());
 }
 
 void JS_Number_toLocaleString(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     if (!OwnClassIs(self, "Number")) {
-        JS_ThrowTypeError(kNoMessage);
+        JS_ThrowTypeError(kJSNoMessage);
         return;
     }
     SetNumberText(result, PrimitiveOf(self));
@@ -143,7 +140,7 @@ void JS_Number_toLocaleString(ScriptValue* result, CInstance* self, CInstance*, 
 
 void JS_Number_valueOf(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     if (!OwnClassIs(self, "Number")) {
-        JS_ThrowTypeError(kNoMessage);
+        JS_ThrowTypeError(kJSNoMessage);
         return;
     }
     ScriptValue_SetReal(result, PrimitiveOf(self));
@@ -157,11 +154,11 @@ void JS_Number_toFixed(ScriptValue* result, CInstance* self, CInstance*, int32_t
         return;
     const double x = PrimitiveOf(self);
     if (std::isnan(x)) {
-        SetText(result, "NaN");
+        SetTextResult(result, "NaN");
     } else if (std::fabs(x) >= 1e21) {  // the magnitude: large negatives are no longer fixed texts either
         SetNumberText(result, x);
     } else {
-        SetText(result, Printed("%.*f", digits, x).c_str());
+        SetTextResult(result, Printed("%.*f", digits, x).c_str());
     }
 }
 
@@ -172,9 +169,9 @@ void JS_Number_toExponential(ScriptValue* result, CInstance* self, CInstance*, i
                         "Number.prototype.toExponential fraction digits should be >= 1 and <= 20", &digits))
         return;
     const double x = PrimitiveOf(self);
-    if (std::isnan(x)) SetText(result, "NaN");
+    if (std::isnan(x)) SetTextResult(result, "NaN");
     else if (std::isinf(x)) SetNumberText(result, x);
-    else SetText(result, Printed("%.*e", digits, x).c_str());
+    else SetTextResult(result, Printed("%.*e", digits, x).c_str());
 }
 
 void JS_Number_toPrecision(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
@@ -185,7 +182,7 @@ void JS_Number_toPrecision(ScriptValue* result, CInstance* self, CInstance*, int
         return;
     const double x = PrimitiveOf(self);
     if (std::isnan(x)) {
-        SetText(result, "NaN");
+        SetTextResult(result, "NaN");
         return;
     }
     if (precision == 0 || std::isinf(x)) {
@@ -195,7 +192,7 @@ void JS_Number_toPrecision(ScriptValue* result, CInstance* self, CInstance*, int
     std::string text = Printed("%.*g", precision, x);
     const int32_t length = static_cast<int32_t>(text.size());
     if (precision > length && text.find('.') == std::string::npos) text = Printed("%.*f", precision - length, x);
-    SetText(result, text.c_str());
+    SetTextResult(result, text.c_str());
 }
 
 // --- Boolean ---
@@ -206,7 +203,7 @@ void JS_Boolean_toString(ScriptValue* result, CInstance* self, CInstance*, int32
         return;
     }
     const VariableListEntry* value = JS_FindMember(JS_ThisObject(self), "[[PrimitiveValue]]");
-    SetText(result, value == nullptr ? "unknown-bool" : (JS_ToBoolean(&value->value) ? "true" : "false"));
+    SetTextResult(result, value == nullptr ? "unknown-bool" : (JS_ToBoolean(&value->value) ? "true" : "false"));
 }
 
 void JS_Boolean_valueOf(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr uint32_t kMethodFlags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
-
 void NoMessage() { JS_ThrowTypeError("NoMessage"); }
 
 // Argument 0 as an object, or null after TypeError "NoMessage".
@@ -450,7 +448,8 @@ void JS_InitFunction() {
     g_JSPrototypes.function = prototype;
     prototype->AddStringProperty("[[Class]]", "[[Function]]", 0);
     prototype->AddBoolProperty("[[Extensible]]", true, 0);
-    for (const MethodEntry& m : kFunctionMethods) JS_DefineMethod(prototype, m.name, m.handler, m.length, kMethodFlags);
+    for (const MethodEntry& m : kFunctionMethods)
+        JS_DefineMethod(prototype, m.name, m.handler, m.length, kJSMethodFlags);
     prototype->AddFunctionProperty("[[Call_Cpp]]", reinterpret_cast<void*>(&JS_ReturnUndefined), 0);
     prototype->AddRealProperty("length", 0, 0);
 
@@ -463,7 +462,7 @@ void JS_InitFunction() {
     constructor->AddRealProperty("length", 0, 0);
     constructor->AddFunctionProperty("[[Construct]]", reinterpret_cast<void*>(&JS_NoOp), 0);
     prototype->AddObjectProperty("constructor", constructor, 0);
-    JS_SetConstructorPrototype(constructor, prototype, kMethodFlags);
+    JS_SetConstructorPrototype(constructor, prototype, kJSMethodFlags);
     g_pGlobalObject->AddObjectProperty("Function", constructor, 0);
 }
 
@@ -471,11 +470,12 @@ void JS_InitObject() {
     VxObjectBase* constructor = JS_NewFunctionObject(JS_Object_call, 0, false);
 
     VxObjectBase* prototype = JS_NewBareObject();
-    prototype->AddNullProperty("[[Prototype]]", kMethodFlags);
+    prototype->AddNullProperty("[[Prototype]]", kJSMethodFlags);
     prototype->AddStringProperty("[[Class]]", "Object", 0);
     prototype->AddBoolProperty("[[Extensible]]", true, 0);
-    prototype->AddObjectProperty("constructor", constructor, kMethodFlags);
-    for (const MethodEntry& m : kPrototypeMethods) JS_DefineMethod(prototype, m.name, m.handler, m.length, kMethodFlags);
+    prototype->AddObjectProperty("constructor", constructor, kJSMethodFlags);
+    for (const MethodEntry& m : kPrototypeMethods)
+        JS_DefineMethod(prototype, m.name, m.handler, m.length, kJSMethodFlags);
     prototype->AddFunctionProperty("[[GetOwnProperty]]", reinterpret_cast<void*>(&JS_GetOwnPropertyDefault), 0);
     prototype->AddFunctionProperty("[[DefineOwnProperty]]", reinterpret_cast<void*>(&JS_DefineOwnPropertyDefault), 0);
     prototype->AddFunctionProperty("[[Delete]]", reinterpret_cast<void*>(&JS_DeleteDefault), 0);
@@ -484,8 +484,8 @@ void JS_InitObject() {
 
     constructor->AddRealProperty("length", 1, 0);
     for (const MethodEntry& m : kConstructorMethods)
-        JS_DefineMethod(constructor, m.name, m.handler, m.length, kMethodFlags);
+        JS_DefineMethod(constructor, m.name, m.handler, m.length, kJSMethodFlags);
     constructor->AddFunctionProperty("[[Construct]]", reinterpret_cast<void*>(&JS_Object_construct), 0);
-    JS_SetConstructorPrototype(constructor, prototype, kMethodFlags);
+    JS_SetConstructorPrototype(constructor, prototype, kJSMethodFlags);
     g_pGlobalObject->AddObjectProperty("Object", constructor, 0);
 }

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr const char* kNoMessage = "NoMessage";
-
 // --- helpers ---
 
 using Local = JSLocalValue;
@@ -35,7 +33,7 @@ using Local = JSLocalValue;
 // The text of a value; a value that does not convert raises TypeError "NoMessage". False when it failed.
 bool TextOf(const ScriptValue* value, Local* out) {
     const int32_t rc = JS_ToString(&out->v, value);
-    if (rc == JS_NOT_CONVERTED) JS_ThrowTypeError(kNoMessage);
+    if (rc == JS_NOT_CONVERTED) JS_ThrowTypeError(kJSNoMessage);
     return rc == JS_DONE;
 }
 
@@ -43,7 +41,7 @@ bool TextOf(const ScriptValue* value, Local* out) {
 bool ThisText(CInstance* self, Local* out) {
     VxObjectBase* object = JS_ThisObject(self);
     if (object == nullptr) {
-        JS_ThrowTypeError(kNoMessage);
+        JS_ThrowTypeError(kJSNoMessage);
         return false;
     }
     const ScriptValue value = JS_ObjectValue(object);
@@ -69,8 +67,8 @@ void AppendCodePoint(std::string* out, uint32_t c) {
     out->append(bytes, static_cast<size_t>(JS_PutUtf8(bytes, c)));
 }
 
-bool IsHigh(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLow(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // The text of code units joined as fromCharCode joins them.
 std::string TextOfUnits(const uint16_t* units, int32_t count) {
@@ -78,9 +76,9 @@ std::string TextOfUnits(const uint16_t* units, int32_t count) {
     out.reserve(static_cast<size_t>(count) * 3);
     for (int32_t i = 0; i < count; ++i) {
         uint32_t u = units[i];
-        while (IsHigh(u) && i + 1 < count) {
+        while (IsHighSurrogate(u) && i + 1 < count) {
             const uint32_t next = units[++i];
-            if (IsLow(next)) {
+            if (IsLowSurrogate(next)) {
                 u = 0x10000 + ((u - 0xD800) << 10) + (next - 0xDC00);
                 break;
             }
@@ -193,7 +191,7 @@ void JS_String_valueOf(ScriptValue* result, CInstance* self, CInstance*, int32_t
     VxObjectBase* object = JS_ThisObject(self);
     const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[Class]]") : nullptr;
     if (own == nullptr || std::strcmp(JS_TextOf(&own->value), "String") != 0) {
-        JS_ThrowTypeError(kNoMessage);
+        JS_ThrowTypeError(kJSNoMessage);
         return;
     }
     const VariableListEntry* value = JS_FindMember(object, "[[PrimitiveValue]]");
@@ -387,7 +385,7 @@ void JS_String_trim(ScriptValue* result, CInstance* self, CInstance*, int32_t, S
 
 namespace {
 
-constexpr JSMethodEntry kMethods[] = {
+constexpr JSMethodEntry kStringMethods[] = {
     {"toString", JS_String_valueOf, 0},        {"valueOf", JS_String_valueOf, 0},
     {"charAt", JS_String_charAt, 1},           {"charCodeAt", JS_String_charCodeAt, 1},
     {"concat", JS_String_concat, 1},           {"indexOf", JS_String_indexOf, 1},
@@ -404,7 +402,7 @@ constexpr JSMethodEntry kMethods[] = {
 
 void JS_InitString() {
     VxObjectBase* prototype =
-        JS_NewStandardPrototype("[[String]]", kMethods, static_cast<int32_t>(std::size(kMethods)));
+        JS_NewStandardPrototype("[[String]]", kStringMethods, static_cast<int32_t>(std::size(kStringMethods)));
     prototype->AddRealProperty("length", 0, 0);
     prototype->AddStringProperty("[[PrimitiveValue]]", "", 0);
     g_JSPrototypes.string = prototype;

@@ -196,7 +196,7 @@ std::string ShaderVertexSource(const char* source) {
 }
 
 // The shape of an OpenGL uniform type; false for one the shader layer does not set.
-bool UniformShape(GLenum type, GRProgramUniform* u) {
+bool GLUniformShape(GLenum type, GRProgramUniform* u) {
     struct Shape {
         GLenum type;
         int32_t base, columns, rows;
@@ -267,9 +267,9 @@ void GL_DeleteProgram(GLuint* program) {
     *program = 0;
 }
 
-GLenum CompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_ALWAYS; }
+GLenum GLCompareFunction(uint32_t v) { return v >= 1 && v <= 8 ? GL_NEVER + (v - 1) : GL_ALWAYS; }
 
-GLenum BlendFactor(uint32_t v) {
+GLenum GLBlendFactor(uint32_t v) {
     switch (v) {
         case 1: return GL_ZERO;
         case 2: return GL_ONE;
@@ -298,13 +298,13 @@ GLenum BlendFactor(uint32_t v) {
 // to its inverse whatever the destination state says.
 void ApplyBlend(uint32_t source, uint32_t destination) {
     if (source == 12 || source == 13) {
-        glBlendFunc(BlendFactor(source), BlendFactor(source == 12 ? 13 : 12));
+        glBlendFunc(GLBlendFactor(source), GLBlendFactor(source == 12 ? 13 : 12));
         return;
     }
-    glBlendFunc(BlendFactor(source), BlendFactor(destination));
+    glBlendFunc(GLBlendFactor(source), GLBlendFactor(destination));
 }
 
-GLenum StencilOperation(uint32_t v) {
+GLenum GLStencilOperation(uint32_t v) {
     switch (v) {
         case 2: return GL_ZERO;
         case 3: return GL_REPLACE;
@@ -603,7 +603,7 @@ public:
             case GRRS_SRCBLEND: m_SrcBlend = value; ApplyBlend(m_SrcBlend, m_DestBlend); break;
             case GRRS_DESTBLEND: m_DestBlend = value; ApplyBlend(m_SrcBlend, m_DestBlend); break;
             case GRRS_CULLMODE: m_CullMode = value; ApplyCulling(); break;
-            case GRRS_ZFUNC: glDepthFunc(CompareFunction(value)); break;
+            case GRRS_ZFUNC: glDepthFunc(GLCompareFunction(value)); break;
             case GRRS_ALPHAREF: m_AlphaRef = value & 0xFFu; break;
             case GRRS_ALPHAFUNC: m_AlphaFunc = value; break;
             case GRRS_ALPHABLENDENABLE: Enable(GL_BLEND, value != 0); break;
@@ -925,7 +925,7 @@ public:
             GRProgramUniform u;
             u.name = text;
             if (u.name.size() > 3 && u.name.compare(u.name.size() - 3, 3, "[0]") == 0) u.name.resize(u.name.size() - 3);
-            if (u.name == kShaderFlipUniform || u.name.compare(0, 3, "gl_") == 0 || !UniformShape(type, &u)) continue;
+            if (u.name == kShaderFlipUniform || u.name.compare(0, 3, "gl_") == 0 || !GLUniformShape(type, &u)) continue;
             u.location = glGetUniformLocation(name, u.name.c_str());
             u.elements = size > 0 ? size : 1;
             if (u.base == GRUNIFORM_SAMPLER) {
@@ -1282,11 +1282,12 @@ private:
     }
 
     void ApplyStencilOps() {
-        glStencilOp(StencilOperation(m_StencilFail), StencilOperation(m_StencilZFail), StencilOperation(m_StencilPass));
+        glStencilOp(GLStencilOperation(m_StencilFail), GLStencilOperation(m_StencilZFail),
+                    GLStencilOperation(m_StencilPass));
     }
 
     void ApplyStencilFunc() {
-        glStencilFunc(CompareFunction(m_StencilFunc), static_cast<GLint>(m_StencilRef), m_StencilMask);
+        glStencilFunc(GLCompareFunction(m_StencilFunc), static_cast<GLint>(m_StencilRef), m_StencilMask);
     }
 
     void ApplyDrawBuffers() {
