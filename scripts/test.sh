@@ -12,14 +12,14 @@ source "$(dirname "$0")/common.sh"
 # while each compile and link is about a quarter cheaper than with full -g.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 bash "$root/scripts/install-deps.sh"
-# The sanitizer build with clang: it compiles the tests (at -O0) in half the
-# time g++ takes, and its UndefinedBehaviorSanitizer also checks conversions
-# of floating-point values to integers. The ThreadSanitizer build below stays
-# with g++ (no faster there), so that both compilers build the code.
 # A folder configured with another compiler is made afresh: when the compiler
 # changes, CMake drops its cache and with it every option given here.
 cache="$root/build-test/CMakeCache.txt"
 if [ -f "$cache" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$' "$cache"; then rm -rf "$root/build-test"; fi
+# The sanitizer build with clang: it compiles the tests (at -O0) in half the
+# time g++ takes, and its UndefinedBehaviorSanitizer also checks conversions
+# of floating-point values to integers. The ThreadSanitizer build below stays
+# with g++ (no faster there), so that both compilers build the code.
 configure_and_build build-test -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=Debug -DTESSARIN_TESTS=ON -DTESSARIN_BENCH=OFF -DTESSARIN_SANITIZE=ON \
   -DTESSARIN_LIBRARY_OPTIMIZATION=-Og "${line_tables[@]}"
