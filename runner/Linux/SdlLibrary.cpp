@@ -44,6 +44,11 @@ void SDL_GL_GetDrawableSize(SDL_Window * window, int *w, int *h) {
     call != nullptr ? call(window, w, h) : void();
 }
 
+void * SDL_GL_GetProcAddress(const char *proc) {
+    static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GL_GetProcAddress);
+    return call != nullptr ? call(proc) : static_cast<void *>(0);
+}
+
 int SDL_GL_MakeCurrent(SDL_Window * window, SDL_GLContext context) {
     static const auto call = LAZY_LIBRARY_FUNCTION(s_sdlLibrary, SDL_GL_MakeCurrent);
     return call != nullptr ? call(window, context) : static_cast<int>(-1);

@@ -413,7 +413,10 @@ public:
         SDL_GL_MakeCurrent(s_window, m_Context);
         TraceConsole->Output("OpenGL: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                              reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-        m_KeepByReadBack = GR_DeviceGL_DrawsInMemory(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        m_KeepByReadBack = GR_DeviceGL_DrawsInMemory(renderer);
+        // Where the swap is a copy in memory anyway, the copy that keeps the back buffer costs no more.
+        m_PresentByCopy = GR_DeviceGL_SwapsByCopying(renderer) && GR_DeviceGL_CanPresentByCopy(s_window);
         std::string error;
         // Every switch on: if this one links, each variant does.
         const uint32_t all = kFixedVariants - 1;
@@ -525,9 +528,10 @@ public:
     void EndScene() override {}
 
     // The back buffer keeps what was presented, as a copying swap keeps it:
-    // OpenGL leaves it undefined after a swap, so the frame is copied aside
-    // first and put back before anything next draws into or reads the window
-    // without clearing all of it.
+    // presented by a copy that leaves it so where the driver offers one;
+    // otherwise (OpenGL leaves it undefined after a swap) the frame is copied
+    // aside first and put back before anything next draws into or reads the
+    // window without clearing all of it.
     bool Present() override {
         if (m_Context == nullptr || s_window == nullptr) return false;
         GR_TargetRebuildWatch_Presented(&m_Rebuilds);
@@ -537,6 +541,10 @@ public:
             SDL_GL_SwapWindow(s_window);
             glBindFramebuffer(GL_FRAMEBUFFER, BoundName());
             return true;
+        }
+        if (m_PresentByCopy) {
+            RestoreFrame();  // after a swap, when nothing has been drawn since
+            if (GR_DeviceGL_PresentByCopy(s_window)) return true;
         }
         KeepFrame();
         SDL_GL_SwapWindow(s_window);
@@ -1460,6 +1468,7 @@ private:
     GLuint m_ExtraTargetNames[4] = {};
     Texture m_KeptFrame;                        // the last presented frame
     bool m_KeepByReadBack = false;              // the driver draws in memory: the frame is read back
+    bool m_PresentByCopy = false;               // frames go to the window by a copy that keeps them
     std::vector<uint32_t> m_KeptPixels;         // read back: the last presented frame, rows bottom up
     bool m_KeptPixelsCurrent = false;           // m_KeptPixels is newer than the kept frame's texture
     bool m_BackBufferLost = false;              // swapped since the window was last drawn or cleared whole
@@ -1500,6 +1509,10 @@ bool GR_DeviceGL_DrawsInMemory(const char* renderer) {
     for (const char* name : {"llvmpipe", "softpipe", "SWR", "Software Rasterizer"})
         if (std::strstr(renderer, name) != nullptr) return true;
     return false;
+}
+
+bool GR_DeviceGL_SwapsByCopying(const char* renderer) {
+    return GR_DeviceGL_DrawsInMemory(renderer) && std::strncmp(renderer, "zink", 4) != 0;
 }
 
 IGraphicsDevice* GR_DeviceGL_Make() { return new GRDeviceGL(); }

@@ -19,6 +19,16 @@ void GR_DeviceGL_PrepareWindowAttributes();
 // memory (Mesa's software rasterisers), where reading pixels back costs a
 // copy and nothing waits for a GPU.
 bool GR_DeviceGL_DrawsInMemory(const char* renderer);
+// Whether this GL_RENDERER string names one of Mesa's own software
+// rasterisers, whose swap is a copy of the back buffer into the window
+// (zink on a software Vulkan draws in memory too, but presents through Vulkan).
+bool GR_DeviceGL_SwapsByCopying(const char* renderer);
+// A copying present for the window (X11 with GLX's MESA_copy_sub_buffer):
+// the back buffer goes into the window and keeps the frame, as Direct3D's
+// copying swap does. Whether the window has one (looked up again each call);
+// then presenting by it, false when it cannot (the caller swaps).
+bool GR_DeviceGL_CanPresentByCopy(SDL_Window* window);
+bool GR_DeviceGL_PresentByCopy(SDL_Window* window);
 // The window the device draws into (null once it is gone).
 void GR_DeviceGL_SetWindow(SDL_Window* window);
 IGraphicsDevice* GR_DeviceGL_Make();

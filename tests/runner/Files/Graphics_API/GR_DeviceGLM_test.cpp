@@ -29,6 +29,7 @@
 #include "Linux/MessageBoxM.h"
 #include "DisplayTestEnvironment.h"
 #include "DisplayTestSize.h"
+#include "XWindowSize.h"
 #include "Platform/Switches.h"
 
 namespace {
@@ -311,26 +312,42 @@ TEST_F(OpenGLDeviceTest, ATargetMadeAgainAtItsSizeWithinAFrameIsCounted) {
 
 // After a present the back buffer still holds the frame presented (a copying
 // swap): what is next drawn without a clear lands over it, and a read before
-// any drawing reads it. OpenGL leaves the back buffer undefined after a swap;
-// here the swap is followed by green scribbled over it, behind the device.
+// any drawing reads it. A driver whose swap is a copy in memory presents by a
+// copy that keeps the back buffer (GLX's MESA_copy_sub_buffer, as Mesa's
+// software rasterisers here): the frame reaches the window and nothing is kept
+// aside. Otherwise OpenGL leaves the back buffer undefined after the swap:
+// green scribbled over it, behind the device, stands for that.
 TEST_F(OpenGLDeviceTest, TheBackBufferHoldsThePresentedFrameAfterTheSwap) {
-    const auto presentRedThenScribble = [] {
+    const bool byCopy = GR_DeviceGL_SwapsByCopying(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) &&
+                        GR_DeviceGL_CanPresentByCopy(GR_Window_Handle());
+    const GRDeviceCounts before = g_pGRDevice->Counts();
+    const auto presentRed = [byCopy] {
         GR_D3D_Clear(0xFF0000FFu, 1.0f, 0, kGRClearAll);  // red
         ASSERT_TRUE(End_Frame(true));
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (!byCopy) {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         ASSERT_TRUE(Start_Frame());
     };
-    presentRedThenScribble();
+    presentRed();
+    if (byCopy) {
+        unsigned long shown = 0;
+        ASSERT_TRUE(DisplayTest_XWindowPixel(GR_Window_Handle(), kWidth - 4, kHeight - 4, &shown));
+        EXPECT_EQ(shown, 0xFF0000ul) << "the copy reaches the window";
+        const GRDeviceCounts after = g_pGRDevice->Counts();
+        EXPECT_EQ(after.textures, before.textures) << "no frame kept aside";
+        EXPECT_EQ(after.framebuffers, before.framebuffers) << "no frame kept aside";
+    }
     EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "read before any drawing";
-    presentRedThenScribble();
+    presentRed();
     GR_SetViewProjection(0.0f, 0.0f, kWidth, kHeight, 0.0f);
     DrawCornerTriangle(16.0f, 0xFF0000FFu);  // blue over the top-left corner only
     EXPECT_EQ(Pixel(2, 2), 0xFF0000FFu);
     EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFF0000u) << "drawn over without a clear";
     // A clear of the whole window needs nothing of the last frame.
-    presentRedThenScribble();
+    presentRed();
     GR_D3D_Clear(0xFF00FFFFu, 1.0f, 0, kGRClearAll);  // yellow
     EXPECT_EQ(Pixel(kWidth - 4, kHeight - 4), 0xFFFFFF00u);
 }
@@ -354,8 +371,13 @@ TEST(OpenGLDriverKind, OnlyMesasSoftwareRasterisersDrawInMemory) {
         {"", false},
         {nullptr, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GR_DeviceGL_DrawsInMemory(c.renderer), c.inMemory) << (c.renderer != nullptr ? c.renderer : "null");
+        // Zink presents through Vulkan: its swap is not Mesa's copy in memory.
+        const bool zink = c.renderer != nullptr && std::string(c.renderer).rfind("zink", 0) == 0;
+        EXPECT_EQ(GR_DeviceGL_SwapsByCopying(c.renderer), c.inMemory && !zink)
+            << (c.renderer != nullptr ? c.renderer : "null");
+    }
 }
 
 // Frames without a window event ask the display server nothing about the

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 bool DisplayTest_XWindowSize(SDL_Window* window, int* width, int* height) {
     SDL_SysWMinfo info;
@@ -45,5 +46,18 @@ bool DisplayTest_XResizeWindow(SDL_Window* window, int width, int height) {
     XResizeWindow(info.info.x11.display, info.info.x11.window, static_cast<unsigned>(width),
                   static_cast<unsigned>(height));
     XSync(info.info.x11.display, False);
+    return true;
+}
+
+bool DisplayTest_XWindowPixel(SDL_Window* window, int x, int y, unsigned long* rgb) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    XSync(info.info.x11.display, False);
+    XImage* image = XGetImage(info.info.x11.display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    *rgb = XGetPixel(image, 0, 0) & 0xFFFFFFul;
+    XDestroyImage(image);
     return true;
 }
