@@ -25,7 +25,8 @@ bool GR_DeviceGL_DrawsInMemory(const char* renderer);
 bool GR_DeviceGL_SwapsByCopying(const char* renderer);
 // A copying present for the window (X11 with GLX's MESA_copy_sub_buffer):
 // the back buffer goes into the window and keeps the frame, as Direct3D's
-// copying swap does. Whether the window has one (looked up again each call);
+// copying swap does. Whether the window has one (looked up again each call,
+// and kept for presenting to that window);
 // then presenting by it, false when it cannot (the caller swaps).
 bool GR_DeviceGL_CanPresentByCopy(SDL_Window* window);
 bool GR_DeviceGL_PresentByCopy(SDL_Window* window);

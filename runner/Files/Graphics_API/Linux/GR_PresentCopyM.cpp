@@ -18,23 +18,16 @@ namespace {
 using CopySubBuffer = void (*)(Display*, XID, int, int, int, int);
 using QueryExtensions = const char* (*)(Display*, int);
 
+// The copy and the X window it was looked up for (the lookup keeps them for each present).
 CopySubBuffer s_copy = nullptr;
-SDL_Window* s_checked = nullptr;  // the window s_copy was looked up for
+SDL_Window* s_checked = nullptr;
+Display* s_display = nullptr;
+::Window s_handle = 0;
 int s_copyErrors = 0;
 
 int CountCopyError(Display*, XErrorEvent*) {
     ++s_copyErrors;
     return 0;
-}
-
-bool X11Window(SDL_Window* window, Display** display, ::Window* handle) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
-        return false;
-    *display = info.info.x11.display;
-    *handle = info.info.x11.window;
-    return true;
 }
 
 // Whether `name` stands whole in the space-separated `list`.
@@ -55,11 +48,14 @@ bool GR_DeviceGL_CanPresentByCopy(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
     s_checked = window;
     s_copy = nullptr;
-    Display* display = nullptr;
-    ::Window handle = 0;
-    if (!X11Window(window, &display, &handle)) return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    s_display = info.info.x11.display;
+    s_handle = info.info.x11.window;
     const auto query = reinterpret_cast<QueryExtensions>(SDL_GL_GetProcAddress("glXQueryExtensionsString"));
-    const char* extensions = query != nullptr ? query(display, DefaultScreen(display)) : nullptr;
+    const char* extensions = query != nullptr ? query(s_display, DefaultScreen(s_display)) : nullptr;
     if (extensions == nullptr || !Listed(extensions, "GLX_MESA_copy_sub_buffer")) return false;
     s_copy = reinterpret_cast<CopySubBuffer>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
     return s_copy != nullptr;
@@ -71,9 +67,7 @@ bool GR_DeviceGL_CanPresentByCopy(SDL_Window* window) {
 
 bool GR_DeviceGL_PresentByCopy(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
-    Display* display = nullptr;
-    ::Window handle = 0;
-    if (window != s_checked || s_copy == nullptr || !X11Window(window, &display, &handle)) return false;
+    if (window == nullptr || window != s_checked || s_copy == nullptr) return false;
     int width = 0, height = 0;
     GR_DeviceGL_DrawableSize(window, &width, &height);
     if (width <= 0 || height <= 0) return false;
@@ -81,11 +75,11 @@ bool GR_DeviceGL_PresentByCopy(SDL_Window* window) {
     // the old size (it takes the new one at its next swap): the X server then
     // refuses the copy. That error is caught here and the caller swaps. What
     // went before is settled first: its errors are not this copy's.
-    XSync(display, False);
+    XSync(s_display, False);
     s_copyErrors = 0;
     const XErrorHandler previous = XSetErrorHandler(CountCopyError);
-    s_copy(display, handle, 0, 0, width, height);  // flushes the context's drawing first
-    XSync(display, False);
+    s_copy(s_display, s_handle, 0, 0, width, height);  // flushes the context's drawing first
+    XSync(s_display, False);
     XSetErrorHandler(previous);
     return s_copyErrors == 0;
 #else
