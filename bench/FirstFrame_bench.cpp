@@ -3,6 +3,11 @@
 // viewable top-level one whose _NET_WM_PID names the child, and the first
 // frame is there when a pixel of it is not black (every pixel is looked at: a
 // line of small text is enough). Then the child is ended.
+// The window is read through shared memory where the server offers it: read
+// through the connection, a 1280x1024 window took 12-40 ms a look on two
+// busy cores against 5 ms for an 800x600 one, so a large window's frame was
+// seen later and the program ran on for longer, and the looking took the
+// cores that both programs share.
 // Repeats alternate between the programs given (A B A B ...), so a burst of
 // load hits each alike. Each start is measured twice: wall time to the first
 // frame, and the CPU time the program used until it was ended there (user
@@ -14,12 +19,17 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -36,16 +46,100 @@ constexpr double kGiveUpMs = 30000.0;  // a bound on each wait
 
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
-bool Drawn(Display* display, Window window) {
+bool AnyPixelLit(const XImage* image) {
+    const bool direct = image->bits_per_pixel == 32 && image->red_mask == 0xFF0000ul &&
+                        image->green_mask == 0xFF00ul && image->blue_mask == 0xFFul;
+    for (int y = 0; y < image->height; ++y) {
+        if (direct) {
+            const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
+            for (int x = 0; x < image->width; ++x)
+                if ((row[x] & 0xFFFFFFu) != 0) return true;
+        } else {
+            for (int x = 0; x < image->width; ++x)
+                if ((XGetPixel(const_cast<XImage*>(image), x, y) & 0xFFFFFFul) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// Reads a window's pixels through a shared memory segment, made again when
+// the window's size changes.
+class SharedImage {
+public:
+    explicit SharedImage(Display* display) : m_Display(display), m_Usable(XShmQueryExtension(display) == True) {}
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+    ~SharedImage() { Release(); }
+
+    // Whether a pixel is lit; -1 when the server could not be read this way.
+    int Drawn(Window window, const XWindowAttributes& attributes) {
+        if (!m_Usable) return -1;
+        if (m_Image == nullptr || m_Image->width != attributes.width || m_Image->height != attributes.height ||
+            m_Image->depth != attributes.depth) {
+            Release();
+            if (!Make(attributes)) return -1;
+        }
+        if (XShmGetImage(m_Display, window, m_Image, 0, 0, AllPlanes) == False) return -1;
+        return AnyPixelLit(m_Image) ? 1 : 0;
+    }
+
+private:
+    bool Make(const XWindowAttributes& attributes) {
+        m_Image = XShmCreateImage(m_Display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap,
+                                  nullptr, &m_Segment, static_cast<unsigned>(attributes.width),
+                                  static_cast<unsigned>(attributes.height));
+        if (m_Image == nullptr) return Unusable();
+        m_Segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(m_Image->bytes_per_line) * m_Image->height,
+                                 IPC_CREAT | 0600);
+        if (m_Segment.shmid < 0) {
+            XDestroyImage(m_Image);
+            m_Image = nullptr;
+            return Unusable();
+        }
+        m_Segment.shmaddr = m_Image->data = static_cast<char*>(shmat(m_Segment.shmid, nullptr, 0));
+        shmctl(m_Segment.shmid, IPC_RMID, nullptr);  // goes when both sides let go
+        m_Segment.readOnly = False;
+        if (m_Segment.shmaddr == reinterpret_cast<char*>(-1) || XShmAttach(m_Display, &m_Segment) == False) {
+            if (m_Segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(m_Segment.shmaddr);
+            m_Image->data = nullptr;
+            XDestroyImage(m_Image);
+            m_Image = nullptr;
+            return Unusable();
+        }
+        XSync(m_Display, False);
+        return true;
+    }
+
+    bool Unusable() {
+        m_Usable = false;
+        return false;
+    }
+
+    void Release() {
+        if (m_Image == nullptr) return;
+        XShmDetach(m_Display, &m_Segment);
+        XSync(m_Display, False);
+        shmdt(m_Segment.shmaddr);
+        m_Image->data = nullptr;
+        XDestroyImage(m_Image);
+        m_Image = nullptr;
+    }
+
+    Display* m_Display;
+    bool m_Usable;
+    XImage* m_Image = nullptr;
+    XShmSegmentInfo m_Segment{};
+};
+
+bool Drawn(Display* display, SharedImage* shared, Window window) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+    const int lit = shared->Drawn(window, attributes);
+    if (lit >= 0) return lit == 1;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
-    bool drawn = false;
-    for (int y = 0; y < attributes.height && !drawn; ++y)
-        for (int x = 0; x < attributes.width && !drawn; ++x)
-            drawn = (XGetPixel(image, x, y) & 0xFFFFFFul) != 0;
+    const bool drawn = AnyPixelLit(image);
     XDestroyImage(image);
     return drawn;
 }
@@ -56,7 +150,7 @@ struct StartCost {
 };
 
 // From the start to the first frame.
-StartCost FirstFrame(Display* display, const std::vector<std::string>& command) {
+StartCost FirstFrame(Display* display, SharedImage* shared, const std::vector<std::string>& command) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ChildProcess_Start(command, [] {});
     double ms = -1.0;
@@ -65,7 +159,7 @@ StartCost FirstFrame(Display* display, const std::vector<std::string>& command) 
         const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > kGiveUpMs || waitpid(pid, nullptr, WNOHANG) == pid) break;
         if (window == 0) window = XWindowLookup_Find(display, pid);
-        if (window != 0 && Drawn(display, window)) {
+        if (window != 0 && Drawn(display, shared, window)) {
             ms = elapsed;
             break;
         }
@@ -108,17 +202,20 @@ int main(int argc, char** argv) {
     }
     std::vector<std::vector<double>> walls(commands.size()), cpus(commands.size());
     int status = 0;
-    for (int r = 0; r < repetitions; ++r)
-        for (size_t c = 0; c < commands.size(); ++c) {
-            const StartCost cost = FirstFrame(display, commands[c]);
-            if (cost.wallMs < 0) {
-                std::printf("%s: no frame within %.0f ms\n", names[c].c_str(), kGiveUpMs);
-                status = 1;
-            } else {
-                walls[c].push_back(cost.wallMs);
-                cpus[c].push_back(cost.cpuMs);
+    {
+        SharedImage shared(display);  // let go before the display closes
+        for (int r = 0; r < repetitions; ++r)
+            for (size_t c = 0; c < commands.size(); ++c) {
+                const StartCost cost = FirstFrame(display, &shared, commands[c]);
+                if (cost.wallMs < 0) {
+                    std::printf("%s: no frame within %.0f ms\n", names[c].c_str(), kGiveUpMs);
+                    status = 1;
+                } else {
+                    walls[c].push_back(cost.wallMs);
+                    cpus[c].push_back(cost.cpuMs);
+                }
             }
-        }
+    }
     std::printf("start to first frame, %d repetitions in turn, ms (median, lowest, median's ratio to %s):\n",
                 repetitions, names[0].c_str());
     std::printf("  %-12s %10s %10s %6s %10s %10s %6s\n", "", "wall", "lowest", "ratio", "CPU", "lowest", "ratio");

@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # platform layer: window, input, GL, virtual display for headless machines
   libsdl2-dev libgl-dev xvfb xauth mesa-utils libgl1-mesa-dri
-  # the display tests find the window and read its pixels through Xlib
-  libx11-dev
+  # the display tests find the window and read its pixels through Xlib (and shared memory)
+  libx11-dev libxext-dev
   # libraries the runner calls
   zlib1g-dev libdeflate-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libogg-dev libvorbisidec-dev libvorbis-dev
