@@ -218,6 +218,20 @@ void ReportHeapCorruption(const void* p) {
 
 void NewHandler() { MemoryManager_OutOfMemory(0); }
 
+// The heap is one for every thread and keeps blocks of up to 32 MB in it,
+// as glibc's own threshold would after the first large block is released.
+// So memory that workers filled and let go (the texture pages' decoded
+// pixels) is taken again by the main thread, for the driver's copies of the
+// pages and the surfaces. Fresh memory costs a page fault every 4 KB: this
+// takes a tenth off the CPU time to the first frame. (The sanitizers' heaps
+// take no settings.)
+void SetUpHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 }  // namespace
 
 void* MemoryManager_Alloc(size_t size, const char* /*tag*/, int /*line*/, bool clear) {
@@ -333,6 +347,7 @@ void MemoryManager_OutOfMemory(size_t size) {
 
 void MemoryManager_StaticInit() {
     std::set_new_handler(NewHandler);
+    SetUpHeap();
     MemoryManager_Init();
 }
 
