@@ -113,11 +113,26 @@ TEST(WriterPack, ImagesDoNotOverlapAndPagesHoldThem) {
         ASSERT_LE(page.width, 128);
         ASSERT_LE(at.x + images[i].width, page.width);
         ASSERT_LE(at.y + images[i].height, page.height);
-        // Every pixel of the image's rectangle still holds this image's value: no overlap.
-        for (int32_t y = 0; y < images[i].height; ++y)
-            for (int32_t x = 0; x < images[i].width; ++x)
-                ASSERT_EQ(page.At(at.x + x, at.y + y)[0], i + 1) << "image " << i;
+        // Every pixel of the image's rectangle still holds this image's value
+        // (no overlap), and the two pixels around it hold no other image's.
+        for (int32_t y = -2; y < images[i].height + 2; ++y)
+            for (int32_t x = -2; x < images[i].width + 2; ++x) {
+                const int32_t px = at.x + x, py = at.y + y;
+                if (px < 0 || py < 0 || px >= page.width || py >= page.height) continue;
+                const bool inside = x >= 0 && y >= 0 && x < images[i].width && y < images[i].height;
+                if (inside) ASSERT_EQ(page.At(px, py)[0], i + 1) << "image " << i;
+                else ASSERT_EQ(page.At(px, py)[0], 0) << "beside image " << i;
+            }
     }
+
+    // Beside a tall image there is room for a stack of small ones: one page
+    // holds them all (rows of the tall one's height would need two).
+    WriterImage tall = WriterImage_Make(60, 120);
+    std::vector<WriterImage> small(8, WriterImage_Make(30, 28));
+    std::vector<const WriterImage*> mixed{&tall};
+    for (const WriterImage& image : small) mixed.push_back(&image);
+    ASSERT_TRUE(Writer_PackImages(mixed, std::vector<std::string>(mixed.size(), "image"), 128, &result, &error));
+    EXPECT_EQ(result.pages.size(), 1u);
 
     WriterImage huge = WriterImage_Make(200, 10);
     EXPECT_FALSE(Writer_PackImages({&huge}, {"sprite Huge frame 0"}, 128, &result, &error));
@@ -229,6 +244,18 @@ TEST(WriterCodeGen, GeneratedSourcesNameEveryIndex) {
     EXPECT_NE(s.linkSource.find("CodeTable_Script(\"pfl_Script_S\", pfl_Script_S)"), std::string::npos);
     EXPECT_NE(s.linkSource.find("record->containerSize = 100u;"), std::string::npos);
     EXPECT_NE(s.embedSource.find(".incbin \\\"/data/a \\\\\\\"b\\\\\\\".win\\\""), std::string::npos) << s.embedSource;
+}
+
+// The embedded bytes come in through .incbin, whose file a compiler cache
+// does not see: the embedding source's text changes whenever the bytes do, so
+// that a cached object never holds an older container.
+TEST(WriterCodeGen, TheEmbeddingSourceChangesWithTheContainersBytes) {
+    WriterOutput o;
+    o.container.assign(100, 0);
+    const std::string before = Writer_GenerateSources(o, "G", "/data/a.win").embedSource;
+    EXPECT_EQ(Writer_GenerateSources(o, "G", "/data/a.win").embedSource, before);
+    o.container[57] = 1;
+    EXPECT_NE(Writer_GenerateSources(o, "G", "/data/a.win").embedSource, before);
 }
 
 }  // namespace

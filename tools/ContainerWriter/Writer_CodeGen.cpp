@@ -137,11 +137,21 @@ std::string LinkSource(const WriterOutput& o, const std::string& name, bool weak
     return s.str();
 }
 
-std::string EmbedSource(const std::string& name, const std::string& containerPath) {
+// FNV-1a over the container's bytes.
+uint64_t Fingerprint(const std::vector<uint8_t>& bytes) {
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const uint8_t byte : bytes) hash = (hash ^ byte) * 0x100000001B3ull;
+    return hash;
+}
+
+std::string EmbedSource(const std::string& name, const std::string& containerPath,
+                        const std::vector<uint8_t>& container) {
     // The path is quoted once for the assembler and once more for the C++ literal.
     const std::string path = Escaped(Escaped(containerPath));
     std::ostringstream s;
-    s << kBanner << "// The game container, linked into the executable as it was written.\n\n"
+    s << kBanner << "// The game container, linked into the executable as it was written.\n"
+      << "// Its " << container.size() << " bytes hash to 0x" << std::hex << Fingerprint(container) << std::dec
+      << ": a compiler cache does not see the file .incbin reads, only this text.\n\n"
       << "__asm__(\n"
       << "    \".section .rodata." << name << "_container,\\\"a\\\",@progbits\\n\"\n"
       << "    \".balign 16\\n\"\n"
@@ -219,7 +229,7 @@ bool WriteGameFiles(const WriterOutput& o, const std::string& dir, std::string* 
 GeneratedSources Writer_GenerateSources(const WriterOutput& output, const std::string& name,
                                         const std::string& containerPath, bool weakCode) {
     return GeneratedSources{AssetsHeader(output, name), LinkSource(output, name, weakCode),
-                            EmbedSource(name, containerPath)};
+                            EmbedSource(name, containerPath, output.container)};
 }
 
 std::vector<std::string> Writer_MissingCode(const WriterOutput& output, const std::vector<std::string>& sourceTexts) {

@@ -7,36 +7,68 @@ namespace {
 
 constexpr int32_t kGap = 2;
 
-struct Shelf {
-    int32_t y, height, used;
+struct Box {
+    int32_t x, y, w, h;
 };
 
+bool Inside(const Box& a, const Box& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+
+// A page's free space as the largest empty boxes, which may overlap one
+// another. Each image takes its size and the gap after it, so the page's box
+// has one gap more than the page: an image may end at the page's edge.
 struct PageState {
-    std::vector<Shelf> shelves;
+    std::vector<Box> free;
     int32_t usedWidth = 0, usedHeight = 0;
+
+    explicit PageState(int32_t pageSize) : free{Box{0, 0, pageSize + kGap, pageSize + kGap}} {}
+
+    // The free place lowest down, then leftmost, that takes w x h.
+    bool Place(int32_t w, int32_t h, PackPlacement* at) {
+        const Box* best = nullptr;
+        for (const Box& box : free)
+            if (w + kGap <= box.w && h + kGap <= box.h &&
+                (best == nullptr || box.y < best->y || (box.y == best->y && box.x < best->x)))
+                best = &box;
+        if (best == nullptr) return false;
+        at->x = best->x;
+        at->y = best->y;
+        Take(Box{at->x, at->y, w + kGap, h + kGap});
+        return true;
+    }
+
+    // Every free box the taken one cuts is split into what is left of it on
+    // each side; boxes inside others go.
+    void Take(const Box& taken) {
+        std::vector<Box> pieces;
+        for (const Box& box : free) {
+            if (taken.x >= box.x + box.w || taken.x + taken.w <= box.x || taken.y >= box.y + box.h ||
+                taken.y + taken.h <= box.y) {
+                pieces.push_back(box);
+                continue;
+            }
+            if (taken.x > box.x) pieces.push_back(Box{box.x, box.y, taken.x - box.x, box.h});
+            if (taken.x + taken.w < box.x + box.w)
+                pieces.push_back(Box{taken.x + taken.w, box.y, box.x + box.w - taken.x - taken.w, box.h});
+            if (taken.y > box.y) pieces.push_back(Box{box.x, box.y, box.w, taken.y - box.y});
+            if (taken.y + taken.h < box.y + box.h)
+                pieces.push_back(Box{box.x, taken.y + taken.h, box.w, box.y + box.h - taken.y - taken.h});
+        }
+        free.clear();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            bool contained = false;
+            for (size_t j = 0; j < pieces.size() && !contained; ++j)
+                contained = j != i && Inside(pieces[i], pieces[j]) && (!Inside(pieces[j], pieces[i]) || j < i);
+            if (!contained) free.push_back(pieces[i]);
+        }
+    }
 };
 
 int32_t PowerOfTwoAtLeast(int32_t n) {
     int32_t p = 1;
     while (p < n) p *= 2;
     return p;
-}
-
-// Room for w x h on a shelf of the page, or on a new shelf below the others.
-bool Place(PageState* page, int32_t pageSize, int32_t w, int32_t h, PackPlacement* at) {
-    for (Shelf& shelf : page->shelves)
-        if (h <= shelf.height && shelf.used + w <= pageSize) {
-            at->x = shelf.used;
-            at->y = shelf.y;
-            shelf.used += w + kGap;
-            return true;
-        }
-    const int32_t top = page->shelves.empty() ? 0 : page->shelves.back().y + page->shelves.back().height + kGap;
-    if (top + h > pageSize || w > pageSize) return false;
-    page->shelves.push_back(Shelf{top, h, w + kGap});
-    at->x = 0;
-    at->y = top;
-    return true;
 }
 
 }  // namespace
@@ -62,10 +94,10 @@ bool Writer_PackImages(const std::vector<const WriterImage*>& images, const std:
         }
         PackPlacement& at = out->placements[index];
         for (size_t p = 0; p < pages.size() && at.page < 0; ++p)
-            if (Place(&pages[p], pageSize, image.width, image.height, &at)) at.page = static_cast<int32_t>(p);
+            if (pages[p].Place(image.width, image.height, &at)) at.page = static_cast<int32_t>(p);
         if (at.page < 0) {
-            pages.emplace_back();
-            Place(&pages.back(), pageSize, image.width, image.height, &at);
+            pages.emplace_back(pageSize);
+            pages.back().Place(image.width, image.height, &at);
             at.page = static_cast<int32_t>(pages.size() - 1);
         }
         PageState& page = pages[at.page];

@@ -1,7 +1,8 @@
 #pragma once
-// Packs images into texture pages: shelves filled tallest first, two pixels
+// Packs images into texture pages, tallest first, each into the free place
+// lowest down and then leftmost on the first page that has one, two pixels
 // apart, as many pages as needed; each page is cut down to the smallest power
-// of two that holds what it got.
+// of two that holds what it got (so the last page is only as big as its rest).
 
 #include <cstdint>
 #include <string>
