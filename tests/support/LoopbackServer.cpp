@@ -21,6 +21,20 @@ namespace {
 constexpr size_t kMaxRequestHead = 1 << 20;
 constexpr size_t kMaxRequestBody = 64 << 20;
 
+// Connections whose client has not closed its end (on loopback a close
+// reaches the peer's socket before the closing call returns).
+int32_t PeerHeldConnections(const std::vector<int>& fds) {
+    std::vector<pollfd> polled;
+    polled.reserve(fds.size());
+    for (int fd : fds) polled.push_back({fd, POLLRDHUP, 0});
+    if (!polled.empty() && poll(polled.data(), polled.size(), 0) < 0) return static_cast<int32_t>(fds.size());
+    int32_t held = 0;
+    for (const pollfd& p : polled) {
+        if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) ++held;
+    }
+    return held;
+}
+
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -257,8 +271,12 @@ void LoopbackServer::AcceptLoop() {
             close(fd);
             break;
         }
+        // The peak counts the connections the client still holds: a serving
+        // thread may not yet have seen a client's close when that client's next
+        // connection comes in, so the open count alone would overstate it.
+        const int32_t now = PeerHeldConnections(openFds_) + 1;
         openFds_.push_back(fd);
-        const int32_t now = ++open_;
+        ++open_;
         ++accepted_;
         int32_t peak = peak_.load();
         while (now > peak && !peak_.compare_exchange_weak(peak, now)) {

@@ -91,7 +91,8 @@ public:
     void Release(int32_t count = 1);
     void ReleaseAll();
 
-    // Connections open now, the most open at once, and accepted in all.
+    // Connections open now, the most the clients held open at once, and
+    // accepted in all.
     int32_t OpenConnections() const { return open_.load(); }
     int32_t PeakConnections() const { return peak_.load(); }
     int32_t AcceptedConnections() const { return accepted_.load(); }
