@@ -52,14 +52,23 @@ uint32_t WindowedFlags() {
     return (g_HeaderFlags & kHeaderFlagResizable) != 0 ? static_cast<uint32_t>(SDL_WINDOW_RESIZABLE) : 0u;
 }
 
+// A system cursor is made the first time it is shown: each reads the cursor
+// theme's files, and most games show one or two of them.
+SDL_Cursor* TableCursor(int32_t entry) {
+    if (s_cursors[entry] == nullptr && kSystemCursors[entry] >= 0)
+        s_cursors[entry] = SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(kSystemCursors[entry]));
+    return s_cursors[entry];
+}
+
 void ShowCurrentCursor() {
     if (s_window == nullptr) return;
     const int32_t entry = g_GRWindow.showCursorOption ? g_GRWindow.cursorEntry : 1;
-    if (entry < 0 || entry >= kCursorTableSize || s_cursors[entry] == nullptr) {
+    SDL_Cursor* cursor = entry >= 0 && entry < kCursorTableSize ? TableCursor(entry) : nullptr;
+    if (cursor == nullptr) {
         SDL_ShowCursor(SDL_DISABLE);
         return;
     }
-    SDL_SetCursor(s_cursors[entry]);
+    SDL_SetCursor(cursor);
     SDL_ShowCursor(SDL_ENABLE);
 }
 
@@ -207,9 +216,6 @@ bool GR_Window_Create(int32_t width, int32_t height) {
     const bool showCursor = (g_HeaderFlags & kHeaderFlagShowCursor) != 0 && w.showCursorOption;
     w.cursorCode = showCursor ? 0 : -1;
     w.cursorEntry = showCursor ? 0 : 1;
-    for (int32_t i = 0; i < kCursorTableSize; ++i)
-        s_cursors[i] = kSystemCursors[i] < 0 ? nullptr
-                                               : SDL_CreateSystemCursor(static_cast<SDL_SystemCursor>(kSystemCursors[i]));
     ShowCurrentCursor();
     return true;
 }
