@@ -148,6 +148,8 @@ void main() {
 constexpr uint32_t kFixedTexture = 1, kFixedModulate = 2, kFixedAlphaTest = 4, kFixedFog = 8;
 constexpr uint32_t kFixedLighting = 16, kFixedFlat = 32;
 constexpr uint32_t kFixedVariants = 64;
+// What sprites, text and surfaces draw with: the variant made with the device.
+constexpr uint32_t kFixedSprites = kFixedTexture | kFixedModulate;
 
 // A stage's source for the variant: its switches as #defines before the body.
 std::string FixedSource(uint32_t variant, const char* body) {
@@ -425,10 +427,12 @@ public:
         // Where the swap is a copy in memory anyway, the copy that keeps the back buffer costs no more.
         m_PresentByCopy = GR_DeviceGL_SwapsByCopying(renderer) && GR_DeviceGL_CanPresentByCopy(s_window);
         std::string error;
-        // Every switch on: if this one links, each variant does.
-        const uint32_t all = kFixedVariants - 1;
-        m_FixedPrograms[all] = LinkFixedProgram(all, &error);
-        if (m_FixedPrograms[all] == 0) {
+        // The variant nearly every frame draws with, linked now so that a
+        // driver that cannot build the fixed-function stage fails here. (The
+        // one with every switch on took 5 ms of the start to link, mostly for
+        // its eight lights, which few games turn on.)
+        m_FixedPrograms[kFixedSprites] = LinkFixedProgram(kFixedSprites, &error);
+        if (m_FixedPrograms[kFixedSprites] == 0) {
             TraceConsole->Output("OpenGL fixed-function program: %s\n", error.c_str());
             Release();
             return false;
@@ -495,6 +499,7 @@ public:
         m_Programs.clear();
         m_Declarations.clear();
         for (GLuint& fixed : m_FixedPrograms) GL_DeleteProgram(&fixed);
+        for (bool& failed : m_FixedFailed) failed = false;
         MakeMultisampleTarget(0);
         if (m_VertexArray != 0) glDeleteVertexArrays(1, &m_VertexArray);
         glDeleteSamplers(kGRSamplerStages, m_Samplers);
@@ -1269,8 +1274,13 @@ private:
         if (m_Lighting) variant |= kFixedLighting;
         if (m_Flat) variant |= kFixedFlat;
         GLuint& program = m_FixedPrograms[variant];
-        if (program == 0) program = LinkFixedProgram(variant, nullptr);
-        return program != 0 ? program : m_FixedPrograms[kFixedVariants - 1];
+        if (program == 0 && !m_FixedFailed[variant]) {
+            std::string error;
+            program = LinkFixedProgram(variant, &error);
+            m_FixedFailed[variant] = program == 0;
+            if (program == 0) TraceConsole->Output("OpenGL fixed-function program %u: %s\n", variant, error.c_str());
+        }
+        return program != 0 ? program : m_FixedPrograms[kFixedSprites];
     }
 
     void Enable(GLenum capability, bool on) {
@@ -1449,6 +1459,7 @@ private:
     SDL_GLContext m_Context = nullptr;
     GRPresentParams m_Params;
     GLuint m_FixedPrograms[kFixedVariants] = {};
+    bool m_FixedFailed[kFixedVariants] = {};  // linked once in vain: not tried at every draw
     GLuint m_VertexArray = 0;
     GLuint m_Samplers[kGRSamplerStages] = {};
     GLint m_MaxDrawBuffers = 1;
