@@ -1,6 +1,7 @@
 #include "Platform/Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -17,6 +18,18 @@ char s_errStreamScratch[TErrStreamConsole::kScratchSize];
 // time through every console, so no console need guard its own state.
 // Recursive: a console's output may log again (the debugger's forward).
 std::recursive_mutex s_outputLock;
+
+// Whether a message cut to the log's buffer ended with a line end: the cut
+// keeps it, so that the next message starts a line of its own.
+bool WholeTextEndsLine(const char* format, va_list args, int length) {
+    char* whole = static_cast<char*>(std::malloc(static_cast<size_t>(length) + 1));
+    // Without the memory to look, a format that ends the line is taken at its word.
+    if (whole == nullptr) return format[0] != 0 && format[std::strlen(format) - 1] == '\n';
+    std::vsnprintf(whole, static_cast<size_t>(length) + 1, format, args);
+    const bool ends = whole[length - 1] == '\n';
+    std::free(whole);
+    return ends;
+}
 
 }  // namespace
 
@@ -41,8 +54,13 @@ void TConsole::OutputV(const char* format, va_list args) {
         std::vfprintf(stdout, format, whole);  // standard output gets the message unshortened
         va_end(whole);
     }
-    char buffer[kBufferSize];
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_list again;
+    va_copy(again, args);
+    // One byte beyond the cut for a line end the cut would drop.
+    char buffer[kBufferSize + 1];
+    const int length = std::vsnprintf(buffer, kBufferSize, format, args);
+    if (length >= kBufferSize && WholeTextEndsLine(format, again, length)) std::strcat(buffer, "\n");
+    va_end(again);
     if (s_debugForward != nullptr) s_debugForward(buffer);
 
     const char* logFile = m_target == kTraceTarget ? g_pDebugOutputFile : g_pOutputFile;

@@ -1,6 +1,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,9 @@
 #include <mutex>
 #include <new>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -338,9 +341,37 @@ void MemoryManager_PrintTotal() {
     TraceConsole->Output("Total memory used = %d(0x%08x) bytes\n", bytes, static_cast<uint32_t>(bytes));
 }
 
+namespace {
+
+// The log files get the line through plain descriptors: with the memory gone,
+// the console's fopen (which allocates its stream) may fail.
+void AppendToLogWithoutAllocating(const char* path, const char* line, size_t length) {
+    if (path == nullptr) return;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    while (length > 0) {
+        const ssize_t wrote = write(fd, line, length);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) break;
+        line += wrote;
+        length -= static_cast<size_t>(wrote);
+    }
+    close(fd);
+}
+
+}  // namespace
+
 void MemoryManager_OutOfMemory(size_t size) {
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "Out of Memory allocating %lld bytes\n",
+                                     static_cast<long long>(size));
+    const size_t bytes = length > 0 ? static_cast<size_t>(length) : 0;
+    AppendToLogWithoutAllocating(g_pDebugOutputFile, line, bytes);
+    if (g_pOutputFile != nullptr &&
+        (g_pDebugOutputFile == nullptr || std::strcmp(g_pOutputFile, g_pDebugOutputFile) != 0))
+        AppendToLogWithoutAllocating(g_pOutputFile, line, bytes);
     if (!g_isHeadless) Platform_MessageBox("Fatal Memory Error", "Out of Memory!");
-    std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(size));
+    std::fputs(line, stdout);
     std::fflush(stdout);
     std::_Exit(-1);
 }

@@ -81,13 +81,19 @@ TEST_F(ConsoleFiles, PercentSignsInArgumentsAreWrittenUnchanged) {
     EXPECT_EQ(ReadFile(outputFile), "C:/50%/saves/%d.ini\n");
 }
 
+// The file's copy is cut at 4095 bytes but keeps its line end, wherever the
+// line end came from, so the next message starts a line of its own.
 TEST_F(ConsoleFiles, LongMessagesReachStdoutWholeButTheFileCut) {
     std::string longText(5000, 'x');
     testing::internal::CaptureStdout();
     TraceConsole->Output("%s\n", longText.c_str());
+    TraceConsole->Output("%s", (longText + "\n").c_str());
+    TraceConsole->Output("%s", longText.c_str());
+    TraceConsole->Output("next\n");
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, longText + "\n");
-    EXPECT_EQ(ReadFile(traceFile), std::string(4095, 'x'));
+    EXPECT_EQ(out, longText + "\n" + longText + "\n" + longText + "next\n");
+    const std::string cut(4095, 'x');
+    EXPECT_EQ(ReadFile(traceFile), cut + "\n" + cut + "\n" + cut + "next\n");
 }
 
 TEST_F(ConsoleFiles, HeadlessPrintsNothingToStdout) {

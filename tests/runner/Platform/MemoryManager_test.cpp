@@ -269,23 +269,40 @@ TEST(MemoryManagerDeathTest, WritingAReleasedCachedBlockIsReported) {
 }
 #endif
 
-TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOne) {
+std::string FirstLine(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (f == nullptr) return "<missing " + path + ">";
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, f) != nullptr;
+    std::fclose(f);
+    return read ? line : "";
+}
+
+// The line reaches standard output and both log files, so a headless run's
+// logs say why it ended with 255.
+TEST(MemoryManagerDeathTest, OutOfMemoryExitsWithMinusOneAndSaysSoInTheLogs) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_isHeadless = true;  // no message box in tests
-    std::string path = testing::TempDir() + "oom_stdout.txt";  // the death-test child recomputes it
+    // The death-test child runs this body again and computes the same names.
+    const std::string stdoutPath = testing::TempDir() + "oom_stdout.txt";
+    const std::string debugPath = testing::TempDir() + "oom_debugoutput.txt";
+    const std::string outputPath = testing::TempDir() + "oom_output.txt";
+    std::remove(debugPath.c_str());
+    std::remove(outputPath.c_str());
+    g_pDebugOutputFile = debugPath.c_str();
+    g_pOutputFile = outputPath.c_str();
     EXPECT_EXIT(
         {
-            if (std::freopen(path.c_str(), "w", stdout) == nullptr) std::_Exit(3);
+            if (std::freopen(stdoutPath.c_str(), "w", stdout) == nullptr) std::_Exit(3);
             MemoryManager_OutOfMemory(123456789);
         },
         testing::ExitedWithCode(255), "");
     g_isHeadless = false;
-    FILE* f = std::fopen(path.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
-    std::fclose(f);
-    EXPECT_STREQ(line, "Out of Memory allocating 123456789 bytes\n");
+    g_pDebugOutputFile = g_pOutputFile = nullptr;
+    const char* expected = "Out of Memory allocating 123456789 bytes\n";
+    EXPECT_EQ(FirstLine(stdoutPath), expected);
+    EXPECT_EQ(FirstLine(debugPath), expected);
+    EXPECT_EQ(FirstLine(outputPath), expected);
 }
 
 }  // namespace
