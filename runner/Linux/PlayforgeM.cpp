@@ -440,10 +440,12 @@ int Runner_RunPasses() {
             if (Runner_ProcessEnded()) return Runner_ProcessExitCode();
             ProcessMessages();
         }
+        QuitRequest_SetShuttingDown(true);
         RunServices_Call(g_RunServices.endGame);
         Runner_StopServices();
         Win32_PostQuit();
         Runner_Shutdown();
+        QuitRequest_SetShuttingDown(false);
         Runner_PrepareGameSwitch();
         Run_ResetGlobals();
         g_RunnerFirstRun = false;

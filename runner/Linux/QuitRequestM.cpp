@@ -40,6 +40,7 @@ std::atomic<int> s_exitCode{0};  // the first way out's status; 0: none
 std::atomic<int> s_signal{0};    // the quit signal that came, when it was the first way out
 std::atomic<bool> s_displayLost{false};
 bool s_reasonTold = false;  // main thread
+bool s_shuttingDown = false;  // main thread
 
 // Read by a freshly forked child in its own copy of memory.
 volatile sig_atomic_t s_inDialog = 0;
@@ -157,6 +158,10 @@ bool QuitRequest_IsDisplayLost() { return s_displayLost.load(); }
 
 bool QuitRequest_Pending() { return s_exitCode.load() != 0; }
 
+bool QuitRequest_EndsRuns() { return !s_shuttingDown && QuitRequest_Pending(); }
+
+void QuitRequest_SetShuttingDown(bool shuttingDown) { s_shuttingDown = shuttingDown; }
+
 int QuitRequest_ExitCode() { return s_exitCode.load(); }
 
 const char* QuitRequest_TakeReason() {
@@ -195,6 +200,7 @@ void QuitRequest_Reset() {
     s_signal.store(0);
     s_displayLost.store(false);
     s_reasonTold = false;
+    s_shuttingDown = false;
     s_inDialog = 0;
     if (s_dialog != nullptr) s_dialog->quit.store(0);
     ClearDialogChildren();

@@ -34,6 +34,16 @@ bool QuitRequest_IsDisplayLost();
 
 // A way out is pending.
 bool QuitRequest_Pending();
+// A way out is pending and the shutdown it asks for has not begun: script
+// runs end at their next message pump (interpreted code pumps every few
+// thousand branches, native loops at every pass), so an endless loop in a
+// script cannot hold the shutdown off until the bound.
+bool QuitRequest_EndsRuns();
+// The entry loop brackets the game's shutdown: once it has begun, a pending
+// request no longer ends script runs, so the game's own end events (which
+// save) run to their end. The bound stays the last resort.
+void QuitRequest_SetShuttingDown(bool shuttingDown);
+
 // The status the process ends with: 128 + the signal's number for a quit
 // signal, 1 for a lost display, 0 when nothing is pending.
 int QuitRequest_ExitCode();

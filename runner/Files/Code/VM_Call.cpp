@@ -13,6 +13,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/Code_With.h"
 #include "Files/Code/VM_Calls.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/Instance_Services.h"
@@ -24,6 +25,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Linux/ProcessMessagesM.h"
+#include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
@@ -83,6 +85,12 @@ uint32_t g_VMBranchCounter = 0;
 
 bool VM_PumpAndCountStep(VMFrame* f) {
     ProcessMessages();
+    // A quit signal or a lost display ends every run quietly, so the frame
+    // unwinds to the entry loop and the game shuts down as a closed window does.
+    if (QuitRequest_EndsRuns()) {
+        VM_AbortAllRuns();
+        return false;
+    }
     return VM_CountStep(f);
 }
 

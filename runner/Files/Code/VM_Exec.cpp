@@ -104,7 +104,7 @@ void VM_NativeStackOverflow() {
 
 bool VM_NativeSteps(int64_t steps) {
     VMFrame* const f = g_pVMCurrentFrame;
-    if (QuitRequest_Pending()) {
+    if (QuitRequest_EndsRuns()) {
         VM_AbortAllRuns();
         return false;
     }

@@ -223,6 +223,7 @@ void Runner_EndProcess(int code) {
     s_endRequested = false;
     code = Runner_ExitStatus(code);
     s_exitCode = code;
+    QuitRequest_SetShuttingDown(true);
     Runner_StopServices();
     Win32_PostQuit();
     Runner_Shutdown();

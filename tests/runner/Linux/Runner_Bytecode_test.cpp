@@ -144,6 +144,65 @@ TEST_F(RunnerBytecode, AQuitSignalEndsAGameStuckInALongBuiltInWithinItsBound) {
     EXPECT_NE(err_.find("did not end in time after the quit signal"), std::string::npos) << err_;
 }
 
+// One quit signal during an endless loop in a script ends the run at its next
+// message pump, and the game shuts down as a closed window does: its Game End
+// event (which saves) runs whole, the quit's status holds, and the bound that
+// ends a game stuck in native work is never reached.
+TEST_F(RunnerBytecode, AQuitSignalEndsAnEndlessScriptLoopThroughTheShutdown) {
+    const std::string manifest =
+        R"({"game": {"name": "vm_quit", "header_version": 15}, "objects": [{"name": "objMain", "events": [)"
+        R"({"type": "step"}, {"type": "other", "number": 3}]}], "rooms": [{"name": "rmMain", "instances": [{"object": "objMain"}]}]})";
+    // The Game End event writes its file with a loop of its own: the pending
+    // quit must not end it at its first message pump.
+    const std::string code = R"(
+.entry pfl_Object_objMain_Step_0
+    push.s "looping"
+    conv.s.v
+    call.i show_debug_message argc=1
+    popz.v
+forever:
+    b forever
+.entry pfl_Object_objMain_Other_3 locals=2
+.local file 0
+.local i 1
+    push.s "saved.txt"
+    conv.s.v
+    call.i file_text_open_write argc=1
+    pop.v.v $file$
+    push.d 0
+    pop.v.d $i$
+lines:
+    push.s "saved line"
+    conv.s.v
+    push.l.v $file$
+    call.i file_text_write_string argc=2
+    popz.v
+    push.l.v $i$
+    push.d 1
+    add.d.v
+    pop.v.v $i$
+    push.l.v $i$
+    push.d 10000
+    set.d.v kind=1
+    bt lines
+    push.l.v $file$
+    call.i file_text_close argc=1
+    popz.v
+)";
+    WriterOutput out;
+    std::string error;
+    ASSERT_TRUE(BuildBytecodeGame(manifest, code, &out, &error)) << error;
+    Write("game.win", out.container);
+    EXPECT_EQ(RunUntilLogged("-headless -output game_out.txt -game game.win", "looping", "game_out.txt"),
+              kSigtermStatus)
+        << err_;
+    EXPECT_GE(secondsAfterSigterm_, 0.0);
+    EXPECT_EQ(err_.find("did not end in time"), std::string::npos) << err_;
+    const std::string saved = ReadFile(folder_ / "data" / "vm_quit" / "saved.txt");
+    EXPECT_EQ(saved.size(), 10000 * std::string("saved line").size());
+    EXPECT_EQ(saved.find_first_not_of("saved line"), std::string::npos);
+}
+
 TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {
     WriteGame(".entry pfl_Script_Add\n call.i no_such_function argc=0\n.entry pfl_Object_objMain_Create_0\n");
     EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 1) << err_;
