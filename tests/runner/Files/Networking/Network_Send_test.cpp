@@ -151,9 +151,9 @@ TEST_F(SendTest, ABlockingSendEndsAtItsTimeOut) {
     }
 }
 
-// A quit request ends the wait of a send with a long time-out.
+// A send with a long time-out waits for room until a quit request ends the wait.
 TEST_F(SendTest, AQuitRequestEndsAWaitingSend) {
-    EXPECT_EQ(Real("network_set_timeout", {client_, 1000, 20000}), 0);
+    EXPECT_EQ(Real("network_set_timeout", {client_, 1000, 60000}), 0);
     const int32_t big = Pattern(kBig, 'q');
     std::thread quitter([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -162,7 +162,9 @@ TEST_F(SendTest, AQuitRequestEndsAWaitingSend) {
     const auto [sent, ms] = Timed("network_send_raw", {client_, big, kBig});
     quitter.join();
     EXPECT_GE(sent, 0);
-    EXPECT_LT(ms, 2000) << "not the 20 s time-out";
+    EXPECT_LT(sent, kBig) << "what fitted";
+    EXPECT_GE(ms, 90) << "it waited for room until the quit";
+    EXPECT_LT(ms, 2000) << "not the 60 s time-out";
 }
 
 }  // namespace
