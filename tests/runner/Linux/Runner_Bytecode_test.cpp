@@ -3,6 +3,8 @@
 // ended, and stops with the load error's text or a refusal line and status 1
 // when it cannot.
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include "BytecodeGame.h"
@@ -201,6 +203,55 @@ lines:
     const std::string saved = ReadFile(folder_ / "data" / "vm_quit" / "saved.txt");
     EXPECT_EQ(saved.size(), 10000 * std::string("saved line").size());
     EXPECT_EQ(saved.find_first_not_of("saved line"), std::string::npos);
+}
+
+// This process's address space in bytes (a sanitizer build reserves terabytes
+// of shadow memory at start, the runner as much as this test program).
+uint64_t OwnAddressSpace() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+
+// Out of memory under a real address-space limit: a 2 GB text cannot be
+// had within 1 GiB more than this program holds, and the -debugoutput log
+// says why the game ended with 255.
+TEST_F(RunnerBytecode, OutOfMemoryUnderAnAddressSpaceLimitIsSaidInTheLog) {
+    WriteGame(R"(
+.entry pfl_Script_Add
+    push.d 0
+    conv.d.v
+    ret.v
+.entry pfl_Object_objMain_Create_0
+    push.d 2000000000
+    conv.d.v
+    push.s "a"
+    conv.s.v
+    call.i string_repeat argc=2
+    popz.v
+)");
+    const uint64_t limit = OwnAddressSpace() + (uint64_t{1} << 30);
+    ASSERT_GT(limit, uint64_t{1} << 30);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit bound{limit, limit};
+        if (setrlimit(RLIMIT_AS, &bound) != 0 || chdir(folder_.c_str()) != 0) _exit(126);
+        const std::string data = "XDG_DATA_HOME=" + (folder_ / "data").string();
+        // Without the limit's refusal passed on, the sanitizer would end the process itself.
+        const char* env[] = {data.c_str(), "TMPDIR=tmp", "ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1",
+                             nullptr};
+        execle("./runner", "runner", "-headless", "-debugoutput", "log.txt", "-game", "game.win",
+               static_cast<char*>(nullptr), env);
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_NE(ReadFile(folder_ / "log.txt").find("Out of Memory allocating 2000000001 bytes\n"), std::string::npos)
+        << ReadFile(folder_ / "log.txt");
 }
 
 TEST_F(RunnerBytecode, AnUnknownFunctionStopsTheLoadWithStatusOne) {
