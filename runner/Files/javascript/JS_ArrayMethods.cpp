@@ -298,12 +298,34 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
 
 // --- store methods ---
 
+// The elements a store adds to a concatenation: those present.
+int64_t PresentCount(const VxObjectBase* store) {
+    int64_t n = 0;
+    for (int32_t k = 0; store != nullptr && k < store->m_SlotCount; ++k) n += store->m_pSlots[k].Kind() != VALUE_UNSET;
+    return n;
+}
+
+// The result is sized once, from what the items hold, and one past the
+// element bound is refused before anything is made. Only an object that is
+// no Array can run script code (its toString) that changes the items after
+// it: with one of those, a result that would be too long as things stand is
+// not made at that size but grows as the copy goes.
 void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    const ScriptValue thisValue = JS_ObjectValue(ArrayThis(self));
+    int64_t total = 0;
+    bool scripted = false;
+    for (int32_t i = -1; i < argc; ++i) {
+        VxObjectBase* object = JS_AsObject(i < 0 ? thisValue : args[i]);
+        const bool array = object != nullptr && JS_HasClass(object, "Array");
+        total += array ? PresentCount(JS_ElementStore(object)) : 1;
+        scripted = scripted || (object != nullptr && !array);
+    }
+    if (!scripted && !JS_ElementCountAllowed(total)) return;
     Local a;
     VxObjectBase* array = NewArrayObject(&a.v, 0);
     VxObjectBase* target = JS_ElementStore(array);
+    if (total <= g_JSMaxElements) JS_ArrayStoreReserve(target, static_cast<int32_t>(total));
     int32_t next = 0;
-    const ScriptValue thisValue = JS_ObjectValue(ArrayThis(self));
     for (int32_t i = -1; i < argc; ++i) {
         const ScriptValue* item = i < 0 ? &thisValue : &args[i];
         VxObjectBase* object = JS_AsObject(*item);
@@ -332,7 +354,7 @@ void ArrayUnshift(ScriptValue* result, CInstance* self, CInstance*, int32_t argc
     ScriptValue_SetReal(result, static_cast<double>(n));
     if (argc <= 0) return;
     const int32_t old = store->m_SlotCount;
-    JS_ArrayStoreReserve(store, static_cast<int32_t>(n));
+    JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
     std::memmove(&store->m_pSlots[argc], &store->m_pSlots[0], sizeof(ScriptValue) * static_cast<size_t>(old));
     for (int32_t i = 0; i < argc; ++i) {
         store->m_pSlots[i] = JS_UnsetValue();
@@ -457,6 +479,7 @@ void Walker(Walk w, ScriptValue* result, CInstance* self, int32_t argc, ScriptVa
     Local out;
     VxObjectBase* made = nullptr;
     if (w == Walk::Map || w == Walk::Filter) made = NewArrayObject(&out.v, 0);
+    if (w == Walk::Map) JS_ArrayStoreReserve(JS_ElementStore(made), static_cast<int32_t>(n));  // one element per index
     if (w == Walk::Every) out.v = ScriptValue_Bool(true);
     if (w == Walk::Some) out.v = ScriptValue_Bool(false);
     if (w == Walk::ForEach) out.v = ScriptValue_Undefined();
