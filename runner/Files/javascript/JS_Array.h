@@ -12,9 +12,10 @@
 // apply, concat, push, splice, slice, unshift, element stores) stops there
 // with the RangeError below, a script error it can catch, never with memory
 // out of proportion to the process. Each checks the bound before it
-// allocates, sizes the storage once when it knows the length it makes, and
-// otherwise grows it by half (JS_ArrayStoreGrow), never past the bound: an
-// Array grown to the bound takes its elements' bytes.
+// allocates (push, splice and unshift before they move anything), sizes the
+// storage once when it knows the length it makes, and otherwise grows it by
+// half (JS_ArrayStoreGrow), never past the bound: an Array grown to the bound
+// takes its elements' bytes.
 // Joined texts stop at kJSMaxTextBytes with "Invalid string length". Tests
 // lower g_JSMaxElements.
 constexpr int64_t kJSDefaultMaxElements = int64_t{1} << 26;

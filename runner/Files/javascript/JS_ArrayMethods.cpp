@@ -121,6 +121,17 @@ int32_t StoreCount(VxObjectBase* o) {
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
+// A generic method about to make an Array this `n` elements long: past the
+// element bound it raises the RangeError before any element is written or
+// moved; else the store is grown once to n, when "length" is its own count.
+bool GrowTo(VxObjectBase* o, int64_t len, int64_t n) {
+    VxObjectBase* store = StoreOf(o);
+    if (store == nullptr) return true;
+    if (!JS_ElementCountAllowed(n)) return false;
+    if (len == store->m_SlotCount) JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
+    return true;
+}
+
 // --- generic methods ---
 
 // Join's walk over the elements of o.
@@ -204,7 +215,7 @@ void ArrayPop(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptV
 void ArrayPush(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ArrayThis(self);
     int64_t n = 0;
-    if (o == nullptr || !LengthOf(o, &n)) return;
+    if (o == nullptr || !LengthOf(o, &n) || !GrowTo(o, n, n + (argc > 0 ? argc : 0))) return;
     for (int32_t i = 0; i < argc; ++i, ++n) Put(o, n, &args[i]);
     ScriptValue_SetReal(result, static_cast<double>(n));
     PutLength(o, n);
@@ -275,7 +286,8 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         !Int32Of(JS_Arg(argc, args, 1), &count))
         return;
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
-    if (!JS_ElementCountAllowed(d) || !Spend(len)) return;
+    const int64_t m = argc > 2 ? argc - 2 : 0;
+    if (!JS_ElementCountAllowed(d) || !GrowTo(o, len, len - d + m) || !Spend(len)) return;
     Local a;
     VxObjectBase* removed = NewArrayObject(&a.v, static_cast<int32_t>(d));
     for (int64_t i = 0; i < d && Pass(); ++i) {
@@ -284,7 +296,6 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         Get(o, s + i, &v.v);
         DefineElement(removed, i, &v.v);
     }
-    const int64_t m = argc > 2 ? argc - 2 : 0;
     if (m < d) {
         for (int64_t k = s; k < len - d && Pass(); ++k) Move(o, k + d, k + m);
         for (int64_t k = len; k > len - d + m && Pass(); --k) DeleteElement(o, k - 1);

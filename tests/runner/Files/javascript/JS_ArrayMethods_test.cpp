@@ -110,7 +110,8 @@ TEST_F(JSArrayMethods, NewArrayBelowTheBoundIsMadePast65536Elements) {
     EXPECT_EQ(LengthText(result.v.obj), "65537");
 }
 
-// Under a lowered bound: each way an Array grows stops at it with a RangeError.
+// Under a lowered bound: each way an Array grows stops at it with a
+// RangeError, and one refused leaves the Array as it was.
 TEST_F(JSArrayMethods, EveryWayAnArrayGrowsStopsAtOneBound) {
     const int64_t bound = g_JSMaxElements;
     g_JSMaxElements = 8;
@@ -120,13 +121,16 @@ TEST_F(JSArrayMethods, EveryWayAnArrayGrowsStopsAtOneBound) {
     EXPECT_EQ(LengthText(a.v.obj), "8");
     const struct {
         const char* method;
-        std::initializer_list<ScriptValue> args;
-    } growths[] = {{"push", {R(9)}}, {"unshift", {R(0)}}, {"splice", {R(0), R(0), R(1)}}};
+        std::initializer_list<ScriptValue> args;  // two elements more than the bound takes after seven
+    } growths[] = {{"push", {R(8), R(9)}}, {"unshift", {R(8), R(9)}}, {"splice", {R(0), R(0), R(8), R(9)}}};
     for (const auto& g : growths) {
         JS_ResetExceptionState();
+        VxObjectBase* seven = MakeArray({R(0), R(1), R(2), R(3), R(4), R(5), R(6)});
         Held result;
-        Invoke(a.v.obj, g.method, &result.v, g.args);
+        Invoke(seven, g.method, &result.v, g.args);
         EXPECT_EQ(Thrown(), kJSInvalidLengthText) << g.method;
+        EXPECT_EQ(Elements(JS_ObjectValue(seven)), "0|1|2|3|4|5|6") << g.method;
+        EXPECT_EQ(LengthText(seven), "7") << g.method;
     }
     JS_ResetExceptionState();
     const ScriptValue nine = R(9);
