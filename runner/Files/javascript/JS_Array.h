@@ -9,9 +9,9 @@
 
 // The most elements one Array (or argument list) may hold, far past what a
 // game needs: every path that grows one (a length written, `new Array(n)`,
-// apply, concat, push, splice, slice, unshift, element stores) stops there
-// with the RangeError below, a script error it can catch, never with memory
-// out of proportion to the process. Each checks the bound before it
+// apply, concat, push, splice, slice, unshift, split, element stores) stops
+// there with the RangeError below, a script error it can catch, never with
+// memory out of proportion to the process. Each checks the bound before it
 // allocates (push, splice and unshift before they move anything), sizes the
 // storage once when it knows the length it makes, and otherwise grows it by
 // half (JS_ArrayStoreGrow), never past the bound: an Array grown to the bound
