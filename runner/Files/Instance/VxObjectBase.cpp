@@ -16,6 +16,12 @@ int32_t s_PoolCount = 0;
 // Prototype chains are walked at most this far (a cycle must not hang the runner).
 constexpr int32_t kMaxPrototypeDepth = 4096;
 
+// A pooled object keeps a slot array of up to this many slots (or the
+// instance-variable count, when more): what objects are made with. A larger
+// one, an Array's element store, goes back to the heap when the object is
+// pooled, not whenever (if ever) the object is taken again.
+constexpr int32_t kPooledSlotsMost = 4096;
+
 void ReleaseSlot(ScriptValue* slot) { ScriptValue_SetUndefined(slot); }
 
 void InitSlots(ScriptValue* slots, int32_t n, uint32_t kind) {
@@ -133,6 +139,11 @@ void VxObjectBase_Free(VxObjectBase* object) {
         return;
     }
     for (int32_t i = 0; i < object->m_SlotCount; ++i) ReleaseSlot(&object->m_pSlots[i]);
+    if (object->m_SlotCapacity > kPooledSlotsMost && object->m_SlotCapacity > g_InstanceVariableCount) {
+        MemoryManager_Free(object->m_pSlots);
+        object->m_pSlots = nullptr;
+        object->m_SlotCount = object->m_SlotCapacity = 0;
+    }
     if (object->m_pMembers->m_Count > 0) object->m_pMembers->Clear();
     object->m_pOuterScope = nullptr;
     object->m_pPoolNext = s_pPool;

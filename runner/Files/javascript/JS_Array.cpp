@@ -58,7 +58,7 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
         return;
     }
     if (!JS_ElementCountAllowed(n)) return;
-    JS_ArrayStoreReserve(store, static_cast<int32_t>(n));
+    JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
     for (int32_t i = store->m_SlotCount; i < static_cast<int32_t>(n); ++i)
         store->m_pSlots[i] = ScriptValue_Undefined();
     store->m_SlotCount = static_cast<int32_t>(n);

@@ -9,10 +9,15 @@
 
 // The most elements one Array (or argument list) may hold, far past what a
 // game needs: every path that grows one (a length written, `new Array(n)`,
-// apply, concat, push, splice, slice, unshift, element stores) stops there
-// with the RangeError below, a script error it can catch, never with memory
-// out of proportion to the process. Joined texts stop at kJSMaxTextBytes
-// with "Invalid string length". Tests lower g_JSMaxElements.
+// apply, concat, push, splice, slice, unshift, split, element stores) stops
+// there with the RangeError below, a script error it can catch, never with
+// memory out of proportion to the process. Each checks the bound before it
+// allocates (push, splice and unshift before they move anything), sizes the
+// storage once when it knows the length it makes, and otherwise grows it by
+// half (JS_ArrayStoreGrow), never past the bound: an Array grown to the bound
+// takes its elements' bytes.
+// Joined texts stop at kJSMaxTextBytes with "Invalid string length". Tests
+// lower g_JSMaxElements.
 constexpr int64_t kJSDefaultMaxElements = int64_t{1} << 26;
 constexpr int64_t kJSMaxTextBytes = int64_t{1} << 30;
 extern int64_t g_JSMaxElements;

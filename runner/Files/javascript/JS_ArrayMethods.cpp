@@ -121,6 +121,17 @@ int32_t StoreCount(VxObjectBase* o) {
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
+// A generic method about to make an Array this `n` elements long: past the
+// element bound it raises the RangeError before any element is written or
+// moved; else the store is grown once to n, when "length" is its own count.
+bool GrowTo(VxObjectBase* o, int64_t len, int64_t n) {
+    VxObjectBase* store = StoreOf(o);
+    if (store == nullptr) return true;
+    if (!JS_ElementCountAllowed(n)) return false;
+    if (len == store->m_SlotCount) JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
+    return true;
+}
+
 // --- generic methods ---
 
 // Join's walk over the elements of o.
@@ -204,7 +215,7 @@ void ArrayPop(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptV
 void ArrayPush(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ArrayThis(self);
     int64_t n = 0;
-    if (o == nullptr || !LengthOf(o, &n)) return;
+    if (o == nullptr || !LengthOf(o, &n) || !GrowTo(o, n, n + (argc > 0 ? argc : 0))) return;
     for (int32_t i = 0; i < argc; ++i, ++n) Put(o, n, &args[i]);
     ScriptValue_SetReal(result, static_cast<double>(n));
     PutLength(o, n);
@@ -275,7 +286,8 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         !Int32Of(JS_Arg(argc, args, 1), &count))
         return;
     const int64_t d = count < 0 ? 0 : (count < len - s ? count : len - s);
-    if (!JS_ElementCountAllowed(d) || !Spend(len)) return;
+    const int64_t m = argc > 2 ? argc - 2 : 0;
+    if (!JS_ElementCountAllowed(d) || !GrowTo(o, len, len - d + m) || !Spend(len)) return;
     Local a;
     VxObjectBase* removed = NewArrayObject(&a.v, static_cast<int32_t>(d));
     for (int64_t i = 0; i < d && Pass(); ++i) {
@@ -284,7 +296,6 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
         Get(o, s + i, &v.v);
         DefineElement(removed, i, &v.v);
     }
-    const int64_t m = argc > 2 ? argc - 2 : 0;
     if (m < d) {
         for (int64_t k = s; k < len - d && Pass(); ++k) Move(o, k + d, k + m);
         for (int64_t k = len; k > len - d + m && Pass(); --k) DeleteElement(o, k - 1);
@@ -298,12 +309,34 @@ void ArraySplice(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
 
 // --- store methods ---
 
+// The elements a store adds to a concatenation: those present.
+int64_t PresentCount(const VxObjectBase* store) {
+    int64_t n = 0;
+    for (int32_t k = 0; store != nullptr && k < store->m_SlotCount; ++k) n += store->m_pSlots[k].Kind() != VALUE_UNSET;
+    return n;
+}
+
+// The result is sized once, from what the items hold, and one past the
+// element bound is refused before anything is made. Only an object that is
+// no Array can run script code (its toString) that changes the items after
+// it: with one of those, a result that would be too long as things stand is
+// not made at that size but grows as the copy goes.
 void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    const ScriptValue thisValue = JS_ObjectValue(ArrayThis(self));
+    int64_t total = 0;
+    bool scripted = false;
+    for (int32_t i = -1; i < argc; ++i) {
+        VxObjectBase* object = JS_AsObject(i < 0 ? thisValue : args[i]);
+        const bool array = object != nullptr && JS_HasClass(object, "Array");
+        total += array ? PresentCount(JS_ElementStore(object)) : 1;
+        scripted = scripted || (object != nullptr && !array);
+    }
+    if (!scripted && !JS_ElementCountAllowed(total)) return;
     Local a;
     VxObjectBase* array = NewArrayObject(&a.v, 0);
     VxObjectBase* target = JS_ElementStore(array);
+    if (total <= g_JSMaxElements) JS_ArrayStoreReserve(target, static_cast<int32_t>(total));
     int32_t next = 0;
-    const ScriptValue thisValue = JS_ObjectValue(ArrayThis(self));
     for (int32_t i = -1; i < argc; ++i) {
         const ScriptValue* item = i < 0 ? &thisValue : &args[i];
         VxObjectBase* object = JS_AsObject(*item);
@@ -332,7 +365,7 @@ void ArrayUnshift(ScriptValue* result, CInstance* self, CInstance*, int32_t argc
     ScriptValue_SetReal(result, static_cast<double>(n));
     if (argc <= 0) return;
     const int32_t old = store->m_SlotCount;
-    JS_ArrayStoreReserve(store, static_cast<int32_t>(n));
+    JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
     std::memmove(&store->m_pSlots[argc], &store->m_pSlots[0], sizeof(ScriptValue) * static_cast<size_t>(old));
     for (int32_t i = 0; i < argc; ++i) {
         store->m_pSlots[i] = JS_UnsetValue();
@@ -457,6 +490,7 @@ void Walker(Walk w, ScriptValue* result, CInstance* self, int32_t argc, ScriptVa
     Local out;
     VxObjectBase* made = nullptr;
     if (w == Walk::Map || w == Walk::Filter) made = NewArrayObject(&out.v, 0);
+    if (w == Walk::Map) JS_ArrayStoreReserve(JS_ElementStore(made), static_cast<int32_t>(n));  // one element per index
     if (w == Walk::Every) out.v = ScriptValue_Bool(true);
     if (w == Walk::Some) out.v = ScriptValue_Bool(false);
     if (w == Walk::ForEach) out.v = ScriptValue_Undefined();

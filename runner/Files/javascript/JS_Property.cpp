@@ -454,13 +454,20 @@ void JS_ArrayStoreReserve(VxObjectBase* store, int32_t capacity) {
     store->m_SlotCapacity = capacity;
 }
 
+void JS_ArrayStoreGrow(VxObjectBase* store, int32_t n) {
+    if (n <= store->m_SlotCapacity) return;
+    // Half as much again, so that elements added one at a time are copied a
+    // bounded number of times; but never past the element bound, which no
+    // store outgrows (an Array at the bound holds no spare half).
+    int64_t capacity = int64_t{store->m_SlotCapacity} + store->m_SlotCapacity / 2;
+    if (capacity > g_JSMaxElements) capacity = g_JSMaxElements;
+    if (capacity < n) capacity = n;
+    JS_ArrayStoreReserve(store, static_cast<int32_t>(capacity));
+}
+
 bool JS_ArrayStoreSet(VxObjectBase* store, int32_t index, const ScriptValue* value) {
     if (index < 0 || !JS_ElementCountAllowed(int64_t{index} + 1)) return false;
-    if (index >= store->m_SlotCapacity) {
-        int32_t capacity = store->m_SlotCapacity * 3 / 2;
-        if (capacity <= index) capacity = index + 1;
-        JS_ArrayStoreReserve(store, capacity);
-    }
+    JS_ArrayStoreGrow(store, index + 1);
     if (index >= store->m_SlotCount) {
         for (int32_t i = store->m_SlotCount; i < index; ++i)
             if (store->m_pSlots[i].Kind() == VALUE_UNSET) store->m_pSlots[i] = ScriptValue_Undefined();

@@ -46,6 +46,9 @@ bool JS_PutArrayElement(const ScriptValue* object, const ScriptValue* key, const
 bool JS_ArrayStoreSet(VxObjectBase* store, int32_t index, const ScriptValue* value);
 // Raises the store's capacity to at least n slots (added slots unset); the count stays.
 void JS_ArrayStoreReserve(VxObjectBase* store, int32_t capacity);
+// The growth of a store that must hold n slots: half as much again as it
+// has (capped at the element bound), or n when that is more. The count stays.
+void JS_ArrayStoreGrow(VxObjectBase* store, int32_t n);
 int32_t JS_ArrayDefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor,
                                   bool throwFlag);
 void JS_ArrayPut(VxObjectBase* object, const ScriptValue* value, const char* name);

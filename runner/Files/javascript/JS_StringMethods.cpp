@@ -141,17 +141,20 @@ void ExpandReplacement(const char* rep, const std::string& s, const std::string&
     }
 }
 
-// Appends a string element at the Array's current length.
-void AppendElement(VxObjectBase* array, const std::string& text) {
+// Appends a string element at the Array's current length; false with the
+// RangeError raised when the Array is at the element bound.
+bool AppendElement(VxObjectBase* array, const std::string& text) {
     Local length;
     JS_Get(array, &length.v, "length");
     const double n = length.v.Kind() == VALUE_REAL ? length.v.real : 0;
+    if (!JS_ElementCountAllowed(static_cast<int64_t>(n) + 1)) return false;
     char name[16];
     std::snprintf(name, sizeof name, "%u", static_cast<uint32_t>(n));
     Local element;
     element.v = ScriptValue_Undefined();
     ScriptValue_SetString(&element.v, text.c_str());
     JS_Put(array, &element.v, name, false);
+    return true;
 }
 
 }  // namespace
@@ -311,14 +314,15 @@ void JS_String_split(ScriptValue* result, CInstance* self, CInstance*, int32_t a
             while (q != text.size() && !full) {
                 const size_t e = q + separator.size();
                 if (text.compare(q, separator.size(), separator) == 0 && e <= text.size() && e != p) {
-                    AppendElement(a, text.substr(p, q - p));
+                    // A text of more pieces than an Array holds stops at the first refused.
+                    if (!AppendElement(a, text.substr(p, q - p))) return;
                     if (++appended == limit) full = true;
                     p = q = e;
                 } else {
                     ++q;
                 }
             }
-            if (!full) AppendElement(a, text.substr(p));
+            if (!full && !AppendElement(a, text.substr(p))) return;
         }
     }
     JS_Assign(result, array.v);

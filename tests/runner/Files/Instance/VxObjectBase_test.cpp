@@ -40,6 +40,19 @@ TEST_F(ObjectBaseTest, PooledObjectsComeBackWithTheRequestedSlots) {
     ScriptValue_Free(&text);
 }
 
+TEST_F(ObjectBaseTest, APooledObjectGivesALargeSlotArrayBackToTheHeap) {
+    constexpr int32_t kSlots = 1 << 16;  // an Array's element store of 1 MiB
+    VxObjectBase* large = VxObjectBase_Alloc(kSlots, VALUE_UNSET);
+    const int32_t held = MemoryManager_BytesInUse();
+    VxObjectBase_Free(large);
+    EXPECT_LE(MemoryManager_BytesInUse(), held - static_cast<int32_t>(sizeof(ScriptValue)) * kSlots);
+    VxObjectBase* again = VxObjectBase_Alloc(3, VALUE_UNDEFINED);
+    EXPECT_EQ(again, large);
+    ASSERT_EQ(again->m_SlotCount, 3);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(again->m_pSlots[i].kind, VALUE_UNDEFINED) << i;
+    VxObjectBase_Free(again);
+}
+
 TEST_F(ObjectBaseTest, TheObjectTableGrowsByHalfAndKeepsIndices) {
     std::vector<VxObjectBase*> objects;
     for (int32_t i = 0; i < 128; ++i) objects.push_back(VxObjectBase_Alloc(0, VALUE_UNSET));

@@ -2,6 +2,11 @@
 // element-store methods, sort, the callback walks, and what they do when the
 // callback changes the Array under them.
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,20 @@ std::string LengthText(VxObjectBase* array) {
     Held length;
     JS_Get(array, &length.v, "length");
     return length.v.Kind() == VALUE_REAL ? std::to_string(static_cast<int64_t>(length.v.real)) : "<none>";
+}
+
+// a = a.concat(a) until it throws (at most `most` times); the doublings done.
+int Doublings(ScriptValue* a, int most) {
+    int doublings = 0;
+    for (; doublings < most; ++doublings) {
+        Held next, concat;
+        JS_Get(a->obj, &concat.v, "concat");
+        ScriptValue args[1] = {*a};
+        JS_CallFunction(a->obj, &next.v, concat.v.obj, 1, args);
+        if (g_JSException.active) break;
+        JS_Assign(a, next.v);
+    }
+    return doublings;
 }
 
 TEST_F(JSArrayMethods, JoinDropsTheSeparatorAfterAHoleNotAfterUndefined) {
@@ -91,31 +110,27 @@ TEST_F(JSArrayMethods, NewArrayBelowTheBoundIsMadePast65536Elements) {
     EXPECT_EQ(LengthText(result.v.obj), "65537");
 }
 
-// Under a lowered bound: each way an Array grows stops at it with a RangeError.
+// Under a lowered bound: each way an Array grows stops at it with a
+// RangeError, and one refused leaves the Array as it was.
 TEST_F(JSArrayMethods, EveryWayAnArrayGrowsStopsAtOneBound) {
     const int64_t bound = g_JSMaxElements;
     g_JSMaxElements = 8;
     Held a(JS_ObjectValue(MakeArray({R(1)})));
-    int doublings = 0;
-    while (doublings < 10) {  // a = a.concat(a)
-        Held next;
-        Invoke(a.v.obj, "concat", &next.v, {a.v});
-        if (!Thrown().empty()) break;
-        JS_Assign(&a.v, next.v);
-        ++doublings;
-    }
-    EXPECT_EQ(doublings, 3);
+    EXPECT_EQ(Doublings(&a, 10), 3);
     EXPECT_EQ(Thrown(), kJSInvalidLengthText);
     EXPECT_EQ(LengthText(a.v.obj), "8");
     const struct {
         const char* method;
-        std::initializer_list<ScriptValue> args;
-    } growths[] = {{"push", {R(9)}}, {"unshift", {R(0)}}, {"splice", {R(0), R(0), R(1)}}};
+        std::initializer_list<ScriptValue> args;  // two elements more than the bound takes after seven
+    } growths[] = {{"push", {R(8), R(9)}}, {"unshift", {R(8), R(9)}}, {"splice", {R(0), R(0), R(8), R(9)}}};
     for (const auto& g : growths) {
         JS_ResetExceptionState();
+        VxObjectBase* seven = MakeArray({R(0), R(1), R(2), R(3), R(4), R(5), R(6)});
         Held result;
-        Invoke(a.v.obj, g.method, &result.v, g.args);
+        Invoke(seven, g.method, &result.v, g.args);
         EXPECT_EQ(Thrown(), kJSInvalidLengthText) << g.method;
+        EXPECT_EQ(Elements(JS_ObjectValue(seven)), "0|1|2|3|4|5|6") << g.method;
+        EXPECT_EQ(LengthText(seven), "7") << g.method;
     }
     JS_ResetExceptionState();
     const ScriptValue nine = R(9);
@@ -123,6 +138,42 @@ TEST_F(JSArrayMethods, EveryWayAnArrayGrowsStopsAtOneBound) {
     EXPECT_EQ(Thrown(), kJSInvalidLengthText);
     JS_ResetExceptionState();
     g_JSMaxElements = bound;
+}
+
+// The address space the process has mapped (the first field of
+// /proc/self/statm, in pages).
+uint64_t MappedBytes() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// a = a.concat(a) to the bound, in a child process whose address space may
+// grow by three times the bytes of an Array at the bound. Every Array it
+// made stays until the next collection, so the last one made comes with as
+// many bytes again in the ones before it: twice. Results grown by halves,
+// and the refused one built up to the bound, took twice that.
+TEST_F(JSArrayMethods, DoublingByConcatMeetsItsRangeErrorWithinTwiceTheLastArraysBytes) {
+    const int64_t bound = g_JSMaxElements;
+    g_JSMaxElements = int64_t{1} << 22;  // 64 MiB of elements
+    const uint64_t lastBytes = sizeof(ScriptValue) * static_cast<uint64_t>(g_JSMaxElements);
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = MappedBytes() + 3 * lastBytes;
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        Held a(JS_ObjectValue(MakeArray({R(1)})));
+        const bool caught = Doublings(&a, 30) == 22 && Thrown() == kJSInvalidLengthText &&
+                            ThrownKind() == "RangeError" && LengthText(a.v.obj) == std::to_string(g_JSMaxElements);
+        _exit(caught ? 0 : 3);  // no destructors, no leak check: the parent's test goes on
+    }
+    g_JSMaxElements = bound;
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "0: the RangeError at the bound; 3: something else; other: out of memory";
 }
 
 TEST_F(JSArrayMethods, AnArrayInsideItsOwnJoinIsTheEmptyText) {
@@ -248,6 +299,32 @@ TEST_F(JSArrayMethods, CallbackWalks) {
             EXPECT_EQ(LengthText(result.v.obj), "3");
         }
     }
+}
+
+// Pushes one at a time up to the bound, and a map of what they made: the
+// memory each takes beyond its elements' own bytes (64 KiB elements, 1 MiB).
+TEST_F(JSArrayMethods, ArraysGrownAnElementAtATimeHoldNoSpareHalf) {
+    constexpr int32_t n = 1 << 16;
+    constexpr int32_t elementBytes = sizeof(ScriptValue) * n;
+    const int64_t bound = g_JSMaxElements;
+    g_JSMaxElements = n;
+    int32_t before = MemoryManager_BytesInUse();
+    VxObjectBase* pushed = MakeArray({});
+    for (int32_t i = 0; i <= n && Thrown().empty(); ++i) {
+        Held length;
+        Invoke(pushed, "push", &length.v, {R(i)});
+    }
+    EXPECT_EQ(Thrown(), kJSInvalidLengthText);
+    EXPECT_EQ(LengthText(pushed), std::to_string(n));
+    EXPECT_LE(MemoryManager_BytesInUse() - before, elementBytes + elementBytes / 10) << "push";
+    g_JSMaxElements = bound;
+    JS_ResetExceptionState();
+
+    before = MemoryManager_BytesInUse();
+    Held doubled;
+    Invoke(pushed, "map", &doubled.v, {JS_ObjectValue(JS_NewFunctionObject(Double, 1, false))});
+    EXPECT_EQ(LengthText(doubled.v.obj), std::to_string(n));
+    EXPECT_LE(MemoryManager_BytesInUse() - before, elementBytes + elementBytes / 10) << "map";
 }
 
 TEST_F(JSArrayMethods, ANonCallableCallbackRaisesTheMethodsText) {

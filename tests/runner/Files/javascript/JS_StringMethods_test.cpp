@@ -34,6 +34,18 @@ std::string FromCharCode(std::initializer_list<double> codes) {
     return result.Text();
 }
 
+// Under a lowered bound, a text of 10,001 pieces: the split raises one
+// RangeError, not one for every piece after the bound (each an Error object).
+TEST_F(JSStringMethods, ASplitIntoMorePiecesThanAnArrayHoldsStopsAtTheFirstRefused) {
+    const int64_t bound = g_JSMaxElements;
+    g_JSMaxElements = 8;
+    const std::string commas(10000, ',');
+    const int32_t objects = g_ObjectTable.count;
+    EXPECT_EQ(Call(commas.c_str(), "split", {Str(",")}), std::string("<throws: ") + kJSInvalidLengthText + ">");
+    EXPECT_LT(g_ObjectTable.count - objects, 100);
+    g_JSMaxElements = bound;
+}
+
 TEST_F(JSStringMethods, FromCharCodeJoinsSurrogatesAndWritesStandardUtf8) {
     const struct {
         std::initializer_list<double> codes;
