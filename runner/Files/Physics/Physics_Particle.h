@@ -22,7 +22,8 @@
 // group moves as one body, its pose kept in the group); the others are kept
 // and handed back only. Pairs and triads are made when a group is made, from
 // the particles of the group that carry the flag, and follow their particles
-// through deletions and joins.
+// through deletions and joins; a join makes those across its seam, so the
+// joined group holds together as one.
 //
 // Units are the library's: metres, radians, seconds. Main thread only.
 
@@ -194,9 +195,10 @@ inline int32_t PhysicsParticles_GroupCount(const PhysicsParticleGroup* g) { retu
 // when none is set, reported once). The group's slot id, or -1 for a
 // definition with non-finite values (reported).
 int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s);
-// Joins B into A (B's particles follow A's; both stay contiguous); B's slot
-// becomes free. Nothing unless both slots are in use; a group joined with
-// itself is reported and kept.
+// Joins B into A (B's particles follow A's; both stay contiguous) and bonds
+// A's particles to B's where they meet, with the weaker group's strength;
+// B's slot becomes free. Nothing unless both slots are in use; a group
+// joined with itself is reported and kept.
 void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b);
 // Marks the group's particles zombie and frees its slot.
 void PhysicsParticles_DeleteGroup(PhysicsParticleSystem* s, int32_t id);
@@ -217,6 +219,10 @@ void PhysicsParticles_FreeScratch(PhysicsParticleSystem* s);
 // particles each within 1.5 strides of the other two) among the particles
 // [first, last), with the group's strength.
 void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t last, float strength);
+// The same among [first, last), but only the bonds between a particle of
+// [first, seam) and one of [seam, last): what two joined groups lack.
+void PhysicsParticles_MakeSeamBonds(PhysicsParticleSystem* s, int32_t first, int32_t seam, int32_t last,
+                                    float strength);
 // Moves the bonds to the particles' new indices: to[i] is particle i's new
 // index, or -1 when it is gone (its bonds go with it).
 void PhysicsParticles_MoveBonds(PhysicsParticleSystem* s, const std::vector<int32_t>& to);

@@ -1,9 +1,11 @@
 // The particle flags' own behaviours, each beside water in the same scene:
-// spring pairs, elastic triads, powder heaps, tensile drops, colour mixing,
-// and solid and rigid groups (with the rigid group's pose and motion).
+// spring pairs, elastic triads (and both across the seam of joined groups),
+// powder heaps, tensile drops, colour mixing, and solid and rigid groups
+// (with the rigid group's pose and motion).
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "Files/Physics/Physics_Particle.h"
@@ -149,6 +151,46 @@ TEST_F(ParticleBehaviourTest, AnElasticBoxDroppedOnTheFloorDeformsAndRecoversIts
         } else {
             EXPECT_GT(last, 0.05f) << "water keeps no shape";
         }
+    }
+}
+
+// The median of the lengths now over the lengths at the start of the pairs.
+float MedianStretch(const PhysicsParticleSystem* s, const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                    const std::vector<float>& rest) {
+    std::vector<float> stretch;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        stretch.push_back(b2Distance(s->position[pairs[i].first], s->position[pairs[i].second]) / rest[i]);
+    std::nth_element(stretch.begin(), stretch.begin() + stretch.size() / 2, stretch.end());
+    return stretch[stretch.size() / 2];
+}
+
+// Two elastic (or spring) boxes side by side, a stride apart as inside
+// each, joined and dropped 6 m onto the floor: the neighbours across the
+// seam stay as close as those inside either half.
+TEST_F(ParticleBehaviourTest, JoinedBoxesHoldTogetherAcrossTheSeam) {
+    for (uint32_t flags : {kParticleElastic, kParticleSpring}) {
+        Reset();
+        const float stride = PhysicsParticles_Stride(s);
+        const int32_t a = Group(flags, 0, 6, 6, b2Vec2(-2.0f, kFloorTop - 8.0f));
+        const int32_t b = Group(flags, 0, 6, 6, b2Vec2(-2.0f + 6 * stride, kFloorTop - 8.0f));
+        PhysicsParticles_JoinGroups(s, a, b);
+        // Neighbours a stride apart: across the seam (one particle of each box) or inside one.
+        std::vector<std::pair<int32_t, int32_t>> seam, inside;
+        std::vector<float> seamRest, insideRest;
+        for (int32_t i = 0; i < 72; ++i)
+            for (int32_t j = i + 1; j < 72; ++j) {
+                const float d = Distance(i, j);
+                if (d > 1.01f * stride) continue;
+                const bool across = (i < 36) != (j < 36);
+                (across ? seam : inside).push_back({i, j});
+                (across ? seamRest : insideRest).push_back(d);
+            }
+        ASSERT_EQ(seam.size(), 6u);
+        Steps(180);
+        const float seamStretch = MedianStretch(s, seam, seamRest);
+        const float insideStretch = MedianStretch(s, inside, insideRest);
+        EXPECT_LE(seamStretch, 1.1f * insideStretch)
+            << flags << ": seam " << seamStretch << ", inside " << insideStretch;
     }
 }
 
