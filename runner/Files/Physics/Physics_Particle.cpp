@@ -102,6 +102,7 @@ PhysicsParticleSystem* PhysicsParticles_Of(PhysicsWorld* world) {
 void PhysicsParticles_Destroy(PhysicsParticleSystem* system) {
     if (system == nullptr) return;
     PhysicsParticles_FreeScratch(system);
+    PhysicsParticles_FreeRigidScratch(system);
     delete system;
 }
 

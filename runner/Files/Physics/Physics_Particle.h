@@ -19,11 +19,12 @@
 // (128: surface tension) and colour mixing (256); the destruction listener
 // (512) and above are kept and handed back only. Group flags: solid (1: the
 // group's particles push other groups' particles out) and rigid (2: the
-// group moves as one body, its pose kept in the group); the others are kept
-// and handed back only. Pairs and triads are made when a group is made, from
-// the particles of the group that carry the flag, and follow their particles
-// through deletions and joins; a join makes those across its seam, so the
-// joined group holds together as one.
+// group moves as one body, its pose kept in the group, and rests on the
+// fixtures and on other rigid groups); the others are kept and handed back
+// only. Pairs and triads are made when a group is made, from the particles
+// of the group that carry the flag, and follow their particles through
+// deletions and joins; a join makes those across its seam, so the joined
+// group holds together as one.
 //
 // Units are the library's: metres, radians, seconds. Main thread only.
 
@@ -120,6 +121,7 @@ struct PhysicsParticleBodyContact {
 };
 
 struct PhysicsParticleScratch;
+struct PhysicsParticleRigidScratch;
 
 struct PhysicsParticleSystem {
     // --- settings ---
@@ -145,6 +147,7 @@ struct PhysicsParticleSystem {
     std::vector<PhysicsParticleTriad> triads;
 
     PhysicsParticleScratch* scratch = nullptr;  // the step's working arrays, kept between steps
+    PhysicsParticleRigidScratch* rigidScratch = nullptr;  // the rigid solve's, likewise
 };
 
 // --- the system's life ---
@@ -233,6 +236,11 @@ void PhysicsParticles_SolveSprings(PhysicsParticleSystem* s, float dt);
 void PhysicsParticles_SolveElastic(PhysicsParticleSystem* s, float dt);
 // Each rigid group's particles take the group's rigid motion (its linear and
 // angular velocity over the step, after its particles' contacts with the
-// fixtures stop it as one body), and the group's pose follows it.
+// fixtures and with the other rigid groups' particles stop it as one body),
+// and the group's pose follows it. groupOf[i] is particle i's group slot
+// (-1 for none).
 void PhysicsParticles_SolveRigid(PhysicsParticleSystem* s, float dt,
-                                 const std::vector<PhysicsParticleBodyContact>& contacts);
+                                 const std::vector<PhysicsParticleBodyContact>& contacts,
+                                 const std::vector<int32_t>& groupOf);
+// Frees the rigid solve's working arrays.
+void PhysicsParticles_FreeRigidScratch(PhysicsParticleSystem* s);

@@ -4,8 +4,9 @@
 // row), so the three cells of one column that border a cell follow each
 // other in key order and a 3 x 3 block is three runs of keys.
 //
-// The bonds of new and joined groups are found through it; the step's own
-// neighbour search keeps its grid between steps instead.
+// The bonds of new and joined groups and the contacts between rigid groups
+// are found through it; the step's own neighbour search keeps its grid
+// between steps instead.
 
 #include <box2d/box2d.h>
 
