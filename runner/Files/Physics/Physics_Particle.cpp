@@ -102,6 +102,7 @@ PhysicsParticleSystem* PhysicsParticles_Of(PhysicsWorld* world) {
 void PhysicsParticles_Destroy(PhysicsParticleSystem* system) {
     if (system == nullptr) return;
     PhysicsParticles_FreeScratch(system);
+    PhysicsParticles_FreeRigidScratch(system);
     delete system;
 }
 
@@ -253,8 +254,10 @@ void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b)
         // B to the end, then A just before it.
         RotateRange(s, gb->first, gb->last, PhysicsParticles_Count(s));
         if (ga->first != ga->last) RotateRange(s, ga->first, ga->last, gb->first);
-        ga->first = ga->first != ga->last ? ga->first : gb->first;
+        const int32_t seam = gb->first;
+        ga->first = ga->first != ga->last ? ga->first : seam;
         ga->last = gb->last;
+        PhysicsParticles_MakeSeamBonds(s, ga->first, seam, ga->last, std::min(ga->strength, gb->strength));
     }
     ga->groupFlags |= gb->groupFlags;
     *gb = PhysicsParticleGroup{};

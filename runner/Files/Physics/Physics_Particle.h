@@ -19,10 +19,12 @@
 // (128: surface tension) and colour mixing (256); the destruction listener
 // (512) and above are kept and handed back only. Group flags: solid (1: the
 // group's particles push other groups' particles out) and rigid (2: the
-// group moves as one body, its pose kept in the group); the others are kept
-// and handed back only. Pairs and triads are made when a group is made, from
-// the particles of the group that carry the flag, and follow their particles
-// through deletions and joins.
+// group moves as one body, its pose kept in the group, and rests on the
+// fixtures and on other rigid groups); the others are kept and handed back
+// only. Pairs and triads are made when a group is made, from the particles
+// of the group that carry the flag, and follow their particles through
+// deletions and joins; a join makes those across its seam, so the joined
+// group holds together as one.
 //
 // Units are the library's: metres, radians, seconds. Main thread only.
 
@@ -119,6 +121,7 @@ struct PhysicsParticleBodyContact {
 };
 
 struct PhysicsParticleScratch;
+struct PhysicsParticleRigidScratch;
 
 struct PhysicsParticleSystem {
     // --- settings ---
@@ -144,6 +147,7 @@ struct PhysicsParticleSystem {
     std::vector<PhysicsParticleTriad> triads;
 
     PhysicsParticleScratch* scratch = nullptr;  // the step's working arrays, kept between steps
+    PhysicsParticleRigidScratch* rigidScratch = nullptr;  // the rigid solve's, likewise
 };
 
 // --- the system's life ---
@@ -194,9 +198,10 @@ inline int32_t PhysicsParticles_GroupCount(const PhysicsParticleGroup* g) { retu
 // when none is set, reported once). The group's slot id, or -1 for a
 // definition with non-finite values (reported).
 int32_t PhysicsParticles_CreateGroup(PhysicsParticleSystem* s);
-// Joins B into A (B's particles follow A's; both stay contiguous); B's slot
-// becomes free. Nothing unless both slots are in use; a group joined with
-// itself is reported and kept.
+// Joins B into A (B's particles follow A's; both stay contiguous) and bonds
+// A's particles to B's where they meet, with the weaker group's strength;
+// B's slot becomes free. Nothing unless both slots are in use; a group
+// joined with itself is reported and kept.
 void PhysicsParticles_JoinGroups(PhysicsParticleSystem* s, int32_t a, int32_t b);
 // Marks the group's particles zombie and frees its slot.
 void PhysicsParticles_DeleteGroup(PhysicsParticleSystem* s, int32_t id);
@@ -217,6 +222,10 @@ void PhysicsParticles_FreeScratch(PhysicsParticleSystem* s);
 // particles each within 1.5 strides of the other two) among the particles
 // [first, last), with the group's strength.
 void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t last, float strength);
+// The same among [first, last), but only the bonds between a particle of
+// [first, seam) and one of [seam, last): what two joined groups lack.
+void PhysicsParticles_MakeSeamBonds(PhysicsParticleSystem* s, int32_t first, int32_t seam, int32_t last,
+                                    float strength);
 // Moves the bonds to the particles' new indices: to[i] is particle i's new
 // index, or -1 when it is gone (its bonds go with it).
 void PhysicsParticles_MoveBonds(PhysicsParticleSystem* s, const std::vector<int32_t>& to);
@@ -227,6 +236,11 @@ void PhysicsParticles_SolveSprings(PhysicsParticleSystem* s, float dt);
 void PhysicsParticles_SolveElastic(PhysicsParticleSystem* s, float dt);
 // Each rigid group's particles take the group's rigid motion (its linear and
 // angular velocity over the step, after its particles' contacts with the
-// fixtures stop it as one body), and the group's pose follows it.
+// fixtures and with the other rigid groups' particles stop it as one body),
+// and the group's pose follows it. groupOf[i] is particle i's group slot
+// (-1 for none).
 void PhysicsParticles_SolveRigid(PhysicsParticleSystem* s, float dt,
-                                 const std::vector<PhysicsParticleBodyContact>& contacts);
+                                 const std::vector<PhysicsParticleBodyContact>& contacts,
+                                 const std::vector<int32_t>& groupOf);
+// Frees the rigid solve's working arrays.
+void PhysicsParticles_FreeRigidScratch(PhysicsParticleSystem* s);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Files/Physics/Physics_Particle.h"
+#include "Files/Physics/Physics_ParticleCells.h"
 
 namespace {
 
@@ -19,59 +20,36 @@ constexpr float kPairBreak = 2.0f;
 // spot makes this many bonds per particle, not one per pair.
 constexpr int32_t kMaxBondNeighbours = 8;
 
-struct BondCell {
-    int64_t key;
-    int32_t index;
-};
-
-int64_t BondKey(int64_t cx, int64_t cy) { return cx * 4294967296LL + cy; }
-
-int64_t BondCellOf(float v, float inv) {
-    const float c = std::floor(v * inv);
-    return static_cast<int64_t>(std::clamp(c, -1.0e9f, 1.0e9f));
-}
-
 // Calls visit(i, j) for each j > i within `reach` of i among [first, last),
 // at most kMaxBondNeighbours for each i.
 template <typename Visit>
 void ForEachNearPair(const PhysicsParticleSystem* s, int32_t first, int32_t last, float reach, Visit visit) {
-    const float inv = 1.0f / reach;
-    std::vector<BondCell> cells;
-    cells.reserve(static_cast<size_t>(last - first));
-    for (int32_t i = first; i < last; ++i)
-        cells.push_back(BondCell{BondKey(BondCellOf(s->position[i].x, inv), BondCellOf(s->position[i].y, inv)), i});
-    std::sort(cells.begin(), cells.end(), [](const BondCell& a, const BondCell& b) {
-        return a.key < b.key || (a.key == b.key && a.index < b.index);
-    });
-    const float reach2 = reach * reach;
+    PhysicsParticleCells cells;
+    PhysicsParticleCells_Reset(&cells, reach);
+    cells.cells.reserve(static_cast<size_t>(last - first));
+    for (int32_t i = first; i < last; ++i) PhysicsParticleCells_Add(&cells, i, s->position[i]);
+    PhysicsParticleCells_Sort(&cells);
     for (int32_t i = first; i < last; ++i) {
-        const int64_t cx = BondCellOf(s->position[i].x, inv), cy = BondCellOf(s->position[i].y, inv);
         int32_t found = 0;
-        for (int64_t dx = -1; dx <= 1 && found < kMaxBondNeighbours; ++dx) {
-            const int64_t lo = BondKey(cx + dx, cy - 1), hi = BondKey(cx + dx, cy + 1);
-            auto it = std::lower_bound(cells.begin(), cells.end(), lo,
-                                       [](const BondCell& c, int64_t k) { return c.key < k; });
-            for (; it != cells.end() && it->key <= hi && found < kMaxBondNeighbours; ++it) {
-                const int32_t j = it->index;
-                if (j <= i) continue;
-                const b2Vec2 d = s->position[j] - s->position[i];
-                if (!(b2Dot(d, d) < reach2)) continue;
-                visit(i, j);
-                ++found;
-            }
-        }
+        PhysicsParticleCells_ForEachNear(cells, s->position, s->position[i], reach, [&](int32_t j) {
+            if (j <= i) return true;
+            visit(i, j);
+            return ++found < kMaxBondNeighbours;
+        });
     }
 }
 
-}  // namespace
-
-void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t last, float strength) {
+// The bonds among [first, last); with a seam inside the range, only those
+// with particles on both sides of it (a bond's lowest index before the
+// seam, its highest at or after it).
+void BondsAcross(PhysicsParticleSystem* s, int32_t first, int32_t seam, int32_t last, float strength) {
+    auto keep = [&](int32_t lowest, int32_t highest) { return seam <= first || (lowest < seam && highest >= seam); };
     uint32_t all = 0;
     for (int32_t i = first; i < last; ++i) all |= s->flags[i];
     if ((all & kParticleSpring) != 0) {
         const float diameter = PhysicsParticles_Diameter(s);
         ForEachNearPair(s, first, last, diameter, [&](int32_t a, int32_t b) {
-            if (((s->flags[a] | s->flags[b]) & kParticleSpring) == 0) return;
+            if (((s->flags[a] | s->flags[b]) & kParticleSpring) == 0 || !keep(a, b)) return;
             s->pairs.push_back(PhysicsParticlePair{a, b, strength, b2Distance(s->position[a], s->position[b])});
         });
     }
@@ -91,7 +69,8 @@ void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t
             for (int32_t x = 0; x < nearCount[k]; ++x)
                 for (int32_t y = x + 1; y < nearCount[k]; ++y) {
                     const int32_t b = n[x], c = n[y];
-                    if (((s->flags[a] | s->flags[b] | s->flags[c]) & kParticleElastic) == 0) continue;
+                    if (((s->flags[a] | s->flags[b] | s->flags[c]) & kParticleElastic) == 0 || !keep(a, std::max(b, c)))
+                        continue;
                     const b2Vec2 bc = s->position[c] - s->position[b];
                     if (!(b2Dot(bc, bc) < reach2)) continue;
                     const b2Vec2 pa = s->position[a], pb = s->position[b], pc = s->position[c];
@@ -100,6 +79,17 @@ void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t
                 }
         }
     }
+}
+
+}  // namespace
+
+void PhysicsParticles_MakeBonds(PhysicsParticleSystem* s, int32_t first, int32_t last, float strength) {
+    BondsAcross(s, first, first, last, strength);
+}
+
+void PhysicsParticles_MakeSeamBonds(PhysicsParticleSystem* s, int32_t first, int32_t seam, int32_t last,
+                                    float strength) {
+    if (first < seam && seam < last) BondsAcross(s, first, seam, last, strength);
 }
 
 void PhysicsParticles_MoveBonds(PhysicsParticleSystem* s, const std::vector<int32_t>& to) {

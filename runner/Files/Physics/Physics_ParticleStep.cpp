@@ -8,7 +8,8 @@
 //   (1 at one spot, 0 a diameter apart) is summed per particle; viscous
 //   particles average their neighbours' velocities; powder particles repel
 //   and rub; tensile ones draw together at a free surface; solid groups push
-//   other groups' particles out; colour mixing particles share colours;
+//   other groups' particles out (but for two rigid groups, which have a
+//   contact of their own); colour mixing particles share colours;
 //   gravity; pressure pushes overlapping particles apart (and bodies back),
 //   but not from powder or tensile particles' own weight; damping takes out
 //   approach speed along each contact normal; elastic triads and spring
@@ -91,8 +92,8 @@ struct PhysicsParticleScratch {
     bool xOuter = false;         // keys are (column, row) rather than (row, column)
     std::vector<float> weight, accumulation;
     std::vector<b2Vec2> surface;     // tensile: the contacts' normals summed per particle
-    std::vector<int32_t> groupOf;    // solid: each particle's group slot, -1 for none
-    std::vector<uint8_t> solid;      // solid: whether each group slot is solid
+    std::vector<int32_t> groupOf;    // solid or rigid groups: each particle's group slot, -1 for none
+    std::vector<uint32_t> groupFlags;  // likewise: each group slot's flags (0 when free)
     std::vector<ParticleContact> contacts;
     std::vector<BodyContact> bodyContacts;
     std::vector<FixtureChild> fixtures;
@@ -367,6 +368,22 @@ void FindBodyContacts(Step& st) {
     }
 }
 
+// --- groups ---
+
+// Each particle's group slot and each slot's flags, for the solid push and
+// the rigid groups.
+void AssignGroups(Step& st) {
+    PhysicsParticleScratch* k = st.k;
+    const std::vector<PhysicsParticleGroup>& groups = st.s->groups;
+    k->groupOf.assign(st.n, -1);
+    k->groupFlags.assign(groups.size(), 0);
+    for (size_t g = 0; g < groups.size(); ++g) {
+        if (!groups[g].used) continue;
+        k->groupFlags[g] = groups[g].groupFlags;
+        for (int32_t i = groups[g].first; i < groups[g].last; ++i) k->groupOf[i] = static_cast<int32_t>(g);
+    }
+}
+
 // --- forces ---
 
 // An impulse on the body (dynamic bodies move), unless it is too large to be a number.
@@ -508,26 +525,19 @@ void Tensile(Step& st) {
 }
 
 // Particles of a solid group and particles of any other group (or none)
-// push apart as they touch.
+// push apart as they touch, but for two rigid groups.
 void Solid(Step& st) {
     PhysicsParticleScratch* k = st.k;
-    PhysicsParticleSystem* s = st.s;
-    k->groupOf.assign(st.n, -1);
-    std::vector<uint8_t>& solid = k->solid;
-    solid.assign(s->groups.size(), 0);
-    for (size_t g = 0; g < s->groups.size(); ++g) {
-        const PhysicsParticleGroup& group = s->groups[g];
-        if (!group.used) continue;
-        solid[g] = (group.groupFlags & kParticleGroupSolid) != 0;
-        for (int32_t i = group.first; i < group.last; ++i) k->groupOf[i] = static_cast<int32_t>(g);
-    }
     const float push = kSolidStrength * st.diameter * st.invDt;
     for (const ParticleContact& c : k->contacts) {
         const int32_t ga = k->groupOf[c.a], gb = k->groupOf[c.b];
-        if (ga == gb || !((ga >= 0 && solid[ga]) || (gb >= 0 && solid[gb]))) continue;
+        if (ga == gb) continue;
+        const uint32_t fa = ga >= 0 ? k->groupFlags[ga] : 0, fb = gb >= 0 ? k->groupFlags[gb] : 0;
+        // Two rigid groups keep apart by a contact of their own (Physics_ParticleRigid.cpp).
+        if (((fa | fb) & kParticleGroupSolid) == 0 || (fa & fb & kParticleGroupRigid) != 0) continue;
         const b2Vec2 f = (push * c.weight) * c.normal;
-        s->velocity[c.a] -= f;
-        s->velocity[c.b] += f;
+        st.s->velocity[c.a] -= f;
+        st.s->velocity[c.b] += f;
     }
 }
 
@@ -624,6 +634,7 @@ void PhysicsParticles_Step(PhysicsWorld* world, float dt) {
     uint32_t allGroups = 0;
     for (const PhysicsParticleGroup& g : s->groups)
         if (g.used && g.first != g.last) allGroups |= g.groupFlags;
+    if ((allGroups & (kParticleGroupSolid | kParticleGroupRigid)) != 0) AssignGroups(st);
     BuildGrid(st);
     FindContacts(st);
     GatherFixtures(st, ParticleBounds(st));
@@ -642,7 +653,7 @@ void PhysicsParticles_Step(PhysicsWorld* world, float dt) {
     if (!s->pairs.empty()) PhysicsParticles_SolveSprings(s, dt);
     LimitVelocity(st);
     Collide(st);
-    if ((allGroups & kParticleGroupRigid) != 0) PhysicsParticles_SolveRigid(s, dt, st.k->bodyContacts);
+    if ((allGroups & kParticleGroupRigid) != 0) PhysicsParticles_SolveRigid(s, dt, st.k->bodyContacts, st.k->groupOf);
     if ((all & kParticleWall) != 0)
         for (int32_t i = 0; i < st.n; ++i)
             if ((s->flags[i] & kParticleWall) != 0) s->velocity[i].SetZero();

@@ -3,6 +3,10 @@
 
 #include <functional>
 
+#include "Files/Code/Code_Array.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Instance/Variable_Access.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "PhysicsFixture.h"
 
 namespace {
@@ -187,6 +191,52 @@ TEST_F(PhysicsHostileTest, WithTheAssertionHandlerARefusalIsARuntimeError) {
     PhysicsBody_SetMassData(Box(), 1.0f, 1.0f, 0.0f, 0.5f);
     EXPECT_NE(LastError().find("m_I > 0.0f "), std::string::npos) << LastError();
     EXPECT_TRUE(g_ErrorOccurred);
+}
+
+// NaN written through a spinning box's variables: the numbers are refused
+// and change nothing, so it spins on; a flag takes NaN as false (more than
+// half is the rule), and `phy_active` false stops the body where it is with
+// the spin it had, as the library keeps an inactive body's velocities: the
+// spin reads back while the body does not turn.
+TEST_F(PhysicsHostileTest, NaNThroughTheBodysVariables) {
+    SetUpRoom();
+    struct Registry {
+        Registry() { Variable_BuiltIn_Init(); }
+        ~Registry() { Variable_BuiltIn_Free(); }
+    } registry;
+    CInstance* box = Inst(100001);
+    auto write = [&](const char* name, double value) {
+        ScriptValue v = ScriptValue_Real(value);
+        return Variable_SetValue(box, Variable_BuiltIn_Find(name), kArrayNoIndex, &v);
+    };
+    auto read = [&](const char* name) {
+        ScriptValue v = ScriptValue_Real(-1.0);
+        EXPECT_TRUE(Variable_GetValue(box, Variable_BuiltIn_Find(name), kArrayNoIndex, &v)) << name;
+        return v.real;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(write("phy_angular_velocity", 300.0));
+    Steps(1);
+    output.text.clear();
+    for (const char* name : {"phy_rotation", "phy_position_x", "phy_position_y", "phy_angular_velocity",
+                             "phy_linear_velocity_x", "phy_linear_velocity_y", "phy_speed_x", "phy_speed_y",
+                             "phy_angular_damping", "phy_linear_damping"})
+        write(name, nan);
+    EXPECT_EQ(LineCount(output, "b2IsValid(w) "), 1) << output.text;
+    const double spin = read("phy_angular_velocity"), turned = read("phy_rotation");
+    EXPECT_NEAR(spin, 300.0, 1.0);
+    Steps(3);
+    EXPECT_NEAR(read("phy_angular_velocity"), spin, 1.0);
+    EXPECT_NEAR(read("phy_rotation"), turned + 3.0 * spin / 30.0, 1.0) << "it spins on";
+
+    write("phy_active", nan);
+    EXPECT_EQ(read("phy_active"), 0.0);
+    const double kept = read("phy_angular_velocity"), at = read("phy_rotation"), y = box->y;
+    EXPECT_NEAR(kept, spin, 1.0);
+    Steps(3);
+    EXPECT_EQ(read("phy_angular_velocity"), kept);
+    EXPECT_EQ(read("phy_rotation"), at);
+    EXPECT_EQ(box->y, y);
 }
 
 // A change of a body while the library steps (from inside one of its callbacks).

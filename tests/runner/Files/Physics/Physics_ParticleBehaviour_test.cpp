@@ -1,9 +1,12 @@
 // The particle flags' own behaviours, each beside water in the same scene:
-// spring pairs, elastic triads, powder heaps, tensile drops, colour mixing,
-// and solid and rigid groups (with the rigid group's pose and motion).
+// spring pairs, elastic triads (and both across the seam of joined groups),
+// powder heaps, tensile drops, colour mixing, and solid and rigid groups
+// (with the rigid group's pose and motion, and rigid boxes stacked).
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Files/Physics/Physics_Particle.h"
@@ -152,6 +155,46 @@ TEST_F(ParticleBehaviourTest, AnElasticBoxDroppedOnTheFloorDeformsAndRecoversIts
     }
 }
 
+// The median of the lengths now over the lengths at the start of the pairs.
+float MedianStretch(const PhysicsParticleSystem* s, const std::vector<std::pair<int32_t, int32_t>>& pairs,
+                    const std::vector<float>& rest) {
+    std::vector<float> stretch;
+    for (size_t i = 0; i < pairs.size(); ++i)
+        stretch.push_back(b2Distance(s->position[pairs[i].first], s->position[pairs[i].second]) / rest[i]);
+    std::nth_element(stretch.begin(), stretch.begin() + stretch.size() / 2, stretch.end());
+    return stretch[stretch.size() / 2];
+}
+
+// Two elastic (or spring) boxes side by side, a stride apart as inside
+// each, joined and dropped 6 m onto the floor: the neighbours across the
+// seam stay as close as those inside either half.
+TEST_F(ParticleBehaviourTest, JoinedBoxesHoldTogetherAcrossTheSeam) {
+    for (uint32_t flags : {kParticleElastic, kParticleSpring}) {
+        Reset();
+        const float stride = PhysicsParticles_Stride(s);
+        const int32_t a = Group(flags, 0, 6, 6, b2Vec2(-2.0f, kFloorTop - 8.0f));
+        const int32_t b = Group(flags, 0, 6, 6, b2Vec2(-2.0f + 6 * stride, kFloorTop - 8.0f));
+        PhysicsParticles_JoinGroups(s, a, b);
+        // Neighbours a stride apart: across the seam (one particle of each box) or inside one.
+        std::vector<std::pair<int32_t, int32_t>> seam, inside;
+        std::vector<float> seamRest, insideRest;
+        for (int32_t i = 0; i < 72; ++i)
+            for (int32_t j = i + 1; j < 72; ++j) {
+                const float d = Distance(i, j);
+                if (d > 1.01f * stride) continue;
+                const bool across = (i < 36) != (j < 36);
+                (across ? seam : inside).push_back({i, j});
+                (across ? seamRest : insideRest).push_back(d);
+            }
+        ASSERT_EQ(seam.size(), 6u);
+        Steps(180);
+        const float seamStretch = MedianStretch(s, seam, seamRest);
+        const float insideStretch = MedianStretch(s, inside, insideRest);
+        EXPECT_LE(seamStretch, 1.1f * insideStretch)
+            << flags << ": seam " << seamStretch << ", inside " << insideStretch;
+    }
+}
+
 // The same block poured as powder and as water: the powder stands as a heap
 // (higher and narrower than the water's spread).
 TEST_F(ParticleBehaviourTest, PowderPouredOnTheFloorStandsAsAHeap) {
@@ -235,8 +278,8 @@ TEST_F(ParticleBehaviourTest, TouchingColourMixingParticlesEndAtTheirMeanColour)
 }
 
 // Two groups flung at each other in free space: solid ones stop at each
-// other's surface. Plain water groups run into each other; plain rigid ones
-// too (the pressure between them is spread over the whole body).
+// other's surface, and so do rigid ones. Plain water groups run into each
+// other.
 TEST_F(ParticleBehaviourTest, SolidGroupsPushedTogetherDoNotInterpenetrate) {
     struct Case {
         uint32_t groupFlags;
@@ -245,7 +288,7 @@ TEST_F(ParticleBehaviourTest, SolidGroupsPushedTogetherDoNotInterpenetrate) {
     };
     for (const Case& c : {Case{kParticleGroupSolid, 4.0f, true}, Case{0, 4.0f, false},
                           Case{kParticleGroupSolid | kParticleGroupRigid, 8.0f, true},
-                          Case{kParticleGroupRigid, 8.0f, false}}) {
+                          Case{kParticleGroupRigid, 8.0f, true}}) {
         Reset();
         PhysicsParticles_SetGravityScale(s, 0.0f);
         Group(kParticleWater, c.groupFlags, 5, 5, b2Vec2(-3.0f, 0), 0.0f, b2Vec2(c.speed, 0));
@@ -321,6 +364,78 @@ TEST_F(ParticleBehaviourTest, ARigidGroupSpinningInFreeSpaceKeepsItsMotion) {
             EXPECT_EQ(g->angle, 0.0f) << "a loose group keeps the pose it was made with";
             EXPECT_LT(stats.angularVelocity, 1.5f) << "water flies apart";
         }
+    }
+}
+
+// Rigid boxes of 8 x 8 particles (3 m, 30 px at the world's 10 px a metre)
+// stacked on the floor: the lowest rests on it, each one above falls onto
+// the one below from 1 m (10 px) up, squarely.
+class RigidStackTest : public ParticleBehaviourTest {
+protected:
+    static constexpr int32_t kSide = 8;
+    static constexpr int32_t kBox = kSide * kSide;
+    static constexpr float kPixel = 0.1f;
+
+    void Stack(uint32_t groupFlags, int32_t boxes) {
+        ids.clear();
+        const float stride = PhysicsParticles_Stride(s);
+        float bottom = kFloorTop - s->radius;  // the lowest row of the lowest box, resting
+        for (int32_t k = 0; k < boxes; ++k) {
+            const b2Vec2 topLeft(-1.3f, bottom - (kSide - 1) * stride);
+            ids.push_back(Group(kParticleWater, groupFlags, kSide, kSide, topLeft));
+            bottom -= kSide * stride + 1.0f;
+        }
+    }
+    float Lowest(int32_t box) const { return Extreme(box, true); }
+    float Highest(int32_t box) const { return Extreme(box, false); }
+    // How far the stride squares of box k + 1 reach into those of box k (negative: the gap between them).
+    float Overlap(int32_t k) const { return Lowest(k + 1) - Highest(k) + PhysicsParticles_Stride(s); }
+    float CentreX(int32_t box) const {
+        float x = 0.0f;
+        for (int32_t i = box * kBox; i < (box + 1) * kBox; ++i) x += s->position[i].x;
+        return x / kBox;
+    }
+    float Extreme(int32_t box, bool lowest) const {
+        float y = s->position[box * kBox].y;
+        for (int32_t i = box * kBox; i < (box + 1) * kBox; ++i)
+            y = lowest ? std::max(y, s->position[i].y) : std::min(y, s->position[i].y);
+        return y;
+    }
+
+    std::vector<int32_t> ids;
+};
+
+// Over 600 steps: the most each box reaches into the one below, and the
+// most its gap to the one below grows again after closing (a bounce).
+TEST_F(RigidStackTest, RigidBoxesRestOnEachOther) {
+    struct Case {
+        uint32_t groupFlags;
+        int32_t boxes;
+    };
+    for (const Case& c : {Case{kParticleGroupRigid, 2}, Case{kParticleGroupRigid | kParticleGroupSolid, 2},
+                          Case{kParticleGroupRigid, 3}}) {
+        Reset();
+        Stack(c.groupFlags, c.boxes);
+        std::vector<float> most(c.boxes - 1, -1e9f), closest(c.boxes - 1, 1e9f), rise(c.boxes - 1, 0.0f);
+        for (int32_t step = 0; step < 600; ++step) {
+            Steps(1);
+            for (int32_t k = 0; k + 1 < c.boxes; ++k) {
+                const float overlap = Overlap(k);
+                most[k] = std::max(most[k], overlap);
+                closest[k] = std::min(closest[k], -overlap);
+                rise[k] = std::max(rise[k], -overlap - closest[k]);
+            }
+        }
+        const std::string what = std::to_string(c.boxes) + " boxes, group flags " + std::to_string(c.groupFlags);
+        for (int32_t k = 0; k + 1 < c.boxes; ++k) {
+            EXPECT_LE(most[k], kPixel) << what << ": box " << k + 1 << " sank into the one below";
+            EXPECT_GE(most[k], -kPixel) << what << ": box " << k + 1 << " never landed";
+            EXPECT_LE(rise[k], kPixel) << what << ": box " << k + 1 << " rose off the one below";
+            EXPECT_NEAR(CentreX(k + 1), CentreX(k), kPixel) << what << ": box " << k + 1 << " slid";
+            EXPECT_NEAR(PhysicsParticles_Group(s, ids[k + 1])->angle, 0.0f, 0.01f)
+                << what << ": box " << k + 1 << " turned";
+        }
+        EXPECT_NEAR(Lowest(0), kFloorTop - s->radius, kPixel) << what << ": the lowest on the floor";
     }
 }
 
