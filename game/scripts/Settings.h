@@ -61,8 +61,9 @@ Local CfgFreeSection(CInstance* self, CInstance* other);
 Local CfgGuestSection(CInstance* self, CInstance* other);
 
 // True when the settings file is far larger than any the game writes (twenty
-// players take a few kilobytes), or cannot be read whole: it is no settings
-// file of the game's, and is not read. Opens no ini file.
+// players take a few kilobytes): over 1 MB. It is no settings file of the
+// game's, and is not read: two bytes of it tell, whatever its size. Opens no
+// ini file.
 bool CfgTooLarge(CInstance* self, CInstance* other);
 // Keeps the settings file aside under the first backup name that is free
 // ("tessarin.ini.bak", then "tessarin.ini.bak2" ...); a backup is never

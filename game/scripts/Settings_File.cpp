@@ -126,10 +126,13 @@ namespace Shell {
 
 bool CfgTooLarge(CInstance* self, CInstance* other) {
     constexpr double kLargestSettingsFile = 1024 * 1024;
-    const Local file = Call(B::file_bin_open, self, other, Global(G::CfgFile), 0);
-    if (Lt(file, 0)) return true;  // one that cannot be read whole is not read at all
-    const bool tooLarge = Gt(Call(B::file_bin_size, self, other, file), kLargestSettingsFile);
-    Call(B::file_bin_close, self, other, file);
+    constexpr int32_t kBufferGrow = 1;  // buffer_grow
+    // Two bytes from the last one a file of 1 MB holds: a part is clamped to the file's end, so only
+    // a longer file gives both. Nothing else of it is read, whatever its size.
+    const Local probe = Call(B::buffer_create, self, other, 1, kBufferGrow, 1);
+    Call(B::buffer_load_partial, self, other, probe, Global(G::CfgFile), kLargestSettingsFile - 1, 2, 0);
+    const bool tooLarge = Gt(Call(B::buffer_get_size, self, other, probe), 1);
+    Call(B::buffer_delete, self, other, probe);
     return tooLarge;
 }
 

@@ -7,7 +7,9 @@
 # Optionally a fresh save area SAVE holding "tessarin.ini" with the text
 # SETTINGS ("\r\n" for line ends) before the start, made LARGE_MB megabytes
 # long (sparsely, zeros after the text) when given; a line EXPECT the log must
-# hold; and QUIT_MS, the most milliseconds the game may take to end after SIGTERM.
+# hold; QUIT_MS, the most milliseconds the game may take to end after SIGTERM;
+# and PEAK_MB, the most memory (peak resident megabytes) it may have taken by
+# the time its main loop began.
 file(REMOVE "${LOG}")
 if(DEFINED SAVE)
   file(REMOVE_RECURSE "${SAVE}")
@@ -29,7 +31,11 @@ set(script [=[
 pid=$!
 i=0
 while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null; do
-  if grep -q "Entering main loop." "$1" 2>/dev/null; then kill -TERM $pid; break; fi
+  if grep -q "Entering main loop." "$1" 2>/dev/null; then
+    echo "peak $(awk '/^VmHWM:/ { print $2 }' /proc/$pid/status) kB"
+    kill -TERM $pid
+    break
+  fi
   sleep 0.1
   i=$((i + 1))
 done
@@ -48,6 +54,10 @@ endif()
 string(REGEX MATCH "ended ([0-9]+) ms after the signal" ended "${out}")
 if(DEFINED QUIT_MS AND NOT CMAKE_MATCH_1 LESS_EQUAL QUIT_MS)
   message(FATAL_ERROR "the game took ${CMAKE_MATCH_1} ms to end after SIGTERM, more than ${QUIT_MS}\n${out}")
+endif()
+string(REGEX MATCH "peak ([0-9]+) kB" peak "${out}")
+if(DEFINED PEAK_MB AND NOT CMAKE_MATCH_1 LESS_EQUAL "${PEAK_MB}000")
+  message(FATAL_ERROR "the game took ${CMAKE_MATCH_1} kB of memory by its main loop, more than ${PEAK_MB} MB\n${out}")
 endif()
 file(READ "${LOG}" text)
 # The first room was entered and the game started; the quit signal ended it.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 // ---- Path resolution ---------------------------------------------------------
 // Both write a terminated result into out (capacity bytes). The empty result
@@ -32,13 +33,21 @@ bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // ---- Whole-file operations ------------------------------------------------------
 
+// The most bytes a whole-file read takes unless its caller holds less: every
+// reader keeps a file's size in 32 bits.
+constexpr uint64_t kLoadSaveReadLimit = INT32_MAX;
+
 // New memory-manager block holding the file's bytes followed by a zero byte
 // (not counted in the size), or null when the file cannot be opened. An empty
 // file gives a one-byte block and size 0.
 // outSize may be null. The path is used as given (already resolved). Only a
 // regular file is read: a FIFO, a device or a socket is refused at once,
-// without waiting for a writer.
-uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize);
+// without waiting for a writer. A file of more than `limit` bytes is refused
+// before anything is allocated, with the trace line "Error! file too large to
+// read ..."; the read itself stops one byte past the limit whatever the size
+// said, so a file that grows while it is read (or one under /proc, whose size
+// reads 0) is refused the same way when it passes the limit.
+uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
 // True when the path names a regular file that can be opened for reading (path as given).
 bool LoadSave_FileExists(const char* fullPath);
 // Opens a regular file for reading as LoadSave_ReadWholeFile does (path as
@@ -50,8 +59,8 @@ int LoadSave_OpenRegularFile(const char* fullPath, uint64_t* outSize);
 int64_t LoadSave_ReadUpTo(int fd, uint8_t* into, size_t capacity);
 
 // Resolve with the save (or bundle) resolver, then LoadSave_ReadWholeFile.
-uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize);
-uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize);
+uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
+uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
 // Resolve, then LoadSave_FileExists.
 bool LoadSave_SaveFileExists(const char* path);
 bool LoadSave_BundleFileExists(const char* path);

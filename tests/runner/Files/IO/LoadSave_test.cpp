@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Files/IO/Linux/LoadSave.h"
+#include "PeakMemory.h"
 #include "Platform/MemoryManager.h"
 #include "SaveAreaFixture.h"
 
@@ -243,6 +244,55 @@ TEST_F(SaveAreaTest, FifosAndDevicesAreRefusedWithoutWaiting) {
     }
     EXPECT_TRUE(Support_FileExists((save + "/keep.txt").c_str()));
     EXPECT_TRUE(LoadSave_SaveFileExists("keep.txt"));
+}
+
+// A whole-file read takes at most its limit: a file one byte over it is
+// refused before anything is allocated, one exactly at it is read. The read
+// stops past the limit whatever the size said: a file under /proc says 0.
+TEST_F(SaveAreaTest, WholeFileReadsStopAtTheirLimit) {
+    constexpr uint64_t kLimit = 4096;
+    WriteText(outside + "/at.bin", std::string(kLimit, 'a'));
+    WriteText(outside + "/over.bin", std::string(kLimit + 1, 'o'));
+    char status[64];
+    snprintf(status, sizeof status, "/proc/%d/status", static_cast<int>(getpid()));  // several hundred bytes
+    struct Case {
+        std::string path;
+        uint64_t limit;
+        size_t size;  // 0: refused
+        const char* says;
+    };
+    const Case cases[] = {
+        {outside + "/at.bin", kLimit, kLimit, nullptr},
+        {outside + "/over.bin", kLimit, 0, "holds 4097 bytes, at most 4096 are read"},
+        {status, 64, 0, "holds more than 64 bytes"},
+        {status, kLimit, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        trace.text.clear();
+        size_t size = 99;
+        uint8_t* bytes = LoadSave_ReadWholeFile(c.path.c_str(), &size, c.limit);
+        if (c.size == 0) {
+            EXPECT_EQ(bytes, nullptr) << c.path << " " << c.limit;
+            EXPECT_EQ(size, 0u) << c.path;
+            EXPECT_NE(trace.text.find(std::string("Error! file too large to read: '") + c.path), std::string::npos)
+                << trace.text;
+            EXPECT_NE(trace.text.find(c.says), std::string::npos) << trace.text;
+        } else {
+            ASSERT_NE(bytes, nullptr) << c.path << " " << c.limit;
+            EXPECT_GE(size, c.size) << c.path;
+            EXPECT_EQ(bytes[size], 0) << "terminated";
+            EXPECT_EQ(trace.text.find("too large"), std::string::npos) << trace.text;
+        }
+        MemoryManager_Free(bytes);
+    }
+
+    // Far larger than any reader takes: refused unread, without its size in memory.
+    WriteSparseFile(outside + "/huge.bin", off_t{5} << 30);
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    EXPECT_EQ(LoadSave_ReadWholeFile((outside + "/huge.bin").c_str(), nullptr), nullptr);
+    EXPECT_LT(PeakResidentKiB() - before, 4 * 1024);
+    EXPECT_NE(trace.text.find("holds 5368709120 bytes, at most 2147483647 are read"), std::string::npos) << trace.text;
 }
 
 TEST_F(SaveAreaTest, RenameNeverReplaces) {
