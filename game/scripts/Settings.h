@@ -69,7 +69,8 @@ bool CfgTooLarge(CInstance* self, CInstance* other);
 // ("tessarin.ini.bak", then "tessarin.ini.bak2" ...); a backup is never
 // replaced. The file is copied there, so that the settings file, which may be
 // a link to a file the player keeps elsewhere, stays where it is (CfgDelete
-// then empties it); with `unread` it is moved there whole instead, unread.
+// then empties it); with `unread` it is moved there whole instead, unread
+// (through a link, the file the link names moves, and the link stays).
 // The name it took, or "" when nothing could be kept (the file is then where
 // it was, unchanged). Opens no ini file.
 Local CfgKeepAside(CInstance* self, CInstance* other, bool unread);

@@ -6,7 +6,8 @@
 #   cmake -DEXE=<executable> -DLOG=<log file> -P HeadlessStart.cmake
 # Optionally a fresh save area SAVE holding "tessarin.ini" with the text
 # SETTINGS ("\r\n" for line ends) before the start, made LARGE_MB megabytes
-# long (sparsely, zeros after the text) when given; a line EXPECT the log must
+# long (sparsely, zeros after the text) when given, and with LINK kept beside
+# the save area ("elsewhere/settings.ini") behind a link; a line EXPECT the log must
 # hold; QUIT_MS, the most milliseconds the game may take to end after SIGTERM;
 # and PEAK_MB, the most memory (peak resident megabytes) it may have taken by
 # the time its main loop began.
@@ -15,9 +16,15 @@ if(DEFINED SAVE)
   file(REMOVE_RECURSE "${SAVE}")
   file(MAKE_DIRECTORY "${SAVE}")
   string(REPLACE "\\r\\n" "\r\n" settings "${SETTINGS}")
-  file(WRITE "${SAVE}/tessarin.ini" "${settings}")
+  set(settings_file "${SAVE}/tessarin.ini")
+  if(DEFINED LINK)
+    set(settings_file "${SAVE}/../elsewhere/settings.ini")
+    file(REMOVE_RECURSE "${SAVE}/../elsewhere")
+    file(CREATE_LINK "${settings_file}" "${SAVE}/tessarin.ini" SYMBOLIC)
+  endif()
+  file(WRITE "${settings_file}" "${settings}")
   if(DEFINED LARGE_MB)
-    execute_process(COMMAND truncate -s ${LARGE_MB}M "${SAVE}/tessarin.ini" RESULT_VARIABLE rc)
+    execute_process(COMMAND truncate -s ${LARGE_MB}M "${settings_file}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "could not make the settings file ${LARGE_MB} MB long")
     endif()
@@ -83,5 +90,9 @@ if(DEFINED LARGE_MB)
   string(FIND "${freshText}" "CfgGameId=\"Tessarin\"" at)
   if(NOT kept EQUAL whole OR NOT fresh LESS 65536 OR at EQUAL -1)
     message(FATAL_ERROR "the backup holds ${kept} bytes (not ${whole}), the fresh file ${fresh}:\n${freshText}")
+  endif()
+  # Through a link, the link stays and the fresh file is where it leads.
+  if(DEFINED LINK AND (NOT IS_SYMLINK "${SAVE}/tessarin.ini" OR NOT EXISTS "${settings_file}"))
+    message(FATAL_ERROR "tessarin.ini is no longer the link to ${settings_file}")
   endif()
 endif()

@@ -403,7 +403,7 @@ bool LoadSave_RenameFile(const char* oldPath, const char* newPath) {
     const int newFolder = OpenParent(newResolved, false, &newLeaf);
     bool done = false;
     if (newFolder >= 0) {
-        done = Support_RenameNoReplaceAt(oldFolder, oldLeaf.c_str(), newFolder, newLeaf.c_str());
+        done = Support_MoveFileNoReplaceAt(oldFolder, oldLeaf.c_str(), newFolder, newLeaf.c_str());
         close(newFolder);
     }
     close(oldFolder);

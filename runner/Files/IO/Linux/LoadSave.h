@@ -123,7 +123,9 @@ int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolder
 // (symlink-safe inside the save area). True when it exists afterwards.
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath);
 // Renames the file that oldPath names to newPath, both resolved on the save
-// side; fails when the target exists or either side is refused.
+// side; fails when the target exists or either side is refused. When oldPath
+// is a link (the player's own), the file it names is moved, and the link
+// stays: what is written to oldPath afterwards lands where the link leads.
 bool LoadSave_RenameFile(const char* oldPath, const char* newPath);
 // Deletes the folder that the name resolves to on the save side with all it
 // holds, never following links; refuses the save folder itself and anything

@@ -413,6 +413,15 @@ bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder
     return true;
 }
 
+bool Support_MoveFileNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {
+    std::string name = oldLeaf != nullptr ? oldLeaf : "";
+    const int home = FollowFileLinks(oldFolder, &name);
+    if (home < 0) return false;
+    const bool moved = Support_RenameNoReplaceAt(home, name.c_str(), newFolder, newLeaf);
+    close(home);
+    return moved;
+}
+
 // --- temporary folder -----------------------------------------------------------
 
 namespace {

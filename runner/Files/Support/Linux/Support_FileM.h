@@ -94,6 +94,11 @@ bool Support_AtomicCommit(AtomicFileAt* file);
 void Support_AtomicAbort(AtomicFileAt* file);
 // Renames inside/between open folders; fails when the target exists.
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
+// The same for a file that may be the player's own link: a leaf that is a
+// link is followed to the file it names, and that file moves (the link stays,
+// naming nothing until its file is written again, through it). Fails across
+// file systems.
+bool Support_MoveFileNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
 // Deletes the folder `leaf` of the open folder with everything in it, never following links.
 bool Support_DeleteFolderTreeAt(int folder, const char* leaf);
 

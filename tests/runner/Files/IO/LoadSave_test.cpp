@@ -306,6 +306,21 @@ TEST_F(SaveAreaTest, RenameNeverReplaces) {
     EXPECT_FALSE(Exists(save + "/one.txt"));
     EXPECT_FALSE(LoadSave_RenameFile("three.txt", "../outside/stolen.txt"));
     EXPECT_FALSE(Exists(outside + "/stolen.txt"));
+
+    // A name that is the player's link: the file it leads to moves, and the
+    // link stays, so what is written under the name lands where it leads.
+    WriteText(outside + "/real.ini", "old");
+    ASSERT_EQ(symlink((outside + "/real.ini").c_str(), (save + "/linked.ini").c_str()), 0);
+    EXPECT_TRUE(LoadSave_RenameFile("linked.ini", "linked.ini.bak"));
+    struct stat info;
+    ASSERT_EQ(lstat((save + "/linked.ini.bak").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the file, not the link";
+    EXPECT_EQ(ReadText(save + "/linked.ini.bak"), "old");
+    EXPECT_FALSE(Exists(outside + "/real.ini"));
+    ASSERT_TRUE(LoadSave_WriteFile("linked.ini", "new", 3));
+    ASSERT_EQ(lstat((save + "/linked.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    EXPECT_EQ(ReadText(outside + "/real.ini"), "new");
 }
 
 // Folder links inside the save area are never followed out of it; a file
