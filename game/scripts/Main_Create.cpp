@@ -162,10 +162,9 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
             Call(B::show_debug_message, self, other,
                  Join(name, "Warning: Cfg File ", Global(G::CfgFile), why,
                       tooLarge ? ": moved unread to " : ": saved as ", backup));
-            CallScript(pfl_Script_MainCfgClear, self, other);
-            CfgDelete(self, other);
-            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
-            CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
+            // Clearing, deleting and writing the file again step by step would leave it empty or
+            // half written when the game is stopped in between: it is replaced once, whole.
+            CfgWriteFresh(self, other);
         }
     }
     LINE(7);
