@@ -225,6 +225,7 @@ bool FirstPassHeader(const ChunkInfo& chunk) {
     g_GameDataVersion = 800;
     g_CodeChunk.currentFormat = g_BytecodeLayout15;  // the VARI reader behind it needs the layout
     LoadSave_SetGame(g_pGameSaveFolderName, (g_HeaderFlags & kHeaderFlagRoamingSave) != 0, s_pGameFilePath);
+    LoadSave_SweepStaleTemporaries();  // the save area is known, and nothing has been written to it yet
     TraceConsole->Output("InitPFLFunctions\n");
     if (g_GameDataServices.registerBuiltins != nullptr) g_GameDataServices.registerBuiltins();
     return true;

@@ -367,6 +367,11 @@ int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolder
     return open(resolvedPath, flags | O_CLOEXEC, 0666);
 }
 
+void LoadSave_SweepStaleTemporaries() {
+    const std::string root = SaveRoot();
+    if (!root.empty()) Support_SweepStaleTemporaries(root.c_str());
+}
+
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath) {
     std::string rest;
     if (SaveRelative(resolvedPath, &rest)) return Support_MakeDirectoriesBeneath(SaveRoot().c_str(), rest.c_str());

@@ -112,6 +112,10 @@ bool LoadSave_HasGameFile();
 const char* LoadSave_GetWorkingDirectory();
 // Forgets the game, the cached folders and both whitelists (shutdown, tests).
 void LoadSave_Reset();
+// Once the game is known, before anything is written: the temporary files of
+// writes that a killed or cut-off process left in the save area (and beside
+// the files it links to) are removed.
+void LoadSave_SweepStaleTemporaries();
 
 // ---- Opening resolved paths ---------------------------------------------------
 // Opens a path that a resolver produced (open(2) flags, mode 0666 & umask).

@@ -4,8 +4,9 @@
 // rename that ends its n-th write of the file, for n = 1, 2, ... until a start
 // writes it no more. After every kill the file is the other game's, untouched,
 // or a whole file of this game's; never empty or half written, and the other
-// game's players are in the backup. The file lies in the save area, or behind
-// a link to a folder beside it.
+// game's players are in the backup. The kill leaves the write's temporary
+// behind, and the next start (whole) sweeps it away. The file lies in the save
+// area, or behind a link to a folder beside it.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -33,7 +34,8 @@ namespace {
 // named by TESSARIN_TEST_KILL_WRITE_OF, n given by TESSARIN_TEST_KILL_AT_WRITE.
 bool KillBeforeThisRename(const char* target) {
     static const char* const name = std::getenv("TESSARIN_TEST_KILL_WRITE_OF");
-    static const int at = std::atoi(std::getenv("TESSARIN_TEST_KILL_AT_WRITE") ? std::getenv("TESSARIN_TEST_KILL_AT_WRITE") : "0");
+    static const char* const atText = std::getenv("TESSARIN_TEST_KILL_AT_WRITE");
+    static const int at = atText != nullptr ? std::atoi(atText) : 0;
     static int seen = 0;
     return name != nullptr && at > 0 && target != nullptr && std::strcmp(target, name) == 0 && ++seen == at;
 }
@@ -112,6 +114,15 @@ protected:
         return status;
     }
 
+    // The temporaries in the save area and in the folder beside it.
+    std::vector<std::string> Temporaries() const {
+        std::vector<std::string> found;
+        for (const std::string& folder : {save, elsewhere})
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().extension() == ".tmp") found.push_back(entry.path().string());
+        return found;
+    }
+
     std::string home, save, elsewhere, file;
     bool linked = false;
 };
@@ -127,17 +138,26 @@ TEST_P(KilledStarts, EveryKillLeavesTheOtherGamesFileOrAWholeFreshOne) {
         ++killed;
         const std::string now = ReadFile(file);
         SettingsText::Sections sections = SettingsText::Parse(now);
-        const bool whole = sections["Embervale"]["CfgGameId"] == "Tessarin" && sections["Player1"].count("CfgTotScr") == 1;
+        // The current player's section ends with the total score: the file holds the whole of it.
+        const bool whole =
+            sections["Embervale"]["CfgGameId"] == "Tessarin" && sections["Player1"].count("CfgTotScr") == 1;
         EXPECT_TRUE(now == kOtherGames || whole) << "killed at write " << n << ", the file holds:\n" << now;
         if (now != kOtherGames) EXPECT_EQ(ReadFile(save + kIni + ".bak"), kOtherGames) << "killed at write " << n;
         struct stat info;
         ASSERT_EQ(lstat((save + kIni).c_str(), &info), 0);
         EXPECT_EQ(S_ISLNK(info.st_mode), linked) << "killed at write " << n;
+
+        EXPECT_EQ(Temporaries().size(), 1u) << "the killed write's temporary, at write " << n;
+        const int again = Start(0);
+        ASSERT_TRUE(WIFEXITED(again) && WEXITSTATUS(again) == 0) << ReadFile(home + "/start.log");
+        EXPECT_EQ(Temporaries(), std::vector<std::string>{}) << "after a start that followed a kill at write " << n;
+        EXPECT_EQ(SettingsText::Parse(ReadFile(file))["Embervale"]["CfgGameId"], "Tessarin");
     }
     EXPECT_GE(killed, 1) << "a start over another game's file writes it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KilledStarts, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Linked" : "InTheSaveArea"; });
+INSTANTIATE_TEST_SUITE_P(Files, KilledStarts, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Linked" : "InTheSaveArea";
+});
 
 }  // namespace

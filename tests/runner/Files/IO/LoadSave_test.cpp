@@ -1,18 +1,49 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Files/IO/Linux/LoadSave.h"
 #include "PeakMemory.h"
 #include "Platform/MemoryManager.h"
 #include "SaveAreaFixture.h"
+
+// Every fsync of a folder the test watches: what the file it watches held at that moment.
+namespace {
+struct FolderSyncs {
+    ino_t folder = 0;
+    std::string file;
+    std::vector<std::string> seen;
+};
+FolderSyncs& WatchedSyncs() {
+    static FolderSyncs syncs;
+    return syncs;
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    FolderSyncs& watched = WatchedSyncs();
+    struct stat info;
+    if (watched.folder != 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_ino == watched.folder) {
+        std::ifstream file(watched.file, std::ios::binary);
+        watched.seen.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -349,6 +380,59 @@ TEST_F(SaveAreaTest, FolderLinksDoNotLeadOutFileLinksLeadToTheirFile) {
     struct stat info;
     ASSERT_EQ(lstat((save + "/file.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+}
+
+// A whole-file write is done when its new name is on the disk: the folder
+// that holds the name is synced after the rename, not only the file before it.
+TEST_F(SaveAreaTest, WholeFileWritesSyncTheirFolderAfterTheRename) {
+    ASSERT_TRUE(LoadSave_WriteFile("synced.txt", "old", 3));
+    struct stat info;
+    ASSERT_EQ(stat(save.c_str(), &info), 0);
+    WatchedSyncs() = FolderSyncs{info.st_ino, save + "/synced.txt", {}};
+    EXPECT_TRUE(LoadSave_WriteFile("synced.txt", "new", 3));
+    const std::vector<std::string> seen = WatchedSyncs().seen;
+    WatchedSyncs() = FolderSyncs{};
+    EXPECT_EQ(seen, std::vector<std::string>{"new"}) << "one sync of the folder, once the new file has its name";
+}
+
+// What interrupted writes leave (".<name>.<process>.<n>.tmp" beside the name)
+// goes at a start when the process that wrote it is gone: in the save area's
+// folders and beside the file each file link leads to, for that file alone.
+TEST_F(SaveAreaTest, StaleTemporariesGoWhenTheirWriterIsGone) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getppid()), self = std::to_string(getpid());
+    ASSERT_TRUE(LoadSave_WriteFile("levels/one.dat", "1", 1));
+    WriteText(outside + "/real.ini", "r");
+    ASSERT_EQ(symlink((outside + "/real.ini").c_str(), (save + "/linked.ini").c_str()), 0);
+    ASSERT_EQ(mkdir((outside + "/far").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((outside + "/far").c_str(), (save + "/farlink").c_str()), 0);
+    struct Leftover {
+        std::string path;
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {save + "/.a.txt." + dead + ".1.tmp", true},
+        {save + "/.a.txt." + self + ".2.tmp", true},  // an earlier process that had this one's number
+        {save + "/levels/.one.dat." + dead + ".7.tmp", true},
+        {outside + "/.real.ini." + dead + ".3.tmp", true},
+        {save + "/.a.txt." + alive + ".4.tmp", false},  // still being written
+        {save + "/.a.txt.x.5.tmp", false},
+        {save + "/a.txt." + dead + ".6.tmp", false},
+        {save + "/.a.txt." + dead + ".tmp", false},
+        {outside + "/.other.ini." + dead + ".8.tmp", false},  // beside a linked file, but not its own
+        {outside + "/far/.x.txt." + dead + ".9.tmp", false},  // never through a folder link
+    };
+    for (const Leftover& l : leftovers) WriteText(l.path, "part");
+    ASSERT_EQ(mkdir((save + "/.b.txt." + dead + ".1.tmp").c_str(), 0777), 0);  // a folder, not a temporary
+
+    LoadSave_SweepStaleTemporaries();
+    for (const Leftover& l : leftovers) EXPECT_EQ(Exists(l.path), !l.goes) << l.path;
+    EXPECT_TRUE(Exists(save + "/.b.txt." + dead + ".1.tmp"));
+    EXPECT_EQ(ReadText(save + "/levels/one.dat"), "1");
+    EXPECT_EQ(ReadText(save + "/linked.ini"), "r");
 }
 
 // What a whole-file write does to what it finds under the name.
