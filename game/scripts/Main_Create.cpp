@@ -140,13 +140,15 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
     LINE(6);
     // A file that is not the game's is kept aside before a fresh one is written; one that cannot
     // be kept aside (or is read-only) stays as it is, and the game runs on defaults without it. A
-    // file far larger than the game ever writes is not the game's either: it is not even read.
+    // file far larger than the game ever writes is not the game's either: it is not even read, but
+    // moved aside whole (through a link, the file the link names moves, and the link stays).
     bool leftAlone = false;
     const bool tooLarge = Cond(Call(B::file_exists, self, other, Global(G::CfgFile))) && CfgTooLarge(self, other);
     if (Cond(Call(B::file_exists, self, other, Global(G::CfgFile))) &&
         (tooLarge || !Cond(CallScript(pfl_Script_MainCfgReadHdr, self, other)))) {
         if (Cond(Global(G::Debug)))
             CallScript(pfl_Script_DLog, self, other, Join(name, "Warning: Deleting Cfg File: ", Global(G::CfgFile)));
+        const char* why = tooLarge ? " is too large to be this game's (over 1 MB)" : " is not this game's";
         const bool readOnly =
             (Int(Call(B::file_attributes, self, other, Global(G::CfgFile), 0)) & kFileReadOnly) != 0;
         const Local backup = readOnly ? Local("") : CfgKeepAside(self, other, tooLarge);
@@ -154,15 +156,15 @@ ScriptValue* pfl_Script_MainCreate(CInstance* self, CInstance* other, ScriptValu
             leftAlone = true;
             CallScript(pfl_Script_MainCfgWriteHdr, self, other, Join(Global(G::CfgUserSectPrefix), "0"), 1);
             Call(B::show_debug_message, self, other,
-                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's and ",
+                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), why, " and ",
                       readOnly ? "is read-only" : "cannot be kept aside", ": it is left as it is, this game runs on defaults"));
         } else {
             Call(B::show_debug_message, self, other,
-                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), " is not this game's: saved as ", backup));
-            CallScript(pfl_Script_MainCfgClear, self, other);
-            CfgDelete(self, other);
-            CallScript(pfl_Script_MainCfgWriteHdr, self, other, Global(G::CfgUserSect), 0);
-            CallScript(pfl_Script_MainCfgWrite, self, other, Global(G::CfgGuestName), 0);
+                 Join(name, "Warning: Cfg File ", Global(G::CfgFile), why,
+                      tooLarge ? ": moved unread to " : ": saved as ", backup));
+            // Clearing, deleting and writing the file again step by step would leave it empty or
+            // half written when the game is stopped in between: it is replaced once, whole.
+            CfgWriteFresh(self, other);
         }
     }
     LINE(7);

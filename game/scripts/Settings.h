@@ -8,7 +8,7 @@
 // - sections: a current section that is not one of Player0..Player19 is the
 //   guest's; the first free section;
 // - keeping a damaged file aside under a numbered backup name, never over an
-//   earlier backup;
+//   earlier backup, and writing the fresh file in its place in one step;
 // - writing what the setters marked changed.
 //
 // Each helper works on the ini file the caller has open, unless it says so.
@@ -61,20 +61,33 @@ Local CfgFreeSection(CInstance* self, CInstance* other);
 Local CfgGuestSection(CInstance* self, CInstance* other);
 
 // True when the settings file is far larger than any the game writes (twenty
-// players take a few kilobytes), or cannot be read whole: it is no settings
-// file of the game's, and is not read. Opens no ini file.
+// players take a few kilobytes): over 1 MB. It is no settings file of the
+// game's, and is not read: two bytes of it tell, whatever its size. Opens no
+// ini file.
 bool CfgTooLarge(CInstance* self, CInstance* other);
 // Keeps the settings file aside under the first backup name that is free
 // ("tessarin.ini.bak", then "tessarin.ini.bak2" ...); a backup is never
 // replaced. The file is copied there, so that the settings file, which may be
-// a link to a file the player keeps elsewhere, stays where it is (CfgDelete
-// then empties it); with `unread` it is moved there whole instead, unread.
+// a link to a file the player keeps elsewhere, stays where it is (CfgWriteFresh
+// then replaces it); with `unread` it is moved there whole instead, unread
+// (through a link, the file the link names moves, and the link stays).
 // The name it took, or "" when nothing could be kept (the file is then where
 // it was, unchanged). Opens no ini file.
 Local CfgKeepAside(CInstance* self, CInstance* other, bool unread);
-// Empties the settings file where it is (through a link, which stays), or
-// makes it empty when it is gone. Opens no ini file.
-void CfgDelete(CInstance* self, CInstance* other);
+
+// MainCfgWriteHdr's quality rule: in a browser without WebGL the quality is low.
+void CfgHeaderQuality(CInstance* self);
+// The header's keys from the globals, into the ini the caller has open.
+void CfgPutHeader(CInstance* self, CInstance* other);
+// The current player's section (CfgUserSect) from the globals, into the ini
+// the caller has open.
+void CfgPutPlayer(CInstance* self, CInstance* other);
+// A fresh settings file in place of a damaged one: the header and the guest's
+// section as MainCfgWriteHdr and MainCfgWrite write them, made in memory and
+// written in one step (through a link, which stays), so that the file is the
+// damaged one or the whole fresh one at every moment. Opens and closes a
+// nameless ini.
+void CfgWriteFresh(CInstance* self, CInstance* other);
 
 // While the settings file is the game's own: the header when a setter marked
 // it changed, then the current player's section when marked; clears the marks.

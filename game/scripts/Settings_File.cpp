@@ -80,22 +80,12 @@ ScriptValue* pfl_Script_MainCfgWriteHdr(CInstance* self, CInstance* other, Scrip
         return result;
     }
     LINE(3);
-    if (!OnDesktop(self) && !Cond(BuiltinGet(self, V::webgl_enabled))) Global(G::CfgGameQuality) = 0;
+    CfgHeaderQuality(self);
     LINE(4);
     Call(B::ini_open, self, other, Global(G::CfgFile));
     Global(G::CfgUserSect) = section;
     LINE(5);
-    const Local sect(Global(G::CfgGameSect));
-    Call(B::ini_write_string, self, other, sect, "CfgGameId", Global(G::CfgGameId));
-    Call(B::ini_write_real, self, other, sect, "CfgGameRev", Global(G::CfgGameRev));
-    Call(B::ini_write_string, self, other, sect, "CfgFullScreen",
-         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgFullScreen)));
-    Call(B::ini_write_string, self, other, sect, "CfgKeyboard",
-         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgKeyboard)));
-    Call(B::ini_write_string, self, other, sect, "CfgGameQuality",
-         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgGameQuality)));
-    Call(B::ini_write_string, self, other, sect, "CfgGameLanguage", Global(G::CfgGameLanguage));
-    Call(B::ini_write_string, self, other, sect, "CfgUserSect", Global(G::CfgUserSect));
+    CfgPutHeader(self, other);
     LINE(6);
     Call(B::ini_close, self, other);
     if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
@@ -126,10 +116,13 @@ namespace Shell {
 
 bool CfgTooLarge(CInstance* self, CInstance* other) {
     constexpr double kLargestSettingsFile = 1024 * 1024;
-    const Local file = Call(B::file_bin_open, self, other, Global(G::CfgFile), 0);
-    if (Lt(file, 0)) return true;  // one that cannot be read whole is not read at all
-    const bool tooLarge = Gt(Call(B::file_bin_size, self, other, file), kLargestSettingsFile);
-    Call(B::file_bin_close, self, other, file);
+    constexpr int32_t kBufferGrow = 1;  // buffer_grow
+    // Two bytes from the last one a file of 1 MB holds: a part is clamped to the file's end, so only
+    // a longer file gives both. Nothing else of it is read, whatever its size.
+    const Local probe = Call(B::buffer_create, self, other, 1, kBufferGrow, 1);
+    Call(B::buffer_load_partial, self, other, probe, Global(G::CfgFile), kLargestSettingsFile - 1, 2, 0);
+    const bool tooLarge = Gt(Call(B::buffer_get_size, self, other, probe), 1);
+    Call(B::buffer_delete, self, other, probe);
     return tooLarge;
 }
 
@@ -149,10 +142,37 @@ Local CfgKeepAside(CInstance* self, CInstance* other, bool unread) {
     return Local("");
 }
 
-void CfgDelete(CInstance* self, CInstance* other) {
-    // Written empty in one step at the close, through a link as any write of the file is.
+void CfgHeaderQuality(CInstance* self) {
+    if (!OnDesktop(self) && !Cond(BuiltinGet(self, V::webgl_enabled))) Global(G::CfgGameQuality) = 0;
+}
+
+void CfgPutHeader(CInstance* self, CInstance* other) {
+    const Local sect(Global(G::CfgGameSect));
+    Call(B::ini_write_string, self, other, sect, "CfgGameId", Global(G::CfgGameId));
+    Call(B::ini_write_real, self, other, sect, "CfgGameRev", Global(G::CfgGameRev));
+    Call(B::ini_write_string, self, other, sect, "CfgFullScreen",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgFullScreen)));
+    Call(B::ini_write_string, self, other, sect, "CfgKeyboard",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgKeyboard)));
+    Call(B::ini_write_string, self, other, sect, "CfgGameQuality",
+         CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgGameQuality)));
+    Call(B::ini_write_string, self, other, sect, "CfgGameLanguage", Global(G::CfgGameLanguage));
+    Call(B::ini_write_string, self, other, sect, "CfgUserSect", Global(G::CfgUserSect));
+}
+
+void CfgWriteFresh(CInstance* self, CInstance* other) {
+    // What MainCfgWriteHdr and MainCfgWrite write, put together in a nameless ini and written as
+    // the whole file at once: the file is the old one or the whole new one, whenever the game stops.
+    CfgHeaderQuality(self);
+    CallScript(pfl_Script_MainSetUserName, self, other, Global(G::CfgGuestName));
+    Call(B::ini_open_from_string, self, other, "");
+    CfgPutHeader(self, other);
+    CfgPutPlayer(self, other);
+    const Local text = Call(B::ini_close, self, other);
     const Local file = Call(B::file_text_open_write, self, other, Global(G::CfgFile));
-    if (Ge(file, 0)) Call(B::file_text_close, self, other, file);
+    if (Lt(file, 0)) return;
+    Call(B::file_text_write_string, self, other, file, text);  // its lines end in CR LF already
+    Call(B::file_text_close, self, other, file);
 }
 
 void CfgWriteChanged(CInstance* self, CInstance* other) {

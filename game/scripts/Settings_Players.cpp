@@ -188,6 +188,16 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
     CallScript(pfl_Script_MainSetUserName, self, other, userName);
     LINE(4);
     Call(B::ini_open, self, other, Global(G::CfgFile));
+    CfgPutPlayer(self, other);  // steps 4 to 6's keys
+    LINE(6);
+    Call(B::ini_close, self, other);
+    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
+    return Return(result, 1);
+}
+
+namespace Shell {
+
+void CfgPutPlayer(CInstance* self, CInstance* other) {
     const Local sect(Global(G::CfgUserSect));
     WriteNumbers(self, other, sect, kVolumes);
     for (int32_t i = 0; i < 2; ++i) {
@@ -198,7 +208,6 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
                  CallScript(pfl_Script_NumToStr, self, other, Element(Global(side.slot), i)));
     }
     WriteNumbers(self, other, sect, kProgress);
-    LINE(5);
     for (int32_t level = 0; level < kLevelCount; ++level) {
         const Local score = BestScore(self, other, level);
         if (Eq(score, -1)) break;
@@ -208,15 +217,9 @@ ScriptValue* pfl_Script_MainCfgWrite(CInstance* self, CInstance* other, ScriptVa
         else
             Call(B::ini_write_string, self, other, sect, key, CallScript(pfl_Script_NumToStr, self, other, score));
     }
-    LINE(6);
     Call(B::ini_write_string, self, other, sect, "CfgTotScr",
          CallScript(pfl_Script_NumToStr, self, other, Global(G::CfgTotScr)));
-    Call(B::ini_close, self, other);
-    if (Cond(Global(G::Debug))) CallScript(pfl_Script_DLog, self, other, Join(name, " End..."));
-    return Return(result, 1);
 }
-
-namespace Shell {
 
 Local CfgFreeSection(CInstance* self, CInstance* other) {
     for (int32_t n = 0; n < kMaxPlayers; ++n) {

@@ -277,7 +277,8 @@ void Runner_InstallServices() {
     g_GameDataServices.registerBuiltins = InitPFLFunctions;
     g_GameDataServices.exitProcess = Runner_EndProcess;  // no game: the temporary folder goes too
     Script_InstallLookup();
-    CStream_SetFileReaders(LoadSave_ReadSaveFile, LoadSave_ReadBundleFile);
+    CStream_SetFileReaders([](const char* path, size_t* size) { return LoadSave_ReadSaveFile(path, size); },
+                           [](const char* path, size_t* size) { return LoadSave_ReadBundleFile(path, size); });
     Runner_InstallModuleServices();
     Statics_Init();
 }

@@ -6,16 +6,25 @@
 #   cmake -DEXE=<executable> -DLOG=<log file> -P HeadlessStart.cmake
 # Optionally a fresh save area SAVE holding "tessarin.ini" with the text
 # SETTINGS ("\r\n" for line ends) before the start, made LARGE_MB megabytes
-# long (sparsely, zeros after the text) when given; a line EXPECT the log must
-# hold; and QUIT_MS, the most milliseconds the game may take to end after SIGTERM.
+# long (sparsely, zeros after the text) when given, and with LINK kept beside
+# the save area ("elsewhere/settings.ini") behind a link; a line EXPECT the log must
+# hold; QUIT_MS, the most milliseconds the game may take to end after SIGTERM;
+# and PEAK_MB, the most memory (peak resident megabytes) it may have taken by
+# the time its main loop began.
 file(REMOVE "${LOG}")
 if(DEFINED SAVE)
   file(REMOVE_RECURSE "${SAVE}")
   file(MAKE_DIRECTORY "${SAVE}")
   string(REPLACE "\\r\\n" "\r\n" settings "${SETTINGS}")
-  file(WRITE "${SAVE}/tessarin.ini" "${settings}")
+  set(settings_file "${SAVE}/tessarin.ini")
+  if(DEFINED LINK)
+    set(settings_file "${SAVE}/../elsewhere/settings.ini")
+    file(REMOVE_RECURSE "${SAVE}/../elsewhere")
+    file(CREATE_LINK "${settings_file}" "${SAVE}/tessarin.ini" SYMBOLIC)
+  endif()
+  file(WRITE "${settings_file}" "${settings}")
   if(DEFINED LARGE_MB)
-    execute_process(COMMAND truncate -s ${LARGE_MB}M "${SAVE}/tessarin.ini" RESULT_VARIABLE rc)
+    execute_process(COMMAND truncate -s ${LARGE_MB}M "${settings_file}" RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
       message(FATAL_ERROR "could not make the settings file ${LARGE_MB} MB long")
     endif()
@@ -29,7 +38,11 @@ set(script [=[
 pid=$!
 i=0
 while [ $i -lt 1200 ] && kill -0 $pid 2>/dev/null; do
-  if grep -q "Entering main loop." "$1" 2>/dev/null; then kill -TERM $pid; break; fi
+  if grep -q "Entering main loop." "$1" 2>/dev/null; then
+    echo "peak $(awk '/^VmHWM:/ { print $2 }' /proc/$pid/status) kB"
+    kill -TERM $pid
+    break
+  fi
   sleep 0.1
   i=$((i + 1))
 done
@@ -48,6 +61,10 @@ endif()
 string(REGEX MATCH "ended ([0-9]+) ms after the signal" ended "${out}")
 if(DEFINED QUIT_MS AND NOT CMAKE_MATCH_1 LESS_EQUAL QUIT_MS)
   message(FATAL_ERROR "the game took ${CMAKE_MATCH_1} ms to end after SIGTERM, more than ${QUIT_MS}\n${out}")
+endif()
+string(REGEX MATCH "peak ([0-9]+) kB" peak "${out}")
+if(DEFINED PEAK_MB AND NOT CMAKE_MATCH_1 LESS_EQUAL "${PEAK_MB}000")
+  message(FATAL_ERROR "the game took ${CMAKE_MATCH_1} kB of memory by its main loop, more than ${PEAK_MB} MB\n${out}")
 endif()
 file(READ "${LOG}" text)
 # The first room was entered and the game started; the quit signal ended it.
@@ -73,5 +90,9 @@ if(DEFINED LARGE_MB)
   string(FIND "${freshText}" "CfgGameId=\"Tessarin\"" at)
   if(NOT kept EQUAL whole OR NOT fresh LESS 65536 OR at EQUAL -1)
     message(FATAL_ERROR "the backup holds ${kept} bytes (not ${whole}), the fresh file ${fresh}:\n${freshText}")
+  endif()
+  # Through a link, the link stays and the fresh file is where it leads.
+  if(DEFINED LINK AND (NOT IS_SYMLINK "${SAVE}/tessarin.ini" OR NOT EXISTS "${settings_file}"))
+    message(FATAL_ERROR "tessarin.ini is no longer the link to ${settings_file}")
   endif()
 endif()

@@ -101,6 +101,7 @@ void IniFile::InitEmpty() {
     m_LineCounter = 0;
     m_Changed = 0;
     m_WriteFailed = 0;
+    m_Unread = 0;
 }
 
 void IniFile::FreeAll() {
@@ -127,9 +128,13 @@ void IniFile::OpenFromString(const char* text) {
 bool IniFile::LoadText() {
     if (m_pFileName == nullptr) return false;
     size_t size = 0;
-    uint8_t* bytes = LoadSave_SaveFileExists(m_pFileName) ? LoadSave_ReadSaveFile(m_pFileName, &size)
-                                                           : LoadSave_ReadBundleFile(m_pFileName, &size);
-    if (bytes == nullptr) return false;
+    const bool inSaveArea = LoadSave_SaveFileExists(m_pFileName);
+    uint8_t* bytes = inSaveArea ? LoadSave_ReadSaveFile(m_pFileName, &size, kIniFileReadLimit)
+                                : LoadSave_ReadBundleFile(m_pFileName, &size, kIniFileReadLimit);
+    if (bytes == nullptr) {
+        m_Unread = inSaveArea || LoadSave_BundleFileExists(m_pFileName) ? 1 : 0;
+        return false;
+    }
     MemoryManager_Free(m_pText);
     m_pText = reinterpret_cast<char*>(bytes);  // the read block is terminated: no copy
     m_TextLength = size;
@@ -383,7 +388,11 @@ char* IniFile::Serialise() {
         }
     }
     *out = '\0';
-    if (m_Changed != 0 && m_pFileName != nullptr) {
+    if (m_Changed != 0 && m_pFileName != nullptr && m_Unread != 0) {
+        // What the file holds was never seen: the few keys written since would replace it all.
+        m_WriteFailed = 1;
+        TraceConsole->Output("Error! ini file '%s' could not be read: it is not written over\n", m_pFileName);
+    } else if (m_Changed != 0 && m_pFileName != nullptr) {
         // The save area makes the folders; the whole file is replaced in one step.
         if (LoadSave_WriteFile(m_pFileName, text, size)) {
             m_Changed = 0;

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// The largest ini file read: far past any settings a game keeps, and small
+// enough that its keys fit in memory (a key costs some fifty times its line).
+constexpr uint64_t kIniFileReadLimit = uint64_t{16} << 20;
+
 struct IniKey {
     IniKey* next;
     char* name;   // private copy
@@ -54,7 +58,8 @@ public:
     size_t SerialisedSize() const;
     // New memory-manager text of the whole file (the caller frees it). When
     // changed and named, also writes it to the save area; a failed write is
-    // logged and leaves the file marked changed.
+    // logged and leaves the file marked changed, and so is the write of an
+    // ini whose file could not be read.
     char* Serialise();
     void FreeAll();
 
@@ -67,6 +72,8 @@ public:
     uint8_t m_Changed = 0;
     // The last write of the file failed (kept until a write succeeds).
     uint8_t m_WriteFailed = 0;
+    // The file is there but could not be read (too large): it is never written over.
+    uint8_t m_Unread = 0;
 
 private:
     // Where the parser puts the next section, and the next key of its section.

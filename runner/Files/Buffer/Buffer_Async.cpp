@@ -58,8 +58,8 @@ bool GroupNameIsAllowed(const char* name) {
 
 // The file's bytes from the save area, else from the bundle; null when neither has it.
 uint8_t* ReadEither(const std::string& path, size_t* size) {
-    uint8_t* data = LoadSave_ReadSaveFile(path.c_str(), size);
-    return data != nullptr ? data : LoadSave_ReadBundleFile(path.c_str(), size);
+    uint8_t* data = LoadSave_ReadSaveFile(path.c_str(), size, kBufferMaxSize);
+    return data != nullptr ? data : LoadSave_ReadBundleFile(path.c_str(), size, kBufferMaxSize);
 }
 
 bool LoadEntry(const BufferAsyncEntry& entry, const char* group) {
@@ -71,7 +71,7 @@ bool LoadEntry(const BufferAsyncEntry& entry, const char* group) {
     if (data == nullptr) return false;
     bool loaded = true;
     if (size > 0) {
-        const int32_t length = size > static_cast<size_t>(kBufferMaxSize) ? kBufferMaxSize : static_cast<int32_t>(size);
+        const auto length = static_cast<int32_t>(size);  // no more than a buffer holds
         const int32_t count = entry.size < 0 ? length : entry.size;
         loaded = IBuffer_CopyFromMemory(buffer, data, length, 0, count, entry.offset, true, false, false) >= 0;
     }

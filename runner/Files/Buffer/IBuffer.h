@@ -79,7 +79,8 @@ public:
     // Writes the clamped range as the whole file (raw bytes) in the save area.
     virtual bool Save(const char* fileName, int32_t offset, int32_t count);
     // Reads the file (save area, then the game's folder) and writes count bytes
-    // of it from sourceOffset at destinationOffset. True when a file was read.
+    // of it from sourceOffset at destinationOffset; only those bytes are read,
+    // so a part of a file of any size can be loaded. True when a file was read.
     virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t count, int32_t destinationOffset);
     // value becomes the base64 text of the clamped range.
     virtual void Base64Encode(ScriptValue* value, int32_t offset, int32_t count);

@@ -98,7 +98,7 @@ void F_DsMapSecureLoad(ScriptValue* result, CInstance*, CInstance*, int32_t, Scr
         return;
     }
     size_t size = 0;
-    uint8_t* bytes = LoadSave_ReadWholeFile(path, &size);
+    uint8_t* bytes = LoadSave_ReadWholeFile(path, &size, kSecureMapMaxFileSize);  // it may have grown since
     if (bytes == nullptr) return;
     const std::string file(reinterpret_cast<const char*>(bytes), size);
     MemoryManager_Free(bytes);

@@ -225,7 +225,12 @@ void F_FileTextOpenAppend(ScriptValue* result, CInstance*, CInstance*, int32_t, 
         MemoryManager_Free(bytes);
     }
     if (!Writable(path)) return;
-    Open(id, path, BufferedFile_Open(path, "a+"), kTextWriting, result);
+    BufferedFile* file = BufferedFile_Open(path, "a+");
+    if (file == nullptr) {  // there, but too large to read: not written over
+        TraceConsole->Output("ERROR!!! :: Failed to open file: %s\n", path);
+        return;
+    }
+    Open(id, path, file, kTextWriting, result);
 }
 
 void F_FileTextClose(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* args) {

@@ -76,10 +76,12 @@ BufferedFile* BufferedFile_Open(const char* path, const char* mode) {
     BufferedFile* file = nullptr;
     if (read && path != nullptr) {
         size_t size = 0;
-        uint8_t* bytes = LoadSave_ReadBundleFile(path, &size);
-        if (bytes == nullptr) bytes = LoadSave_ReadSaveFile(path, &size);
-        if (bytes != nullptr && size > static_cast<size_t>(kMaxFileSize)) MemoryManager_Free(bytes);
-        else if (bytes != nullptr) {
+        uint8_t* bytes = LoadSave_ReadBundleFile(path, &size, kMaxFileSize);
+        if (bytes == nullptr) bytes = LoadSave_ReadSaveFile(path, &size, kMaxFileSize);
+        // A file that is there but could not be read (one too large to hold) opens as nothing: an
+        // empty file in its place would be written over it at the close.
+        if (bytes == nullptr && (LoadSave_BundleFileExists(path) || LoadSave_SaveFileExists(path))) return nullptr;
+        if (bytes != nullptr) {
             // The read's own block becomes the file's memory: a file is held once, not twice.
             file = NewFile();
             file->data = bytes;

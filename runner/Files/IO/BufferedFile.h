@@ -23,8 +23,10 @@ struct BufferedFile {
 // Opens a file by a resolved path. Mode letters, anywhere in the text: "t"
 // text, "r" read, "w" write, "a" append (read and write, position at the end),
 // "+" write. Reading takes the bytes from the bundle, else the save area; a
-// text file skips a leading UTF-8 byte-order mark. Null only when reading was
-// asked, the file was found nowhere and writing was not asked.
+// text file skips a leading UTF-8 byte-order mark. Null when reading was
+// asked, the file was found nowhere and writing was not asked; and when
+// reading was asked of a file that is there but cannot be read whole (over
+// 2 GiB), whatever the mode: an empty file in its place would replace it.
 BufferedFile* BufferedFile_Open(const char* path, const char* mode);
 // A read-only file over a copy of the bytes (no path, never written).
 BufferedFile* BufferedFile_FromMemory(const void* bytes, size_t size);

@@ -284,9 +284,8 @@ void GameState_LoadFile(const char* name) {
         return;
     }
     size_t size = 0;
-    uint8_t* data = LoadSave_ReadWholeFile(path, &size);
-    if (data == nullptr || size > static_cast<size_t>(kBufferMaxSize)) {
-        MemoryManager_Free(data);
+    uint8_t* data = LoadSave_ReadWholeFile(path, &size, kBufferMaxSize);
+    if (data == nullptr) {
         OutputConsole->Output("WARNING: Game load failed, %s not found\n", path);
         return;
     }

@@ -143,7 +143,7 @@ void OpenOptionsIni() {
         return;
     }
     size_t size = 0;
-    uint8_t* bytes = LoadSave_ReadWholeFile(g_pOptionsIniPath, &size);
+    uint8_t* bytes = LoadSave_ReadWholeFile(g_pOptionsIniPath, &size, kIniFileReadLimit);
     if (bytes == nullptr) return;
     std::string text(reinterpret_cast<const char*>(bytes), size);
     MemoryManager_Free(bytes);
@@ -160,12 +160,8 @@ void ReadDebugFile() {
     ReplaceText(&g_pDebugDataPath, game.substr(0, dot) + ".vxdebug");
     if (!LoadSave_BundleFileExists(g_pDebugDataPath)) return;
     size_t size = 0;
-    uint8_t* data = LoadSave_ReadBundleFile(g_pDebugDataPath, &size);
+    uint8_t* data = LoadSave_ReadBundleFile(g_pDebugDataPath, &size, UINT32_MAX);
     if (data == nullptr) return;
-    if (size > UINT32_MAX) {
-        MemoryManager_Free(data);
-        return;
-    }
     DebugData_Load(data, static_cast<uint32_t>(size));
 }
 
@@ -189,13 +185,9 @@ void TakeEmbeddedContainer(const GameLinkRecord& record) {
 
 void ReadGameFile(bool fromSaveArea) {
     size_t size = 0;
-    uint8_t* data = fromSaveArea ? LoadSave_ReadSaveFile(GamePathText(), &size)
-                                 : LoadSave_ReadBundleFile(GamePathText(), &size);
-    if (data != nullptr && size > UINT32_MAX) {
-        TraceConsole->Output("Game file %s is too large\n", GamePathText());
-        MemoryManager_Free(data);
-        data = nullptr;
-    }
+    // The container's offsets are 32 bits: a larger file is refused unread (the reader says so).
+    uint8_t* data = fromSaveArea ? LoadSave_ReadSaveFile(GamePathText(), &size, UINT32_MAX)
+                                 : LoadSave_ReadBundleFile(GamePathText(), &size, UINT32_MAX);
     if (data == nullptr) {
         TraceConsole->Output("FAILED to load File %s\n", GamePathText());
         return;
@@ -233,6 +225,7 @@ bool FirstPassHeader(const ChunkInfo& chunk) {
     g_GameDataVersion = 800;
     g_CodeChunk.currentFormat = g_BytecodeLayout15;  // the VARI reader behind it needs the layout
     LoadSave_SetGame(g_pGameSaveFolderName, (g_HeaderFlags & kHeaderFlagRoamingSave) != 0, s_pGameFilePath);
+    LoadSave_SweepStaleTemporaries();  // the save area is known, and nothing has been written to it yet
     TraceConsole->Output("InitPFLFunctions\n");
     if (g_GameDataServices.registerBuiltins != nullptr) g_GameDataServices.registerBuiltins();
     return true;

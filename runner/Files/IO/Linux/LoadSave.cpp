@@ -367,6 +367,11 @@ int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolder
     return open(resolvedPath, flags | O_CLOEXEC, 0666);
 }
 
+void LoadSave_SweepStaleTemporaries() {
+    const std::string root = SaveRoot();
+    if (!root.empty()) Support_SweepStaleTemporaries(root.c_str());
+}
+
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath) {
     std::string rest;
     if (SaveRelative(resolvedPath, &rest)) return Support_MakeDirectoriesBeneath(SaveRoot().c_str(), rest.c_str());
@@ -403,7 +408,7 @@ bool LoadSave_RenameFile(const char* oldPath, const char* newPath) {
     const int newFolder = OpenParent(newResolved, false, &newLeaf);
     bool done = false;
     if (newFolder >= 0) {
-        done = Support_RenameNoReplaceAt(oldFolder, oldLeaf.c_str(), newFolder, newLeaf.c_str());
+        done = Support_MoveFileNoReplaceAt(oldFolder, oldLeaf.c_str(), newFolder, newLeaf.c_str());
         close(newFolder);
     }
     close(oldFolder);
@@ -450,18 +455,34 @@ int64_t LoadSave_ReadUpTo(int fd, uint8_t* into, size_t capacity) {
     return static_cast<int64_t>(size);
 }
 
-uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize) {
+uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize, uint64_t limit) {
     if (outSize != nullptr) *outSize = 0;
     struct stat info;
     const int fd = OpenRegularFile(fullPath, &info);
     if (fd < 0) return nullptr;
-    // The size only sets the first guess: the file may change while it is read.
-    size_t capacity = static_cast<size_t>(info.st_size) + 1;
+    limit = std::min<uint64_t>(limit, SIZE_MAX / 4);  // room for the one byte past it
+    const auto told = static_cast<uint64_t>(info.st_size);
+    if (told > limit) {
+        close(fd);
+        TraceConsole->Output("Error! file too large to read: '%s' holds %llu bytes, at most %llu are read\n", fullPath,
+                             static_cast<unsigned long long>(told), static_cast<unsigned long long>(limit));
+        return nullptr;
+    }
+    // The size only sets the first guess: the file may change while it is read, and one under /proc
+    // tells 0. The block grows to one byte past the limit at most; a file that fills it is too large.
+    size_t capacity = static_cast<size_t>(told) + 1;
     auto* data = static_cast<uint8_t*>(MEM_ALLOC(capacity));
     size_t size = 0;
     for (;;) {
         if (size == capacity) {
-            capacity *= 2;
+            if (capacity > limit) {
+                MemoryManager_Free(data);
+                close(fd);
+                TraceConsole->Output("Error! file too large to read: '%s' holds more than %llu bytes\n", fullPath,
+                                     static_cast<unsigned long long>(limit));
+                return nullptr;
+            }
+            capacity = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(capacity) * 2, limit + 1));
             data = static_cast<uint8_t*>(MEM_REALLOC(data, capacity));
         }
         const int64_t got = LoadSave_ReadUpTo(fd, data + size, capacity - size);
@@ -487,18 +508,18 @@ bool LoadSave_FileExists(const char* fullPath) {
     return true;
 }
 
-uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize) {
+uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize, uint64_t limit) {
     char resolved[kLoadSavePathCapacity];
     if (outSize != nullptr) *outSize = 0;
     if (!LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return nullptr;
-    return LoadSave_ReadWholeFile(resolved, outSize);
+    return LoadSave_ReadWholeFile(resolved, outSize, limit);
 }
 
-uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize) {
+uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize, uint64_t limit) {
     char resolved[kLoadSavePathCapacity];
     if (outSize != nullptr) *outSize = 0;
     if (!LoadSave_ResolveBundlePath(resolved, sizeof resolved, path)) return nullptr;
-    return LoadSave_ReadWholeFile(resolved, outSize);
+    return LoadSave_ReadWholeFile(resolved, outSize, limit);
 }
 
 bool LoadSave_SaveFileExists(const char* path) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 
 // ---- Path resolution ---------------------------------------------------------
 // Both write a terminated result into out (capacity bytes). The empty result
@@ -32,13 +33,21 @@ bool LoadSave_ResolveEitherPath(char* out, size_t capacity, const char* path);
 
 // ---- Whole-file operations ------------------------------------------------------
 
+// The most bytes a whole-file read takes unless its caller holds less: every
+// reader keeps a file's size in 32 bits.
+constexpr uint64_t kLoadSaveReadLimit = INT32_MAX;
+
 // New memory-manager block holding the file's bytes followed by a zero byte
 // (not counted in the size), or null when the file cannot be opened. An empty
 // file gives a one-byte block and size 0.
 // outSize may be null. The path is used as given (already resolved). Only a
 // regular file is read: a FIFO, a device or a socket is refused at once,
-// without waiting for a writer.
-uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize);
+// without waiting for a writer. A file of more than `limit` bytes is refused
+// before anything is allocated, with the trace line "Error! file too large to
+// read ..."; the read itself stops one byte past the limit whatever the size
+// said, so a file that grows while it is read (or one under /proc, whose size
+// reads 0) is refused the same way when it passes the limit.
+uint8_t* LoadSave_ReadWholeFile(const char* fullPath, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
 // True when the path names a regular file that can be opened for reading (path as given).
 bool LoadSave_FileExists(const char* fullPath);
 // Opens a regular file for reading as LoadSave_ReadWholeFile does (path as
@@ -50,8 +59,8 @@ int LoadSave_OpenRegularFile(const char* fullPath, uint64_t* outSize);
 int64_t LoadSave_ReadUpTo(int fd, uint8_t* into, size_t capacity);
 
 // Resolve with the save (or bundle) resolver, then LoadSave_ReadWholeFile.
-uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize);
-uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize);
+uint8_t* LoadSave_ReadSaveFile(const char* path, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
+uint8_t* LoadSave_ReadBundleFile(const char* path, size_t* outSize, uint64_t limit = kLoadSaveReadLimit);
 // Resolve, then LoadSave_FileExists.
 bool LoadSave_SaveFileExists(const char* path);
 bool LoadSave_BundleFileExists(const char* path);
@@ -103,6 +112,10 @@ bool LoadSave_HasGameFile();
 const char* LoadSave_GetWorkingDirectory();
 // Forgets the game, the cached folders and both whitelists (shutdown, tests).
 void LoadSave_Reset();
+// Once the game is known, before anything is written: the temporary files of
+// writes that a killed or cut-off process left in the save area (and beside
+// the files it links to) are removed.
+void LoadSave_SweepStaleTemporaries();
 
 // ---- Opening resolved paths ---------------------------------------------------
 // Opens a path that a resolver produced (open(2) flags, mode 0666 & umask).
@@ -114,7 +127,9 @@ int LoadSave_OpenResolved(const char* resolvedPath, int flags, bool createFolder
 // (symlink-safe inside the save area). True when it exists afterwards.
 bool LoadSave_CreateDirectoryTree(const char* resolvedPath);
 // Renames the file that oldPath names to newPath, both resolved on the save
-// side; fails when the target exists or either side is refused.
+// side; fails when the target exists or either side is refused. When oldPath
+// is a link (the player's own), the file it names is moved, and the link
+// stays: what is written to oldPath afterwards lands where the link leads.
 bool LoadSave_RenameFile(const char* oldPath, const char* newPath);
 // Deletes the folder that the name resolves to on the save side with all it
 // holds, never following links; refuses the save folder itself and anything

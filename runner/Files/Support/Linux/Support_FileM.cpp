@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -332,6 +333,86 @@ bool Support_MakeDirectoriesBeneath(const char* root, const char* relative) {
     return true;
 }
 
+namespace {
+
+// A temporary of an atomic write is named ".<leaf>.<pid>.<n>.tmp" beside its
+// target, the leaf cut to this many bytes.
+constexpr int kTemporaryLeafBytes = 200;
+
+// The name a temporary is for (as cut) and its writer's process; false for any other name.
+bool ParseTemporary(const char* name, std::string* leaf, long* pid) {
+    const size_t length = strlen(name);
+    if (length < 9 || name[0] != '.' || strcmp(name + length - 4, ".tmp") != 0) return false;
+    size_t end = length - 4;
+    size_t digits[2] = {0, 0};  // where the counter's digits begin, then the process's
+    for (size_t& start : digits) {
+        start = end;
+        while (start > 1 && name[start - 1] >= '0' && name[start - 1] <= '9') --start;
+        if (start == end || end - start > 9 || name[start - 1] != '.') return false;
+        end = start - 1;
+    }
+    if (end <= 1) return false;
+    leaf->assign(name + 1, end - 1);
+    *pid = strtol(name + digits[1], nullptr, 10);
+    return true;
+}
+
+// A temporary's writer is gone, so its write never ends: no process has its
+// number, or it is this one, which sweeps before it writes anything.
+bool WriterGone(long pid) {
+    return pid > 0 && (pid == getpid() || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH));
+}
+
+// Removes the stale temporaries among the open folder's files: of any name
+// (onlyFor null), or only those written for the file onlyFor. Below the save
+// area it goes down into folders (never links, at most kMaxDepth deep), and
+// beside the file that each file link leads to, for that file alone.
+void SweepFolder(int folder, const char* onlyFor, int depthLeft) {
+    const int listing = dup(folder);
+    DIR* dir = listing >= 0 ? fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        if (listing >= 0) close(listing);
+        return;
+    }
+    const std::string wanted = onlyFor != nullptr ? std::string(onlyFor).substr(0, kTemporaryLeafBytes) : "";
+    for (struct dirent* entry = readdir(dir); entry != nullptr; entry = readdir(dir)) {
+        const char* name = entry->d_name;
+        struct stat info;
+        if (strcmp(name, ".") == 0 || strcmp(name, "..") == 0 || fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        std::string leaf;
+        long pid = 0;
+        if (S_ISREG(info.st_mode) && ParseTemporary(name, &leaf, &pid) && (onlyFor == nullptr || leaf == wanted) &&
+            WriterGone(pid)) {
+            unlinkat(folder, name, 0);
+        } else if (onlyFor == nullptr && S_ISDIR(info.st_mode) && depthLeft > 0) {
+            const int child = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0) {
+                SweepFolder(child, nullptr, depthLeft - 1);
+                close(child);
+            }
+        } else if (onlyFor == nullptr && S_ISLNK(info.st_mode)) {
+            std::string target = name;
+            const int home = FollowFileLinks(folder, &target);
+            if (home >= 0) {
+                SweepFolder(home, target.c_str(), 0);
+                close(home);
+            }
+        }
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+void Support_SweepStaleTemporaries(const char* root) {
+    constexpr int kMaxDepth = 32;
+    const int folder = root != nullptr && root[0] != '\0' ? open(root, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folder < 0) return;
+    SweepFolder(folder, nullptr, kMaxDepth);
+    close(folder);
+}
+
 bool Support_AtomicBeginAt(AtomicFileAt* file, int folder, const char* leaf) {
     static unsigned counter = 0;
     file->folder = folder;
@@ -339,8 +420,8 @@ bool Support_AtomicBeginAt(AtomicFileAt* file, int folder, const char* leaf) {
     file->fd = -1;
     file->temporary[0] = '\0';
     for (int attempt = 0; attempt < 100 && file->fd < 0; ++attempt) {
-        snprintf(file->temporary, sizeof file->temporary, ".%.200s.%d.%u.tmp", leaf, static_cast<int>(getpid()),
-                 ++counter);
+        snprintf(file->temporary, sizeof file->temporary, ".%.*s.%d.%u.tmp", kTemporaryLeafBytes, leaf,
+                 static_cast<int>(getpid()), ++counter);
         file->fd = openat(folder, file->temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (file->fd < 0 && errno != EEXIST) break;
     }
@@ -368,6 +449,9 @@ bool Support_AtomicCommit(AtomicFileAt* file) {
     file->fd = -1;
     ok = ok && renameat(file->folder, file->temporary, file->folder, file->leaf) == 0;
     if (!ok) unlinkat(file->folder, file->temporary, 0);
+    // The new name is the folder's: synced too, a write reported done survives a power loss (a
+    // file system that cannot sync a folder says EINVAL, and has nothing to sync).
+    else if (fsync(file->folder) != 0 && errno != EINVAL) ok = false;
     file->temporary[0] = '\0';
     return ok;
 }
@@ -411,6 +495,15 @@ bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder
         return false;
     }
     return true;
+}
+
+bool Support_MoveFileNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {
+    std::string name = oldLeaf != nullptr ? oldLeaf : "";
+    const int home = FollowFileLinks(oldFolder, &name);
+    if (home < 0) return false;
+    const bool moved = Support_RenameNoReplaceAt(home, name.c_str(), newFolder, newLeaf);
+    close(home);
+    return moved;
 }
 
 // --- temporary folder -----------------------------------------------------------

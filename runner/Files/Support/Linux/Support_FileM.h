@@ -81,7 +81,8 @@ bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, s
 // The same in steps, for data that arrives in pieces: Begin makes the
 // temporary file beside `leaf` in the open folder (the folder must stay open
 // until Commit or Abort), Write appends, Commit syncs and renames it over the
-// target, Abort removes it. After a false Begin or Write, call Abort.
+// target and syncs the folder, Abort removes it. After a false Begin or
+// Write, call Abort.
 struct AtomicFileAt {
     int folder = -1;
     int fd = -1;
@@ -92,8 +93,19 @@ bool Support_AtomicBeginAt(AtomicFileAt* file, int folder, const char* leaf);
 bool Support_AtomicWrite(AtomicFileAt* file, const void* data, size_t size);
 bool Support_AtomicCommit(AtomicFileAt* file);
 void Support_AtomicAbort(AtomicFileAt* file);
+// A start's sweep of what interrupted writes left: removes, below root (never
+// through a folder link), the temporaries of the writes above whose process
+// is no longer running, and those beside the file each file link there leads
+// to (for that file only). Run before this process writes anything: its own
+// process number on a temporary is an earlier process's.
+void Support_SweepStaleTemporaries(const char* root);
 // Renames inside/between open folders; fails when the target exists.
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
+// The same for a file that may be the player's own link: a leaf that is a
+// link is followed to the file it names, and that file moves (the link stays,
+// naming nothing until its file is written again, through it). Fails across
+// file systems.
+bool Support_MoveFileNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf);
 // Deletes the folder `leaf` of the open folder with everything in it, never following links.
 bool Support_DeleteFolderTreeAt(int folder, const char* leaf);
 

@@ -132,8 +132,41 @@ TEST_F(BufferFiles, LoadReadsAFileOnceAndRefusesOneTooLargeUnread) {
     EXPECT_EQ(Run(F_BUFFER_Load, {none}, 0, "huge.bin"), -1);
     EXPECT_TRUE(m_errors.Says("Cannot load buffer file"));
     EXPECT_LT(PeakResidentKiB() - before, 16 * 1024) << "refused unread";
-    Buffer_Standard fixed(4, eBuffer_Fixed, 1);
-    EXPECT_FALSE(fixed.Load("huge.bin", 0, 4, 0));
+}
+
+// A part of a file is read alone, clamped to the file as a copy clamps its
+// source: from a file of any size, at flat memory. Two bytes from the last
+// one a file of n bytes can hold tell whether the file is longer than n.
+TEST_F(BufferFiles, LoadOfAPartReadsOnlyThatPart) {
+    const std::string huge = game + "/huge.bin";
+    WriteSparseFile(huge, off_t{5} << 30);
+    {
+        const int fd = open(huge.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "xy", 2, 4096), 2);
+        close(fd);
+    }
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    Buffer_Standard part(1, eBuffer_Grow, 1);
+    ASSERT_TRUE(part.Load("huge.bin", 4096, 2, 1));
+    EXPECT_EQ(BufferBytes(part), (Bytes{0, 'x', 'y'}));
+    Buffer_Standard whole;
+    EXPECT_FALSE(whole.Load("huge.bin", 0, -1, 0)) << "no buffer holds the whole of it";
+    EXPECT_FALSE(whole.Load("huge.bin", 4096, -1, 0)) << "nor all of it from an offset";
+    EXPECT_LT(PeakResidentKiB() - before, 4 * 1024);
+
+    constexpr int32_t kFits = 4096;
+    for (const int32_t length : {0, 1, kFits - 1, kFits, kFits + 1, kFits + 2}) {
+        WriteText(game + "/probe.bin", std::string(static_cast<size_t>(length), 'p'));
+        Buffer_Standard probe(1, eBuffer_Grow, 1);
+        ASSERT_TRUE(probe.Load("probe.bin", kFits - 1, 2, 0)) << length;
+        EXPECT_EQ(probe.m_Size, length > kFits ? 2 : 1) << length;
+    }
+    // Nothing to copy still grows a buffer to the destination.
+    Buffer_Standard grown(1, eBuffer_Grow, 1);
+    ASSERT_TRUE(grown.Load("probe.bin", 0, 0, 6));
+    EXPECT_EQ(grown.m_Size, 6);
 }
 
 }  // namespace

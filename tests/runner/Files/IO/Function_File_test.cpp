@@ -11,6 +11,7 @@
 #include "../Code/ErrorCapture.h"
 #include "Files/Base/IniFile.h"
 #include "Files/Buffer/Buffer_Standard.h"
+#include "PeakMemory.h"
 #include "Platform/MemoryManager.h"
 #include "SaveAreaFixture.h"
 
@@ -223,6 +224,48 @@ TEST_F(FileBuiltinsTest, BinaryFiles) {
     EXPECT_NE(trace.text.find("Error opening binary file nothing.bin\n"), std::string::npos);
     EXPECT_EQ(Real(F_FileBinOpen, {Str("../outside/evil.bin"), Num(1)}), -1.0);
     EXPECT_FALSE(Exists(outside + "/evil.bin"));
+}
+
+// A file larger than a reader holds is refused at once, at flat memory, and
+// never replaced by the little a script writes after an open that saw none of
+// it. An ini file is read up to its own limit: exactly at it the file opens.
+TEST_F(FileBuiltinsTest, ReadersRefuseAFileTooLargeToHoldAndNeverWriteOverIt) {
+    ASSERT_TRUE(LoadSave_WriteFile("keep.txt", "k", 1));  // makes the save folder
+    const off_t huge = off_t{5} << 30;
+    WriteSparseFile(save + "/huge.dat", huge);
+    WriteSparseFile(save + "/over.dat", off_t{INT32_MAX} + 1);  // one past what a file object holds
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    for (const char* name : {"huge.dat", "over.dat"}) {
+        trace.text.clear();
+        EXPECT_EQ(Real(F_FileTextOpenRead, {Str(name)}), -1.0) << name;
+        EXPECT_NE(trace.text.find("Error! file too large to read"), std::string::npos) << trace.text;
+        EXPECT_NE(trace.text.find("ERROR!!! :: Failed to open file"), std::string::npos) << trace.text;
+        for (double mode : {0.0, 2.0}) EXPECT_EQ(Real(F_FileBinOpen, {Str(name), Num(mode)}), -1.0) << name << mode;
+        EXPECT_EQ(Real(F_FileTextOpenAppend, {Str(name)}), -1.0) << name;
+
+        trace.text.clear();
+        Invoke(F_IniOpen, {Str(name)});
+        EXPECT_EQ(Text(F_IniReadString, {Str("s"), Str("k"), Str("none")}), "none");
+        Invoke(F_IniWriteString, {Str("s"), Str("k"), Str("v")});
+        MemoryManager_Free(Ini_Close());
+        EXPECT_NE(trace.text.find(std::string("Error! ini file '") + name + "' could not be read: it is not written over"),
+                  std::string::npos)
+            << trace.text;
+    }
+    EXPECT_LT(PeakResidentKiB() - before, 8 * 1024);
+    EXPECT_EQ(std::filesystem::file_size(save + "/huge.dat"), static_cast<uintmax_t>(huge));
+    EXPECT_EQ(std::filesystem::file_size(save + "/over.dat"), uintmax_t{INT32_MAX} + 1);
+
+    // The ini's own limit, with a section before the zeros that pad the file to it.
+    for (const uint64_t size : {kIniFileReadLimit, kIniFileReadLimit + 1}) {
+        WriteText(save + "/big.ini", "[s]\r\nk=\"v\"\r\n");
+        ASSERT_EQ(truncate((save + "/big.ini").c_str(), static_cast<off_t>(size)), 0);
+        Invoke(F_IniOpen, {Str("big.ini")});
+        EXPECT_EQ(Text(F_IniReadString, {Str("s"), Str("k"), Str("none")}), size == kIniFileReadLimit ? "v" : "none")
+            << size;
+        MemoryManager_Free(Ini_Close());
+    }
 }
 
 TEST_F(FileBuiltinsTest, OlderSingleFileStaysInTheSaveArea) {

@@ -1,17 +1,49 @@
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "Files/IO/Linux/LoadSave.h"
+#include "PeakMemory.h"
 #include "Platform/MemoryManager.h"
 #include "SaveAreaFixture.h"
+
+// Every fsync of a folder the test watches: what the file it watches held at that moment.
+namespace {
+struct FolderSyncs {
+    ino_t folder = 0;
+    std::string file;
+    std::vector<std::string> seen;
+};
+FolderSyncs& WatchedSyncs() {
+    static FolderSyncs syncs;
+    return syncs;
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    using Sync = int (*)(int);
+    static const auto real = reinterpret_cast<Sync>(dlsym(RTLD_NEXT, "fsync"));
+    FolderSyncs& watched = WatchedSyncs();
+    struct stat info;
+    if (watched.folder != 0 && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_ino == watched.folder) {
+        std::ifstream file(watched.file, std::ios::binary);
+        watched.seen.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    return real(fd);
+}
 
 namespace {
 
@@ -245,6 +277,55 @@ TEST_F(SaveAreaTest, FifosAndDevicesAreRefusedWithoutWaiting) {
     EXPECT_TRUE(LoadSave_SaveFileExists("keep.txt"));
 }
 
+// A whole-file read takes at most its limit: a file one byte over it is
+// refused before anything is allocated, one exactly at it is read. The read
+// stops past the limit whatever the size said: a file under /proc says 0.
+TEST_F(SaveAreaTest, WholeFileReadsStopAtTheirLimit) {
+    constexpr uint64_t kLimit = 4096;
+    WriteText(outside + "/at.bin", std::string(kLimit, 'a'));
+    WriteText(outside + "/over.bin", std::string(kLimit + 1, 'o'));
+    char status[64];
+    snprintf(status, sizeof status, "/proc/%d/status", static_cast<int>(getpid()));  // several hundred bytes
+    struct Case {
+        std::string path;
+        uint64_t limit;
+        size_t size;  // 0: refused
+        const char* says;
+    };
+    const Case cases[] = {
+        {outside + "/at.bin", kLimit, kLimit, nullptr},
+        {outside + "/over.bin", kLimit, 0, "holds 4097 bytes, at most 4096 are read"},
+        {status, 64, 0, "holds more than 64 bytes"},
+        {status, kLimit, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        trace.text.clear();
+        size_t size = 99;
+        uint8_t* bytes = LoadSave_ReadWholeFile(c.path.c_str(), &size, c.limit);
+        if (c.size == 0) {
+            EXPECT_EQ(bytes, nullptr) << c.path << " " << c.limit;
+            EXPECT_EQ(size, 0u) << c.path;
+            EXPECT_NE(trace.text.find(std::string("Error! file too large to read: '") + c.path), std::string::npos)
+                << trace.text;
+            EXPECT_NE(trace.text.find(c.says), std::string::npos) << trace.text;
+        } else {
+            ASSERT_NE(bytes, nullptr) << c.path << " " << c.limit;
+            EXPECT_GE(size, c.size) << c.path;
+            EXPECT_EQ(bytes[size], 0) << "terminated";
+            EXPECT_EQ(trace.text.find("too large"), std::string::npos) << trace.text;
+        }
+        MemoryManager_Free(bytes);
+    }
+
+    // Far larger than any reader takes: refused unread, without its size in memory.
+    WriteSparseFile(outside + "/huge.bin", off_t{5} << 30);
+    ResetPeakResident();
+    const long before = PeakResidentKiB();
+    EXPECT_EQ(LoadSave_ReadWholeFile((outside + "/huge.bin").c_str(), nullptr), nullptr);
+    EXPECT_LT(PeakResidentKiB() - before, 4 * 1024);
+    EXPECT_NE(trace.text.find("holds 5368709120 bytes, at most 2147483647 are read"), std::string::npos) << trace.text;
+}
+
 TEST_F(SaveAreaTest, RenameNeverReplaces) {
     ASSERT_TRUE(LoadSave_WriteFile("one.txt", "1", 1));
     ASSERT_TRUE(LoadSave_WriteFile("two.txt", "2", 1));
@@ -256,6 +337,21 @@ TEST_F(SaveAreaTest, RenameNeverReplaces) {
     EXPECT_FALSE(Exists(save + "/one.txt"));
     EXPECT_FALSE(LoadSave_RenameFile("three.txt", "../outside/stolen.txt"));
     EXPECT_FALSE(Exists(outside + "/stolen.txt"));
+
+    // A name that is the player's link: the file it leads to moves, and the
+    // link stays, so what is written under the name lands where it leads.
+    WriteText(outside + "/real.ini", "old");
+    ASSERT_EQ(symlink((outside + "/real.ini").c_str(), (save + "/linked.ini").c_str()), 0);
+    EXPECT_TRUE(LoadSave_RenameFile("linked.ini", "linked.ini.bak"));
+    struct stat info;
+    ASSERT_EQ(lstat((save + "/linked.ini.bak").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the file, not the link";
+    EXPECT_EQ(ReadText(save + "/linked.ini.bak"), "old");
+    EXPECT_FALSE(Exists(outside + "/real.ini"));
+    ASSERT_TRUE(LoadSave_WriteFile("linked.ini", "new", 3));
+    ASSERT_EQ(lstat((save + "/linked.ini").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+    EXPECT_EQ(ReadText(outside + "/real.ini"), "new");
 }
 
 // Folder links inside the save area are never followed out of it; a file
@@ -284,6 +380,59 @@ TEST_F(SaveAreaTest, FolderLinksDoNotLeadOutFileLinksLeadToTheirFile) {
     struct stat info;
     ASSERT_EQ(lstat((save + "/file.txt").c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link stays";
+}
+
+// A whole-file write is done when its new name is on the disk: the folder
+// that holds the name is synced after the rename, not only the file before it.
+TEST_F(SaveAreaTest, WholeFileWritesSyncTheirFolderAfterTheRename) {
+    ASSERT_TRUE(LoadSave_WriteFile("synced.txt", "old", 3));
+    struct stat info;
+    ASSERT_EQ(stat(save.c_str(), &info), 0);
+    WatchedSyncs() = FolderSyncs{info.st_ino, save + "/synced.txt", {}};
+    EXPECT_TRUE(LoadSave_WriteFile("synced.txt", "new", 3));
+    const std::vector<std::string> seen = WatchedSyncs().seen;
+    WatchedSyncs() = FolderSyncs{};
+    EXPECT_EQ(seen, std::vector<std::string>{"new"}) << "one sync of the folder, once the new file has its name";
+}
+
+// What interrupted writes leave (".<name>.<process>.<n>.tmp" beside the name)
+// goes at a start when the process that wrote it is gone: in the save area's
+// folders and beside the file each file link leads to, for that file alone.
+TEST_F(SaveAreaTest, StaleTemporariesGoWhenTheirWriterIsGone) {
+    const pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone), alive = std::to_string(getppid()), self = std::to_string(getpid());
+    ASSERT_TRUE(LoadSave_WriteFile("levels/one.dat", "1", 1));
+    WriteText(outside + "/real.ini", "r");
+    ASSERT_EQ(symlink((outside + "/real.ini").c_str(), (save + "/linked.ini").c_str()), 0);
+    ASSERT_EQ(mkdir((outside + "/far").c_str(), 0777), 0);
+    ASSERT_EQ(symlink((outside + "/far").c_str(), (save + "/farlink").c_str()), 0);
+    struct Leftover {
+        std::string path;
+        bool goes;
+    };
+    const Leftover leftovers[] = {
+        {save + "/.a.txt." + dead + ".1.tmp", true},
+        {save + "/.a.txt." + self + ".2.tmp", true},  // an earlier process that had this one's number
+        {save + "/levels/.one.dat." + dead + ".7.tmp", true},
+        {outside + "/.real.ini." + dead + ".3.tmp", true},
+        {save + "/.a.txt." + alive + ".4.tmp", false},  // still being written
+        {save + "/.a.txt.x.5.tmp", false},
+        {save + "/a.txt." + dead + ".6.tmp", false},
+        {save + "/.a.txt." + dead + ".tmp", false},
+        {outside + "/.other.ini." + dead + ".8.tmp", false},  // beside a linked file, but not its own
+        {outside + "/far/.x.txt." + dead + ".9.tmp", false},  // never through a folder link
+    };
+    for (const Leftover& l : leftovers) WriteText(l.path, "part");
+    ASSERT_EQ(mkdir((save + "/.b.txt." + dead + ".1.tmp").c_str(), 0777), 0);  // a folder, not a temporary
+
+    LoadSave_SweepStaleTemporaries();
+    for (const Leftover& l : leftovers) EXPECT_EQ(Exists(l.path), !l.goes) << l.path;
+    EXPECT_TRUE(Exists(save + "/.b.txt." + dead + ".1.tmp"));
+    EXPECT_EQ(ReadText(save + "/levels/one.dat"), "1");
+    EXPECT_EQ(ReadText(save + "/linked.ini"), "r");
 }
 
 // What a whole-file write does to what it finds under the name.
