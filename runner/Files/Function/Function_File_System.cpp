@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Error.h"
 #include "Files/Function/Function_Builtin.h"
@@ -87,16 +89,25 @@ GAME_BUILTIN(F_FileCopy) {
     const char* target = Arg_GetString(args, 1);
     const std::string from = EitherPath(source);
     if (from.empty()) return;
-    size_t size = 0;
-    uint8_t* bytes = LoadSave_ReadWholeFile(from.c_str(), &size);
-    if (bytes == nullptr) bytes = LoadSave_ReadBundleFile(source, &size);
-    if (bytes == nullptr) {
-        TraceConsole->Output("Unable to open source file %s\n", source != nullptr ? source : "");
-        return;
+    // The target is written whole (into a temporary file renamed over it), its
+    // folders made: copied from the open source in blocks, so a file of any
+    // size takes a block's memory; else from the bundle's bytes read whole.
+    uint64_t sourceSize = 0;
+    const int fd = LoadSave_OpenRegularFile(from.c_str(), &sourceSize);
+    bool written = false;
+    if (fd >= 0) {
+        written = LoadSave_WriteFileFrom(target, fd);
+        close(fd);
+    } else {
+        size_t size = 0;
+        uint8_t* bytes = LoadSave_ReadBundleFile(source, &size);
+        if (bytes == nullptr) {
+            TraceConsole->Output("Unable to open source file %s\n", source != nullptr ? source : "");
+            return;
+        }
+        written = LoadSave_WriteFile(target, bytes, size);
+        MemoryManager_Free(bytes);
     }
-    // The target is written whole (into a temporary file renamed over it), its folders made.
-    const bool written = LoadSave_WriteFile(target, bytes, size);
-    MemoryManager_Free(bytes);
     if (!written) {
         TraceConsole->Output("Unable to open destination file %s\n", target != nullptr ? target : "");
         return;

@@ -544,6 +544,17 @@ bool LoadSave_WriteFile(const char* path, const void* data, size_t size) {
     return written;
 }
 
+bool LoadSave_WriteFileFrom(const char* path, int sourceFd) {
+    char resolved[kLoadSavePathCapacity];
+    if (sourceFd < 0 || !LoadSave_ResolveSavePath(resolved, sizeof resolved, path)) return false;
+    std::string leaf;
+    const int folder = OpenParent(resolved, true, &leaf);
+    if (folder < 0) return false;
+    const bool written = Support_WriteFileAtomicFromAt(folder, leaf.c_str(), sourceFd);
+    close(folder);
+    return written;
+}
+
 bool LoadSave_CanWriteFile(const char* path) {
     std::string leaf;
     const int folder = OpenSaveParent(path, true, &leaf);

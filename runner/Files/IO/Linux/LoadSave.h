@@ -68,6 +68,9 @@ bool LoadSave_BundleFileExists(const char* path);
 // Resolves path on the save side, creates the missing folders, writes size
 // bytes (replacing the file). False when it cannot be written completely.
 bool LoadSave_WriteFile(const char* path, const void* data, size_t size);
+// The same with the bytes an open file has left, read in blocks, so that a
+// copy of any size takes a block's memory.
+bool LoadSave_WriteFileFrom(const char* path, int sourceFd);
 // Whether LoadSave_WriteFile could write the path: it resolves on the save
 // side, its folder exists (made when missing), its name is no folder's and
 // not too long, and a file can be created in that folder (the writer's

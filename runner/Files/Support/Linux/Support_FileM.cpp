@@ -463,7 +463,28 @@ void Support_AtomicAbort(AtomicFileAt* file) {
     file->temporary[0] = '\0';
 }
 
-bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
+namespace {
+
+// What a whole-file replace writes: a block in memory, or what an open file has left.
+struct AtomicSource {
+    const void* data = nullptr;
+    size_t size = 0;
+    int fd = -1;
+};
+
+bool WriteSource(AtomicFileAt* file, const AtomicSource& source) {
+    if (source.fd < 0) return Support_AtomicWrite(file, source.data, source.size);
+    uint8_t block[65536];
+    for (;;) {
+        const ssize_t got = read(source.fd, block, sizeof block);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!Support_AtomicWrite(file, block, static_cast<size_t>(got))) return false;
+    }
+}
+
+bool WriteAtomicAt(int folder, const char* leaf, const AtomicSource& source) {
     std::string name = leaf != nullptr ? leaf : "";
     const int home = FollowFileLinks(folder, &name);
     if (home < 0) return false;
@@ -474,7 +495,7 @@ bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, s
     bool written = false;
     if (!exists || (S_ISREG(old.st_mode) && (old.st_mode & S_IWUSR) != 0)) {
         AtomicFileAt file;
-        if (Support_AtomicBeginAt(&file, home, name.c_str()) && Support_AtomicWrite(&file, data, size)) {
+        if (Support_AtomicBeginAt(&file, home, name.c_str()) && WriteSource(&file, source)) {
             if (exists) fchmod(file.fd, old.st_mode & 07777);
             written = Support_AtomicCommit(&file);
         } else {
@@ -483,6 +504,22 @@ bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, s
     }
     close(home);
     return written;
+}
+
+}  // namespace
+
+bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size) {
+    AtomicSource source;
+    source.data = data;
+    source.size = size;
+    return WriteAtomicAt(folder, leaf, source);
+}
+
+bool Support_WriteFileAtomicFromAt(int folder, const char* leaf, int sourceFd) {
+    if (sourceFd < 0) return false;
+    AtomicSource source;
+    source.fd = sourceFd;
+    return WriteAtomicAt(folder, leaf, source);
 }
 
 bool Support_RenameNoReplaceAt(int oldFolder, const char* oldLeaf, int newFolder, const char* newLeaf) {

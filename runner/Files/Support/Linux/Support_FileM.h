@@ -77,6 +77,8 @@ bool Support_MakeDirectoriesBeneath(const char* root, const char* relative);
 // owner write permission) or not a regular file is left alone. False when any
 // step failed (nothing left behind).
 bool Support_WriteFileAtomicAt(int folder, const char* leaf, const void* data, size_t size);
+// The same with what the open file `sourceFd` has left, read in blocks (a copy of any size).
+bool Support_WriteFileAtomicFromAt(int folder, const char* leaf, int sourceFd);
 
 // The same in steps, for data that arrives in pieces: Begin makes the
 // temporary file beside `leaf` in the open folder (the folder must stay open

@@ -75,6 +75,23 @@ TEST_F(FileSystemBuiltinTest, CopyReadsEitherPlaceAndWritesTheSaveArea) {
     EXPECT_FALSE(Exists(save + "/x.txt"));
 }
 
+// A save-area source is copied from the open file in blocks: every byte of a
+// file of several blocks arrives, over a target that keeps its permissions.
+TEST_F(FileSystemBuiltinTest, CopyOfASaveFileTakesEveryBlock) {
+    std::string bytes(300001, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 7919) >> 8);
+    WriteText(save + "/level.bin", bytes);
+    WriteText(save + "/copy.bin", "old");
+    ASSERT_EQ(chmod((save + "/copy.bin").c_str(), 0640), 0);
+    EXPECT_EQ(RealByName("file_copy", {"level.bin", "copy.bin"}), 0);
+    EXPECT_TRUE(ReadText(save + "/copy.bin") == bytes);
+    struct stat info;
+    ASSERT_EQ(stat((save + "/copy.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(RealByName("file_copy", {"level.bin", "level.bin"}), 0) << "onto itself";
+    EXPECT_TRUE(ReadText(save + "/level.bin") == bytes);
+}
+
 TEST_F(FileSystemBuiltinTest, SearchListsTheSaveAreaFirstThenTheBundlesOthers) {
     WriteText(save + "/a.txt", "s");
     WriteText(game + "/a.txt", "g");
