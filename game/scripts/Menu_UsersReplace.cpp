@@ -2,7 +2,7 @@
 // player (all twenty places are taken, so the last player's section would go
 // to the new name), the screen says whose level and scores would go and asks.
 // Yes leaves for the main menu, which takes the place over; No enters the
-// screen afresh with the current player, and every player stays.
+// screen again with the name as typed, to be changed, and every player stays.
 
 #include "Menus.h"
 #include "Settings.h"
