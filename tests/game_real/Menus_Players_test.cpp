@@ -135,6 +135,8 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
 
     const std::optional<WidgetRow> answer = WidgetById(c.id);
     ASSERT_TRUE(answer.has_value());
+    // Yes shows the check mark of the OK buttons (7), No the arrow back (1); never the quit question's red cross (0).
+    EXPECT_EQ(Get(Local(answer->instance), I::_index), c.id == std::string("ButtonKeep") ? 1 : 7);
     Hover(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
     Click(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
     ASSERT_EQ(TakeRoomChange(), c.room);
