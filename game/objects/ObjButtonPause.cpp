@@ -15,6 +15,8 @@ using namespace Menus;
 namespace {
 
 constexpr double kEscapeKey = 27;
+// Above the hint callout and the bonus texts (about -1000000), below the in-game menu (-1500000).
+constexpr double kPausedDepth = -1400000;
 
 }  // namespace
 
@@ -61,8 +63,9 @@ void pfl_Object_ObjButtonPause_Draw_0(CInstance* self, CInstance* other) {
     static Scratch scratch_;
     LINE(1);
     if (Eq(Global(G::GState), kPaused)) {
-        // Over everything but the menu; the depth stays after the game resumes.
-        BuiltinSet(self, V::depth, -40000);
+        // Over everything of the play room but the menu (the hint callout and the
+        // bonus texts included); the depth stays after the game resumes.
+        BuiltinSet(self, V::depth, kPausedDepth);
         Call(scratch_, B::draw_set_alpha, self, other, 0.7);
         Call(scratch_, B::draw_set_colour, self, other, 0);
         Call(scratch_, B::draw_rectangle, self, other, 0, 0, BuiltinGet(self, V::room_width),

@@ -1,5 +1,6 @@
 // ObjPlayerName, one player's name panel: the name of the chosen token set
-// until the game is under way, then the player's name.
+// until the game is under way, then the player's name; either is cut to fit
+// the panel.
 
 #include "../scripts/Rules_Common.h"
 
@@ -31,10 +32,16 @@ void pfl_Object_ObjPlayerName_Draw_0(CInstance* self, CInstance* other) {
         label = Element(Global(G::TextCharacterArr), Element(Global(G::CfgTokenSprIndex), player));
     else
         label = CallScript(pfl_Script_StrLimit, self, other, Element(Global(G::CfgPlayerName), player), 14, ".");
+    // Cut further, the same way, to what the panel holds between its insets: a
+    // name of wide letters, or any long one in the tall room's narrower panels.
+    const Local room = BuiltinGet(self, V::sprite_width) - 2 * kPanelTextInset;
+    for (Local n = Local(Call(B::string_length, self, other, label)) - 1;
+         Gt(Call(B::string_width, self, other, label), room) && Ge(n, 1); n = n - 1)
+        label = CallScript(pfl_Script_StrLimit, self, other, label, n, ".");
     LINE(3);
     Call(scratch_, B::draw_set_halign, self, other, 0);
     Call(scratch_, B::draw_set_valign, self, other, 0);
     LINE(4);
-    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + 3, BuiltinGet(self, V::y) + kPanelTextY, label,
-               0, 1, 16777215, 1, 1, 0);
+    CallScript(pfl_Script_DrawTextShadow, self, other, BuiltinGet(self, V::x) + kPanelTextInset,
+               BuiltinGet(self, V::y) + kPanelTextY, label, 0, 1, 16777215, 1, 1, 0);
 }

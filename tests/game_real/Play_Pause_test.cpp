@@ -141,13 +141,18 @@ TEST_F(PauseButton, DrawsItsFaceRunningAndDimsTheRoomPaused) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{kDrawSetAlpha, kDrawSetColour, kDrawRectangle, kDrawSetAlpha}));
     EXPECT_EQ(values, (std::vector<double>{0.7, 0, 0, 1}));
-    EXPECT_EQ(Get(pause_, V::depth), -40000);
+    // Over the nearest of the rest of the room, the hint callout (and the bonus texts beside it), under the menu.
+    const double dim = Get(pause_, V::depth);
+    const double hint = Num(CallByName("instance_create", {0, 0, double(O::ObjCBT)}));
+    EXPECT_LT(dim, Get(hint, V::depth) - 1000) << "the callout (and a bonus text, which sinks by its y) shows through";
+    Compiled::Call(Tessarin::Builtin::instance_destroy, InstanceOf(hint), InstanceOf(hint));
+    EXPECT_GT(dim, Get(Instances(O::obj_lightui_window).at(0), V::depth));
 
     Key(kEscape);
     Draw(pfl_Object_ObjButtonPause_Draw_0, pause_);
     EXPECT_EQ(DrawsOf(kDrawSpriteExt).size(), 1u);
     EXPECT_TRUE(DrawsOf(kDrawRectangle).empty());
-    EXPECT_EQ(Get(pause_, V::depth), -40000) << "the depth set while paused stays";
+    EXPECT_EQ(Get(pause_, V::depth), dim) << "the depth set while paused stays";
 }
 
 // The tooltip comes after a second and a half of rest on the button: 75 steps
