@@ -79,8 +79,6 @@ void pfl_Object_ObjButtonPause_Draw_0(CInstance* self, CInstance* other) {
              BuiltinGet(self, V::image_index), BuiltinGet(self, V::x), BuiltinGet(self, V::y),
              BuiltinGet(self, V::image_xscale), BuiltinGet(self, V::image_yscale), 0, BuiltinGet(self, V::image_blend),
              BuiltinGet(self, V::image_alpha));
-        if (Cond(Slot(self, I::_tooltipShow)))
-            MenuTooltip(self, other, BuiltinGet(self, V::mouse_x), BuiltinGet(self, V::mouse_y),
-                        Slot(self, I::_tooltipText));
+        if (Cond(Slot(self, I::_tooltipShow))) SpriteButtonTooltip(self, other);
     }
 }

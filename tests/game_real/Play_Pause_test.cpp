@@ -177,6 +177,12 @@ TEST_F(PauseButton, TooltipAfterASecondAndAHalfOfRest) {
     }
     Step();
     EXPECT_TRUE(tooltipDrawn()) << "after 75 steps";
+    // Above the button, at the mouse's x: the box does not cover the button it explains.
+    Draw(pfl_Object_ObjButtonPause_Draw_0, pause_);
+    const std::vector<DrawCall> boxes = DrawsOf(kDrawRoundrectColour);
+    ASSERT_EQ(boxes.size(), 2u) << "filled, then outlined";
+    for (const DrawCall& d : boxes)
+        EXPECT_LE(std::max(d.numbers[1], d.numbers[3]), kPauseY) << "the tooltip covers the pause button";
     IO_QueueMouseMove(kPauseX + 300, kOnPauseY);
     Step();
     EXPECT_FALSE(tooltipDrawn());
