@@ -27,6 +27,9 @@ void pfl_Object_ObjButtonPause_Create_0(CInstance* self, CInstance* other) {
     BuiltinSet(self, V::image_speed, 0);
     Slot(self, I::_gameStateSave) = 0;
     Slot(self, I::_tooltipText) = Global(G::TextTooltipPause);
+    // Drawn over the tokens and the hint callout from the start, so that nothing
+    // covers its face or its tooltip (which hangs over the board).
+    BuiltinSet(self, V::depth, kPausedDepth);
 }
 
 void pfl_Object_ObjButtonPause_Step_0(CInstance* self, CInstance* other) {

@@ -34,7 +34,7 @@ void pfl_Object_ObjPlayerName_Draw_0(CInstance* self, CInstance* other) {
         label = CallScript(pfl_Script_StrLimit, self, other, Element(Global(G::CfgPlayerName), player), 14, ".");
     // Cut further, the same way, to what the panel holds between its insets: a
     // name of wide letters, or any long one in the tall room's narrower panels.
-    const Local room = BuiltinGet(self, V::sprite_width) - 2 * kPanelTextInset;
+    const Local room = BuiltinGet(self, V::sprite_width) - 2 * kPanelTextInset - kPanelShadow;
     for (Local n = Local(Call(B::string_length, self, other, label)) - 1;
          Gt(Call(B::string_width, self, other, label), room) && Ge(n, 1); n = n - 1)
         label = CallScript(pfl_Script_StrLimit, self, other, label, n, ".");

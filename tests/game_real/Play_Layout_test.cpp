@@ -100,7 +100,7 @@ TEST_P(PlayLayout, ANameIsCutToFitItsPanelClearOfItsBorder) {
     struct Case {
         const char* name;
         bool cut;
-    } cases[] = {{"Ann", false}, {"Adabobzoe", !GetParam().landscape}, {"WWWWWWWWWWWWWWWW", true}};
+    } cases[] = {{"Ann", false}, {"Adabobzoe", !GetParam().landscape}, {"Nebuchadnezzar", true}, {"WWWWWWWWWWWWWWWW", true}};
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (const Case& c : cases)
@@ -124,7 +124,7 @@ TEST_P(PlayLayout, ANameIsCutToFitItsPanelClearOfItsBorder) {
             const Box box = SpriteBox(panel, "the panel");
             const double left = texts[1].numbers[0], right = left + Text_StringWidth(shown.c_str(), -1, -1);
             EXPECT_GE(left, box.left + 6) << "the name touches the panel's left border";
-            EXPECT_LE(right, box.right - 6) << "\"" << shown << "\" runs past the panel's right border";
+            EXPECT_LE(right, box.right - 12) << "\"" << shown << "\" runs into the panel's right border";
         }
 }
 

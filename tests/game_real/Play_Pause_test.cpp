@@ -27,6 +27,13 @@ protected:
         return cells;
     }
     double SavedState() const { return Slot(pause_, I::_gameStateSave); }
+    // The depth of the hint callout, the nearest of the play room's things until the pause button.
+    static double HintDepth() {
+        const double hint = Num(CallByName("instance_create", {0, 0, double(O::ObjCBT)}));
+        const double depth = Get(hint, V::depth);
+        Compiled::Call(Tessarin::Builtin::instance_destroy, InstanceOf(hint), InstanceOf(hint));
+        return depth;
+    }
     bool Active() const { return Slot(pause_, I::_active) > 0.5; }
 };
 
@@ -98,13 +105,14 @@ TEST_F(PauseButton, AClickBesideItDoesNothing) {
     EXPECT_TRUE(Seen().soundsLo.empty());
 }
 
-// Made with frame 12, no animation, the pause tooltip, nothing saved yet.
+// Made with frame 12, no animation, the pause tooltip, nothing saved yet, over
+// everything of the play room.
 TEST_F(PauseButton, CreateSetsItsFaceAndTooltip) {
     Enter(60);
     const double made = Num(CallByName("instance_create", {200, 200, double(O::ObjButtonPause)}));
     EXPECT_EQ(Get(made, V::image_index), 12);
     EXPECT_EQ(Get(made, V::image_speed), 0);
-    EXPECT_EQ(Get(made, V::depth), 9000) << "the parent's depth";
+    EXPECT_LT(Get(made, V::depth), HintDepth() - 1000) << "tokens, the callout or a bonus text cover its face or tooltip";
     EXPECT_EQ(Slot(made, I::_gameStateSave), 0);
     EXPECT_EQ(Slot(made, I::_active), 1);
     EXPECT_EQ(TextOf(Compiled::TargetSlot(static_cast<int32_t>(made), I::_tooltipText)), " Pause The Game  ");
@@ -143,9 +151,7 @@ TEST_F(PauseButton, DrawsItsFaceRunningAndDimsTheRoomPaused) {
     EXPECT_EQ(values, (std::vector<double>{0.7, 0, 0, 1}));
     // Over the nearest of the rest of the room, the hint callout (and the bonus texts beside it), under the menu.
     const double dim = Get(pause_, V::depth);
-    const double hint = Num(CallByName("instance_create", {0, 0, double(O::ObjCBT)}));
-    EXPECT_LT(dim, Get(hint, V::depth) - 1000) << "the callout (and a bonus text, which sinks by its y) shows through";
-    Compiled::Call(Tessarin::Builtin::instance_destroy, InstanceOf(hint), InstanceOf(hint));
+    EXPECT_LT(dim, HintDepth() - 1000) << "the callout (and a bonus text, which sinks by its y) shows through";
     EXPECT_GT(dim, Get(Instances(O::obj_lightui_window).at(0), V::depth));
 
     Key(kEscape);
