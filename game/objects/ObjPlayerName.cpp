@@ -27,17 +27,27 @@ void pfl_Object_ObjPlayerName_Draw_0(CInstance* self, CInstance* other) {
     Call(scratch_, B::draw_self, self, other);
     LINE(2);
     const Local player = Slot(self, I::_Player);
-    Local label;
-    if (Lt(Global(G::GameTurn), 2) && Eq(Global(G::GState), 0))
-        label = Element(Global(G::TextCharacterArr), Element(Global(G::CfgTokenSprIndex), player));
-    else
-        label = CallScript(pfl_Script_StrLimit, self, other, Element(Global(G::CfgPlayerName), player), 14, ".");
-    // Cut further, the same way, to what the panel holds between its insets: a
-    // name of wide letters, or any long one in the tall room's narrower panels.
+    Local label, full;
+    if (Lt(Global(G::GameTurn), 2) && Eq(Global(G::GState), 0)) {
+        label = full = Element(Global(G::TextCharacterArr), Element(Global(G::CfgTokenSprIndex), player));
+    } else {
+        full = Element(Global(G::CfgPlayerName), player);
+        label = CallScript(pfl_Script_StrLimit, self, other, full, 14, ".");
+    }
+    // Cut further to what the panel holds between its insets (fourteen letters
+    // of this font run past its border, and further in the tall room's narrower
+    // panels), as StrLimit cuts: a dot after what is kept, without the blanks
+    // before it.
     const Local room = BuiltinGet(self, V::sprite_width) - 2 * kPanelTextInset - kPanelShadow;
-    for (Local n = Local(Call(B::string_length, self, other, label)) - 1;
-         Gt(Call(B::string_width, self, other, label), room) && Ge(n, 1); n = n - 1)
-        label = CallScript(pfl_Script_StrLimit, self, other, label, n, ".");
+    if (Gt(Call(B::string_width, self, other, label), room)) {
+        Local kept = full;
+        do {
+            kept = CallScript(pfl_Script_GetTrimText, self, other,
+                              Call(B::string_delete, self, other, kept, Call(B::string_length, self, other, kept), 1));
+        } while (Gt(Call(B::string_width, self, other, kept + Local(".")), room) &&
+                 Gt(Call(B::string_length, self, other, kept), 0));
+        label = kept + Local(".");
+    }
     LINE(3);
     Call(scratch_, B::draw_set_halign, self, other, 0);
     Call(scratch_, B::draw_set_valign, self, other, 0);

@@ -100,7 +100,11 @@ TEST_P(PlayLayout, ANameIsCutToFitItsPanelClearOfItsBorder) {
     struct Case {
         const char* name;
         bool cut;
-    } cases[] = {{"Ann", false}, {"Adabobzoe", !GetParam().landscape}, {"Nebuchadnezzar", true}, {"WWWWWWWWWWWWWWWW", true}};
+    } cases[] = {{"Ann", false},
+                 {"Adabobzoe", !GetParam().landscape},
+                 {"Nebuchadnezzar", true},
+                 {"Bartholomew Smithers", true},  // cut at the blank
+                 {"WWWWWWWWWWWWWWWW", true}};
     CInstance* self = nullptr;
     CInstance* other = nullptr;
     for (const Case& c : cases)
@@ -116,6 +120,7 @@ TEST_P(PlayLayout, ANameIsCutToFitItsPanelClearOfItsBorder) {
             const std::string shown = texts[1].text;
             if (c.cut) {
                 EXPECT_EQ(shown.back(), '.');
+                EXPECT_NE(shown[shown.size() - 2], ' ') << "a blank before the dot";
                 EXPECT_EQ(std::string(c.name).compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0) << shown;
             } else {
                 EXPECT_EQ(shown, c.name);
