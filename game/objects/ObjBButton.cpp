@@ -111,5 +111,5 @@ void pfl_Object_ObjBButton_Draw_0(CInstance* self, CInstance* other) {
     }
     LINE(6);
     if (Cond(Slot(self, I::_active)) && Cond(Slot(self, I::_tooltipShow)))
-        MenuTooltip(self, other, BuiltinGet(self, V::mouse_x), BuiltinGet(self, V::mouse_y), Slot(self, I::_tooltipText));
+        SpriteButtonTooltip(self, other);
 }

@@ -15,6 +15,8 @@ using namespace Menus;
 namespace {
 
 constexpr double kEscapeKey = 27;
+// Above the hint callout and the bonus texts (about -1000000), below the in-game menu (-1500000).
+constexpr double kPausedDepth = -1400000;
 
 }  // namespace
 
@@ -25,6 +27,9 @@ void pfl_Object_ObjButtonPause_Create_0(CInstance* self, CInstance* other) {
     BuiltinSet(self, V::image_speed, 0);
     Slot(self, I::_gameStateSave) = 0;
     Slot(self, I::_tooltipText) = Global(G::TextTooltipPause);
+    // Drawn over the tokens and the hint callout from the start, so that nothing
+    // covers its face or its tooltip (which hangs over the board).
+    BuiltinSet(self, V::depth, kPausedDepth);
 }
 
 void pfl_Object_ObjButtonPause_Step_0(CInstance* self, CInstance* other) {
@@ -61,8 +66,9 @@ void pfl_Object_ObjButtonPause_Draw_0(CInstance* self, CInstance* other) {
     static Scratch scratch_;
     LINE(1);
     if (Eq(Global(G::GState), kPaused)) {
-        // Over everything but the menu; the depth stays after the game resumes.
-        BuiltinSet(self, V::depth, -40000);
+        // Over everything of the play room but the menu (the hint callout and the
+        // bonus texts included); the depth stays after the game resumes.
+        BuiltinSet(self, V::depth, kPausedDepth);
         Call(scratch_, B::draw_set_alpha, self, other, 0.7);
         Call(scratch_, B::draw_set_colour, self, other, 0);
         Call(scratch_, B::draw_rectangle, self, other, 0, 0, BuiltinGet(self, V::room_width),
@@ -76,8 +82,6 @@ void pfl_Object_ObjButtonPause_Draw_0(CInstance* self, CInstance* other) {
              BuiltinGet(self, V::image_index), BuiltinGet(self, V::x), BuiltinGet(self, V::y),
              BuiltinGet(self, V::image_xscale), BuiltinGet(self, V::image_yscale), 0, BuiltinGet(self, V::image_blend),
              BuiltinGet(self, V::image_alpha));
-        if (Cond(Slot(self, I::_tooltipShow)))
-            MenuTooltip(self, other, BuiltinGet(self, V::mouse_x), BuiltinGet(self, V::mouse_y),
-                        Slot(self, I::_tooltipText));
+        if (Cond(Slot(self, I::_tooltipShow))) SpriteButtonTooltip(self, other);
     }
 }

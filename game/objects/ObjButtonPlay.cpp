@@ -79,5 +79,5 @@ void pfl_Object_ObjButtonPlay_Draw_0(CInstance* self, CInstance* other) {
          BuiltinGet(self, V::x), BuiltinGet(self, V::y), 1, 1, 0, 16777215, BuiltinGet(self, V::image_alpha));
     LINE(4);
     if (Cond(Slot(self, I::_tooltipShow)))
-        MenuTooltip(self, other, BuiltinGet(self, V::mouse_x), BuiltinGet(self, V::mouse_y), Slot(self, I::_tooltipText));
+        SpriteButtonTooltip(self, other);
 }

@@ -19,6 +19,36 @@ namespace {
 
 constexpr double kAlignCentre = 1, kAlignMiddle = 1;
 
+// The bar's box, across the room's foot and 98 pixels tall.
+struct BarBox {
+    double left, top, right, bottom;
+};
+
+// The bar keeps clear of the pause button, which stays in use under it: beside
+// the button when the text fits there (it then centres in the bar), else
+// above it at the room's full width. The text is measured in the bar's font
+// with the total it counts up to, so the bar does not move while counting.
+BarBox StatusBarBox(CInstance* self, CInstance* other, double w, double h, const Local& text) {
+    constexpr double kMargin = 10, kHeight = 98, kPad = 12;
+    BarBox bar{kMargin, h - 100, w - kMargin, h - 2};
+    bool found = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    WITH(O::ObjButtonPause) {
+        left = Num(BuiltinGet(self, V::x));
+        top = Num(BuiltinGet(self, V::y));
+        right = left + Num(BuiltinGet(self, V::sprite_width));
+        bottom = top + Num(BuiltinGet(self, V::sprite_height));
+        found = true;
+    }
+    if (!found || bottom <= bar.top || top >= bar.bottom) return bar;
+    Call(B::draw_set_font, self, other, Tessarin::Font::FontLarge);
+    const double needed = Num(Call(B::string_width, self, other, text)) + 2 * kPad;
+    const double leftRoom = left - kMargin - bar.left, rightRoom = bar.right - (right + kMargin);
+    if (leftRoom >= rightRoom && leftRoom >= needed) return {bar.left, bar.top, left - kMargin, bar.bottom};
+    if (rightRoom > leftRoom && rightRoom >= needed) return {right + kMargin, bar.top, bar.right, bar.bottom};
+    return {bar.left, top - 8 - kHeight, bar.right, top - 8};
+}
+
 }  // namespace
 
 void pfl_Object_ObjDisplayStatus_Create_0(CInstance* self, CInstance*) {
@@ -90,7 +120,9 @@ void pfl_Object_ObjDisplayStatus_Draw_73(CInstance* self, CInstance* other) {
     LINE(5);
     const Local w = BuiltinGet(self, V::room_width), h = BuiltinGet(self, V::room_height);
     LINE(6);
-    Call(scratch_, B::draw_rectangle, self, other, 10, h - 100, w - 10, h - 2, 0);
+    const BarBox bar =
+        StatusBarBox(self, other, Num(w), Num(h), Slot(self, I::_text) + Str(self, other, Global(G::CfgTotScr)));
+    Call(scratch_, B::draw_rectangle, self, other, bar.left, bar.top, bar.right, bar.bottom, 0);
     LINE(7);
     Local s = Str(self, other, Global(G::CfgTotScr));
     LINE(8);
@@ -104,6 +136,6 @@ void pfl_Object_ObjDisplayStatus_Draw_73(CInstance* self, CInstance* other) {
     Call(scratch_, B::draw_set_halign, self, other, kAlignCentre);
     Call(scratch_, B::draw_set_valign, self, other, kAlignMiddle);
     LINE(10);
-    CallScript(pfl_Script_DrawTextShadow, self, other, Local(Div(w, 2)), h - 50, Slot(self, I::_text) + s,
-               Slot(self, I::_fColor), 1, 0, 0.8, 2, 0);
+    CallScript(pfl_Script_DrawTextShadow, self, other, Local(Div(Local(bar.left + bar.right), 2)), Local(bar.bottom - 48),
+               Slot(self, I::_text) + s, Slot(self, I::_fColor), 1, 0, 0.8, 2, 0);
 }

@@ -5,6 +5,33 @@
 
 using namespace Menus;
 
+namespace {
+
+// The tall layout shows this wide room letterboxed across the upright window,
+// where the question came out small (its buttons some 30 pixels across on a
+// small screen): there the room's view shows only the middle of the room, the
+// question and its caption plate (which stands 24 pixels above the window)
+// with a little margin, over the whole room's port. It is the same room, at
+// the same size and shape; the mouse is mapped through the view.
+constexpr double kTallViewWidth = 688;
+
+void ShowTheQuestionLarger(CInstance* self) {
+    const double roomWidth = Num(BuiltinGet(self, V::room_width)), roomHeight = Num(BuiltinGet(self, V::room_height));
+    const double w = kTallViewWidth, h = kTallViewWidth * roomHeight / roomWidth;
+    BuiltinSet(self, V::view_enabled, 1);
+    BuiltinSet(self, V::view_visible, 1, 0);
+    BuiltinSet(self, V::view_xview, (roomWidth - w) / 2, 0);
+    BuiltinSet(self, V::view_yview, (roomHeight - h) / 2, 0);
+    BuiltinSet(self, V::view_wview, w, 0);
+    BuiltinSet(self, V::view_hview, h, 0);
+    BuiltinSet(self, V::view_xport, 0, 0);
+    BuiltinSet(self, V::view_yport, 0, 0);
+    BuiltinSet(self, V::view_wport, roomWidth, 0);
+    BuiltinSet(self, V::view_hport, roomHeight, 0);
+}
+
+}  // namespace
+
 void pfl_Object_ObjRoomConfirm_Create_0(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjRoomConfirm_Create_0");
     LINE(1);
@@ -30,6 +57,7 @@ void pfl_Object_ObjRoomConfirm_Create_0(CInstance* self, CInstance* other) {
                Scr::RoomConfirmButtonCallback);
         Widget(pfl_Script_lightui_create_label, self, other, bx + 330, by + 28, Global(G::TextTooltipConfirmNo));
     }
+    if (!Cond(Global(G::IsLandscape))) ShowTheQuestionLarger(self);
 }
 
 // A press outside the window (its edges count as inside) returns.

@@ -26,13 +26,14 @@ constexpr BottomIcon kBottomRow[] = {{20, "ButtonQuit", G::TextTooltipQuitGame},
 // The token-set grid, the labels and the bottom row, in both layouts. The
 // upright window is too narrow for the full-screen row beside the name button
 // (a long name ran under it, and its toggle crossed the frame): there it sits
-// on the row of the first token-set heading, clear of the frame.
+// on the row of the first token-set heading, clear of the frame. Its token
+// sets stand centred across the window (from 45 they sat left of centre).
 struct MainMenuLayout {
     double gridLeft, columnStep, rowStep, advancedShiftX, advancedShiftY;
     double levelX, levelY, scoreY, bottomY, bottomStep, fullScreenShift, fullScreenY;
 };
 constexpr MainMenuLayout kMainMenuLandscape{20, 90, 140, 560, 0, 404, 382, 424, 474, 200, 540, 54};
-constexpr MainMenuLayout kMainMenuPortrait{45, 115, 105, 0, 430, 357, 438, 488, 834, 110, 290, 136};
+constexpr MainMenuLayout kMainMenuPortrait{75, 115, 105, 0, 430, 357, 438, 488, 834, 110, 290, 136};
 
 void BuildWindowContents(CInstance*& self, CInstance*& other, const MainMenuLayout& L) {
     // Step 6.

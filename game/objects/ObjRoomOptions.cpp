@@ -8,6 +8,7 @@ using namespace Menus;
 namespace {
 
 constexpr int32_t kBoardColours = 6;
+constexpr double kSliderX = 45;
 
 // A volume row: its label, the slider below it and the value it shows.
 struct VolumeRow {
@@ -66,10 +67,12 @@ void pfl_Object_ObjRoomOptions_Create_0(CInstance* self, CInstance* other) {
             SetFontColor(self, other, heading, 65280);
         }
         LINE(9);
+        // The sliders span the window, as far in from its right side as from its left (300 wide, they filled half of it).
+        const Local sliderWidth = w - 2 * kSliderX;
         for (const VolumeRow& row : kVolumeRows) {
             Widget(pfl_Script_lightui_create_label, self, other, 35, row.labelY, Global(row.text));
-            Widget(pfl_Script_lightui_create_slider, self, other, 45, row.sliderY, 300, Global(row.value), row.id,
-                   Scr::RoomOptionsSliderCallback);
+            Widget(pfl_Script_lightui_create_slider, self, other, kSliderX, row.sliderY, sliderWidth, Global(row.value),
+                   row.id, Scr::RoomOptionsSliderCallback);
         }
         LINE(10);
         const Local ok = Widget(pfl_Script_lightui_create_icon_button, self, other, okX, okY, 7, "ButtonOK",

@@ -10,7 +10,9 @@ void pfl_Object_ObjRoomUsersKb_Create_0(CInstance* self, CInstance* other) {
     LINE(1);
     pfl_Object_ObjRoomParent_Create_0(self, other);
     LINE(2);
-    Global(G::NewPlayerName) = Element(Global(G::CfgPlayerName), 0);
+    // NewPlayerName holds the name entered so far: the current player's from the
+    // main menu, the text typed before a keyboard switch or a No to the replace
+    // question (the entry rooms' ends hand it on).
     LINE(3);
     const Local w(600);
     const Local winX = Layout(Local(Div(BuiltinGet(self, V::room_width) - w, 2)), -20);

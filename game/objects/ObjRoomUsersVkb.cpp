@@ -52,7 +52,7 @@ Local Key(CInstance* self, CInstance* other, const A&... a) {
 void pfl_Object_ObjRoomUsersVkb_Create_0(CInstance* self, CInstance* other) {
     CODE_FRAME("pfl_Object_ObjRoomUsersVkb_Create_0");
     CallScript(pfl_Script_adjust_view, self, other);
-    Global(G::NewPlayerName) = Element(Global(G::CfgPlayerName), 0);
+    // The name entered so far (see the typed entry's Create), not the current player's again.
     Slot(self, I::_KeyString) = Global(G::NewPlayerName);
     Slot(self, I::_KeyEnterPressed) = -1;
     Slot(self, I::global_dpi) = CallScript(pfl_Script_dpi, self, other);

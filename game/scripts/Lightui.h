@@ -72,12 +72,16 @@ void Callback(CInstance* self, CInstance* other, const A&... a) {
     if (Ge(cb, 0)) CallScriptIndex(cb, self, other, a...);
 }
 
-// The tooltip box the menu and icon buttons show at the mouse.
+// The tooltip box the menu and icon buttons show at the mouse's x, beside the
+// button (its face as drawn: grown by the highlight, moved down while pressed).
 inline void ButtonTooltip(CInstance* self, CInstance* other) {
     namespace I = Tessarin::InstanceSlot;
     namespace V = Tessarin::Variable;
-    CallScript(pfl_Script_DrawTooltip, self, other, BuiltinGet(self, V::mouse_x), BuiltinGet(self, V::mouse_y),
-               Slot(self, I::_tooltipText), 0, 0, Call(B::make_colour_rgb, self, other, 210, 210, 0), 12632256, 0.8);
+    const double top = Num(Slot(self, I::button_y));
+    const double bottom = top + Num(Slot(self, I::_h)) * 1.05 + 4;
+    const Local text = Slot(self, I::_tooltipText);
+    CallScript(pfl_Script_DrawTooltip, self, other, BuiltinGet(self, V::mouse_x), TooltipY(self, other, top, bottom, text),
+               text, 0, 0, Call(B::make_colour_rgb, self, other, 210, 210, 0), 12632256, 0.8);
 }
 
 }  // namespace Lightui

@@ -39,7 +39,7 @@ ScriptValue* pfl_Script_RoomOptionsButtonCallback(CInstance* self, CInstance* ot
         CallScript(pfl_Script_RoomGoto, self, other, R::RoomMainMenu);
     } else if (Eq(id, "ButtonKeep")) {
         const bool onScreenKeys = Eq(room, R::RoomUsersVkb) || Eq(room, R::RoomUsersVkbP);
-        CallScript(pfl_Script_RoomGoto, self, other, onScreenKeys ? R::RoomUsersVkb : R::RoomUsersKb);  // afresh
+        CallScript(pfl_Script_RoomGoto, self, other, onScreenKeys ? R::RoomUsersVkb : R::RoomUsersKb);  // the typed name kept
     } else if (Eq(id, "ButtonNameChange")) {
         CallScript(pfl_Script_MainMenuGotoUsers, self, other, 1);
     } else if (Eq(id, "ButtonQuit")) {
@@ -174,8 +174,13 @@ ScriptValue* pfl_Script_MainMenuGotoUsers(CInstance* self, CInstance* other, Scr
         force = 1;
     }
     LINE(2);
-    if (Cond(force))
+    if (Cond(force)) {
+        // Name entry starts from the current player's name here, at its door from
+        // the main menu: the entry rooms themselves keep what was typed when the
+        // player switches keyboards, or answers No to the replace question.
+        Global(G::NewPlayerName) = Element(Global(G::CfgPlayerName), 0);
         CallScript(pfl_Script_RoomGoto, self, other, Eq(Global(G::CfgKeyboard), 0) ? R::RoomUsersVkb : R::RoomUsersKb);
+    }
     return result;
 }
 

@@ -2,7 +2,7 @@
 // player (all twenty places are taken, so the last player's section would go
 // to the new name), the screen says whose level and scores would go and asks.
 // Yes leaves for the main menu, which takes the place over; No enters the
-// screen afresh with the current player, and every player stays.
+// screen again with the name as typed, to be changed, and every player stays.
 
 #include "Menus.h"
 #include "Settings.h"
@@ -15,6 +15,8 @@ namespace {
 constexpr const char* kTextReplaceCaption = "Replace A Player?";
 constexpr const char* kTextListFull = "Every place for a player is taken:#";
 constexpr const char* kTextReplacedBy = "#would be replaced by ";
+// Frames of the kit's icon sprite: the check mark and the arrow back.
+constexpr double kIconCheck = 7, kIconBack = 1;
 
 // The widget kit's objects: the question replaces whatever the screen shows.
 constexpr int32_t kKitObjects[] = {
@@ -54,11 +56,12 @@ void ShowQuestion(CInstance*& self, CInstance*& other, const Local& text) {
         CallScript(pfl_Script_lightui_set_font_color, self, other, kWhite);
         children[0] = Widget(pfl_Script_lightui_create_label, self, other, 40, 70, text);
         const double bx = w / 4 - 40, by = 220;
-        children[1] = Widget(pfl_Script_lightui_create_icon_button, self, other, bx, by, 0, "ButtonReplace",
+        // Yes carries the check mark of the screens' OK buttons (the red cross is the quit question's exit).
+        children[1] = Widget(pfl_Script_lightui_create_icon_button, self, other, bx, by, kIconCheck, "ButtonReplace",
                              Scr::RoomOptionsButtonCallback);
         children[2] =
             Widget(pfl_Script_lightui_create_label, self, other, bx + 80, by + 28, Global(G::TextTooltipConfirmYes));
-        children[3] = Widget(pfl_Script_lightui_create_icon_button, self, other, bx + w / 2 - 20, by, 1, "ButtonKeep",
+        children[3] = Widget(pfl_Script_lightui_create_icon_button, self, other, bx + w / 2 - 20, by, kIconBack, "ButtonKeep",
                              Scr::RoomOptionsButtonCallback);
         children[4] = Widget(pfl_Script_lightui_create_label, self, other, bx + w / 2 + 60, by + 28,
                              Global(G::TextTooltipConfirmNo));

@@ -63,6 +63,13 @@ inline void MenuTooltip(CInstance* self, CInstance* other, const Local& x, const
     const Local yellow = Call(B::make_colour_rgb, self, other, 210, 210, 0);
     CallScript(pfl_Script_DrawTooltip, self, other, x, y, text, 0, 0, yellow, 0xC0C0C0, 0.8);
 }
+// ... of a sprite button, at the mouse's x beside the button's face as drawn.
+inline void SpriteButtonTooltip(CInstance* self, CInstance* other) {
+    const double top = Num(BuiltinGet(self, V::y));
+    const Local text = Slot(self, I::_tooltipText);
+    MenuTooltip(self, other, BuiltinGet(self, V::mouse_x),
+                TooltipY(self, other, top, top + Num(BuiltinGet(self, V::sprite_height)), text), text);
+}
 
 }  // namespace Menus
 

@@ -27,6 +27,10 @@ constexpr double kFire = 8;
 // Where the name and score panels (40 pixels tall) draw their line of the
 // small font (34 pixels), below the panel's top: the whole line stays inside.
 constexpr double kPanelTextY = 3;
+// How far a name stands in from either end of its panel, clear of the rounded
+// border; the panel's picture ends short of its sprite's right edge, where its
+// shadow falls.
+constexpr double kPanelTextInset = 8, kPanelShadow = 6;
 constexpr double kBlock = 9;
 constexpr int32_t kDeckSize = 29;     // positions 0-24 dealt, 25-28 spare
 constexpr int32_t kDealt = 25;

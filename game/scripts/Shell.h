@@ -87,5 +87,17 @@ inline bool InRooms(CInstance* self, int32_t landscape, int32_t portrait) {
     return Eq(room, landscape) || Eq(room, portrait);
 }
 
+// The y a button's tooltip hangs from (DrawTooltip draws its box above the
+// point it is given, in font 0): just above the button's top, or just below
+// its bottom where the box would leave the room at the top. The box then
+// never covers the button it explains; its x follows the mouse.
+inline Local TooltipY(CInstance* self, CInstance* other, double top, double bottom, const ScriptValue& text) {
+    constexpr double kPad = 5;  // DrawTooltip's pad; its outline adds a pixel around the box
+    Call(B::draw_set_font, self, other, 0);
+    const double h = kPad + Num(Call(B::string_height, self, other, text));
+    if (top - kPad - 2 - h - 1 >= 0) return Local(top - kPad - 2);
+    return Local(bottom + h + 2);
+}
+
 }  // namespace Shell
 

@@ -64,6 +64,11 @@ void MenuTest::Enter(int32_t room) {
     Run_GotoRoom(room);  // what the new room's Create and Room Start events ask for stays
 }
 
+void MenuTest::EnterNameEntry(int32_t room) {
+    Global(G::NewPlayerName) = Compiled::Element(Global(G::CfgPlayerName), 0);
+    Enter(room);
+}
+
 int32_t MenuTest::TakeRoomChange() {
     const int32_t code = g_RoomChangeCode;
     g_RoomChangeCode = kRoomChangeNone;

@@ -35,6 +35,9 @@ protected:
 public:
     // Enters the room as the run loop does (its end, then the new room's start).
     static void Enter(int32_t room);
+    // Enters a name-entry room as the main menu leads there: the entry starts
+    // from the current player's name.
+    static void EnterNameEntry(int32_t room);
     // The room change a step asked for (kRoomChangeNone when none); taking it clears it.
     static int32_t TakeRoomChange();
     // Steps until a room change is asked for, at most `limit`; the number of steps taken.

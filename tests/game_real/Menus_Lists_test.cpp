@@ -138,7 +138,7 @@ TEST_F(MenuLists, TypedNameEntryListsTheStoredNamesAndHandsOnTheTypedNameTrimmed
                                      PlayerSection(2, "BO", 0, 0) + PlayerSection(3, "player 1", 0, 0) +
                                      PlayerSection(4, "Ann", 0, 0));
     Compiled::SetElement(Global(G::CfgPlayerName), 0, Local("Bo"));
-    Enter(R::RoomUsersKb);
+    EnterNameEntry(R::RoomUsersKb);
     std::map<double, std::string> buttons;
     for (const WidgetRow& w : Widgets())
         if (w.object == O::obj_lightui_menu_button) buttons[w.y] = w.id;
@@ -164,7 +164,7 @@ TEST_F(MenuLists, TypedNameEntryListsTheStoredNamesAndHandsOnTheTypedNameTrimmed
     EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Zed");
 
     // Enter keeps the text too, and picking nothing leaves the current name: no switch.
-    Enter(R::RoomUsersKb);
+    EnterNameEntry(R::RoomUsersKb);
     Key(13);
     EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu);
     Enter(R::RoomMainMenu);
@@ -184,7 +184,7 @@ TEST_F(MenuLists, TheKeyboardSwitchButtonsKeepTheChoiceAndTheFooterLinkDoesNothi
                           {R::RoomUsersVkb, O::ObjButtonKb, 440, 560, 1, R::RoomUsersKb}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
-        Enter(c.room);
+        EnterNameEntry(c.room);
         ASSERT_NE(First(c.button), -4);
         Hover(c.x, c.y);
         ReleaseRight(c.x, c.y);  // a release alone, of either button, counts
@@ -204,11 +204,35 @@ TEST_F(MenuLists, TheKeyboardSwitchButtonsKeepTheChoiceAndTheFooterLinkDoesNothi
     for (const Recorded& r : Draws()) EXPECT_NE(r.Num(0), Tessarin::Sprite::SprEmbervale) << r.name;
 }
 
+// A switch of keyboard takes what was typed along, both ways (the on-screen
+// keyboard's 14-character limit aside), and the current player stays.
+TEST_F(MenuLists, WhatWasTypedGoesAlongToTheOtherKeyboardAndBack) {
+    Compiled::SetElement(Global(G::CfgPlayerName), 0, Local("Bo"));
+    EnterNameEntry(R::RoomUsersKb);
+    Run(pfl_Script_inputbox_set_text, Global(G::InputBoxNameInst), Local("Ann Lee"));
+    Hover(500, 560);
+    ReleaseRight(500, 560);  // over the on-screen keyboard's button
+    ASSERT_EQ(TakeRoomChange(), R::RoomUsersVkb);
+    Enter(R::RoomUsersVkb);
+    const Local vkb(First(O::ObjRoomUsersVkb));
+    EXPECT_EQ(GetText(vkb, I::_KeyString), "Ann Lee");
+
+    Set(vkb, I::_KeyString, Local("Ann Leeds"));
+    Hover(440, 560);
+    ReleaseRight(440, 560);  // over the typed entry's button
+    ASSERT_EQ(TakeRoomChange(), R::RoomUsersKb);
+    Enter(R::RoomUsersKb);
+    const Local box = Global(G::InputBoxNameInst);
+    EXPECT_EQ(GetText(box, I::InputBoxText), "Ann Leeds");
+    EXPECT_EQ(Get(box, I::InputBoxCursorPosition), 9) << "typing goes on at the end";
+    EXPECT_EQ(TextAt(G::CfgPlayerName, 0), "Bo");
+}
+
 TEST_F(MenuLists, VisitsToTheNameEntryLeaveNoBoxNorStackBehind) {
     const double before = Num(Builtin(B::ds_stack_create));
     Builtin(B::ds_stack_destroy, before);
     for (int i = 0; i < 30; ++i) {
-        Enter(R::RoomUsersKb);
+        EnterNameEntry(R::RoomUsersKb);
         Step();
         Enter(R::RoomMainMenu);
         TakeRoomChange();

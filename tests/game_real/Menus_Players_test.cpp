@@ -104,8 +104,9 @@ std::string TwentyPlayers() {
 
 // A new name typed on the name screen with every place taken: the screen
 // stays and asks, naming the player whose place it would take; nothing is
-// written while it asks. No enters the screen afresh and keeps every player;
-// Yes leaves, and the main menu hands Zed's place to the new name.
+// written while it asks. No enters the screen again with the typed name and
+// keeps every player; Yes leaves, and the main menu hands Zed's place to the
+// new name.
 struct Answer {
     const char* id;
     int32_t room;
@@ -118,7 +119,7 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
     Script(pfl_Script_MainCreate);
     Global(G::CfgFirstTimer) = 0;
     const std::string before = Ini();
-    Enter(R::RoomUsersKb);
+    EnterNameEntry(R::RoomUsersKb);
     Script(pfl_Script_inputbox_set_text, Global(G::InputBoxNameInst), "Newcomer");
     Key(13);  // Enter, as the OK icon
     ASSERT_EQ(TakeRoomChange(), kRoomChangeNone) << "the screen stays to ask";
@@ -134,6 +135,8 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
 
     const std::optional<WidgetRow> answer = WidgetById(c.id);
     ASSERT_TRUE(answer.has_value());
+    // Yes shows the check mark of the OK buttons (7), No the arrow back (1); never the quit question's red cross (0).
+    EXPECT_EQ(Get(Local(answer->instance), I::_index), c.id == std::string("ButtonKeep") ? 1 : 7);
     Hover(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
     Click(static_cast<int32_t>(answer->absX) + 40, static_cast<int32_t>(answer->absY) + 40);
     ASSERT_EQ(TakeRoomChange(), c.room);
@@ -145,7 +148,10 @@ TEST_P(MenuPlayersAllPlacesTaken, ANewNameAsksWhoseDataWouldGoAndNoKeepsEveryPla
     EXPECT_EQ(players.count("Newcomer"), replaced ? 1u : 0u) << Ini();
     EXPECT_EQ(players.size(), 20u);
     EXPECT_EQ(Name(), replaced ? "Newcomer" : "Player 1");
-    if (!replaced) return;
+    if (!replaced) {
+        EXPECT_EQ(GetText(Global(G::InputBoxNameInst), I::InputBoxText), "Newcomer") << "the typed name stays to be changed";
+        return;
+    }
     // The new name starts as a new player: nothing of Zed's is left in his place.
     const SettingsText::Keys fresh = SettingsText::Parse(Ini())["Player19"];
     EXPECT_EQ(fresh.at("CfgPlayerName0"), "Newcomer");
@@ -171,7 +177,7 @@ TEST_F(MenuPlayers, ANameWithAPlaceDoesNotAsk) {
     Global(G::CfgFirstTimer) = 0;
     for (const char* name : {"P7", "player 1", ""}) {
         SCOPED_TRACE(name);
-        Enter(R::RoomUsersKb);
+        EnterNameEntry(R::RoomUsersKb);
         Script(pfl_Script_inputbox_set_text, Global(G::InputBoxNameInst), name);
         Key(13);
         EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu);

@@ -208,8 +208,9 @@ TEST_F(MenuScreens, MainMenuWidgetsInBothLayouts) {
         {"ButtonLevels", Ob::obj_lightui_icon_button, 835, 474}};
     const std::vector<Place> portrait = {
         {"FullScreenToggle", Ob::obj_lightui_toggle, 490, 140}, {"ButtonNameChange", Ob::obj_lightui_menu_button, 235, 64},
-        {"SprTok0", Ob::obj_lightui_icon_button, 45, 180},     {"SprTok5", Ob::obj_lightui_icon_button, 160, 285},
-        {"SprTok8", Ob::obj_lightui_icon_button, 45, 610},     {"SprTok15", Ob::obj_lightui_icon_button, 390, 715},
+        // The token sets centred across the 576 pixels of the window: 75 from either side.
+        {"SprTok0", Ob::obj_lightui_icon_button, 75, 180},     {"SprTok5", Ob::obj_lightui_icon_button, 190, 285},
+        {"SprTok8", Ob::obj_lightui_icon_button, 75, 610},     {"SprTok15", Ob::obj_lightui_icon_button, 420, 715},
         {"ButtonQuit", Ob::obj_lightui_icon_button, 35, 834},  {"ButtonSelect", Ob::obj_lightui_icon_button, 145, 834},
         {"ButtonHelp", Ob::obj_lightui_icon_button, 255, 834}, {"ButtonScores", Ob::obj_lightui_icon_button, 365, 834},
         {"ButtonLevels", Ob::obj_lightui_icon_button, 475, 834}};
@@ -425,6 +426,9 @@ TEST_F(MenuScreens, OptionsWidgetsInBothLayoutsAndTheOpponentRowOnlyWithDebug) {
         Enter(upright ? R::RoomOptionsP : R::RoomOptions);
         ExpectWindow(upright ? 32 : 256, upright ? 252 : 36, 576, 528);
         ExpectPlaces(places);
+        // The sliders span the window, 45 in from either side.
+        for (const char* id : {"MusicSlider", "SoundSlider", "SpeedSlider"})
+            EXPECT_EQ(Get(Local(WidgetById(id)->instance), I::_w), 576 - 2 * 45) << id;
         EXPECT_EQ(Count(O::obj_lightui_radio), 0);
         EXPECT_EQ(Count(O::obj_lightui_label), 4);
         Key(kEscape);
@@ -528,6 +532,27 @@ TEST_F(MenuScreens, QuitQuestionKeysAndClicksOutsideItsWindow) {
     EXPECT_EQ(TakeRoomChange(), R::RoomMainMenu) << "a right press outside";
     ReleaseRight(900, 560);
     TakeRoomChange();
+    EXPECT_EQ(GetBuiltin(Ctrl(), V::view_enabled), 0) << "the wide layout shows the whole room";
+
+    // The tall layout shows the same room through a view of its middle, the
+    // window and its caption with a margin, over the whole room's port: the
+    // question comes out larger than the room letterboxed would show it.
+    PortraitDisplay display;
+    Enter(R::RoomConfirm);
+    ExpectWindow(237, 125, 550, 350);
+    EXPECT_EQ(GetBuiltin(Ctrl(), V::room_width), 1024);
+    EXPECT_EQ(GetBuiltin(Ctrl(), V::view_enabled), 1);
+    auto view = [](Compiled::Ref variable) { return Num(Compiled::BuiltinGet(Controller(), variable, 0)); };
+    EXPECT_EQ(view(V::view_visible), 1);
+    const double x = view(V::view_xview), y = view(V::view_yview), w = view(V::view_wview), h = view(V::view_hview);
+    EXPECT_LE(w, 1024 * 0.7) << "two fifths larger at least";
+    EXPECT_NEAR(w / h, 1024.0 / 600.0, 0.01) << "in the room's own shape";
+    // The caption plate stands 24 above the window.
+    EXPECT_TRUE(x <= 237 - 20 && x + w >= 787 + 20 && y <= 125 - 24 && y + h >= 475 + 20) << x << "," << y << " " << w << "x" << h;
+    EXPECT_EQ(view(V::view_wport), 1024);
+    EXPECT_EQ(view(V::view_hport), 600);
+    Key('N');
+    EXPECT_EQ(TakeRoomChange(), R::RoomMainMenuP);
 }
 
 }  // namespace

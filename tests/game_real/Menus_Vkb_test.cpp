@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         Compiled::SetElement(Global(G::CfgPlayerName), 0, Local("Bo"));
-        Enter(R::RoomUsersVkb);
+        EnterNameEntry(R::RoomUsersVkb);
         vkb_ = Local(First(O::ObjRoomUsersVkb));
         Step(26);  // the keyboard is in place
         kw_ = Num(Global(G::display_w)) / 10;
@@ -48,7 +48,7 @@ TEST_F(MenuVkb, SlidesInWithin26StepsAndStartsWithTheCurrentName) {
     EXPECT_EQ(Get(vkb_, I::y_offset), Num(Global(G::display_h)));
     EXPECT_EQ(Num(Global(G::display_w)), 1024);
     EXPECT_NEAR(ry_, 100.4, 1e-9);
-    Enter(R::RoomUsersVkb);
+    EnterNameEntry(R::RoomUsersVkb);
     Step(25);
     EXPECT_EQ(Get(Local(First(O::ObjRoomUsersVkb)), I::to), 1) << "still sliding after 25 steps";
 }
@@ -61,7 +61,7 @@ TEST_F(MenuVkb, TheTopRowsDigitsAreSmallOnNarrowKeys) {
         SCOPED_TRACE(upright ? "portrait" : "landscape");
         std::optional<PortraitDisplay> portrait;
         if (upright) portrait.emplace();
-        Enter(upright ? R::RoomUsersVkbP : R::RoomUsersVkb);
+        EnterNameEntry(upright ? R::RoomUsersVkbP : R::RoomUsersVkb);
         Step(26);
         ClearDraws();
         Step();

@@ -16,7 +16,7 @@ using namespace RulesTest;
 namespace V = Tessarin::Variable;
 namespace S = Tessarin::Sound;
 
-inline constexpr char kDrawRectangle[] = "draw_rectangle";
+inline constexpr char kDrawRectangle[] = "draw_rectangle", kDrawRoundrectColour[] = "draw_roundrect_color";
 constexpr int32_t kEscape = 27;
 
 // The pause button of the landscape play room: its corner and a point on it.
@@ -38,6 +38,7 @@ protected:
         RulesGame::SetUpTestSuite();
         namespace B = Tessarin::Builtin;
         RecordBuiltin(B::draw_rectangle, kDrawRectangle, RecordDraw<kDrawRectangle>, 5);
+        RecordBuiltin(B::draw_roundrect_color, kDrawRoundrectColour, RecordDraw<kDrawRoundrectColour>, 7);
     }
 
 public:

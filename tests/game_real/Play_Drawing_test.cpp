@@ -204,7 +204,7 @@ TEST_F(PlayDrawing, DebugLinesOfTheScorePanels) {
 }
 
 // The name panel shows the token set's name until the second turn or until the state leaves 0,
-// then the player's name cut to 14 characters.
+// then the player's name cut to 14 characters, and further, at a blank, to what the panel holds.
 TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
     Compiled::SetElement(Global(G::TextCharacterArr), 0, "Knights");
     Compiled::SetElement(Global(G::TextCharacterArr), 1, "Goblins");
@@ -219,7 +219,7 @@ TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
     const struct {
         double turn, state;
         const char* label;
-    } cases[] = {{0, 0, "Goblins"}, {1, 0, "Goblins"}, {2, 0, "Bartholomew S."}, {1, 3, "Bartholomew S."}};
+    } cases[] = {{0, 0, "Goblins"}, {1, 0, "Goblins"}, {2, 0, "Bartholomew."}, {1, 3, "Bartholomew."}};
     for (const auto& c : cases) {
         Global(G::GameTurn) = c.turn;
         Global(G::GState) = c.state;
@@ -227,7 +227,7 @@ TEST_F(PlayDrawing, TheNamePanelShowsTheTokenSetUntilTheGameIsUnderWay) {
         const std::vector<ShadowText> texts = ShadowTexts();
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].text, c.label) << "turn " << c.turn << " state " << c.state;
-        EXPECT_EQ(texts[0].x, 2 + 3);
+        EXPECT_EQ(texts[0].x, 2 + 8) << "clear of the panel's border";
         EXPECT_EQ(texts[0].y, 2 + 3) << "the line inside the panel";
         EXPECT_EQ(texts[0].colour, 0);
         EXPECT_EQ(texts[0].shadowColour, 16777215);

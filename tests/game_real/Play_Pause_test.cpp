@@ -27,6 +27,13 @@ protected:
         return cells;
     }
     double SavedState() const { return Slot(pause_, I::_gameStateSave); }
+    // The depth of the hint callout, the nearest of the play room's things until the pause button.
+    static double HintDepth() {
+        const double hint = Num(CallByName("instance_create", {0, 0, double(O::ObjCBT)}));
+        const double depth = Get(hint, V::depth);
+        Compiled::Call(Tessarin::Builtin::instance_destroy, InstanceOf(hint), InstanceOf(hint));
+        return depth;
+    }
     bool Active() const { return Slot(pause_, I::_active) > 0.5; }
 };
 
@@ -98,13 +105,14 @@ TEST_F(PauseButton, AClickBesideItDoesNothing) {
     EXPECT_TRUE(Seen().soundsLo.empty());
 }
 
-// Made with frame 12, no animation, the pause tooltip, nothing saved yet.
+// Made with frame 12, no animation, the pause tooltip, nothing saved yet, over
+// everything of the play room.
 TEST_F(PauseButton, CreateSetsItsFaceAndTooltip) {
     Enter(60);
     const double made = Num(CallByName("instance_create", {200, 200, double(O::ObjButtonPause)}));
     EXPECT_EQ(Get(made, V::image_index), 12);
     EXPECT_EQ(Get(made, V::image_speed), 0);
-    EXPECT_EQ(Get(made, V::depth), 9000) << "the parent's depth";
+    EXPECT_LT(Get(made, V::depth), HintDepth() - 1000) << "tokens, the callout or a bonus text cover its face or tooltip";
     EXPECT_EQ(Slot(made, I::_gameStateSave), 0);
     EXPECT_EQ(Slot(made, I::_active), 1);
     EXPECT_EQ(TextOf(Compiled::TargetSlot(static_cast<int32_t>(made), I::_tooltipText)), " Pause The Game  ");
@@ -141,13 +149,16 @@ TEST_F(PauseButton, DrawsItsFaceRunningAndDimsTheRoomPaused) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{kDrawSetAlpha, kDrawSetColour, kDrawRectangle, kDrawSetAlpha}));
     EXPECT_EQ(values, (std::vector<double>{0.7, 0, 0, 1}));
-    EXPECT_EQ(Get(pause_, V::depth), -40000);
+    // Over the nearest of the rest of the room, the hint callout (and the bonus texts beside it), under the menu.
+    const double dim = Get(pause_, V::depth);
+    EXPECT_LT(dim, HintDepth() - 1000) << "the callout (and a bonus text, which sinks by its y) shows through";
+    EXPECT_GT(dim, Get(Instances(O::obj_lightui_window).at(0), V::depth));
 
     Key(kEscape);
     Draw(pfl_Object_ObjButtonPause_Draw_0, pause_);
     EXPECT_EQ(DrawsOf(kDrawSpriteExt).size(), 1u);
     EXPECT_TRUE(DrawsOf(kDrawRectangle).empty());
-    EXPECT_EQ(Get(pause_, V::depth), -40000) << "the depth set while paused stays";
+    EXPECT_EQ(Get(pause_, V::depth), dim) << "the depth set while paused stays";
 }
 
 // The tooltip comes after a second and a half of rest on the button: 75 steps
@@ -172,6 +183,12 @@ TEST_F(PauseButton, TooltipAfterASecondAndAHalfOfRest) {
     }
     Step();
     EXPECT_TRUE(tooltipDrawn()) << "after 75 steps";
+    // Above the button, at the mouse's x: the box does not cover the button it explains.
+    Draw(pfl_Object_ObjButtonPause_Draw_0, pause_);
+    const std::vector<DrawCall> boxes = DrawsOf(kDrawRoundrectColour);
+    ASSERT_EQ(boxes.size(), 2u) << "filled, then outlined";
+    for (const DrawCall& d : boxes)
+        EXPECT_LE(std::max(d.numbers[1], d.numbers[3]), kPauseY) << "the tooltip covers the pause button";
     IO_QueueMouseMove(kPauseX + 300, kOnPauseY);
     Step();
     EXPECT_FALSE(tooltipDrawn());

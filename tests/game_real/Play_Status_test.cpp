@@ -1,7 +1,9 @@
 // The status bar on the real play room: made by DisplayStatus, closed by its
 // time-out, a pause or an allowed press, never left flagged by a room change;
-// drawn as a pulsing box with the message and the counting total.
+// drawn as a pulsing box with the message and the counting total, clear of
+// the pause button in both rooms.
 
+#include "Files/Graphics/Graphics_Text.h"
 #include "PlayControls.h"
 
 namespace PlayControlsTest {
@@ -113,10 +115,10 @@ TEST_F(StatusBar, ARoomChangeTakesTheFlagAndEarlyPressesWorkAtOnce) {
     Release(1, cell.x, cell.y);
 }
 
-// Draw End: the box (10 px in from the sides, 2 above the bottom, 98 high) in
-// the box colour at the pulsing alpha, which turns at both bounds (the upper
-// one 0.69, held by the instance in single precision); the instance itself is
-// moved out of the room.
+// Draw End: the box (10 px in from the room's right side and the pause
+// button's, 2 above the bottom, 98 high) in the box colour at the pulsing
+// alpha, which turns at both bounds (the upper one 0.69, held by the instance
+// in single precision); the instance itself is moved out of the room.
 TEST_F(StatusBar, TheBoxPulsesBetweenItsBounds) {
     const double bar = Show("Hi ", 0x102030, 65535, 1000, 0.3, 0.7, 0.1, 0);
     const double w = Get(bar, V::room_width), h = Get(bar, V::room_height);
@@ -132,12 +134,12 @@ TEST_F(StatusBar, TheBoxPulsesBetweenItsBounds) {
     EXPECT_EQ(Seen().draws[0].numbers[0], 0x102030);
     const std::vector<DrawCall> boxes = DrawsOf(kDrawRectangle);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].numbers, (std::vector<double>{10, h - 100, w - 10, h - 2, 0}));
+    EXPECT_EQ(boxes[0].numbers, (std::vector<double>{kPauseX + 80 + 10, h - 100, w - 10, h - 2, 0}));
     EXPECT_EQ(Get(bar, V::x), -99999);
 }
 
-// The message and the total in the large font, centred 50 px above the
-// bottom over a shadow 2 px to the right: a total up to four seconds of steps
+// The message and the total in the large font, centred in the box 50 px above
+// the bottom over a shadow 2 px to the right: a total up to four seconds of steps
 // (200 at the play room's 50) is shown at once, a larger one counts up from 0
 // by one a frame and stops at the total.
 TEST_F(StatusBar, TheTotalIsShownOrCountsUp) {
@@ -149,9 +151,10 @@ TEST_F(StatusBar, TheTotalIsShownOrCountsUp) {
         EXPECT_EQ(texts.size(), 2u);
         if (texts.size() != 2u) return std::string();
         EXPECT_EQ(texts[0].text, texts[1].text);
-        EXPECT_EQ(texts[0].numbers[0], std::floor(w / 2) + 2) << "the shadow";
+        const double centre = std::floor((kPauseX + 90 + w - 10) / 2);  // the box starts right of the pause button
+        EXPECT_EQ(texts[0].numbers[0], centre + 2) << "the shadow";
         EXPECT_NEAR(texts[0].numbers[1], h - 50, 1e-6);
-        EXPECT_EQ(texts[1].numbers[0], std::floor(w / 2));
+        EXPECT_EQ(texts[1].numbers[0], centre);
         EXPECT_EQ(texts[1].numbers[1], h - 50);
         EXPECT_EQ(DrawsOf(kDrawSetFont).size() >= 1 ? DrawsOf(kDrawSetFont)[0].numbers[0] : -1,
                   Tessarin::Font::FontLarge);
@@ -166,6 +169,47 @@ TEST_F(StatusBar, TheTotalIsShownOrCountsUp) {
     Compiled::SetTargetSlot(static_cast<int32_t>(bar), I::_score, Local(200).m_Value);
     EXPECT_EQ(drawn(), "Total 201");
     EXPECT_EQ(drawn(), "Total 201") << "it stops at the total";
+}
+
+// The longest results keep clear of the pause button, which stays in use under
+// the bar: in the wide room the bar stands beside it, in the tall one, where
+// they do not fit beside it, above it; the text stays inside the bar.
+TEST_F(StatusBar, TheLongestResultsKeepClearOfThePauseButtonInBothRooms) {
+    struct Box {
+        double left, top, right, bottom;
+        bool Overlaps(const Box& b) const { return left < b.right && b.left < right && top < b.bottom && b.top < bottom; }
+        bool Holds(const Box& b) const { return left <= b.left && top <= b.top && b.right <= right && b.bottom <= bottom; }
+    };
+    const char* results[] = {"Victorious! Advancing To Level  322#NEW Total Score  ",
+                             "Defeated! Moving Back To Level  321#Total Score  ", "The Game Is a Tie At Level 1#Total Score  "};
+    for (const int32_t room : {Tessarin::Room::RoomGame, Tessarin::Room::RoomGameP}) {
+        Global(G::IsLandscape) = room == Tessarin::Room::RoomGame ? 1 : 0;
+        EnterPlayRoom(3, 81, room);
+        Global(G::GState) = 6;
+        Global(G::CfgTotScr) = 123456;
+        const double pause = Only(O::ObjButtonPause);
+        const Box button{Get(pause, V::x), Get(pause, V::y), Get(pause, V::x) + 80, Get(pause, V::y) + 80};
+        for (const char* result : results) {
+            SCOPED_TRACE(std::string(result) + " in room " + std::to_string(room));
+            const double bar = Show(result, 0, 65535, 1000, 0.8, 0.8, 0, 0);
+            SetSlot(bar, I::_scoreStep, 0);  // the whole total at once
+            Draw(pfl_Object_ObjDisplayStatus_Draw_73, bar);
+            const std::vector<DrawCall> boxes = DrawsOf(kDrawRectangle), texts = DrawsOf(kDrawTextExt);
+            ASSERT_EQ(boxes.size(), 1u);
+            ASSERT_EQ(texts.size(), 2u);
+            const Box drawn{boxes[0].numbers[0], boxes[0].numbers[1], boxes[0].numbers[2], boxes[0].numbers[3]};
+            EXPECT_FALSE(drawn.Overlaps(button)) << "the bar covers the pause button";
+            EXPECT_TRUE((Box{0, 0, Get(bar, V::room_width), Get(bar, V::room_height)}).Holds(drawn));
+            Graphics_SetFont(Tessarin::Font::FontLarge);
+            const double w = Text_StringWidth(texts[1].text.c_str(), -1, -1), h = Text_StringHeight(texts[1].text.c_str(), -1, -1);
+            const double x = texts[1].numbers[0], y = texts[1].numbers[1];  // centred and middled there
+            const Box text{x - w / 2, y - h / 2, x + w / 2, y + h / 2};
+            EXPECT_TRUE(drawn.Holds(text)) << texts[1].text << " runs out of its bar";
+            EXPECT_FALSE(text.Overlaps(button)) << texts[1].text << " runs over the pause button";
+            Compiled::Call(Tessarin::Builtin::instance_destroy, InstanceOf(bar), InstanceOf(bar));
+        }
+    }
+    Global(G::IsLandscape) = 1;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "AssetBuilder/Asset_Synth.h"
+#include "Files/Graphics_API/Graphics_Png.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Script/Script_Class.h"
 #include "LoadedContainerTest.h"
@@ -172,6 +173,29 @@ TEST_F(RealGameContainer, ObjectsAndRoomsMatchTheManifest) {
     Match().ExpectRooms();
     // Every room is authored at speed 40.
     for (const ManifestRoom& room : manifest.rooms) EXPECT_EQ(room.speed, 40) << room.name;
+}
+
+// The title's footer lines, stacked at one x in the tall layout, start at one
+// x within their pictures (centred, lines of other lengths started apart).
+TEST(RealGameArt, TheFooterLinesStartAtOneX) {
+    int32_t starts[2] = {-1, -1};
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        const std::string path = std::string(REALGAME_DATA_DIR) + "/sprites/SprFootPage_" + std::to_string(frame) + ".png";
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        int32_t w = 0, h = 0;
+        const uint32_t* pixels = Png_Load(bytes.data(), bytes.size(), &w, &h);
+        ASSERT_NE(pixels, nullptr) << path;
+        for (int32_t x = 0; x < w && starts[frame] < 0; ++x)
+            for (int32_t y = 0; y < h; ++y)
+                if ((pixels[y * w + x] >> 24) > 128) {
+                    starts[frame] = x;
+                    break;
+                }
+        Png_Free();
+    }
+    EXPECT_GE(starts[0], 0);
+    EXPECT_NEAR(starts[0], starts[1], 2) << "the second line starts elsewhere";
 }
 
 // The game's sounds from their tables: music loops without a step at the loop

@@ -298,11 +298,32 @@ TEST_F(UiDrawing, MenuButtonTooltipShowsAfterASecondAndAHalfOfHovering) {
     EXPECT_EQ(Get(button, I::_tooltipShow), 1);
     ClearDraws();
     RunEvent(button, pfl_Object_obj_lightui_menu_button_Draw_0);
-    EXPECT_EQ(DrawsOf("draw_roundrect_color").size(), 2u);
+    // The box hangs above the button, at the mouse's x: it does not cover the button it explains.
+    const std::vector<Recorded> boxes = DrawsOf("draw_roundrect_color");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const Recorded& box : boxes) {
+        EXPECT_LE(std::max(box.Num(1), box.Num(3)), Get(button, I::button_y)) << "the tooltip covers its button";
+        EXPECT_GE(std::min(box.Num(1), box.Num(3)), 0) << "the tooltip leaves the room at the top";
+        EXPECT_TRUE(box.Num(0) == 149 || box.Num(0) == 150) << "at the mouse's x";
+    }
     Hover(150, 300);
     Step(static_cast<int32_t>(speed * 2));
     EXPECT_EQ(Get(button, I::_tooltipShow), 0);
     EXPECT_EQ(Get(silent, I::_tooltipShow), 0) << "no text, no tooltip";
+
+    // An icon button at the top of the room has its tooltip below it.
+    const Local top = Window(300, 0, 400, 300);
+    const Local icon = RunIn(top, pfl_Script_lightui_create_icon_button, 10, 4, 7, "ButtonOK", -4);
+    Set(icon, I::_tooltipText, Local("Return"));
+    Hover(340, 40);
+    Step(static_cast<int32_t>(speed * 1.5));
+    ASSERT_EQ(Get(icon, I::_tooltipShow), 1);
+    ClearDraws();
+    RunEvent(icon, pfl_Object_obj_lightui_icon_button_Draw_0);
+    const std::vector<Recorded> below = DrawsOf("draw_roundrect_color");
+    ASSERT_EQ(below.size(), 2u);
+    for (const Recorded& box : below)
+        EXPECT_GE(std::min(box.Num(1), box.Num(3)), Get(icon, I::button_y) + 80 * 1.05) << "the tooltip covers its button";
 }
 
 }  // namespace

@@ -114,6 +114,9 @@ void Hold(Point p, int32_t frames) {
     for (int32_t i = 0; i < frames; ++i) Move(p);
     Up(p);
 }
+void Rest(Point p, int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) Move(p);
+}
 void Drag(Point from, Point to) {
     Move(from);
     Move(from);

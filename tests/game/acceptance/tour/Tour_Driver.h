@@ -23,6 +23,7 @@ void Down(Point p);
 void Up(Point p);
 void Click(Point p);                 // move, press, release
 void Hold(Point p, int32_t frames);  // move, press, held for the frames, release
+void Rest(Point p, int32_t frames);  // move there and stay for the frames
 void Drag(Point from, Point to);     // move, press, move half way, move, release
 void Key(int32_t sdlKey);            // down, then up in the next frame
 void Type(const std::string& text);  // each character as its key with its text

@@ -38,6 +38,9 @@ constexpr char kTypedName[] = "Ada";
 constexpr char kScreenName[] = "bob";   // typed on the on-screen keyboard
 constexpr int32_t kStageFrameLimit = 4000;
 constexpr int32_t kGameFrameLimit = 60000;
+// Frames of rest on a button before its tooltip shows (a second and a half of
+// the rooms' 50 steps, one step a frame), with a few to spare.
+constexpr int32_t kTooltipRest = 90;
 // The seed each whole game is dealt from (after the game's own randomize at
 // its start), so that a run plays the same games every time.
 constexpr int32_t kGameSeed = 20261219;
@@ -337,6 +340,23 @@ void AskAndAnswer(Progress& p, int32_t room, const std::string& newName, const s
     }
 }
 
+// The name on the on-screen keyboard, and in the typed entry's box.
+std::string KeyboardText() {
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (CInstance* i : Compiled::With(O::ObjRoomUsersVkb, self, other)) {
+        const Compiled::Local t(Compiled::Slot(i, I::_KeyString));
+        return ScriptValue_GetText(t.Ptr()) != nullptr ? ScriptValue_GetText(t.Ptr()) : "";
+    }
+    return "";
+}
+std::string TypedBoxText() {
+    const double box = GlobalNum(G::InputBoxNameInst);
+    if (Instance_FindById(static_cast<int32_t>(box)) == nullptr) return "";
+    const Compiled::Local t(Compiled::TargetSlot(static_cast<int32_t>(box), I::InputBoxText));
+    return ScriptValue_GetText(t.Ptr()) != nullptr ? ScriptValue_GetText(t.Ptr()) : "";
+}
+
 void AddReplaceStages(std::vector<Stage>& stages) {
     static std::map<std::string, std::string> before;
     static std::string screenNewName;
@@ -365,12 +385,16 @@ void AddReplaceStages(std::vector<Stage>& stages) {
                               case 4:
                                   AskAndAnswer(p, R::RoomUsersVkb, screenNewName, "ButtonKeep");
                                   return false;
-                              default:
+                              default: {
                                   if (!In(R::RoomUsersVkb) || Widget("ButtonKeep")) return false;
                                   if (PlayersByPlace() != before) Fail("No changed the players kept");
                                   if (GlobalText(G::CfgPlayerName, 0) != s_expectedName)
                                       Fail("after No the player is \"" + GlobalText(G::CfgPlayerName, 0) + "\"");
+                                  const std::string shown = KeyboardText();
+                                  if (shown != screenNewName)
+                                      Fail("after No the keyboard shows \"" + shown + "\", not the name typed");
                                   return true;
+                              }
                           }
                       }});
     stages.push_back({"a 21st name typed, Yes replaces the last player", -1, kStageFrameLimit, [](Progress& p) {
@@ -382,12 +406,17 @@ void AddReplaceStages(std::vector<Stage>& stages) {
                                       p.phase = 1;
                                   return false;
                               }
-                              case 1:
+                              case 1: {
                                   if (!Arrived(R::RoomUsersKb)) return false;
+                                  const std::string kept = GlobalText(G::NewPlayerName);
+                                  if (kept != screenNewName || TypedBoxText() != screenNewName)
+                                      Fail("the typed entry shows \"" + TypedBoxText() + "\", not \"" + screenNewName +
+                                           "\" typed on the on-screen keyboard");
                                   for (int32_t i = 0; i < 14; ++i) Key(SDLK_BACKSPACE);
                                   Type(typedNewName);
                                   p.phase = 2;
                                   return false;
+                              }
                               case 2:
                                   PressWidget("ButtonOK");
                                   p.phase = 3;
@@ -419,6 +448,72 @@ void AddReplaceStages(std::vector<Stage>& stages) {
                           }
                       }});
 }
+
+// Rests the hand on the centre of the object's first shown instance for long
+// enough that its tooltip shows; false (and a failure) when none is shown.
+bool RestOn(int32_t object) {
+    const std::optional<Point> at = ShownInstanceCentre(object);
+    if (!at) {
+        Fail("no instance of object " + std::to_string(object) + " is shown to rest on");
+        return false;
+    }
+    Rest(*at, kTooltipRest);
+    return true;
+}
+
+// A finished game shown with the longest texts its result bar and its name
+// panels can hold: the widest of the result lines at a three-digit level with
+// a new six-digit total, a name of the on-screen keyboard's fourteen
+// characters, and the widest name an opponent has. Restored once shot.
+class LongestTexts {
+public:
+    void Show() {
+        m_names[0] = GlobalText(G::CfgPlayerName, 0);
+        m_names[1] = GlobalText(G::CfgPlayerName, 1);
+        m_total = GlobalNum(G::CfgTotScr);
+        CInstance* self = nullptr;
+        CInstance* other = nullptr;
+        const int32_t font = Text_GetFont();
+        Graphics_SetFont(Tessarin::Font::FontLarge);
+        std::string widest;
+        for (const auto& [outcome, move] : {std::pair{G::TextVictorious, G::TextLevelAdvance},
+                                            {G::TextVictorious, G::TextLevelStay}, {G::TextDefeated, G::TextLevelRetreat},
+                                            {G::TextDefeated, G::TextLevelStay}, {G::TextLevelTie, -1}}) {
+            const std::string line = GlobalText(outcome) + (move >= 0 ? GlobalText(move) : "") + "322";
+            if (Text_StringWidth(line.c_str(), -1, -1) > Text_StringWidth(widest.c_str(), -1, -1)) widest = line;
+        }
+        Graphics_SetFont(Tessarin::Font::FontSmall);
+        std::string opponent;
+        for (int32_t set = 0; set < 16; ++set)
+            for (int32_t zone = 0; zone < 10; ++zone) {  // TextEnmArr[set][zone], a row of 32000 a set
+                const std::string name = GlobalText(G::TextEnmArr, set * 32000 + zone);
+                if (Text_StringWidth(name.c_str(), -1, -1) > Text_StringWidth(opponent.c_str(), -1, -1)) opponent = name;
+            }
+        Graphics_SetFont(font);
+        for (CInstance* i : Compiled::With(O::ObjDisplayStatus, self, other)) {
+            const Compiled::Local t(Compiled::Slot(i, I::_text));
+            m_text = ScriptValue_GetText(t.Ptr()) != nullptr ? ScriptValue_GetText(t.Ptr()) : "";
+            Compiled::Slot(i, I::_text) = (widest + GlobalText(G::TextNewTotalHighScore)).c_str();
+            Compiled::Slot(i, I::_scoreStep) = 0;  // the whole total at once
+        }
+        Compiled::Global(G::CfgTotScr) = 999999;
+        Compiled::SetElement(Compiled::Global(G::CfgPlayerName), 0, Compiled::Local("Wilhelmina Mox"));
+        Compiled::SetElement(Compiled::Global(G::CfgPlayerName), 1, Compiled::Local(opponent.c_str()));
+        std::printf("tour: the longest result \"%s\", the widest opponent \"%s\"\n", widest.c_str(), opponent.c_str());
+    }
+    void Restore() {
+        CInstance* self = nullptr;
+        CInstance* other = nullptr;
+        for (CInstance* i : Compiled::With(O::ObjDisplayStatus, self, other)) Compiled::Slot(i, I::_text) = m_text.c_str();
+        Compiled::Global(G::CfgTotScr) = m_total;
+        for (int32_t p = 0; p < 2; ++p)
+            Compiled::SetElement(Compiled::Global(G::CfgPlayerName), p, Compiled::Local(m_names[p].c_str()));
+    }
+
+private:
+    std::string m_names[2], m_text;
+    double m_total = 0;
+};
 
 // --- the stages ---------------------------------------------------------------------
 
@@ -464,9 +559,21 @@ void AddGameStages(std::vector<Stage>& stages) {
                           }
                       }});
     stages.push_back({"the next game from the finished game's button", -1, kGameFrameLimit, [](Progress& p) {
+                          static LongestTexts longest;
                           switch (p.phase) {
                               case 0:
                                   Shoot("GameOver");  // the result and the button that leads on
+                                  p.phase = 10;
+                                  return false;
+                              case 10:  // the same with the longest texts the result and the names can have
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  longest.Show();
+                                  Shoot("GameOver_Longest");
+                                  p.phase = 11;
+                                  return false;
+                              case 11:
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  longest.Restore();
                                   p.phase = 1;
                                   return false;
                               case 1: {
@@ -498,7 +605,16 @@ void AddGameStages(std::vector<Stage>& stages) {
                       }});
     stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
-                              case 0:
+                              case 0:  // the pause button's tooltip, after a rest on it
+                                  if (!RestOn(O::ObjButtonPause)) return false;
+                                  p.phase = 10;
+                                  return false;
+                              case 10:
+                                  Shoot("PauseTooltip");
+                                  p.phase = 11;
+                                  return false;
+                              case 11:
+                                  if (!Seen().shotRequest.empty()) return false;
                                   if (CodeEntryPresent(C::pfl_Object_ObjButtonPause_Step_0)) {
                                       Key(SDLK_ESCAPE);
                                   } else {
@@ -547,15 +663,18 @@ void AddGameStages(std::vector<Stage>& stages) {
                       }});
 }
 
-// From the main menu: the quit icon, then Y.
-void AddQuitStage(std::vector<Stage>& stages) {
-    stages.push_back({"quit, Y", -1, kStageFrameLimit, [](Progress& p) {
+// From the main menu: the quit icon, then Y, or on a first start the exit icon
+// (pressed where the tall layout's view of the question shows it).
+void AddQuitStage(std::vector<Stage>& stages, Part part) {
+    const bool byIcon = part == Part::FirstStart;
+    stages.push_back({byIcon ? "quit, the exit icon" : "quit, Y", -1, kStageFrameLimit, [byIcon](Progress& p) {
                           switch (p.phase) {
                               case 0:
                                   return PressOnArrival(p, R::RoomMainMenu, "ButtonQuit");
                               case 1:
                                   if (!Arrived(R::RoomConfirm)) return false;
-                                  Key(SDLK_y);
+                                  if (byIcon) PressWidget("ButtonExit");
+                                  else Key(SDLK_y);
                                   p.phase = 2;
                                   return false;
                               default: return false;  // the run ends by itself
@@ -589,7 +708,7 @@ std::vector<Stage> MakeStages(Part part) {
                           }});
         if (part == Part::Replace) AddReplaceStages(stages);
         else AddGameStages(stages);
-        AddQuitStage(stages);
+        AddQuitStage(stages, part);
         return stages;
     }
     stages.push_back({"first-start name entry (typed)", -1, kStageFrameLimit, [](Progress& p) {
@@ -612,6 +731,25 @@ std::vector<Stage> MakeStages(Part part) {
                           if (GlobalText(G::CfgPlayerName, 0) != kTypedName)
                               Fail("the player is \"" + GlobalText(G::CfgPlayerName, 0) + "\", not the typed name");
                           return true;
+                      }});
+    stages.push_back({"a tooltip beside its icon", -1, kStageFrameLimit, [](Progress& p) {
+                          switch (p.phase) {
+                              case 0: {
+                                  const std::optional<Point> help = Widget("ButtonHelp");
+                                  if (!help) {
+                                      Fail("the main menu has no help icon");
+                                      return false;
+                                  }
+                                  Rest(*help, kTooltipRest);
+                                  p.phase = 1;
+                                  return false;
+                              }
+                              case 1:
+                                  Shoot("Tooltip");
+                                  p.phase = 2;
+                                  return false;
+                              default: return Seen().shotRequest.empty();
+                          }
                       }});
     stages.push_back({"options", -1, kStageFrameLimit, [](Progress& p) {
                           switch (p.phase) {
@@ -733,7 +871,7 @@ std::vector<Stage> MakeStages(Part part) {
                                   return true;
                           }
                       }});
-    AddQuitStage(stages);
+    AddQuitStage(stages, part);
     return stages;
 }
 

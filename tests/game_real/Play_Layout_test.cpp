@@ -1,0 +1,142 @@
+// The layout of both play rooms: every panel (the name and score panels, the
+// pause button) and every deck card lies inside the room and off both boards,
+// no two panels overlap, and a name too long for its panel is cut to fit
+// inside it, clear of its rounded border.
+
+#include <string>
+#include <vector>
+
+#include "Files/Graphics/Graphics_Text.h"
+#include "PlayFixtures.h"
+
+namespace RulesTest {
+namespace {
+
+namespace V = Tessarin::Variable;
+
+struct Box {
+    std::string what;
+    double left, top, right, bottom;
+    bool Overlaps(const Box& b) const { return left < b.right && b.left < right && top < b.bottom && b.top < bottom; }
+};
+
+std::string Describe(const Box& b) {
+    return b.what + " (" + std::to_string(static_cast<int>(b.left)) + "," + std::to_string(static_cast<int>(b.top)) +
+           " to " + std::to_string(static_cast<int>(b.right)) + "," + std::to_string(static_cast<int>(b.bottom)) + ")";
+}
+
+struct Room {
+    int32_t room, landscape;
+    const char* name;
+};
+constexpr Room kRooms[] = {{Tessarin::Room::RoomGame, 1, "the wide room"}, {Tessarin::Room::RoomGameP, 0, "the tall room"}};
+
+class PlayLayout : public PlayFixtures, public ::testing::WithParamInterface<Room> {
+protected:
+    void SetUp() override {
+        PlayFixtures::SetUp();
+        Global(G::IsLandscape) = GetParam().landscape;
+        EnterPlayRoom(3, 17, GetParam().room);
+    }
+    void TearDown() override { Global(G::IsLandscape) = 1; }
+
+    // The box an instance's sprite covers at its scale.
+    static Box SpriteBox(CInstance* i, const std::string& what) {
+        const double x = i->x, y = i->y;
+        return {what, x, y, x + Num(Compiled::BuiltinGet(i, V::sprite_width)),
+                y + Num(Compiled::BuiltinGet(i, V::sprite_height))};
+    }
+    static std::vector<Box> Boxes(int32_t object, const char* what) {
+        std::vector<Box> boxes;
+        CInstance* self = nullptr;
+        CInstance* other = nullptr;
+        for (CInstance* i : Compiled::With(object, self, other))
+            boxes.push_back(SpriteBox(i, std::string(what) + " of player " +
+                                             std::to_string(static_cast<int>(Num(Compiled::Slot(i, I::_Player))))));
+        return boxes;
+    }
+    // A board's cells with the frame drawn two pixels around them.
+    static Box BoardBox(int32_t p) {
+        const int32_t b = static_cast<int32_t>(Board(p));
+        auto cell = [b](int32_t slot, int32_t n) { return Num(Compiled::TargetSlot(b, slot, n)); };
+        return {"the board of player " + std::to_string(p), cell(I::_GridX1, 0) - 2, cell(I::_GridY1, 0) - 2,
+                cell(I::_GridX2, 24) + 2, cell(I::_GridY2, 24) + 2};
+    }
+};
+
+TEST_P(PlayLayout, PanelsAndDeckCardsStayInsideTheRoomAndOffTheBoards) {
+    const double w = Get(Board(0), V::room_width), h = Get(Board(0), V::room_height);
+    const std::vector<Box> boards = {BoardBox(0), BoardBox(1)};
+    const std::vector<Box> panels = [] {
+        std::vector<Box> all = Boxes(O::ObjPlayerName, "the name panel");
+        for (const Box& b : Boxes(O::ObjPlayerScore, "the score panel")) all.push_back(b);
+        all.push_back(SpriteBox(InstanceOf(InstanceOfObject(O::ObjButtonPause)), "the pause button"));
+        return all;
+    }();
+    ASSERT_EQ(panels.size(), 5u);
+    const std::vector<Box> cards = Boxes(O::ObjDeck, "the deck card");
+    ASSERT_EQ(cards.size(), 2u);
+
+    for (const std::vector<Box>* group : {&boards, &panels, &cards})
+        for (const Box& b : *group)
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= w && b.bottom <= h)
+                << Describe(b) << " is cut by the edge of " << GetParam().name;
+    for (const std::vector<Box>* group : {&panels, &cards})
+        for (const Box& b : *group)
+            for (const Box& board : boards)
+                EXPECT_FALSE(b.Overlaps(board)) << Describe(b) << " lies on " << Describe(board) << " in " << GetParam().name;
+    for (size_t i = 0; i < panels.size(); ++i)
+        for (size_t j = i + 1; j < panels.size(); ++j)
+            EXPECT_FALSE(panels[i].Overlaps(panels[j]))
+                << Describe(panels[i]) << " overlaps " << Describe(panels[j]) << " in " << GetParam().name;
+    EXPECT_FALSE(boards[0].Overlaps(boards[1]));
+}
+
+// Once the game is under way a panel shows its player's name, in the small
+// font the last reset left: a short one whole, a long one cut and ended with
+// "." so that it ends inside the panel, and either starts clear of the border.
+TEST_P(PlayLayout, ANameIsCutToFitItsPanelClearOfItsBorder) {
+    Global(G::GameTurn) = 2;
+    struct Case {
+        const char* name;
+        bool cut;
+    } cases[] = {{"Ann", false},
+                 {"Adabobzoe", !GetParam().landscape},
+                 {"Nebuchadnezzar", true},
+                 {"Bartholomew Smithers", true},  // cut at the blank
+                 {"WWWWWWWWWWWWWWWW", true}};
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    for (const Case& c : cases)
+        for (CInstance* panel : Compiled::With(O::ObjPlayerName, self, other)) {
+            const int32_t p = static_cast<int32_t>(Num(Compiled::Slot(panel, I::_Player)));
+            SCOPED_TRACE(std::string(c.name) + ", player " + std::to_string(p) + ", " + GetParam().name);
+            Compiled::SetElement(Global(G::CfgPlayerName), p, Local(c.name));
+            Graphics_SetFont(Tessarin::Font::FontSmall);
+            Seen().draws.clear();
+            pfl_Object_ObjPlayerName_Draw_0(panel, panel);
+            const std::vector<DrawCall> texts = Draws(kDrawTextExt, O::ObjPlayerName);
+            ASSERT_EQ(texts.size(), 2u) << "the shadow, then the text";
+            const std::string shown = texts[1].text;
+            if (c.cut) {
+                EXPECT_EQ(shown.back(), '.');
+                EXPECT_NE(shown[shown.size() - 2], ' ') << "a blank before the dot";
+                EXPECT_EQ(std::string(c.name).compare(0, shown.size() - 1, shown, 0, shown.size() - 1), 0) << shown;
+            } else {
+                EXPECT_EQ(shown, c.name);
+            }
+            Graphics_SetFont(Tessarin::Font::FontSmall);
+            const Box box = SpriteBox(panel, "the panel");
+            const double left = texts[1].numbers[0], right = left + Text_StringWidth(shown.c_str(), -1, -1);
+            EXPECT_GE(left, box.left + 6) << "the name touches the panel's left border";
+            EXPECT_LE(right, box.right - 12) << "\"" << shown << "\" runs into the panel's right border";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, PlayLayout, ::testing::ValuesIn(kRooms),
+                         [](const ::testing::TestParamInfo<Room>& info) {
+                             return std::string(info.param.landscape ? "Wide" : "Tall");
+                         });
+
+}  // namespace
+}  // namespace RulesTest
