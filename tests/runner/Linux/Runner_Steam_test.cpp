@@ -1,6 +1,7 @@
 // A game whose header names a Steam app id, run as a program: the id is
-// written beside the executable, the absent service library is reported once,
-// and the game runs on with the service off.
+// written beside the executable; an absent service library, or a library of
+// its name without the service's marker, is reported once and the game runs
+// on with the service off; app id 0 opens no library at all.
 
 #include <string>
 
@@ -68,12 +69,36 @@ TEST_F(RunnerSteam, AppId480WritesItsFileReportsTheMissingLibraryOnceAndRunsOn) 
     EXPECT_EQ(ReadFile(folder_ / "game_out.txt"), "0\n") << "steam_initialised answers 0";
 }
 
-TEST_F(RunnerSteam, AppIdZeroWritesNothingAndSaysNothing) {
+// The library beside it leaves a file when it is loaded and another when any
+// of its functions is called.
+TEST_F(RunnerSteam, AppIdZeroWritesNothingSaysNothingAndOpensNoLibrary) {
+    fs::copy_file(STEAM_UNMARKED_LIBRARY, folder_ / "steam_api.so");
     WriteGame(0);
     EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 0) << err_ << log_;
     EXPECT_FALSE(fs::exists(folder_ / "steam_appid.txt"));
+    EXPECT_FALSE(fs::exists(folder_ / "steam_api_loaded")) << "the library was opened";
     EXPECT_EQ(log_.find("Steam"), std::string::npos) << log_;
     EXPECT_EQ(ReadFile(folder_ / "game_out.txt"), "0\n");
+}
+
+TEST_F(RunnerSteam, ALibraryWithoutTheServicesMarkerIsRefusedBeforeAnythingInItIsCalled) {
+    fs::copy_file(STEAM_UNMARKED_LIBRARY, folder_ / "steam_api.so");
+    WriteGame(480);
+    EXPECT_EQ(Run("-headless -output game_out.txt -debugoutput log.txt -game game.win"), 0) << err_ << log_;
+    EXPECT_TRUE(fs::exists(folder_ / "steam_api_loaded")) << "it is the library beside the runner that was looked at";
+    EXPECT_FALSE(fs::exists(folder_ / "steam_api_called"));
+    const std::string lines[] = {
+        "ERROR: Failed to find function SteamService_Revision error 127\n",
+        "Failed LoadSteamLib() call: Failed to find steam api functions\n",
+        "SteamInit failed: Failed to find steam api functions\n",
+    };
+    size_t after = 0;
+    for (const std::string& line : lines) {
+        const size_t at = log_.find(line, after);
+        EXPECT_NE(at, std::string::npos) << "in order: " << line << log_;
+        if (at != std::string::npos) after = at;
+    }
+    EXPECT_EQ(ReadFile(folder_ / "game_out.txt"), "0\n") << "steam_initialised answers 0";
 }
 
 }  // namespace

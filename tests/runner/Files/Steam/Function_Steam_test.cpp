@@ -7,11 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleLines.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Runner/GameHeader.h"
-#include "Files/Steam/Function_Steam.h"
-#include "Files/Steam/Steam_Main.h"
+#include "SteamServiceFixture.h"
 
 namespace {
 
@@ -120,18 +116,7 @@ const Expected kSteamBuiltins[] = {
     {"steam_ugc_send_query", 1, kM1},
 };
 
-class SteamBuiltinsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Code_Function_Free();
-        Steam_ResetForTests();
-    }
-    void TearDown() override {
-        Code_Function_Free();
-        Steam_ResetForTests();
-        g_SteamAppId = 0;
-    }
-};
+using SteamBuiltinsTest = SteamServiceTest;
 
 TEST_F(SteamBuiltinsTest, TheEightyRegisterInOrderWithTheirCountsAndFlagZero) {
     Code_Function_Add("before", nullptr, 0, true);
@@ -148,14 +133,13 @@ TEST_F(SteamBuiltinsTest, TheEightyRegisterInOrderWithTheirCountsAndFlagZero) {
 }
 
 // Each answer is the not-initialised one, for app id 0 and for an app id whose
-// library could not be loaded alike; arguments of any kind change nothing.
+// service refused to start alike; arguments of any kind change nothing.
 TEST_F(SteamBuiltinsTest, EveryBuiltinAnswersAsTheServiceNotInitialised) {
     for (const uint32_t appId : {0u, 480u}) {
         Code_Function_Free();
         Steam_ResetForTests();
-        g_SteamAppId = appId == 0 ? 0 : static_cast<uint32_t>(-static_cast<int32_t>(appId));  // no file is written
-        ScopedConsoleLines trace(&TraceConsole);
-        Function_Steam_Register();
+        if (appId == 0) Function_Steam_Register();
+        else ASSERT_FALSE(Start("init_safe_fails\n"));
         for (const Expected& e : kSteamBuiltins) {
             int32_t id = -1;
             ASSERT_TRUE(Code_Function_FindId(e.name, &id)) << e.name;
