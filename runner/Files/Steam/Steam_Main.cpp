@@ -10,6 +10,7 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Steam/Steam_Callbacks.h"
+#include "Files/Steam/Steam_UserStats.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/Console.h"
 
@@ -172,6 +173,7 @@ bool Steam_Init() {
     TraceConsole->Output("Steam - SteamClient()->SetWarningMessageHook()\n");
     if (ISteamClient* client = s_steam.api.client()) client->SetWarningMessageHook(Steam_WarningHook);
     TraceConsole->Output("Steam - Steam_UserStats_Init()\n");
+    SteamStats_Init();
     TraceConsole->Output("Steam - Steam_RemoteStorage_Init()\n");
     TraceConsole->Output("Steam - Steam_Screenshots_Init()\n");
     TraceConsole->Output("Steam - Steam_Friends_Init()\n");
@@ -226,12 +228,14 @@ bool Steam_LoggedOn() {
 
 void Steam_Process() {
     if (!s_steam.initialised) return;
-    s_steam.api.runCallbacks();
+    s_steam.api.runCallbacks();  // every handler of the modules runs inside it
+    SteamStats_StorePending();
 }
 
 void Steam_Shutdown() {
     if (!s_steam.initialised) return;
     TraceConsole->Output("Steam_Shutdown\n");
+    SteamStats_Free();
     SteamPendingHandler::DeleteAll();
     s_steam.api.shutdown();
     s_steam.initialised = false;

@@ -107,6 +107,13 @@ protected:
         return Steam_IsInitialised();
     }
 
+    // A second run of the game: the module shut down and started again, over the same store.
+    bool Restart(const std::string& controls = "") {
+        Steam_ResetForTests();
+        Code_Function_Free();
+        return Start(controls);
+    }
+
     // Steps of the polling phase.
     static void Step(int steps = 1) {
         for (int i = 0; i < steps; ++i) Steam_Process();
@@ -134,6 +141,14 @@ protected:
             record = Async_GetHead();
         }
         return events;
+    }
+
+    // The events of one kind ("event_type"), in delivery order.
+    static std::vector<SteamEvent> OfType(const std::vector<SteamEvent>& events, const std::string& type) {
+        std::vector<SteamEvent> kept;
+        for (const SteamEvent& e : events)
+            if (e["event_type"] == type) kept.push_back(e);
+        return kept;
     }
 
     // The service's store folder of this test's user.

@@ -1,0 +1,31 @@
+#pragma once
+// The user-statistics side of the Steam module: the current user's
+// achievements and statistics.
+//
+// Until the statistics have arrived with success, every statistics
+// operation answers 0 and changes nothing. Each successful change marks a
+// store pending, which the per-step service sends (Steam_Process).
+// Called only while the service is initialised; main thread only.
+
+#include <cstdint>
+
+// Statistics and achievements: reals, 0 while the statistics are not ready.
+double SteamStats_SetAchievement(const char* name);
+double SteamStats_ClearAchievement(const char* name);
+double SteamStats_GetAchievement(const char* name);
+double SteamStats_SetStatInt(const char* name, double value);     // truncated to int32
+double SteamStats_SetStatFloat(const char* name, double value);   // in single precision
+double SteamStats_UpdateAvgRateStat(const char* name, double count, double playLength);
+double SteamStats_GetStatInt(const char* name);
+double SteamStats_GetStatFloat(const char* name);
+double SteamStats_GetStatAvgRate(const char* name);
+double SteamStats_ResetAll();
+double SteamStats_ResetAllAndAchievements();
+double SteamStats_Ready();
+// The per-step store: with the statistics ready and a change pending,
+// "StoreStats called" and a store; the change stays pending when refused.
+void SteamStats_StorePending();
+
+// Set-up and shutdown (the Steam start-up and shutdown call them).
+void SteamStats_Init();
+void SteamStats_Free();
