@@ -155,6 +155,7 @@ void SteamStats_StorePending() {
 
 void SteamStats_Init() {
     s_stats.callbacks = new UserStatCallbacks();
+    Leaderboard_Init();
     s_stats.ready = false;
     s_stats.changePending = false;
     const SteamInterfaces* interfaces = Steam_GetInterfaces();
@@ -164,6 +165,7 @@ void SteamStats_Init() {
 void SteamStats_Free() {
     delete s_stats.callbacks;  // unregisters them
     s_stats.callbacks = nullptr;
+    Leaderboard_Free();
     s_stats.ready = false;
     s_stats.changePending = false;
 }
