@@ -10,6 +10,8 @@
 #include "Files/IO/Linux/LoadSave.h"
 #include "Files/Runner/GameHeader.h"
 #include "Files/Steam/Steam_Callbacks.h"
+#include "Files/Steam/Steam_Friends.h"
+#include "Files/Steam/Steam_RemoteStorage.h"
 #include "Files/Steam/Steam_UserStats.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/Console.h"
@@ -175,8 +177,11 @@ bool Steam_Init() {
     TraceConsole->Output("Steam - Steam_UserStats_Init()\n");
     SteamStats_Init();
     TraceConsole->Output("Steam - Steam_RemoteStorage_Init()\n");
+    SteamWorkshop_Init();
     TraceConsole->Output("Steam - Steam_Screenshots_Init()\n");
+    SteamScreenshots_Init();
     TraceConsole->Output("Steam - Steam_Friends_Init()\n");
+    SteamFriends_Init();
     TraceConsole->Output("Steam - Steam_UGC_Init()\n");
     s_steam.initialised = true;
     TraceConsole->Output("g_bSteamInitialised being set to true");
@@ -236,6 +241,9 @@ void Steam_Shutdown() {
     if (!s_steam.initialised) return;
     TraceConsole->Output("Steam_Shutdown\n");
     SteamStats_Free();
+    SteamWorkshop_Free();
+    SteamScreenshots_Free();
+    SteamFriends_Free();
     SteamPendingHandler::DeleteAll();
     s_steam.api.shutdown();
     s_steam.initialised = false;
