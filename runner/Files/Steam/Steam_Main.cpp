@@ -12,6 +12,7 @@
 #include "Files/Steam/Steam_Callbacks.h"
 #include "Files/Steam/Steam_Friends.h"
 #include "Files/Steam/Steam_RemoteStorage.h"
+#include "Files/Steam/Steam_UGC.h"
 #include "Files/Steam/Steam_UserStats.h"
 #include "Files/Variable/Variable_Services.h"
 #include "Platform/Console.h"
@@ -183,6 +184,7 @@ bool Steam_Init() {
     TraceConsole->Output("Steam - Steam_Friends_Init()\n");
     SteamFriends_Init();
     TraceConsole->Output("Steam - Steam_UGC_Init()\n");
+    SteamUGC_Init();
     s_steam.initialised = true;
     TraceConsole->Output("g_bSteamInitialised being set to true");
     return true;
@@ -244,6 +246,7 @@ void Steam_Shutdown() {
     SteamWorkshop_Free();
     SteamScreenshots_Free();
     SteamFriends_Free();
+    SteamUGC_Free();
     SteamPendingHandler::DeleteAll();
     s_steam.api.shutdown();
     s_steam.initialised = false;

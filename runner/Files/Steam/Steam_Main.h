@@ -68,6 +68,9 @@ void Steam_Process();
 void Steam_Shutdown();
 bool Steam_IsInitialised();
 
+// 1 or 0, as the back ends answer a yes or no.
+inline double Steam_Answer(bool yes) { return yes ? 1.0 : 0.0; }
+
 // The fetched interfaces (null before the service is initialised), and
 // whether the current user is logged on (false without a user interface).
 const SteamInterfaces* Steam_GetInterfaces();

@@ -19,8 +19,6 @@ ISteamRemoteStorage* Cloud() {
     return interfaces != nullptr ? interfaces->RemoteStorage() : nullptr;
 }
 
-double Answer(bool yes) { return yes ? 1.0 : 0.0; }
-
 bool InCloud(ISteamRemoteStorage* cloud, const char* name) {
     return cloud != nullptr && name != nullptr && cloud->FileExists(name);
 }
@@ -133,24 +131,24 @@ bool Steam_ResolveLocalFile(const char* name, char* out, size_t capacity) {
 
 double SteamCloud_IsEnabledForApp() {
     ISteamRemoteStorage* cloud = Cloud();
-    return Answer(cloud != nullptr && cloud->IsCloudEnabledForApp());
+    return Steam_Answer(cloud != nullptr && cloud->IsCloudEnabledForApp());
 }
 
 double SteamCloud_IsEnabledForAccount() {
     ISteamRemoteStorage* cloud = Cloud();
-    return Answer(cloud != nullptr && cloud->IsCloudEnabledForAccount());
+    return Steam_Answer(cloud != nullptr && cloud->IsCloudEnabledForAccount());
 }
 
 double SteamCloud_FilePersisted(const char* name) {
     ISteamRemoteStorage* cloud = Cloud();
-    return Answer(cloud != nullptr && name != nullptr && cloud->FilePersisted(name));
+    return Steam_Answer(cloud != nullptr && name != nullptr && cloud->FilePersisted(name));
 }
 
-double SteamCloud_FileExists(const char* name) { return Answer(InCloud(Cloud(), name)); }
+double SteamCloud_FileExists(const char* name) { return Steam_Answer(InCloud(Cloud(), name)); }
 
 double SteamCloud_FileDelete(const char* name) {
     ISteamRemoteStorage* cloud = Cloud();
-    return Answer(cloud != nullptr && name != nullptr && cloud->FileDelete(name));
+    return Steam_Answer(cloud != nullptr && name != nullptr && cloud->FileDelete(name));
 }
 
 double SteamCloud_FileSize(const char* name) {
@@ -222,7 +220,7 @@ double SteamCloud_FileShare(const char* name) {
         return 0.0;
     }
     TraceConsole->Output("Uploading %s to cloud...\n", name);
-    return Answer(StartShare(name, false));
+    return Steam_Answer(StartShare(name, false));
 }
 
 // --- workshop publishing ---

@@ -167,11 +167,26 @@ bool EntryMatches(const PathListEntry* entry, const char* path) {
     return strcmp(path, entry->path) == 0;
 }
 
+// The kinds of whitelist entries (PathListEntry::prefix).
+constexpr uint8_t kExactEntry = 0;
+constexpr uint8_t kScriptPrefix = 1;
+constexpr uint8_t kEngineFolder = 2;
+
+void AddEntry(PathListEntry** list, const char* path, uint8_t kind) {
+    if (list == nullptr || path == nullptr) return;
+    auto* entry = static_cast<PathListEntry*>(MEM_ALLOC(sizeof(PathListEntry)));
+    const std::string full = Normalise(path, FolderOf(CurrentFolder()));
+    entry->path = MEM_STRDUP(full.c_str());
+    entry->prefix = kind;
+    entry->next = *list;
+    *list = entry;
+}
+
 // Does a whitelist let a path outside the save area and the game through?
 bool WhitelistAllows(const PathListEntry* list, const std::string& full) {
     for (const PathListEntry* entry = list; entry != nullptr; entry = entry->next) {
         if (!EntryMatches(entry, full.c_str())) continue;
-        if (entry->prefix != 0 && !PrefixEntryAllowed(full)) continue;
+        if (entry->prefix == kScriptPrefix && !PrefixEntryAllowed(full)) continue;
         return true;
     }
     return false;
@@ -556,14 +571,10 @@ bool LoadSave_DeleteFile(const char* path) {
 // --- whitelists --------------------------------------------------------------------------------
 
 void PathList_Add(PathListEntry** list, const char* path, bool prefix) {
-    if (list == nullptr || path == nullptr) return;
-    auto* entry = static_cast<PathListEntry*>(MEM_ALLOC(sizeof(PathListEntry)));
-    const std::string full = Normalise(path, FolderOf(CurrentFolder()));
-    entry->path = MEM_STRDUP(full.c_str());
-    entry->prefix = prefix ? 1 : 0;
-    entry->next = *list;
-    *list = entry;
+    AddEntry(list, path, prefix ? kScriptPrefix : kExactEntry);
 }
+
+void PathList_AddEngineFolder(PathListEntry** list, const char* path) { AddEntry(list, path, kEngineFolder); }
 
 bool PathList_Matches(const PathListEntry* list, const char* path) {
     if (path == nullptr) return false;
