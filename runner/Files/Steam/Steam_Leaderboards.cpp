@@ -33,7 +33,7 @@ constexpr int32_t kDownloadEntriesMax = 100;
 struct LeaderboardName {
     char text[kNameBytes + 1] = {};
     explicit LeaderboardName(const char* name) {
-        if (name != nullptr) std::strncpy(text, name, kNameBytes);
+        if (name != nullptr) std::memcpy(text, name, strnlen(name, kNameBytes));
     }
     bool operator==(const char* other) const { return std::strncmp(text, other, kNameBytes + 1) == 0; }
 };

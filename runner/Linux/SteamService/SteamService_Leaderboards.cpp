@@ -19,7 +19,10 @@ bool Ascending(int32_t sort) { return sort == kLeaderboardSortAscending; }
 
 std::string DetailsText(const std::vector<int32_t>& details) {
     std::string text;
-    for (size_t i = 0; i < details.size(); ++i) text += (i > 0 ? "," : "") + std::to_string(details[i]);
+    for (size_t i = 0; i < details.size(); ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(details[i]);
+    }
     return text;
 }
 

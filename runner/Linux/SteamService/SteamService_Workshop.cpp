@@ -27,7 +27,8 @@ std::string TagsText(const SteamParamStringArray_t* tags) {
     for (int32_t i = 0; i < tags->count; ++i) {
         const char* tag = tags->strings[i];
         if (tag == nullptr || tag[0] == '\0' || std::strchr(tag, ',') != nullptr) continue;  // a comma would split it
-        text += (text.empty() ? "" : ",") + std::string(tag);
+        if (!text.empty()) text += ',';
+        text += tag;
     }
     return text;
 }
@@ -423,7 +424,7 @@ uint32_t ServiceUGC::GetItemState(PublishedFileId_t id) {
     Load();
     const Item* item = Find(id);
     if (item == nullptr) return 0;
-    uint32_t state = item->legacy ? kItemStateLegacy : 0;
+    uint32_t state = item->legacy ? static_cast<uint32_t>(kItemStateLegacy) : 0u;
     if (item->subscribed) state |= kItemStateSubscribed | (item->installed ? kItemStateInstalled : kItemStateDownloading);
     return state;
 }
