@@ -18,6 +18,8 @@
 // Texts are UTF-8. Ids, handles and calls are 64-bit; 0 is never a valid one.
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 // --- handles, ids and result codes ---
 
@@ -146,6 +148,24 @@ constexpr const char* kSteamServiceMarker = "SteamService_Revision";
 // which the runner hands over an app id it writes no steam_appid.txt for.
 constexpr const char* kSteamServiceFileName = "steam_api.so";
 constexpr const char* kSteamServiceAppIdVariable = "STEAM_SERVICE_APP_ID";
+
+// The folder that holds the service's stores (one below it per app id and
+// user): "steam-service" in an absolute XDG_DATA_HOME, else in
+// $HOME/.local/share; "" when neither is known. The runner refuses to start a
+// service whose stores would share the game's save area.
+inline std::string SteamService_StoreRoot() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data != nullptr && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] != '/') return {};
+        base = std::string(home) + "/.local/share";
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base + "/steam-service";
+}
 
 // --- handlers ---
 

@@ -24,6 +24,7 @@ constexpr const char* kLibraryName = "steam_api.dll";  // as the log lines name 
 constexpr const char* kLoadFailure = "Error loading steam_api.dll";
 constexpr const char* kFindFailure = "Failed to find steam api functions";
 constexpr const char* kInitFailure = "SteamAPI_InitSafe() failed";
+constexpr const char* kStoreFailure = "the service's store would share the game's save area";
 // The loader's code for a name it does not find in a library.
 constexpr int kProcedureNotFound = 127;
 
@@ -96,6 +97,17 @@ bool HasMarker() {
     return false;
 }
 
+// Whether the service's stores and the game's save area would hold each other.
+bool StoreSharesSaveArea() {
+    const std::string store = LoadSave_NormalisePath(SteamService_StoreRoot().c_str(), "/");
+    const std::string save = LoadSave_NormalisePath(LoadSave_GetSavePrePend(), "/");
+    if (store.empty() || save.empty()) return false;
+    const auto holds = [](const std::string& outer, const std::string& inner) {
+        return inner == outer || inner.compare(0, outer.size() + 1, outer + "/") == 0;
+    };
+    return holds(store, save) || holds(save, store);
+}
+
 }  // namespace
 
 // --- paths ---
@@ -118,6 +130,12 @@ std::string Steam_LibraryPath(const char* executablePath) {
 // --- start-up ---
 
 bool Steam_LoadLibrary() {
+    if (StoreSharesSaveArea()) {
+        TraceConsole->Output("ERROR: the Steam service's store %s and the save area %s share a folder\n",
+                             SteamService_StoreRoot().c_str(), LoadSave_GetSavePrePend());
+        s_steam.failureText = kStoreFailure;
+        return false;
+    }
     const std::string path = Steam_LibraryPath(VariableServices_ExePath());
     const bool present = !path.empty() && LoadSave_FileExists(path.c_str()) && !Extension_InSaveArea(path);
     s_steam.library = present ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;

@@ -46,20 +46,6 @@ void AppendEscaped(std::string* out, const std::string& field) {
 
 }  // namespace
 
-std::string Store_Root() {
-    const char* data = getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data != nullptr && data[0] == '/') {
-        base = data;
-    } else {
-        const char* home = getenv("HOME");
-        if (home == nullptr || home[0] != '/') return {};
-        base = std::string(home) + "/.local/share";
-    }
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return base + "/" + kStoreFolderName;
-}
-
 std::string Store_JoinFields(const StoreRecord& fields) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {

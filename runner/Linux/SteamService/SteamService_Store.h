@@ -1,7 +1,7 @@
 #pragma once
 // The service's store on disk: one folder per app id and user under
-// "$XDG_DATA_HOME/steam-service/" (default ~/.local/share), never inside a
-// game's save area (the runner checks). Files are line records of fields
+// SteamService_StoreRoot() ("$XDG_DATA_HOME/steam-service/", default
+// ~/.local/share), never inside a game's save area (the runner checks). Files are line records of fields
 // separated by tabs (a tab, line end or backslash inside a field is escaped),
 // written to a temporary beside them and renamed over, so a file is either
 // the old one or the new one. Folder trees (workshop content) are copied the
@@ -13,14 +13,8 @@
 #include <string>
 #include <vector>
 
-// The folder below the user's data home that holds every store.
-constexpr const char* kStoreFolderName = "steam-service";
 // A record file larger than this is not read (a store never writes one).
 constexpr size_t kStoreRecordFileLimit = 64u << 20;
-
-// "$XDG_DATA_HOME/steam-service" (an absolute XDG_DATA_HOME, else
-// $HOME/.local/share); "" when neither is known.
-std::string Store_Root();
 
 using StoreRecord = std::vector<std::string>;
 

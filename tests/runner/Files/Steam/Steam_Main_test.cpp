@@ -59,6 +59,22 @@ TEST_F(SteamServiceTest, AServiceThatRefusesToStartLeavesTheGameWithoutSteamForG
     EXPECT_EQ(trace_.Lines(), Lines{"Steam already initialised"}) << "no second attempt";
 }
 
+TEST_F(SteamServiceTest, AServiceWhoseStoreWouldShareTheSaveAreaIsNotStarted) {
+    for (const char* project : {"steam-service", "steam-service/480/mine"}) {
+        Steam_ResetForTests();
+        Code_Function_Free();
+        LoadSave_SetGame(project, false, (folder_ / "game" / "game.win").c_str());
+        trace_.text.clear();
+        EXPECT_FALSE(Start()) << project;
+        EXPECT_TRUE(trace_.Has("SteamInit failed: the service's store would share the game's save area"))
+            << project << trace_.text;
+    }
+    Steam_ResetForTests();
+    Code_Function_Free();
+    LoadSave_SetGame("steam-service-game", false, (folder_ / "game" / "game.win").c_str());
+    EXPECT_TRUE(Start()) << "a name that only begins alike" << trace_.text;
+}
+
 TEST_F(SteamServiceTest, ARefusedInterfaceStopsTheFetchAndLeavesTheLaterOnesUnset) {
     ASSERT_TRUE(Start("refuse STEAMUSERSTATS_INTERFACE_VERSION011\n"));
     const SteamInterfaces* interfaces = Steam_GetInterfaces();
