@@ -182,6 +182,13 @@ void AddEntry(PathListEntry** list, const char* path, uint8_t kind) {
     *list = entry;
 }
 
+// Does a folder the engine added to the whitelist hold the path?
+bool InEngineFolder(const PathListEntry* list, const std::string& full) {
+    for (const PathListEntry* entry = list; entry != nullptr; entry = entry->next)
+        if (entry->prefix == kEngineFolder && EntryMatches(entry, full.c_str())) return true;
+    return false;
+}
+
 // Does a whitelist let a path outside the save area and the game through?
 bool WhitelistAllows(const PathListEntry* list, const std::string& full) {
     for (const PathListEntry* entry = list; entry != nullptr; entry = entry->next) {
@@ -344,6 +351,9 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
     bool inside = false;
     if (prefix.empty()) {
         // No save folder: refuse rather than let relative names reach the current folder.
+    } else if (InEngineFolder(WritePathWhitelist, full)) {
+        // An installed workshop item's folder is written where it is, also when it lies in the game's folder.
+        result = full;
     } else if (IsUnder(full, FolderOf(prefix), &rest) || IsUnder(full, cwd, &rest) ||
                (!working.empty() && IsUnder(full, working, &rest))) {
         // The save area is tested first, so a save path resolves to itself even
@@ -354,7 +364,7 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
     }
     if (inside) {
         if (listed) TraceConsole->Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
-    } else if (WhitelistAllows(WritePathWhitelist, full)) {
+    } else if (!result.empty() || WhitelistAllows(WritePathWhitelist, full)) {
         result = full;
     } else {
         TraceConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
