@@ -87,6 +87,27 @@ TEST_F(SteamServiceTest, ARefusedInterfaceStopsTheFetchAndLeavesTheLaterOnesUnse
     EXPECT_EQ(interfaces->UGC(), nullptr);
 }
 
+// A file where the stores' folder would be: nothing can be kept, and each write says so.
+TEST_F(SteamServiceTest, AStoreThatCannotBeWrittenFailsEachWriteAndTheGameRunsOn) {
+    fs::create_directories(folder_ / "data");
+    std::ofstream(folder_ / "data" / "steam-service") << "in the way";
+    ASSERT_TRUE(Start());
+    Step();
+    ISteamUserStats* stats = Steam_GetInterfaces()->UserStats();
+    ISteamRemoteStorage* cloud = Steam_GetInterfaces()->RemoteStorage();
+    EXPECT_TRUE(stats->SetStatInt("wins", 1));
+    EXPECT_TRUE(stats->StoreStats()) << "the store is asked for; its callback says how it went";
+    Step();
+    EXPECT_TRUE(trace_.Has("Error storing stats")) << trace_.text;
+    EXPECT_FALSE(cloud->FileWrite("a.txt", "x", 1));
+    EXPECT_FALSE(trace_.Starting("Steam service: cloud file").empty());
+    std::ofstream(folder_ / "shot.png") << "png";
+    EXPECT_EQ(Steam_GetInterfaces()->Screenshots()->AddScreenshotToLibrary((folder_ / "shot.png").c_str(), nullptr, 1, 1),
+              0u)
+        << "no handle for a picture the store could not take";
+    EXPECT_EQ(ReadText(folder_ / "data" / "steam-service"), "in the way");
+}
+
 // A handler of find results that counts them and, asked, starts another find from inside its run.
 struct FindWatcher {
     CCallResult<FindWatcher, LeaderboardFindResult_t> result;

@@ -280,6 +280,20 @@ TEST_F(SteamUGCTest, FailuresStillDeliverTheirMapsWithTheirCodes) {
     EXPECT_EQ(OfType(events, "ugc_download")[0]["result"], "9");
 }
 
+TEST_F(SteamUGCTest, AContentFolderGoneBeforeTheCommitFailsTheUpdate) {
+    ASSERT_TRUE(Start());
+    const uint64_t item = NewItem();
+    ASSERT_TRUE(LoadSave_WriteFile("mod/level.txt", "level 1", 7));
+    const uint64_t update = SteamUGC_StartItemUpdate(480, item);
+    ASSERT_EQ(SteamUGC_SetItemContent(update, "mod"), 1.0);
+    SteamUGC_SubmitItemUpdate(update, "");
+    fs::remove_all(folder_ / "data" / "steam_game" / "mod");
+    Step(6);
+    EXPECT_EQ(Only("ugc_update_item")["result"], "2");
+    EXPECT_TRUE(trace_.Has("Steam service: item " + std::to_string(item) + ": its update cannot be copied into the store"))
+        << trace_.text;
+}
+
 TEST_F(SteamUGCTest, SharedContentDownloadsIntoTheSaveArea) {
     ASSERT_TRUE(Start());
     ASSERT_EQ(SteamCloud_FileWrite("ghost.rec", "replay", 6), 1.0);
