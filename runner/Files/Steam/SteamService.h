@@ -10,10 +10,10 @@
 //   - the result records of callbacks and call results, each with its id
 //   - the client and the interfaces the module calls, in the client's order
 //
-// Both sides are built by the same compiler from this one header; the
-// library refuses nothing the header does not declare, and the runner calls
-// a library only when its marker answers kSteamServiceRevision, so a foreign
-// library of the same name is never called through these declarations.
+// Both sides are built by the same compiler from this one header, and the
+// runner calls a library only when its marker answers kSteamServiceRevision,
+// so a foreign library of the same name is never called through these
+// declarations.
 //
 // Texts are UTF-8. Ids, handles and calls are 64-bit; 0 is never a valid one.
 

@@ -47,7 +47,8 @@ bool User_IsRival(SteamId_t user, int32_t* index) {
 }
 
 std::string User_RivalName(int32_t index) {
-    return "Rival \"" + std::to_string(index + 1) + "\" \\ the " + std::to_string(index + 1) + "th";
+    const std::string n = std::to_string(index + 1);
+    return "Rival \"" + n + "\" \\ " + n;
 }
 
 // --- user and friends ---

@@ -8,8 +8,9 @@
 // An update collects its title, description, visibility, tags, content
 // folder and preview; submitted, it walks the update statuses one
 // SteamAPI_RunCallbacks a status, then copies them in and answers. A
-// subscription answers, raises the subscribed callback, and at the next
-// SteamAPI_RunCallbacks installs the item and raises the installed one.
+// subscription's answer and subscribed callback come at the next
+// SteamAPI_RunCallbacks, which then installs the item; the installed
+// callback comes at the one after.
 // Queries read the store: pages of 50, the list types, matching types, sort
 // orders and query types of the script constants, and the tag, text and
 // file-name filters.

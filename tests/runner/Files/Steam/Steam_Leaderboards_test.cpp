@@ -126,9 +126,8 @@ TEST_F(SteamLeaderboardTest, AHundredOfAHundredAndFiftyEntriesComeWithQuotesAndB
     size_t ranks = 0;
     for (size_t at = entries.find("\"rank\":"); at != std::string::npos; at = entries.find("\"rank\":", at + 1)) ++ranks;
     EXPECT_EQ(ranks, 100u);
-    // The best rival holds 150 x 7 and the name Rival "150" \ the 150th.
-    EXPECT_EQ(entries.rfind("{\n\"entries\": [\n{ \"name\":\"Rival \\\"150\\\" \\\\ the 150th\" , \"score\":1050 , \"rank\":1, ",
-                            0),
+    // The best rival holds 150 x 7 and the name Rival "150" \ 150.
+    EXPECT_EQ(entries.rfind("{\n\"entries\": [\n{ \"name\":\"Rival \\\"150\\\" \\\\ 150\" , \"score\":1050 , \"rank\":1, ", 0),
               0u)
         << entries.substr(0, 200);
 }
