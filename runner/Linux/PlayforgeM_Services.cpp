@@ -186,8 +186,11 @@ void InstallPlatformServices() {
     g_StepServices.joystickDetect = JoystickDetect;
     g_StepServices.joystickRead = JoystickRead;
     g_RunServices.achievementsWrite = PlatformFunctions_Shutdown;
-    // sockets and servers: polled in the step's network phase, all closed at shutdown
-    g_StepServices.networkPoll = Network_Poll;
+    // sockets and servers, then the Steam service: polled in the step's network phase; sockets all closed at shutdown
+    g_StepServices.networkPoll = [] {
+        Network_Poll();
+        Steam_Process();
+    };
     g_RunServices.socketsCloseAll = Network_Shutdown;
 }
 

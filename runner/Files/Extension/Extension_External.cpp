@@ -19,9 +19,6 @@
 
 namespace {
 
-// The loader's own codes for the failure line, as scripts and logs know them.
-constexpr int kLoadErrorBadFormat = 193;  // a file that is not a library that loads here
-
 constexpr const char* kRegisterCallbacks = "RegisterCallbacks";
 
 std::vector<std::unique_ptr<ExternalDefinition>> s_definitions;
@@ -46,22 +43,13 @@ std::string RealPath(const std::string& path) {
     return result;
 }
 
-// True when the file lies inside the game's save area, where scripts write.
-bool InSaveArea(const std::string& file) {
-    const char* prefix = LoadSave_GetSavePrePend();
-    if (prefix == nullptr || prefix[0] == '\0') return false;
-    const std::string saveRoot = RealPath(prefix);
-    const std::string real = RealPath(file);
-    return !saveRoot.empty() && !real.empty() && real.compare(0, saveRoot.size() + 1, saveRoot + "/") == 0;
-}
-
 // The library's file in the game's folder ("" when there is none).
 std::string BundleFile(const char* dll) {
     if (!LoadSave_HasGameFile()) return {};  // no game folder: the current folder is never searched
     const std::string folder = LoadSave_GetBundleFolder();
     for (const std::string& name : FileNames(dll)) {
         const std::string path = folder + name;
-        if (LoadSave_FileExists(path.c_str()) && !InSaveArea(path)) return path;
+        if (LoadSave_FileExists(path.c_str()) && !Extension_InSaveArea(path)) return path;
     }
     return {};
 }
@@ -116,6 +104,14 @@ const char* TextArgument(const ScriptValue& value) {
 }
 
 }  // namespace
+
+bool Extension_InSaveArea(const std::string& file) {
+    const char* prefix = LoadSave_GetSavePrePend();
+    if (prefix == nullptr || prefix[0] == '\0') return false;
+    const std::string saveRoot = RealPath(prefix);
+    const std::string real = RealPath(file);
+    return !saveRoot.empty() && !real.empty() && real.compare(0, saveRoot.size() + 1, saveRoot + "/") == 0;
+}
 
 bool Extension_LibraryNameAllowed(const char* dll) {
     return dll != nullptr && dll[0] != '\0' && std::strchr(dll, '/') == nullptr && std::strchr(dll, '\\') == nullptr &&

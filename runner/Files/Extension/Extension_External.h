@@ -26,9 +26,10 @@
 
 struct ScriptValue;
 
-// The error code a failed library load reports when there is no such library,
-// as scripts and logs know it.
+// The error codes a failed library load reports, as scripts and logs know
+// them: there is no such library; a file that is not a library that loads here.
 constexpr int kLoadErrorNotFound = 126;
+constexpr int kLoadErrorBadFormat = 193;
 
 struct ExternalDefinition {
     std::string dllPath;       // as resolved: the bundle file's absolute path, or the name as given
@@ -79,6 +80,9 @@ using ExternalSymbolResolver = void* (*)(void* module, const char* symbol);
 void* Extension_FindEntry(void* module, const char* function, int32_t argc, const bool* argIsText,
                           ExternalSymbolResolver resolve, int32_t* decorated);
 
+// True when the file lies inside the game's save area, where scripts write:
+// no library is loaded from there.
+bool Extension_InSaveArea(const std::string& file);
 // Whether a library name may be loaded: not empty, no "/", "\" or "..".
 bool Extension_LibraryNameAllowed(const char* dll);
 // Where a library name leads: the absolute path of its file in the game's

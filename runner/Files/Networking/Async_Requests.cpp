@@ -139,6 +139,8 @@ HTTP_REQ_CONTEXT* Async_GetHead() { return s_head; }
 
 int32_t Async_PeekNextId() { return s_nextId; }
 
+int32_t Async_TakeId() { return s_nextId++; }
+
 HTTP_REQ_CONTEXT* Async_FindRequest(int32_t id) {
     for (HTTP_REQ_CONTEXT* r = s_head; r != nullptr; r = r->m_pNext)
         if (r->m_id == id) return r;

@@ -106,6 +106,9 @@ struct AsyncMapEventRecord {
 HTTP_REQ_CONTEXT* Async_GetHead();
 // A built-in that starts a request returns this value, then constructs the record.
 int32_t Async_PeekNextId();
+// The id of a request whose record is not made now (a service answers it
+// later by a posted map): the counter's value, which is then advanced.
+int32_t Async_TakeId();
 // The first record with the id, or null.
 HTTP_REQ_CONTEXT* Async_FindRequest(int32_t id);
 // Takes the record out of the list (nothing when it is not in it).

@@ -167,11 +167,33 @@ bool EntryMatches(const PathListEntry* entry, const char* path) {
     return strcmp(path, entry->path) == 0;
 }
 
+// The kinds of whitelist entries (PathListEntry::prefix).
+constexpr uint8_t kExactEntry = 0;
+constexpr uint8_t kScriptPrefix = 1;
+constexpr uint8_t kEngineFolder = 2;
+
+void AddEntry(PathListEntry** list, const char* path, uint8_t kind) {
+    if (list == nullptr || path == nullptr) return;
+    auto* entry = static_cast<PathListEntry*>(MEM_ALLOC(sizeof(PathListEntry)));
+    const std::string full = Normalise(path, FolderOf(CurrentFolder()));
+    entry->path = MEM_STRDUP(full.c_str());
+    entry->prefix = kind;
+    entry->next = *list;
+    *list = entry;
+}
+
+// Does a folder the engine added to the whitelist hold the path?
+bool InEngineFolder(const PathListEntry* list, const std::string& full) {
+    for (const PathListEntry* entry = list; entry != nullptr; entry = entry->next)
+        if (entry->prefix == kEngineFolder && EntryMatches(entry, full.c_str())) return true;
+    return false;
+}
+
 // Does a whitelist let a path outside the save area and the game through?
 bool WhitelistAllows(const PathListEntry* list, const std::string& full) {
     for (const PathListEntry* entry = list; entry != nullptr; entry = entry->next) {
         if (!EntryMatches(entry, full.c_str())) continue;
-        if (entry->prefix != 0 && !PrefixEntryAllowed(full)) continue;
+        if (entry->prefix == kScriptPrefix && !PrefixEntryAllowed(full)) continue;
         return true;
     }
     return false;
@@ -329,6 +351,9 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
     bool inside = false;
     if (prefix.empty()) {
         // No save folder: refuse rather than let relative names reach the current folder.
+    } else if (InEngineFolder(WritePathWhitelist, full)) {
+        // An installed workshop item's folder is written where it is, also when it lies in the game's folder.
+        result = full;
     } else if (IsUnder(full, FolderOf(prefix), &rest) || IsUnder(full, cwd, &rest) ||
                (!working.empty() && IsUnder(full, working, &rest))) {
         // The save area is tested first, so a save path resolves to itself even
@@ -339,7 +364,7 @@ bool LoadSave_ResolveSavePath(char* out, size_t capacity, const char* path) {
     }
     if (inside) {
         if (listed) TraceConsole->Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
-    } else if (WhitelistAllows(WritePathWhitelist, full)) {
+    } else if (!result.empty() || WhitelistAllows(WritePathWhitelist, full)) {
         result = full;
     } else {
         TraceConsole->Output("Error! not allowing save with filename '%s'\n", full.c_str());
@@ -588,14 +613,10 @@ bool LoadSave_DeleteFile(const char* path) {
 // --- whitelists --------------------------------------------------------------------------------
 
 void PathList_Add(PathListEntry** list, const char* path, bool prefix) {
-    if (list == nullptr || path == nullptr) return;
-    auto* entry = static_cast<PathListEntry*>(MEM_ALLOC(sizeof(PathListEntry)));
-    const std::string full = Normalise(path, FolderOf(CurrentFolder()));
-    entry->path = MEM_STRDUP(full.c_str());
-    entry->prefix = prefix ? 1 : 0;
-    entry->next = *list;
-    *list = entry;
+    AddEntry(list, path, prefix ? kScriptPrefix : kExactEntry);
 }
+
+void PathList_AddEngineFolder(PathListEntry** list, const char* path) { AddEntry(list, path, kEngineFolder); }
 
 bool PathList_Matches(const PathListEntry* list, const char* path) {
     if (path == nullptr) return false;

@@ -84,7 +84,7 @@ bool LoadSave_DeleteFile(const char* path);
 struct PathListEntry {
     PathListEntry* next;
     char* path;      // private copy
-    uint8_t prefix;  // 1: matches any path that begins with it
+    uint8_t prefix;  // 1: matches any path that begins with it; 2: the same, a folder the engine vouches for
 };
 
 // Read whitelist: paths the user picked in an open dialog (bundle side).
@@ -93,6 +93,10 @@ extern PathListEntry* ReadPathWhitelist;
 extern PathListEntry* WritePathWhitelist;
 
 void PathList_Add(PathListEntry** list, const char* path, bool prefix);
+// A prefix entry may only widen what lies in the save area or the game's
+// folder, as scripts can name one; a folder the engine adds itself (an
+// installed workshop item's) may lie anywhere.
+void PathList_AddEngineFolder(PathListEntry** list, const char* path);
 bool PathList_Matches(const PathListEntry* list, const char* path);
 bool PathList_MatchesPrefixEntry(const PathListEntry* list, const char* path);
 

@@ -164,6 +164,16 @@ TEST_F(SaveAreaTest, Whitelists) {
     EXPECT_FALSE(LoadSave_WriteFile((outside + "/mods/a.txt").c_str(), "x", 1));
     EXPECT_FALSE(Exists(outside + "/mods"));
 
+    // A folder the engine vouches for (an installed workshop item's) opens
+    // where it lies, outside both places or inside the game folder alike.
+    for (const std::string& folder : {outside + "/installed", game + "/store/installed"}) {
+        PathList_AddEngineFolder(&WritePathWhitelist, folder.c_str());
+        EXPECT_EQ(ResolveSave((folder + "/a.txt").c_str()), folder + "/a.txt") << folder;
+        EXPECT_TRUE(LoadSave_WriteFile((folder + "/a.txt").c_str(), "x", 1)) << folder;
+        EXPECT_TRUE(Exists(folder + "/a.txt")) << folder;
+    }
+    EXPECT_EQ(ResolveSave((outside + "/installedX/a.txt").c_str()), "") << "whole components only";
+
     // Read side: an open-dialog pick is readable.
     const std::string readable = outside + "/r.txt";
     WriteText(readable, "picked");

@@ -1,5 +1,7 @@
 // The steam built-ins: the 80 names in their order with their argument
-// counts, and each one's answer while the service is not initialised.
+// counts, each one's answer while the service is not initialised, and on
+// the initialised side the kinds of the exceptions table, 64-bit ids read
+// whole, single-precision statistics and the texts of a tag array.
 
 #include <gtest/gtest.h>
 
@@ -7,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ConsoleLines.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Runner/GameHeader.h"
-#include "Files/Steam/Function_Steam.h"
-#include "Files/Steam/Steam_Main.h"
+#include "../Function/BuiltinByName.h"
+#include "Files/Code/Code_Array.h"
+#include "Files/Steam/Steam_Friends.h"
+#include "SteamServiceFixture.h"
 
 namespace {
 
@@ -120,18 +121,7 @@ const Expected kSteamBuiltins[] = {
     {"steam_ugc_send_query", 1, kM1},
 };
 
-class SteamBuiltinsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Code_Function_Free();
-        Steam_ResetForTests();
-    }
-    void TearDown() override {
-        Code_Function_Free();
-        Steam_ResetForTests();
-        g_SteamAppId = 0;
-    }
-};
+using SteamBuiltinsTest = SteamServiceTest;
 
 TEST_F(SteamBuiltinsTest, TheEightyRegisterInOrderWithTheirCountsAndFlagZero) {
     Code_Function_Add("before", nullptr, 0, true);
@@ -148,14 +138,13 @@ TEST_F(SteamBuiltinsTest, TheEightyRegisterInOrderWithTheirCountsAndFlagZero) {
 }
 
 // Each answer is the not-initialised one, for app id 0 and for an app id whose
-// library could not be loaded alike; arguments of any kind change nothing.
+// service refused to start alike; arguments of any kind change nothing.
 TEST_F(SteamBuiltinsTest, EveryBuiltinAnswersAsTheServiceNotInitialised) {
     for (const uint32_t appId : {0u, 480u}) {
         Code_Function_Free();
         Steam_ResetForTests();
-        g_SteamAppId = appId == 0 ? 0 : static_cast<uint32_t>(-static_cast<int32_t>(appId));  // no file is written
-        ScopedConsoleLines trace(&TraceConsole);
-        Function_Steam_Register();
+        if (appId == 0) Function_Steam_Register();
+        else ASSERT_FALSE(Start("init_safe_fails\n"));
         for (const Expected& e : kSteamBuiltins) {
             int32_t id = -1;
             ASSERT_TRUE(Code_Function_FindId(e.name, &id)) << e.name;
@@ -173,6 +162,79 @@ TEST_F(SteamBuiltinsTest, EveryBuiltinAnswersAsTheServiceNotInitialised) {
             for (ScriptValue& a : args) ScriptValue_Free(&a);
         }
     }
+}
+
+TEST_F(SteamBuiltinsTest, InitialisedAnswersTakeTheKindsOfTheExceptionsTable) {
+    ASSERT_TRUE(Start());
+    Step();  // the statistics arrive
+    const std::string persona = SteamFriends_GetPersonaName();
+    const struct {
+        const char* name;
+        std::vector<Val> args;
+        std::string answer;
+    } cases[] = {
+        {"steam_initialised", {}, "real 1"},
+        {"steam_stats_ready", {}, "real 1"},
+        {"steam_get_persona_name", {}, "text '" + persona + "'"},
+        {"steam_current_game_language", {0}, "text 'english'"},
+        {"steam_available_languages", {0}, "text 'english'"},
+        {"steam_get_app_id", {}, "real 480"},
+        {"steam_file_read", {"missing.txt"}, "text ''"},
+        {"steam_file_write", {"f.txt", "abcdef", 3}, "real 1"},
+        {"steam_file_read", {"f.txt"}, "text 'abc'"},
+        {"steam_activate_overlay", {6}, "real 0"},
+        {"steam_activate_overlay_browser", {"https://example.org/"}, "real 1"},
+        {"steam_activate_overlay_store", {480}, "real 1"},
+        {"steam_reset_all_stats", {}, "undefined"},
+        {"steam_reset_all_stats_achievements", {}, "undefined"},
+        {"steam_ugc_start_item_update", {480, 5}, "int64 0"},
+        {"steam_ugc_set_item_tags", {0, 7}, "real 0"},
+    };
+    for (const auto& c : cases) {
+        const Val r = CallByName(c.name, c.args);
+        EXPECT_EQ(Answer(r.v), c.answer) << c.name;
+    }
+    const Val user = CallByName("steam_get_user_steam_id");
+    ASSERT_EQ(user.v.Kind(), VALUE_INT64);
+    EXPECT_EQ(static_cast<uint64_t>(user.v.v64), SteamUser_GetSteamId());
+    const Val query = CallByName("steam_ugc_create_query_all", {0, 0, 1});
+    ASSERT_EQ(query.v.Kind(), VALUE_INT64);
+    EXPECT_GT(query.v.v64, 0);
+}
+
+TEST_F(SteamBuiltinsTest, IdsAreReadWholeStatisticsInSinglePrecisionAndTagsFromTheArraysTexts) {
+    ASSERT_TRUE(Start());
+    Step();
+    // A Steam id does not fit a double: a reader that went through one would lose its low bits.
+    const Val user = CallByName("steam_get_user_steam_id");
+    CallByName("steam_get_user_persona_name", {user});
+    const std::vector<SteamEvent> persona = OfType(Deliver(), "user_persona_name");
+    ASSERT_EQ(persona.size(), 1u);
+    EXPECT_EQ(persona[0]["steamid"], "i64:" + std::to_string(user.v.v64));
+
+    EXPECT_EQ(Answer(CallByName("steam_set_stat_float", {"ratio", 2.5}).v), "real 1");
+    EXPECT_EQ(RealByName("steam_get_stat_float", {"ratio"}), 2.5);
+    EXPECT_EQ(Answer(CallByName("steam_set_stat_float", {"third", 1.0 / 3}).v), "real 1");
+    EXPECT_EQ(RealByName("steam_get_stat_float", {"third"}), static_cast<double>(1.0f / 3)) << "kept as a float";
+
+    CallByName("steam_ugc_create_item", {480, 0});
+    Step();
+    const std::vector<SteamEvent> created = OfType(Deliver(), "ugc_create_item");
+    ASSERT_EQ(created.size(), 1u);
+    const Val item(ScriptValue_Int64(static_cast<int64_t>(std::stoull(created[0]["published_file_id"].substr(4)))));
+    const Val update = CallByName("steam_ugc_start_item_update", {480, item});
+    ASSERT_EQ(update.v.Kind(), VALUE_INT64);
+    Val tags;
+    const Val elements[] = {Val(7), Val("red"), Val("blue")};
+    for (int32_t i = 0; i < 3; ++i) ScriptArray_SetElement(tags.get(), elements[i].p(), i);
+    EXPECT_EQ(Answer(CallByName("steam_ugc_set_item_tags", {update, tags}).v), "real 1");
+    CallByName("steam_ugc_submit_item_update", {update, "tags"});
+    Step(6);
+    CallByName("steam_ugc_request_item_details", {item, 0});
+    Step();
+    const std::vector<SteamEvent> details = OfType(Deliver(), "ugc_item_details");
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0]["tags"], "red,blue") << "the number is passed over";
 }
 
 }  // namespace
