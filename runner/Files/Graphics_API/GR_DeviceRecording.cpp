@@ -471,7 +471,10 @@ void GRDeviceRecording::SetProgramUniformF(int32_t location, int32_t columns, in
 void GRDeviceRecording::SetProgramUniformI(int32_t location, int32_t columns, int32_t count, const int32_t* values) {
     std::string line = "SetProgramUniformI " + std::to_string(program) + " " + std::to_string(location) + " " +
                        std::to_string(columns) + "x" + std::to_string(count);
-    for (int32_t i = 0; i < columns * count; ++i) line += " " + std::to_string(values[i]);
+    for (int32_t i = 0; i < columns * count; ++i) {
+        line += ' ';
+        line += std::to_string(values[i]);
+    }
     if (recordStates) journal.push_back(line);  // may be longer than a Note line
 }
 
