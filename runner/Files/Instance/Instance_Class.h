@@ -42,6 +42,8 @@ public:
     void ChangeObject(int32_t objectIndex);
     void CommitObjectChange();
     void CopyFrom(const CInstance* source, bool addToList);
+    // Destroyed: the instance waits in every list, skipped, until its room frees it.
+    void MarkDestroyed();
 
     // --- physics ---
     void CreatePhysicsFixture(CRoom* room);
@@ -61,6 +63,11 @@ public:
     void ComputeDirectionSpeed();
     void AddMotion(float dir, float spd);
     void ApplyFrictionGravity();
+    // Whether the movement phase has anything to do for it: a speed, friction,
+    // gravity or a path. One at rest is left alone.
+    bool InMotion() const {
+        return hspeed != 0.0f || vspeed != 0.0f || friction != 0.0f || gravity != 0.0f || path_index >= 0;
+    }
     int32_t GetAlarm(int32_t i) const;
     void SetAlarm(int32_t i, int32_t value);
     void SetPathPosition(float p);
@@ -170,6 +177,12 @@ private:
     void DisposeSkeleton();
     void TakeObjectFields(const CObject* object);
 };
+
+// Set whenever an instance is marked destroyed (MarkDestroyed, a copy or a
+// loaded record of a marked one, a marked one activated again); cleared when
+// the current room has freed its marked instances. While it is clear, the
+// step has nothing to free.
+extern bool g_InstanceDestroyedWaiting;
 
 // The bounding box from the collision sprite, position, scale and angle (clears bbox dirty).
 void Compute_BoundingBox(CInstance* instance);
