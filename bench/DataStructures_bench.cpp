@@ -1,5 +1,6 @@
 // Data structures against the standard containers holding the same values:
-// ds_map insert and find (real and text keys) beside std::unordered_map,
+// ds_map insert and find (real and text keys, and 200,000 sparse keys set and
+// found in a shuffled order) beside std::unordered_map,
 // ds_list add and get beside std::vector, ds_list sort (reals reversed and
 // shuffled, texts shuffled) beside std::stable_sort; and the id tables' create/destroy
 // cost with a large map alive (it must not grow with what else is alive).
@@ -82,6 +83,43 @@ void BM_StdMap_FindReal(benchmark::State& state) {
     for (auto _ : state) {
         double sum = 0;
         for (const ScriptValue& key : keys) sum += map.find(key.real)->second;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// range(0) sparse integer keys (as script numbers: reals), set into a new map
+// and then found again in a shuffled order fixed by a seed, as a script that
+// keys a map by ids does: past the caches, each lookup's misses show.
+struct SparseKeys {
+    std::vector<ScriptValue> set, found;
+    explicit SparseKeys(int64_t n) {
+        for (int64_t i = 0; i < n; ++i) set.push_back(ScriptValue_Real(static_cast<double>(i * 7919 + 13)));
+        found = set;
+        std::shuffle(found.begin(), found.end(), std::mt19937(2024));
+    }
+};
+
+void BM_DsMap_SetFindSparse(benchmark::State& state) {
+    const SparseKeys keys(state.range(0));
+    for (auto _ : state) {
+        const int32_t id = DsTable_New(&g_DsMaps);
+        for (const ScriptValue& key : keys.set) DsMap_Get(id)->Set(&key, &key, nullptr);
+        double sum = 0;
+        for (const ScriptValue& key : keys.found) sum += DsMap_Get(id)->Find(&key)->value.real;
+        benchmark::DoNotOptimize(sum);
+        DsTable_Destroy(&g_DsMaps, id);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_StdMap_SetFindSparse(benchmark::State& state) {
+    const SparseKeys keys(state.range(0));
+    for (auto _ : state) {
+        std::unordered_map<double, double> map;
+        for (const ScriptValue& key : keys.set) map[key.real] = key.real;
+        double sum = 0;
+        for (const ScriptValue& key : keys.found) sum += map.find(key.real)->second;
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -322,6 +360,8 @@ BENCHMARK(BM_DsMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_StdMap_InsertReal)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_DsMap_FindReal)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_StdMap_FindReal)->Arg(100)->Arg(4096)->Arg(50000);
+BENCHMARK(BM_DsMap_SetFindSparse)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdMap_SetFindSparse)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DsMap_InsertText)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_StdMap_InsertText)->Arg(100)->Arg(4096)->Arg(50000);
 BENCHMARK(BM_DsMap_FindText)->Arg(100)->Arg(4096)->Arg(50000);

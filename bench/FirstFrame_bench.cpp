@@ -14,7 +14,11 @@
 // and system, every thread's). Each program's median and lowest of both are
 // printed, and each median's ratio to the first program's.
 //
-// bench_first_frame <repetitions> <name>=<command line> [<name>=<command line> ...]
+// With --pixel X,Y the first frame is there when that one pixel of the window
+// is lit instead: a picture's own first pixel, for programs that draw one
+// picture at the same place on black.
+//
+// bench_first_frame [--pixel X,Y] <repetitions> <name>=<command line> [<name>=<command line> ...]
 // (each command line split at spaces). Needs a display.
 
 #include <X11/Xlib.h>
@@ -131,9 +135,22 @@ private:
     XShmSegmentInfo m_Segment{};
 };
 
-bool Drawn(Display* display, SharedImage* shared, Window window) {
+// The pixel a first frame is waited for; negative: any pixel.
+struct Probe {
+    int x = -1, y = -1;
+};
+
+bool Drawn(Display* display, SharedImage* shared, Window window, const Probe& probe) {
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0) return false;
+    if (probe.x >= 0) {
+        if (probe.x >= attributes.width || probe.y >= attributes.height) return false;
+        XImage* pixel = XGetImage(display, window, probe.x, probe.y, 1, 1, AllPlanes, ZPixmap);
+        if (pixel == nullptr) return false;
+        const bool lit = (XGetPixel(pixel, 0, 0) & 0xFFFFFFul) != 0;
+        XDestroyImage(pixel);
+        return lit;
+    }
     const int lit = shared->Drawn(window, attributes);
     if (lit >= 0) return lit == 1;
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
@@ -150,7 +167,8 @@ struct StartCost {
 };
 
 // From the start to the first frame.
-StartCost FirstFrame(Display* display, SharedImage* shared, const std::vector<std::string>& command) {
+StartCost FirstFrame(Display* display, SharedImage* shared, const Probe& probe,
+                     const std::vector<std::string>& command) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ChildProcess_Start(command, [] {});
     double ms = -1.0;
@@ -159,7 +177,7 @@ StartCost FirstFrame(Display* display, SharedImage* shared, const std::vector<st
         const double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         if (elapsed > kGiveUpMs || waitpid(pid, nullptr, WNOHANG) == pid) break;
         if (window == 0) window = XWindowLookup_Find(display, pid);
-        if (window != 0 && Drawn(display, shared, window)) {
+        if (window != 0 && Drawn(display, shared, window, probe)) {
             ms = elapsed;
             break;
         }
@@ -181,8 +199,17 @@ std::vector<std::string> Words(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    Probe probe;
+    if (argc > 2 && std::string(argv[1]) == "--pixel") {
+        if (std::sscanf(argv[2], "%d,%d", &probe.x, &probe.y) != 2 || probe.x < 0 || probe.y < 0) {
+            std::fprintf(stderr, "bench_first_frame: --pixel takes X,Y (not negative)\n");
+            return 2;
+        }
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_first_frame <repetitions> <name>=<command> ...\n");
+        std::fprintf(stderr, "usage: bench_first_frame [--pixel X,Y] <repetitions> <name>=<command> ...\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -206,7 +233,7 @@ int main(int argc, char** argv) {
         SharedImage shared(display);  // let go before the display closes
         for (int r = 0; r < repetitions; ++r)
             for (size_t c = 0; c < commands.size(); ++c) {
-                const StartCost cost = FirstFrame(display, &shared, commands[c]);
+                const StartCost cost = FirstFrame(display, &shared, probe, commands[c]);
                 if (cost.wallMs < 0) {
                     std::printf("%s: no frame within %.0f ms\n", names[c].c_str(), kGiveUpMs);
                     status = 1;

@@ -4,12 +4,14 @@
 # BENCH_REPETITIONS repetitions each (default and least 5; interleaved, so a
 # burst of load on a shared machine hits both sides of a pair); then prints
 # one table of medians with the ratio of each runner figure to its baseline
-# (std containers, zlib, malloc, Lua 5.4 for the interpreter; the
+# (std containers, zlib, malloc, Lua 5.4 for the interpreter and for frames
+# of many instances; the
 # creation-order destroy for the shuffled one; the HTTP poll with no request
 # for the poll with eight running), the sprites per frame beside LÖVE for each
 # filter (median, spread and ratio), the physics world's step beside LÖVE's
 # physics on the same scenes, the start to the first drawn frame beside
-# LÖVE's hello world (wall and CPU time), an empty game's headless start
+# LÖVE's hello world (wall and CPU time) and a one-sprite game's beside LÖVE
+# drawing the same picture, an empty game's headless start
 # beside Lua's, and the CPU time a frame of sprites and particles at fixed
 # counts beside LÖVE's.
 # Noise on a shared machine moves both sides of a ratio alike, so compare
@@ -52,6 +54,14 @@ home="$(mktemp -d)"
 with_display env XDG_DATA_HOME="$home" ALSOFT_DRIVERS=null taskset -c "$cores" \
   "$root/build-bench/bin/bench_first_frame" "$repetitions" \
   "love=love $root/bench/love_hello" "tessarin=$root/build-bench/bin/tessarin" || status=1
+rm -rf "$home"
+# Like for like: a one-room game drawing one sprite beside LÖVE drawing the same
+# picture, both on black, each timed to the picture's own first pixel (its centre).
+home="$(mktemp -d)"
+with_display env XDG_DATA_HOME="$home" ALSOFT_DRIVERS=null taskset -c "$cores" \
+  "$root/build-bench/bin/bench_first_frame" --pixel 400,300 "$repetitions" \
+  "love=love $root/bench/love_sprite" "runner=$root/build-bench/bin/runner -game $root/build-bench/bench/sprite_game/data.win" ||
+  status=1
 rm -rf "$home"
 
 # An empty bytecode game started headless beside Lua 5.4 running nothing, in turn.

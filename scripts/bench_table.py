@@ -2,7 +2,9 @@
 """Prints the medians of Google Benchmark JSON files as one table, each runner
 figure beside its baseline with the ratio (runner time / baseline time; below
 1 the runner is faster). Times are CPU times: on a shared machine the wall
-time of a pinned benchmark also counts whatever else ran on its cores."""
+time of a pinned benchmark also counts whatever else ran on its cores. A
+benchmark that times itself (manual time: frames run in a child process) has
+only its own time."""
 import json
 import sys
 
@@ -34,6 +36,9 @@ PAIRS = [
     ("BM_Network_PollIdleConnections", "BM_Network_PollEmpty"),
     ("BM_Skeleton_PoseAndDraw", "BM_Skeleton_PlainChains"),
     ("BM_StepBallsProfiled", "BM_StepBalls"),
+    ("BM_Frame_EmptyStep", "BM_Lua_EmptyMethod"),
+    ("BM_Frame_StepAddOne", "BM_Lua_AddOne"),
+    ("BM_DsMap_SetFindSparse", "BM_StdMap_SetFindSparse"),
 ]
 UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -52,10 +57,11 @@ def main(paths):
             if b.get("aggregate_name") != "median":
                 continue
             name = b["run_name"]
-            medians[name] = b["cpu_time"] * UNITS[b.get("time_unit", "ns")]
+            timed = "real_time" if name.endswith("/manual_time") else "cpu_time"
+            medians[name] = b[timed] * UNITS[b.get("time_unit", "ns")]
             extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs",
                                                         "ratio_1000_to_250", "ratio_50000_to_1000", "moves", "move_median_ms", "move_worst_ms",
-                                                        "step_worst_ms", "choice_worst_ms")}
+                                                        "step_worst_ms", "choice_worst_ms", "per_instance")}
             if extra:
                 counters[name] = extra
     shown = set()

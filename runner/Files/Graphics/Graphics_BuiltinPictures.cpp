@@ -13,9 +13,10 @@ namespace {
 constexpr int32_t kParticleSlots = kBuiltinParticleShapes + 1;
 
 const uint8_t* s_table = nullptr;
-std::vector<uint8_t> s_own;  // the runner's own table, once drawn
+std::vector<uint8_t> s_own[kBuiltinPictureCount];  // the runner's own pictures, each once drawn
 std::vector<uint8_t> s_scratch;  // a picture's bytes while its texture is made
 int32_t s_particleSlots[kParticleSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+bool s_particleDrawn[kParticleSlots] = {};  // the slot's texture holds its picture
 
 uint32_t ReadU32(const uint8_t* at) {
     uint32_t v = 0;
@@ -77,76 +78,81 @@ double Shape(int32_t shape, double x, double y) {
     }
 }
 
-// One "RAW " image (kind 0: bytes R, G, B, A) from a colour function.
+// A picture's pixels, row by row, from a colour function giving 0xAABBGGRR.
 template <typename Pixel>
-std::vector<uint8_t> RawImage(int32_t width, int32_t height, Pixel pixel) {
+std::vector<uint32_t> Pixels(int32_t width, int32_t height, Pixel pixel) {
+    std::vector<uint32_t> out;
+    out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) out.push_back(pixel(x, y));
+    return out;
+}
+
+// One "RAW " image (kind 0: bytes R, G, B, A) of those pixels.
+std::vector<uint8_t> RawImage(int32_t width, int32_t height, const std::vector<uint32_t>& pixels) {
     std::vector<uint8_t> out;
-    out.reserve(16 + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    out.reserve(16 + pixels.size() * 4);
     PutU32(&out, kRawTag);
     PutU32(&out, static_cast<uint32_t>(width));
     PutU32(&out, static_cast<uint32_t>(height));
     PutU32(&out, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t rgba = pixel(x, y);  // 0xAABBGGRR: bytes R, G, B, A
-            PutU32(&out, rgba);
-        }
+    for (const uint32_t rgba : pixels) PutU32(&out, rgba);  // 0xAABBGGRR: bytes R, G, B, A
     return out;
 }
 
-std::vector<uint8_t> ShapePicture(int32_t shape) {
-    return RawImage(kBuiltinPictureSize, kBuiltinPictureSize, [shape](int32_t x, int32_t y) {
+// White with the shape's coverage as alpha: the same word in either channel order.
+std::vector<uint32_t> ShapePixels(int32_t shape) {
+    return Pixels(kBuiltinPictureSize, kBuiltinPictureSize, [shape](int32_t x, int32_t y) {
         const double half = kBuiltinPictureSize / 2.0;
         const double c = Shape(shape, (x + 0.5 - half) / half, (y + 0.5 - half) / half);
         return static_cast<uint32_t>(std::lround(c * 255.0)) << 24 | 0xFFFFFFu;
     });
 }
 
-void BuildOwnTable() {
-    std::vector<std::vector<uint8_t>> pictures;
-    pictures.push_back(ShapePicture(1));  // picture 0: a plain disc
-    for (int32_t shape = 0; shape < kBuiltinParticleShapes; ++shape) pictures.push_back(ShapePicture(shape));
-    // The overlay's picture: its bitmap font.
-    pictures.push_back(RawImage(kOverlayFontWidth, kOverlayFontHeight, DebugOverlay_FontPixel));
+// Picture n of the runner's own: 0 a plain disc, then the particle shapes in
+// shape order, the overlay's bitmap font, the splash.
+std::vector<uint8_t> DrawOwnPicture(int32_t n) {
+    if (n == 0) return RawImage(kBuiltinPictureSize, kBuiltinPictureSize, ShapePixels(1));
+    if (n < kBuiltinParticleFirst + kBuiltinParticleShapes)
+        return RawImage(kBuiltinPictureSize, kBuiltinPictureSize, ShapePixels(n - kBuiltinParticleFirst));
+    if (n == kBuiltinOverlayPicture)
+        return RawImage(kOverlayFontWidth, kOverlayFontHeight,
+                        Pixels(kOverlayFontWidth, kOverlayFontHeight, DebugOverlay_FontPixel));
     // The splash: a dark field with a warm disc in the middle.
-    pictures.push_back(RawImage(256, 128, [](int32_t x, int32_t y) {
+    const std::vector<uint32_t> splash = Pixels(256, 128, [](int32_t x, int32_t y) {
         const double c = Shape(7, (x - 127.5) / 64.0, (y - 63.5) / 64.0);
         const uint32_t r = static_cast<uint32_t>(32 + 223 * c), g = static_cast<uint32_t>(32 + 140 * c);
         return 0xFF000000u | static_cast<uint32_t>(48) << 16 | g << 8 | r;
-    }));
-    s_own.clear();
-    size_t bytes = 4 + pictures.size() * 8;
-    for (const auto& p : pictures) bytes += p.size();
-    s_own.reserve(bytes);
-    PutU32(&s_own, static_cast<uint32_t>(pictures.size()));
-    uint32_t offset = 4 + static_cast<uint32_t>(pictures.size()) * 8;
-    for (const auto& p : pictures) {
-        PutU32(&s_own, static_cast<uint32_t>(p.size()));
-        PutU32(&s_own, offset);
-        offset += static_cast<uint32_t>(p.size());
-    }
-    for (const auto& p : pictures) s_own.insert(s_own.end(), p.begin(), p.end());
+    });
+    return RawImage(256, 128, splash);
 }
 
 // Picture n's bytes, copied: texture creation converts "RAW " data in place,
 // and the table must stay as it is for the next load.
 bool CopyPicture(int32_t n, std::vector<uint8_t>* out) {
-    const uint8_t* table = s_table != nullptr ? s_table : GR_BuiltinPictures_Own();
-    if (n < 0 || static_cast<uint32_t>(n) >= ReadU32(table)) return false;
-    const uint8_t* pair = table + 4 + static_cast<size_t>(n) * 8;
+    if (s_table == nullptr) {
+        if (n < 0 || n >= kBuiltinPictureCount) return false;
+        if (s_own[n].empty()) s_own[n] = DrawOwnPicture(n);
+        *out = s_own[n];
+        return true;
+    }
+    if (n < 0 || static_cast<uint32_t>(n) >= ReadU32(s_table)) return false;
+    const uint8_t* pair = s_table + 4 + static_cast<size_t>(n) * 8;
     const uint32_t size = ReadU32(pair), offset = ReadU32(pair + 4);
-    out->assign(table + offset, table + offset + size);
+    out->assign(s_table + offset, s_table + offset + size);
     return true;
+}
+
+// The pixels of particle slot i of the runner's own: its shape's, or (the last) all white.
+std::vector<uint32_t> ParticlePixels(int32_t i) {
+    if (i == kBuiltinParticleShapes)
+        return std::vector<uint32_t>(static_cast<size_t>(kBuiltinPictureSize) * kBuiltinPictureSize, 0xFFFFFFFFu);
+    return ShapePixels(i);
 }
 
 }  // namespace
 
 void GR_BuiltinPictures_Register(const uint8_t* table) { s_table = table; }
-
-const uint8_t* GR_BuiltinPictures_Own() {
-    if (s_own.empty()) BuildOwnTable();
-    return s_own.data();
-}
 
 GRTexture* GRTexture_LoadEmbeddedPage(int32_t n) {
     if (!CopyPicture(n, &s_scratch)) return nullptr;
@@ -155,16 +161,26 @@ GRTexture* GRTexture_LoadEmbeddedPage(int32_t n) {
 
 void GR_BuiltinPictures_CreateParticleTextures() {
     GR_BuiltinPictures_FreeParticleTextures();
-    for (int32_t i = 0; i < kBuiltinParticleShapes; ++i)
-        if (CopyPicture(kBuiltinParticleFirst + i, &s_scratch))
+    for (int32_t i = 0; i < kParticleSlots; ++i) {
+        // A registered table's pictures go in as they are, at once.
+        const bool registered = s_table != nullptr && i < kBuiltinParticleShapes;
+        if (registered && CopyPicture(kBuiltinParticleFirst + i, &s_scratch))
             s_particleSlots[i] = GR_Texture_CreateFromImageCopy(s_scratch.data(), s_scratch.size());
-    std::vector<uint32_t> white(kBuiltinPictureSize * kBuiltinPictureSize, 0xFFFFFFFFu);
-    s_particleSlots[kBuiltinParticleShapes] = GR_Texture_CreateFromPixels(
-        kBuiltinPictureSize, kBuiltinPictureSize, reinterpret_cast<uint8_t*>(white.data()), white.size() * 4);
+        else if (!registered)
+            s_particleSlots[i] = GR_Texture_CreateBlank(kBuiltinPictureSize, kBuiltinPictureSize, false);
+        s_particleDrawn[i] = registered;
+    }
 }
 
 int32_t GR_BuiltinPictures_ParticleSlot(int32_t index) {
-    return index >= 0 && index < kParticleSlots ? s_particleSlots[index] : -1;
+    if (index < 0 || index >= kParticleSlots) return -1;
+    const int32_t slot = s_particleSlots[index];
+    if (slot >= 0 && !s_particleDrawn[index]) {
+        s_particleDrawn[index] = true;
+        const std::vector<uint32_t> pixels = ParticlePixels(index);
+        GRTexture_Upload(GR_Texture_GetObject(slot), kBuiltinPictureSize, kBuiltinPictureSize, pixels.data());
+    }
+    return slot;
 }
 
 void GR_BuiltinPictures_FreeParticleTextures() {

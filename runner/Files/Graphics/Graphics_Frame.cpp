@@ -19,6 +19,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Option/Option.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Sprite/Sprite_Class.h"
@@ -45,7 +46,8 @@ bool InstanceDrawable(const CInstance* instance) {
 }
 
 bool HasDrawEvent(const CInstance* instance, int32_t subtype) {
-    return instance->m_pObject != nullptr && instance->m_pObject->HasEvent(EVENT_DRAW, subtype);
+    return ObjectLists_DrawEventHandled(subtype) && instance->m_pObject != nullptr &&
+           instance->m_pObject->HasEvent(EVENT_DRAW, subtype);
 }
 
 // The clear of the window outside the room: the game options' window colour.
@@ -206,6 +208,20 @@ bool GR_PerformPreDrawEvent(CRoom* room, int32_t subtype, bool clearFirst) {
 
 void GR_PerformDrawEvent(CRoom* room, int32_t subtype) { GR_PerformPreDrawEvent(room, subtype, false); }
 
+namespace {
+
+// The frame's draw events: a walk over the room for an event no object has
+// would perform nothing and only mark the visible area changed.
+bool PerformPreDrawEventIfHandled(CRoom* room, int32_t subtype, bool clearFirst) {
+    if (ObjectLists_DrawEventHandled(subtype)) return GR_PerformPreDrawEvent(room, subtype, clearFirst);
+    GR_InvalidateVisibleArea();
+    return false;
+}
+
+void PerformDrawEventIfHandled(CRoom* room, int32_t subtype) { PerformPreDrawEventIfHandled(room, subtype, false); }
+
+}  // namespace
+
 void DrawTheRoom(CRoom* room) {
     GR_InvalidateVisibleArea();
     GR_UpdateVisibleArea();
@@ -216,7 +232,7 @@ void DrawTheRoom(CRoom* room) {
         flags |= kGRClearDepth | kGRClearStencil;
         GR_D3D_Clear(static_cast<uint32_t>(room->m_BackgroundColour) | 0xFF000000u, 1.0f, 0, flags);
     }
-    GR_PerformDrawEvent(room, kDrawEventBegin);
+    PerformDrawEventIfHandled(room, kDrawEventBegin);
     GR_UpdateVisibleArea();
     GR_SetDrawDepth(kBackgroundDepth);
     DrawBackgrounds(room, false);
@@ -225,7 +241,7 @@ void DrawTheRoom(CRoom* room) {
     GR_SetDrawDepth(kForegroundDepth);
     DrawBackgrounds(room, true);
     GR_SetDrawDepth(kDrawEndDepth);
-    GR_PerformDrawEvent(room, kDrawEventEnd);
+    PerformDrawEventIfHandled(room, kDrawEventEnd);
 }
 
 namespace {
@@ -292,7 +308,9 @@ void DrawRoom() {
     if (room == nullptr) return;
 
     const bool clearFirst = room->m_ClearDisplayBuffer != 0 && g_GRFrame.appSurfaceInUse;
-    const bool clearLater = clearFirst && !GR_PerformPreDrawEvent(room, kDrawEventPre, clearFirst);
+    // Pre-draw runs whether or not it clears first.
+    const bool clearedFirst = PerformPreDrawEventIfHandled(room, kDrawEventPre, clearFirst);
+    const bool clearLater = clearFirst && !clearedFirst;
     AppSurface_BeginViews();
 
     GR_Views_FollowAndMap(room);
@@ -316,7 +334,7 @@ void DrawRoom() {
     const float sx = g_GRFrame.sx, sy = g_GRFrame.sy;
     g_GRFrame.sx = g_GRFrame.sy = 1.0f;
     if (clearLater) ClearWithWindowColour();
-    GR_PerformDrawEvent(room, kDrawEventPost);
+    PerformDrawEventIfHandled(room, kDrawEventPost);
     g_GRFrame.sx = sx;
     g_GRFrame.sy = sy;
     if (Surface_StackDepth() != 0) {
@@ -333,9 +351,9 @@ void DrawRoom() {
     GR_SetDrawDepth(0.0f);
     g_GRFrame.guiPass = true;
     GR_GUI_Begin();
-    GR_PerformDrawEvent(room, kDrawEventGuiBegin);
-    GR_PerformDrawEvent(room, kDrawEventGui);
-    GR_PerformDrawEvent(room, kDrawEventGuiEnd);
+    PerformDrawEventIfHandled(room, kDrawEventGuiBegin);
+    PerformDrawEventIfHandled(room, kDrawEventGui);
+    PerformDrawEventIfHandled(room, kDrawEventGuiEnd);
     GR_GUI_End();
     g_GRFrame.guiPass = false;
     GraphicsFlush();

@@ -25,6 +25,28 @@ bool Modelled(int32_t width, int32_t height) {
     return width > 0 && height > 0 && width <= kModelledMaxSide && height <= kModelledMaxSide;
 }
 
+// Clears of parts of the back buffer kept waiting before they are applied,
+// so that a run clearing many viewports and never reading holds few.
+constexpr size_t kMostPendingClears = 64;
+
+// The part of a picture of width x height that a viewport covers: x0 <= x < x1, y0 <= y < y1.
+struct Span {
+    int32_t x0, y0, x1, y1;
+};
+Span Covered(const GRViewport& v, int32_t width, int32_t height) {
+    auto clamp = [](int64_t value, int32_t most) { return static_cast<int32_t>(std::clamp<int64_t>(value, 0, most)); };
+    return Span{clamp(v.x, width), clamp(v.y, height), clamp(int64_t{v.x} + v.width, width),
+                clamp(int64_t{v.y} + v.height, height)};
+}
+
+void Fill(std::vector<uint32_t>* pixels, int32_t width, int32_t height, const GRViewport& area, uint32_t colour) {
+    const Span s = Covered(area, width, height);
+    for (int32_t y = s.y0; y < s.y1; ++y) {
+        uint32_t* row = pixels->data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        std::fill(row + s.x0, row + std::max(s.x0, s.x1), colour);
+    }
+}
+
 }  // namespace
 
 void GRDeviceRecording::Note(const char* format, ...) {
@@ -60,7 +82,27 @@ void GRDeviceRecording::TakeParams(const GRPresentParams& p) {
     // Made black on first use: a run that never clears or reads the back
     // buffer (a headless start) does not pay for a screenful of zeros.
     std::vector<uint32_t>().swap(m_Colour);
+    m_PendingClears.clear();
     m_ColourModelled = Modelled(p.width, p.height);
+}
+
+void GRDeviceRecording::FillBackBuffer(const GRViewport& area, uint32_t colour) {
+    if (!m_ColourModelled) return;
+    const Span s = Covered(area, params.width, params.height);
+    if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
+    if (m_Colour.empty() && m_PendingClears.empty() && colour == 0u) return;  // not made yet: black when it is
+    // A clear of all of it hides every clear before.
+    if (s.x0 == 0 && s.y0 == 0 && s.x1 == params.width && s.y1 == params.height) m_PendingClears.clear();
+    m_PendingClears.push_back(PendingClear{area, colour});
+    if (m_PendingClears.size() >= kMostPendingClears) ApplyPendingClears();
+}
+
+void GRDeviceRecording::ApplyPendingClears() {
+    if (m_PendingClears.empty()) return;
+    std::vector<PendingClear> clears;
+    clears.swap(m_PendingClears);
+    std::vector<uint32_t>& pixels = Colour();
+    for (const PendingClear& c : clears) Fill(&pixels, params.width, params.height, c.area, c.colour);
 }
 
 std::vector<uint32_t>& GRDeviceRecording::Colour() {
@@ -113,15 +155,12 @@ void GRDeviceRecording::Clear(uint32_t flags, uint32_t colour, float z, uint32_t
     Note("Clear %u %08X %g %u", flags, colour, static_cast<double>(z), stencil);
     if ((flags & kGRClearTarget) == 0) return;
     const auto target = m_Textures.find(m_Target);
-    const bool toTexture = target != m_Textures.end();
-    if (!toTexture && m_Colour.empty() && colour == 0u) return;  // not made yet: black when it is
-    std::vector<uint32_t>& pixels = toTexture ? target->second.pixels : Colour();
-    const int32_t width = toTexture ? target->second.width : params.width;
-    const int32_t height = toTexture ? target->second.height : params.height;
-    if (pixels.empty()) return;
-    for (int32_t y = viewport.y; y < viewport.y + viewport.height && y < height; ++y)
-        for (int32_t x = viewport.x; x < viewport.x + viewport.width && x < width; ++x)
-            if (x >= 0 && y >= 0) pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + x] = colour;
+    if (target == m_Textures.end()) {
+        FillBackBuffer(viewport, colour);
+        return;
+    }
+    Texture& t = target->second;
+    if (!t.pixels.empty()) Fill(&t.pixels, t.width, t.height, viewport, colour);
 }
 
 void GRDeviceRecording::SetViewport(const GRViewport& v) {
@@ -533,9 +572,11 @@ bool GRDeviceRecording::ReadPixels(int32_t x, int32_t y, int32_t width, int32_t 
         CopyOut(*t, x, y, width, height, out, width);
         return true;
     }
-    if (Colour().empty() || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
+    if (!m_ColourModelled || x < 0 || y < 0 || width < 0 || height < 0 || x > params.width - width ||
         y > params.height - height)
         return false;
+    ApplyPendingClears();
+    Colour();
     for (int32_t row = 0; row < height; ++row)
         for (int32_t col = 0; col < width; ++col)
             out[static_cast<size_t>(row) * static_cast<size_t>(width) + col] =

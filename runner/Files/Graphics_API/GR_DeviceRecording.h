@@ -2,9 +2,11 @@
 // The recording device: draws nothing, keeps a journal of every call as one
 // line of text ("SetRenderState 7 1"), and models only what read-back needs:
 // the back buffer and, while it keeps a journal, every texture's pixels, which
-// Clear (of the bound target), texture updates and copies fill. The headless
-// run draws with it and the unit tests read its journal to see what reached
-// the device.
+// Clear (of the bound target), texture updates and copies fill. The back
+// buffer's clears wait until a read needs their pixels (a clear of all of it
+// drops those before): a run that never reads it (the headless one) fills no
+// pixels every frame. The headless run draws with it and the unit tests read
+// its journal to see what reached the device.
 
 #include <map>
 #include <set>
@@ -134,13 +136,21 @@ private:
     static void CopyOut(const Texture& t, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t* out,
                         int32_t pitch);
     void TakeParams(const GRPresentParams& p);  // and a back buffer of that size, made on first use
-    std::vector<uint32_t>& Colour();            // the back buffer (black when new)
+    std::vector<uint32_t>& Colour();            // the back buffer (black when new), its clears not applied
+    void FillBackBuffer(const GRViewport& area, uint32_t colour);
+    void ApplyPendingClears();
     void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool KeepBytes(GRHandle buffer, uint32_t offset, const void* data, uint32_t bytes);
     GRHandle m_NextHandle = 1;
     std::map<GRHandle, uint32_t> m_BufferSizes;
     std::vector<uint32_t> m_Colour;  // back buffer, params.width x params.height; made by Colour()
     bool m_ColourModelled = false;   // the size is one the back buffer is kept for
+    // Clears of the back buffer not yet applied, oldest first: nothing has read them.
+    struct PendingClear {
+        GRViewport area;
+        uint32_t colour;
+    };
+    std::vector<PendingClear> m_PendingClears;
     std::map<GRHandle, Texture> m_Textures;
     std::set<GRHandle> m_Programs;
     GRTargetRebuildWatch m_Rebuilds;

@@ -17,6 +17,13 @@ PointerHash<CInstance> s_IdHash;  // 512 buckets once made
 
 }  // namespace
 
+bool g_InstanceDestroyedWaiting = false;
+
+void CInstance::MarkDestroyed() {
+    m_Marked = true;
+    g_InstanceDestroyedWaiting = true;
+}
+
 // --- construction and destruction ---
 
 CInstance::CInstance(float newX, float newY, int32_t newId, int32_t objectIndex, bool addToList)
@@ -257,6 +264,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToList) {
     }
 
     m_Marked = source->m_Marked;
+    if (m_Marked) g_InstanceDestroyedWaiting = true;
     m_Deactivated = source->m_Deactivated;
     path_index = source->path_index;
     path_position = source->path_position;

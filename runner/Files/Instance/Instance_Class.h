@@ -42,6 +42,8 @@ public:
     void ChangeObject(int32_t objectIndex);
     void CommitObjectChange();
     void CopyFrom(const CInstance* source, bool addToList);
+    // Destroyed: the instance waits in every list, skipped, until its room frees it.
+    void MarkDestroyed();
 
     // --- physics ---
     void CreatePhysicsFixture(CRoom* room);
@@ -61,6 +63,11 @@ public:
     void ComputeDirectionSpeed();
     void AddMotion(float dir, float spd);
     void ApplyFrictionGravity();
+    // Whether the movement phase has anything to do for it: a speed, friction,
+    // gravity or a path. One at rest is left alone.
+    bool InMotion() const {
+        return hspeed != 0.0f || vspeed != 0.0f || friction != 0.0f || gravity != 0.0f || path_index >= 0;
+    }
     int32_t GetAlarm(int32_t i) const;
     void SetAlarm(int32_t i, int32_t value);
     void SetPathPosition(float p);
@@ -88,6 +95,10 @@ public:
     bool LoadState(IBuffer* buffer, bool registerInstance);
 
     // --- the record ---
+    // What the step's and the frame's walks over every instance read comes
+    // first, in the record's first two cache lines after its base: the flags,
+    // the room-list links, the object, depth, sprite and image, position,
+    // motion and path.
     bool m_BBoxDirty{};
     bool visible{};
     bool solid{};
@@ -97,15 +108,27 @@ public:
     bool m_DestroyDone{};
     bool m_Carried{};       // persistent instance brought into a new room
     bool m_CreateDone{};
-    uint64_t m_CreationSerial{};
-    int32_t id{};
-    int32_t object_index{};
+    bool timeline_running{};
+    CInstance* m_pNext{};
+    CInstance* m_pPrev{};
     CObject* m_pObject{};
-    PhysicsBody* m_pPhysicsBody{};
-    CSkeletonInstance* m_pSkeleton{};
+    float depth{};
     int32_t sprite_index{};
     float image_index{};
     float image_speed{};
+    float x{}, y{};
+    float xprevious{}, yprevious{};
+    float hspeed{}, vspeed{};
+    float friction{};
+    float gravity{};
+    int32_t path_index{};
+    float path_position{};
+    float path_positionprevious{};
+    uint64_t m_CreationSerial{};
+    int32_t id{};
+    int32_t object_index{};
+    PhysicsBody* m_pPhysicsBody{};
+    CSkeletonInstance* m_pSkeleton{};
     float image_xscale{};
     float image_yscale{};
     float image_angle{};
@@ -113,20 +136,12 @@ public:
     int32_t image_blend{};
     int32_t mask_index{};
     bool m_Precise{};
-    float x{}, y{};
     float xstart{}, ystart{};
-    float xprevious{}, yprevious{};
     float direction{};
     float speed{};
-    float friction{};
     float gravity_direction{};
-    float gravity{};
-    float hspeed{}, vspeed{};
     int32_t bbox_left{}, bbox_top{}, bbox_right{}, bbox_bottom{};
     int32_t alarm[kInstanceAlarmCount]{};
-    int32_t path_index{};
-    float path_position{};
-    float path_positionprevious{};
     float path_speed{};
     float path_scale{};
     float path_orientation{};
@@ -136,7 +151,6 @@ public:
     float m_TimelinePrevious{};
     float timeline_position{};
     float timeline_speed{};
-    bool timeline_running{};
     bool timeline_loop{};
     bool m_OutsideRoom{};
     CCode* m_pCreationCode{};
@@ -144,9 +158,6 @@ public:
     int32_t m_MouseState{};
     int32_t m_LayerId{};
     bool m_OnLayer{};
-    CInstance* m_pNext{};
-    CInstance* m_pPrev{};
-    float depth{};
     float m_SortedDepth{};
     CObject* m_pListedObject{};  // the object whose instance lists hold this instance, or null
     // The object instance lists holding this instance and its nodes there, in
@@ -170,6 +181,12 @@ private:
     void DisposeSkeleton();
     void TakeObjectFields(const CObject* object);
 };
+
+// Set whenever an instance is marked destroyed (MarkDestroyed, a copy or a
+// loaded record of a marked one, a marked one activated again); cleared when
+// the current room has freed its marked instances. While it is clear, the
+// step has nothing to free.
+extern bool g_InstanceDestroyedWaiting;
 
 // The bounding box from the collision sprite, position, scale and angle (clears bbox dirty).
 void Compute_BoundingBox(CInstance* instance);

@@ -239,6 +239,7 @@ bool CInstance::LoadState(IBuffer* buffer, bool registerInstance) {
     // Stored as it was: no sprite binding, no new skeleton state.
     for (int32_t i = 0; i < kBodyFieldCount; ++i) kBodyFields[i].set(this, staged.body[i]);
     m_BBoxDirty = true;  // recomputed from the loaded fields at first use
+    if (m_Marked) g_InstanceDestroyedWaiting = true;
 
     TakeMembers(m_pMembers, &staged.members);
 

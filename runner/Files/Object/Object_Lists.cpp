@@ -23,6 +23,9 @@ IndexList s_Lists[kObjectListTypes][kObjectListSubtypes];
 CollisionPair* s_pPairs = nullptr;
 int32_t s_PairCount = 0;
 int32_t s_PairCapacity = 0;
+// Per draw sub-number: some object has its own event; valid once built.
+bool s_DrawHandled[kObjectListSubtypes] = {};
+bool s_DrawHandledBuilt = false;
 
 void Append(IndexList* list, int32_t index) {
     if (list->count == list->capacity) {
@@ -100,10 +103,21 @@ void ObjectLists_Build() {
     ObjectLists_BuildForType(EVENT_KEYRELEASE, kHighestKey);
     ClearType(EVENT_COLLISION);
     ClearType(EVENT_DRAW);
-    for (int32_t i = 0; i < objects; ++i)
-        if (const CObject* o = ObjectHash_Find(i); o != nullptr && o->HasEvent(EVENT_DRAW, 0))
-            Append(&s_Lists[EVENT_DRAW][0], i);
+    for (bool& handled : s_DrawHandled) handled = false;
+    for (int32_t i = 0; i < objects; ++i) {
+        const CObject* o = ObjectHash_Find(i);
+        if (o == nullptr) continue;
+        if (o->HasEvent(EVENT_DRAW, 0)) Append(&s_Lists[EVENT_DRAW][0], i);
+        for (int32_t sub = 0; sub < o->m_Events[EVENT_DRAW].count && sub < kObjectListSubtypes; ++sub)
+            if (o->OwnEvent(EVENT_DRAW, sub) != nullptr) s_DrawHandled[sub] = true;
+    }
+    s_DrawHandledBuilt = true;
     ObjectLists_BuildCollisionPairs();
+}
+
+bool ObjectLists_DrawEventHandled(int32_t subtype) {
+    if (!s_DrawHandledBuilt) return true;
+    return subtype >= 0 && subtype < kObjectListSubtypes && s_DrawHandled[subtype];
 }
 
 void ObjectLists_Free() {
@@ -115,6 +129,7 @@ void ObjectLists_Free() {
     MemoryManager_Free(s_pPairs);
     s_pPairs = nullptr;
     s_PairCount = s_PairCapacity = 0;
+    s_DrawHandledBuilt = false;
 }
 
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* outCount) {

@@ -37,6 +37,14 @@ void ObjectLists_BuildCollisionPairs();
 // Frees every list and the pair list.
 void ObjectLists_Free();
 
+// Whether some object has its own draw event of that sub-number (an instance
+// runs one only when an object of its chain has it), as of the last build:
+// the frame leaves out the walks over the room for draw events no object has.
+// Events are only ever loaded with the game, so a parent change or a new
+// object keeps the answers right; before the first build (and after the
+// lists are freed) every sub-number answers true.
+bool ObjectLists_DrawEventHandled(int32_t subtype);
+
 // The objects listed for (type, sub-number): their indices and count; null and 0 outside the lists.
 const int32_t* ObjectLists_Get(int32_t type, int32_t subtype, int32_t* outCount);
 const CollisionPair* ObjectLists_GetCollisionPairs(int32_t* outCount);

@@ -66,9 +66,10 @@ void ShapeQuad(GRTexture* texture, float cx, float cy, float hx, float hy, float
 }
 
 void DrawParticles(const ParticleSystem* s) {
-    GRTexture* shapes[kParticleShapeCount];
-    for (int32_t i = 0; i < kParticleShapeCount; ++i)
-        shapes[i] = GR_Texture_GetObject(GR_BuiltinPictures_ParticleSlot(i));
+    // Each shape's texture is looked up when a particle first needs it: a
+    // shape's picture is drawn when it is first used.
+    GRTexture* shapes[kParticleShapeCount] = {};
+    bool looked[kParticleShapeCount] = {};
     bool additive = false;
     const int32_t n = s->count, first = s->oldestFirst ? 0 : n - 1, step = s->oldestFirst ? 1 : -1;
     for (int32_t i = first; i >= 0 && i < n; i += step) {
@@ -93,6 +94,10 @@ void DrawParticles(const ParticleSystem* s) {
             SpriteDraw(sprite, SpriteFrame(t, p, sprite->m_FrameCount), p.x + s->x, p.y + s->y, t->xScale * size,
                        t->yScale * size, angle, static_cast<uint32_t>(p.colour), p.alpha);
             continue;
+        }
+        if (!looked[t->shape]) {
+            shapes[t->shape] = GR_Texture_GetObject(GR_BuiltinPictures_ParticleSlot(t->shape));
+            looked[t->shape] = true;
         }
         GRTexture* texture = shapes[t->shape];
         if (texture == nullptr) continue;  // the picture could not be made: the particle is not drawn

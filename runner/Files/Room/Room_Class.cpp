@@ -308,12 +308,15 @@ void CRoom::RemoveDestroyedInstances() {
         }
         instance = next;
     }
+    // Marked deactivated instances say so again when they come back.
+    if (this == g_pRunRoom) g_InstanceDestroyedWaiting = false;
 }
 
 void CRoom::UpdateActivation() {
     for (CInstance* instance = m_Deactive.first; instance != nullptr;) {
         CInstance* next = instance->m_pNext;
         if (!instance->m_Deactivated) {
+            if (instance->m_Marked) g_InstanceDestroyedWaiting = true;
             InstanceList_Remove(&m_Deactive, instance);
             InstanceList_InsertByDepth(&m_Active, instance);
             if (instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);

@@ -51,7 +51,7 @@ CInstance* CollisionQuery(CInstance* caller, int32_t target, bool notMe, Test te
 void DestroyWithEvent(CInstance* inst) {
     inst->m_DestroyDone = true;
     Event_Perform(inst, inst, EVENT_DESTROY, 0);
-    inst->m_Marked = true;
+    inst->MarkDestroyed();
 }
 
 // The place test of the movement commands.

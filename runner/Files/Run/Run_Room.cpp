@@ -223,7 +223,7 @@ void Run_EndRoom(bool gameEnd) {
         auto* copy = new CInstance(inst->x, inst->y, inst->id, inst->object_index, false);
         copy->CopyFrom(inst, false);
         CarryAppend(copy);
-        inst->m_Marked = true;
+        inst->MarkDestroyed();
     }
     FreeDestroyed();
 

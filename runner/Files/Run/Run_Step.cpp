@@ -101,8 +101,16 @@ void ForEachRoomInstance(Fn fn) {
 
 bool RoomChangePending() { return g_RoomChangeCode != kRoomChangeNone; }
 
+// Whether some object has an event of the kind (the per-event lists hold its objects).
+bool Listed(int32_t type, int32_t subtype) {
+    int32_t count = 0;
+    ObjectLists_Get(type, subtype, &count);
+    return count > 0;
+}
+
 // The animation pre-pass; notes whether any instance runs a timeline or follows a path.
 void AnimatePrePass(bool* anyTimeline, bool* anyPath) {
+    const bool animationEndListed = Listed(EVENT_OTHER, kOtherAnimationEnd);
     ForEachRoomInstance([&](CInstance* inst) {
         inst->xprevious = inst->x;
         inst->yprevious = inst->y;
@@ -121,7 +129,7 @@ void AnimatePrePass(bool* anyTimeline, bool* anyPath) {
                 inst->image_index += static_cast<float>(frames);
                 ended = true;
             }
-            if (ended && !inst->m_Marked && !inst->m_Deactivated)
+            if (ended && animationEndListed && !inst->m_Marked && !inst->m_Deactivated)
                 Event_Perform(inst, inst, EVENT_OTHER, kOtherAnimationEnd);
         }
         if (inst->timeline_running) *anyTimeline = true;
@@ -358,7 +366,7 @@ bool HandleInstanceMovement(bool anyPath) {
     }
     const uint64_t serial = Step_TakeSerial();
     ForEachRoomInstance([&](CInstance* inst) {
-        if (inst->m_Marked || inst->m_Deactivated) return;
+        if (inst->m_Marked || inst->m_Deactivated || !inst->InMotion()) return;
         inst->ApplyFrictionGravity();
         if (inst->AdvancePath() && inst->m_CreationSerial <= serial)
             Event_Perform(inst, inst, EVENT_OTHER, kOtherEndOfPath);
@@ -486,7 +494,7 @@ void DoAStep() {
     if (g_pRunRoom == nullptr) return;
     {
         const Marker marker(kMarkerDraw, "Draw");
-        g_pRunRoom->RemoveDestroyedInstances();
+        if (g_InstanceDestroyedWaiting) g_pRunRoom->RemoveDestroyedInstances();
         if (g_DrawEnabled && g_StepServices.drawRoom != nullptr) {
             g_StepServices.drawRoom();
             UpdateActiveLists();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "Files/Buffer/Buffer_CRC32.h"
@@ -30,11 +31,13 @@ bool ExactKeyMatch(const ScriptValue* entryKey, const ScriptValue* key) {
     }
 }
 
-// A bucket node and its entry together.
+// A bucket node and its entry together, in one cache line (records start on a line).
 struct MapRecord {
     MapNode node;
     DsMapEntry entry;
 };
+constexpr size_t kRecordAlignment = 64;
+static_assert(sizeof(MapRecord) == kRecordAlignment, "a record fills one cache line");
 
 void ReleaseRecord(MapNode* node) {
     DsValue_Release(&node->value->key);
@@ -50,7 +53,7 @@ constexpr int32_t kIndexFirstBits = 4;
 
 // The home slot of a hash in an index of 2^bits slots (Fibonacci hashing: the
 // top bits of the product, so every bit of the hash counts).
-size_t IndexSlot(int32_t hash, int32_t bits) {
+size_t HomeSlot(int32_t hash, int32_t bits) {
     return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull) >>
                                (64 - bits));
 }
@@ -69,14 +72,28 @@ bool KeysEqual(const ScriptValue* a, const ScriptValue* b) {
     return ScriptValue_Equal(a, b);
 }
 
+// An index slot holds the node's address, whose low bits (always clear:
+// records start on a cache line) hold the low bits of the node's hash; 0:
+// empty. A probe reads its record only where those bits match.
+constexpr uintptr_t kTagMask = kRecordAlignment - 1;
+
+uintptr_t Tag(int32_t hash) { return static_cast<uintptr_t>(static_cast<uint32_t>(hash)) & kTagMask; }
+
+uintptr_t SlotWord(const MapNode* node) { return reinterpret_cast<uintptr_t>(node) | Tag(node->key); }
+
+MapNode* SlotNode(uintptr_t word) { return reinterpret_cast<MapNode*>(word & ~kTagMask); }
+
 }  // namespace
 
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
     if (m_index == nullptr) return nullptr;
     const size_t mask = (size_t{1} << m_indexBits) - 1;
-    for (size_t i = IndexSlot(hash, m_indexBits);; i = (i + 1) & mask) {
-        Node* node = m_index[i];
-        if (node == nullptr) return nullptr;
+    const uintptr_t tag = Tag(hash);
+    for (size_t i = HomeSlot(hash, m_indexBits);; i = (i + 1) & mask) {
+        const uintptr_t word = m_index[i];
+        if (word == 0) return nullptr;
+        if ((word & kTagMask) != tag) continue;
+        Node* node = SlotNode(word);
         if (node->key == hash && KeysEqual(&node->value->key, key)) return node;
     }
 }
@@ -84,22 +101,22 @@ CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
 void CDS_Map::IndexInsert(Node* node) {
     if (m_index == nullptr || 2 * static_cast<int64_t>(m_table.count + 1) > (int64_t{1} << m_indexBits)) IndexGrow();
     const size_t mask = (size_t{1} << m_indexBits) - 1;
-    size_t i = IndexSlot(node->key, m_indexBits);
-    while (m_index[i] != nullptr) i = (i + 1) & mask;
-    m_index[i] = node;
+    size_t i = HomeSlot(node->key, m_indexBits);
+    while (m_index[i] != 0) i = (i + 1) & mask;
+    m_index[i] = SlotWord(node);
 }
 
 void CDS_Map::IndexGrow() {
-    Node** old = m_index;
+    uintptr_t* old = m_index;
     const size_t oldSlots = old == nullptr ? 0 : size_t{1} << m_indexBits;
     m_indexBits = old == nullptr ? kIndexFirstBits : m_indexBits + 1;
     const size_t slots = size_t{1} << m_indexBits;
-    m_index = static_cast<Node**>(MEM_ALLOC(sizeof(Node*) * slots));
+    m_index = static_cast<uintptr_t*>(MEM_ALLOC(sizeof(uintptr_t) * slots));
     // Reinserting in the old slot order keeps nodes of equal hash in the order they were indexed.
     for (size_t j = 0; j < oldSlots; ++j) {
-        if (old[j] == nullptr) continue;
-        size_t i = IndexSlot(old[j]->key, m_indexBits);
-        while (m_index[i] != nullptr) i = (i + 1) & (slots - 1);
+        if (old[j] == 0) continue;
+        size_t i = HomeSlot(SlotNode(old[j])->key, m_indexBits);
+        while (m_index[i] != 0) i = (i + 1) & (slots - 1);
         m_index[i] = old[j];
     }
     MemoryManager_Free(old);
@@ -107,33 +124,38 @@ void CDS_Map::IndexGrow() {
 
 void CDS_Map::IndexErase(const Node* node) {
     const size_t mask = (size_t{1} << m_indexBits) - 1;
-    size_t hole = IndexSlot(node->key, m_indexBits);
-    while (m_index[hole] != node) hole = (hole + 1) & mask;
+    size_t hole = HomeSlot(node->key, m_indexBits);
+    while (SlotNode(m_index[hole]) != node) hole = (hole + 1) & mask;
     // Backward shift: move each later node of the run whose home lies at or
     // before the hole into it, so probes never stop early.
-    for (size_t i = (hole + 1) & mask; m_index[i] != nullptr; i = (i + 1) & mask) {
-        const size_t home = IndexSlot(m_index[i]->key, m_indexBits);
+    for (size_t i = (hole + 1) & mask; m_index[i] != 0; i = (i + 1) & mask) {
+        const size_t home = HomeSlot(SlotNode(m_index[i])->key, m_indexBits);
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_index[hole] = m_index[i];
             hole = i;
         }
     }
-    m_index[hole] = nullptr;
+    m_index[hole] = 0;
 }
 
-// A chunk's header; `capacity` records follow it in the same block.
+// A chunk's header; `capacity` records follow it in the same block, from the
+// first cache-line boundary after the header.
 struct CDS_Map::Chunk {
     Chunk* next;
     int32_t capacity;
     int32_t used;
 
-    MapRecord* Records() { return reinterpret_cast<MapRecord*>(this + 1); }
-    const MapRecord* Records() const { return reinterpret_cast<const MapRecord*>(this + 1); }
-    static size_t BytesFor(int32_t capacity) { return sizeof(Chunk) + sizeof(MapRecord) * static_cast<size_t>(capacity); }
+    MapRecord* Records() {
+        const auto after = reinterpret_cast<uintptr_t>(this + 1);
+        return reinterpret_cast<MapRecord*>((after + kRecordAlignment - 1) & ~uintptr_t{kRecordAlignment - 1});
+    }
+    const MapRecord* Records() const { return const_cast<Chunk*>(this)->Records(); }
+    static size_t BytesFor(int32_t capacity) {
+        return sizeof(Chunk) + kRecordAlignment - 1 + sizeof(MapRecord) * static_cast<size_t>(capacity);
+    }
 };
 
 CDS_Map::Node* CDS_Map::NewNode() {
-    static_assert(sizeof(Chunk) % alignof(MapRecord) == 0, "records follow the header aligned");
     MapRecord* record;
     if (m_freeNodes != nullptr) {
         record = reinterpret_cast<MapRecord*>(m_freeNodes);

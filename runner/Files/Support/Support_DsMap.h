@@ -9,9 +9,13 @@
 // ScriptValue_Equal, so the real 1 and the integer 1 are different keys.
 // Beside the buckets, which fix the iteration order, an open-addressed index
 // keyed by the whole hash grows with the map, so lookups stay constant-time
-// however many entries share the fixed buckets. The bucket array is built
-// only when something walks the map in order: until then the entries wait in
-// one chain in the order they were added, which is each bucket's order too.
+// however many entries share the fixed buckets. Each entry lies with its
+// node in one cache line, and each index slot holds bits of the node's hash
+// beside its address, so a probe passes other keys without reading their
+// entries: a lookup reads its slots and then its own entry. The bucket array
+// is built only when something walks the map in order: until then the
+// entries wait in one chain in the order they were added, which is each
+// bucket's order too.
 // Entries (bucket node and entry together) come from the map's own chunks,
 // which grow geometrically and go back to the heap when the map is emptied.
 // Values may be reals marked with kDsNestMap / kDsNestList; clearing or
@@ -95,7 +99,8 @@ private:
     // Builds the bucket array from the waiting chain (nothing when built).
     void MakeBuckets() const;
 
-    Node** m_index = nullptr;  // power-of-two slots, at most half full; null until the first entry
+    // Power-of-two slots, at most half full (node addresses with hash bits); null until the first entry.
+    uintptr_t* m_index = nullptr;
     int32_t m_indexBits = 0;
     Chunk* m_chunks = nullptr;  // newest first
     Node* m_freeNodes = nullptr;  // deleted entries' nodes (value null), chained through next

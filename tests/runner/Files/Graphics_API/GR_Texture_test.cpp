@@ -177,6 +177,36 @@ TEST_F(TextureRecordingTest, BuiltinPicturesAreOurOwnAndBecomeParticleSlots) {
     EXPECT_EQ(GR_BuiltinPictures_ParticleSlot(0), -1);
 }
 
+// The particle slots are made at once, but each picture is drawn into its
+// texture only when its slot is first asked for, and then once: the same
+// pixels as the shape's picture of the table (the last slot all white).
+TEST_F(TextureRecordingTest, ParticlePicturesAreDrawnWhenTheirSlotIsFirstAskedFor) {
+    GR_BuiltinPictures_Register(nullptr);
+    GR_BuiltinPictures_CreateParticleTextures();
+    EXPECT_EQ(device->Lines("CreateTexture").size(), static_cast<size_t>(kBuiltinParticleShapes + 1));
+    EXPECT_TRUE(device->Lines("UpdateTexture").empty()) << "no picture drawn yet";
+    auto pixelsOf = [this](GRTexture* texture) {
+        std::vector<uint32_t> pixels(kBuiltinPictureSize * kBuiltinPictureSize);
+        EXPECT_TRUE(device->ReadTexture(texture->device, 0, 0, kBuiltinPictureSize, kBuiltinPictureSize,
+                                        pixels.data(), kBuiltinPictureSize));
+        return pixels;
+    };
+    for (const int32_t shape : {0, 4, 10, kBuiltinParticleShapes - 1}) {
+        device->ClearJournal();
+        const int32_t slot = GR_BuiltinPictures_ParticleSlot(shape);
+        EXPECT_EQ(device->Lines("UpdateTexture").size(), 1u) << shape;
+        EXPECT_EQ(GR_BuiltinPictures_ParticleSlot(shape), slot) << shape;
+        EXPECT_EQ(device->Lines("UpdateTexture").size(), 1u) << shape << ": drawn once";
+        GRTexture* table = GRTexture_LoadEmbeddedPage(kBuiltinParticleFirst + shape);
+        ASSERT_NE(table, nullptr) << shape;
+        EXPECT_EQ(pixelsOf(GR_Texture_GetObject(slot)), pixelsOf(table)) << shape;
+        GRTexture_Free(table);
+    }
+    const std::vector<uint32_t> white(kBuiltinPictureSize * kBuiltinPictureSize, 0xFFFFFFFFu);
+    EXPECT_EQ(pixelsOf(GR_Texture_GetObject(GR_BuiltinPictures_ParticleSlot(kBuiltinParticleShapes))), white);
+    GR_Texture_FreeAll();
+}
+
 }  // namespace
 
 namespace {

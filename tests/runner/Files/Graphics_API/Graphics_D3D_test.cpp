@@ -250,6 +250,60 @@ TEST_F(DeviceLifeTest, AResetInAFrameClearsAllOfTheNewBackBuffer) {
     End_Frame(false);
 }
 
+// The back buffer's clears wait until a read needs them: read back, they
+// give what clearing at once would have, in their order, also past the
+// number of clears kept waiting, and a clear of all of it hides those before.
+TEST(RecordingDeviceClears, AReadSeesEveryClearInItsOrder) {
+    constexpr uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+    const GRViewport all{0, 0, 8, 4}, left{0, 0, 3, 4}, overhang{6, 2, 10, 10};
+    struct Clear {
+        GRViewport area;
+        uint32_t colour;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Clear> clears;
+        std::vector<uint32_t> row0, row3;  // the top and bottom rows read back
+    };
+    const uint32_t r = kRed, b = kBlue, g = kGreen, k = 0;
+    auto open = [](GRDeviceRecording* device) {
+        GRPresentParams params;
+        params.width = 8;
+        params.height = 4;
+        return device->Create(params);
+    };
+    const Case cases[] = {
+        {"nothing: black", {}, {k, k, k, k, k, k, k, k}, {k, k, k, k, k, k, k, k}},
+        {"a part over all", {{all, r}, {left, b}}, {b, b, b, r, r, r, r, r}, {b, b, b, r, r, r, r, r}},
+        {"all over a part", {{left, b}, {all, r}}, {r, r, r, r, r, r, r, r}, {r, r, r, r, r, r, r, r}},
+        {"cut at the edge", {{overhang, g}}, {k, k, k, k, k, k, k, k}, {k, k, k, k, k, k, g, g}},
+        {"black over a part", {{left, b}, {left, k}}, {k, k, k, k, k, k, k, k}, {k, k, k, k, k, k, k, k}},
+    };
+    for (const Case& c : cases) {
+        GRDeviceRecording device;
+        ASSERT_TRUE(open(&device));
+        for (const Clear& clear : c.clears) {
+            device.SetViewport(clear.area);
+            device.Clear(kGRClearTarget, clear.colour, 1.0f, 0);
+        }
+        std::vector<uint32_t> row(8);
+        ASSERT_TRUE(device.ReadPixels(0, 0, 8, 1, row.data())) << c.what;
+        EXPECT_EQ(row, c.row0) << c.what;
+        ASSERT_TRUE(device.ReadPixels(0, 3, 8, 1, row.data())) << c.what;
+        EXPECT_EQ(row, c.row3) << c.what;
+    }
+    // Many clears of parts, more than wait at once: the last of each pixel shows.
+    GRDeviceRecording device;
+    ASSERT_TRUE(open(&device));
+    for (int32_t i = 0; i < 1000; ++i) {
+        device.SetViewport(GRViewport{i % 8, 0, 1, 4});
+        device.Clear(kGRClearTarget, 0xFF000000u | static_cast<uint32_t>(i), 1.0f, 0);
+    }
+    std::vector<uint32_t> row(8);
+    ASSERT_TRUE(device.ReadPixels(0, 2, 8, 1, row.data()));
+    for (int32_t x = 0; x < 8; ++x) EXPECT_EQ(row[x], 0xFF000000u | static_cast<uint32_t>(992 + x)) << x;
+}
+
 TEST_F(DeviceLifeTest, ClearsOutsideTheSceneAndWithoutFlagsDoNothing) {
     ASSERT_TRUE(Init());
     Device().ClearJournal();

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "../Object/WorldFixture.h"
+#include "Files/Graphics/Graphics_AppSurface.h"
 #include "Files/Graphics/Graphics_Frame.h"
+#include "Files/Graphics/Graphics_Texture.h"
 #include "Files/Graphics/Graphics_Views.h"
 #include "Files/Room/Room_Class.h"
 #include "RecordingDeviceFixture.h"
@@ -105,6 +107,41 @@ TEST_F(FrameTest, DrawEventsGoToVisibleLivingInstancesFromTheHighestDepth) {
     CodeRuns().clear();
     GR_DrawDepthMerged(room_);
     EXPECT_EQ(RunsOf(kDrawCode), (std::vector<int32_t>{far->id, near->id}));
+}
+
+// The frame runs each draw event some object has, in its place, on the
+// instances whose object or an ancestor has it, whether the per-event lists
+// were built (the frame then leaves out the events no object has) or not.
+TEST_F(FrameTest, TheFrameRunsEveryDrawEventSomeObjectHasInItsPlace) {
+    const int32_t order[] = {kDrawEventPre, kDrawEventBegin, kDrawEventDraw,     kDrawEventEnd,
+                             kDrawEventPost, kDrawEventGuiBegin, kDrawEventGui, kDrawEventGuiEnd};
+    std::vector<int32_t> codes;
+    for (int32_t k = 0; k < 8; ++k) codes.push_back(1 + k);
+    for (int32_t k = 0; k < 8; ++k) {
+        if (order[k] == kDrawEventGui) {
+            // Only the parent has it: its child's instance runs it.
+            CObject* parent = AddObject(-1, {{EVENT_DRAW, order[k], codes[k]}});
+            CObject* child = AddObject(parent->m_Index);
+            room_->AddInstance(0, 0, child->m_Index)->visible = true;
+        } else {
+            Add(static_cast<float>(k), {{EVENT_DRAW, order[k], codes[k]}});
+        }
+    }
+    Add(-5);  // no events: nothing runs for it
+    RecordingDevice_Open();
+    AppSurface_ResetState();
+    for (const bool built : {true, false}) {
+        if (built) ObjectLists_Build();
+        else ObjectLists_Free();
+        CodeRuns().clear();
+        DrawRoom();
+        std::vector<int32_t> ran;
+        for (const CodeRun& r : CodeRuns()) ran.push_back(r.code);
+        EXPECT_EQ(ran, codes) << (built ? "lists built" : "no lists");
+    }
+    GR_Texture_FreeAll();  // the application surface the frame made
+    AppSurface_ResetState();
+    RecordingDevice_Close();
 }
 
 TEST_F(FrameTest, PreDrawClearsOnlyBeforeTheFirstHandler) {

@@ -232,6 +232,21 @@ TEST_F(GameStateTest, AFileRoundTripDeletesItsBufferAndASecondLoadInOneStepIsIgn
     Support_DeleteFolderTree(root.c_str());
 }
 
+// A game saved in the step that destroyed an instance holds it destroyed:
+// the step that loads the game frees it again, as its own step would have.
+TEST_F(GameStateTest, ADestroyedInstanceOfASavedGameIsFreedByTheStepThatLoadsIt) {
+    Command_DestroyInstance(Instance_FindById(100002));
+    const std::vector<uint8_t> saved = Record();
+    DoAStep();  // the step it was destroyed in ends
+    ASSERT_EQ(Instance_FindById(100002), nullptr);
+    const int32_t id = BufferOf(saved);
+    ASSERT_TRUE(GameState_QueueLoad(id));
+    DoAStep();
+    EXPECT_EQ(Instance_FindById(100002), nullptr);
+    EXPECT_NE(Instance_FindById(100001), nullptr);
+    Buffer_Delete(id);
+}
+
 TEST_F(GameStateTest, EveryTruncatedRecordIsRefusedAndChangesNothing) {
     Play();
     const std::vector<uint8_t> record = Record();

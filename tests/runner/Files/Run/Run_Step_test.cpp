@@ -2,6 +2,7 @@
 // outside-room events, keyboard and mouse events.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -252,6 +253,53 @@ TEST_F(StepPhaseTest, OutsideRoomFiresOncePerExcursion) {
     i->hspeed = 8.0f;
     Steps(3);
     EXPECT_EQ(Count(1), 2);
+}
+
+// The movement phase moves every instance that has a speed, gravity or a
+// path, and leaves those at rest where they are (friction alone slows nothing).
+TEST_F(StepPhaseTest, TheMovementPhaseMovesEveryInstanceWithMotion) {
+    AddObject(-1, {{EVENT_OTHER, 8, 1}});  // End Of Path
+    LoadRooms({Room({InstanceRec{.x = 100, .y = 100, .id = 100001}})});
+    // Path 0: 100 pixels to the right, point speeds 100 (a fraction of 1/2 a step at speed 50).
+    static int s_path = 0;
+    g_InstanceServices.pathGet = [](int32_t index) { return index == 0 ? reinterpret_cast<CPath*>(&s_path) : nullptr; };
+    g_InstanceServices.pathGetLength = [](CPath*) { return 100.0; };
+    g_InstanceServices.pathGetPosition = [](CPath*, double f, double* x, double* y, double* speed) {
+        *x = 100.0 * std::fmin(std::fmax(f, 0.0), 1.0);
+        *y = 0.0;
+        *speed = 100.0;
+    };
+    StartGame();
+    CInstance* i = Instance_FindById(100001);
+    struct Case {
+        const char* what;
+        void (*set)(CInstance*);
+        float x, y;
+    };
+    const Case cases[] = {
+        {"at rest", [](CInstance*) {}, 100, 100},
+        {"friction alone", [](CInstance* m) { m->friction = 1.0f; }, 100, 100},
+        {"horizontal speed", [](CInstance* m) { m->hspeed = 2.0f; }, 102, 100},
+        {"vertical speed", [](CInstance* m) { m->vspeed = -3.0f; }, 100, 97},
+        {"gravity alone", [](CInstance* m) { m->gravity = 0.5f; }, 100, 100.5f},
+        {"a path", [](CInstance* m) { m->StartPath(0, 50, 1, 0, true, 0); }, 150, 100},
+    };
+    for (const Case& c : cases) {
+        i->hspeed = i->vspeed = i->speed = i->friction = i->gravity = 0.0f;
+        i->path_index = -1;
+        i->SetPosition(100, 100);
+        c.set(i);
+        DoAStep();
+        EXPECT_FLOAT_EQ(i->x, c.x) << c.what;
+        EXPECT_FLOAT_EQ(i->y, c.y) << c.what;
+    }
+    EXPECT_EQ(Count(1), 0);
+    DoAStep();  // the path's second half
+    EXPECT_FLOAT_EQ(i->x, 200.0f);
+    EXPECT_EQ(Count(1), 1) << "End Of Path";
+    g_InstanceServices.pathGet = nullptr;
+    g_InstanceServices.pathGetLength = nullptr;
+    g_InstanceServices.pathGetPosition = nullptr;
 }
 
 TEST_F(StepPhaseTest, KeyAndMouseButtonsPressHoldAndRelease) {
