@@ -9,6 +9,7 @@
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Member.h"
 #include "Files/Instance/Variable_Access.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -221,6 +222,7 @@ void VM_MemberStore(VxObjectBase* object, const char* name, int32_t id, const Sc
     }
     // A new member is made only on an extensible object.
     if (!JS_IsExtensible(object)) return;
+    JS_NoteIndexProperty(object, name);
     member = object->m_pMembers->Link(VariableListEntry_NewByName(name));
     JS_Assign(&member->value, *value);
     member->value.flags = (member->value.flags & ~kValueFlagAttributes) | PROPERTY_ALL;
