@@ -174,6 +174,8 @@ bool VM_MemberWrite(VMFrame* f, uint8_t* sp, const VMVariableRef& r, VMMemberOpe
     if (deleting) *deleteResult = r.target == kTargetMember ? ScriptValue_Real(0.0) : ScriptValue_Undefined();
     if (object != nullptr) {
         CallingOut(f, sp, [&] {
+            // An element of a plain Array by number: stored as [[Put]] of its index name would store it.
+            if (!deleting && r.target != kTargetMember && JS_PlainArrayPutKey(object, &key, value)) return;
             ScriptValue text = JS_UnsetValue();
             const char* name = nullptr;
             if (r.target == kTargetMember) {

@@ -3,9 +3,9 @@
 // under an index name goes through [[CanPut]] and [[Put]]: name lookups on
 // the Array and along its prototype chain, calls of the length accessor,
 // the index printed and parsed again. For most Arrays all of that reaches
-// nothing but the element store; push then writes the store directly, with
-// the same outcome, and takes the generic protocol whenever a condition
-// below fails.
+// nothing but the element store; push, the interpreter's element stores by
+// number and split's pieces then write the store directly, with the same
+// outcome, and take the generic protocol whenever a condition below fails.
 //
 // A plain Array is an Array (class "Array") that is extensible, inherits
 // from the Array prototype, and keeps no element apart from its store (no
