@@ -161,6 +161,9 @@ struct LocalNames {
 NameTable s_single;          // native mode and old-format containers
 NameTable s_globalNames;     // per-scope tables of a new-format bytecode container
 NameTable s_instanceNames;
+// An instance name of decimal digits alone: the object runtime would find
+// that variable's slot under an element's index name.
+bool s_InstanceIndexName = false;
 LocalNames* s_pLocals = nullptr;
 int32_t s_LocalsCount = 0;
 bool s_ScopeTablesLoaded = false;
@@ -277,6 +280,7 @@ int32_t Code_Variable_SingleCount() { return s_single.count; }
 void Code_Variable_SetCounts(int32_t globalCount, int32_t instanceCount, int32_t localCount) {
     NameTable_Reset(&s_globalNames, globalCount);
     NameTable_Reset(&s_instanceNames, instanceCount);
+    s_InstanceIndexName = false;
     (void)localCount;  // the locals come with the FUNC chunk
     s_ScopeTablesLoaded = true;
 }
@@ -288,7 +292,11 @@ int32_t Code_Variable_Define(const char* name, int32_t scope, int32_t slot) {
     NameTable* table = scope == kVariableScopeGlobal     ? &s_globalNames
                        : scope == kVariableScopeInstance ? &s_instanceNames
                                                          : nullptr;
-    if (table != nullptr && slot < table->count && name != nullptr) NameTable_SetAt(table, slot, name);
+    if (table != nullptr && slot < table->count && name != nullptr) {
+        NameTable_SetAt(table, slot, name);
+        if (table == &s_instanceNames && name[0] != '\0' && std::strspn(name, "0123456789") == std::strlen(name))
+            s_InstanceIndexName = true;
+    }
     return kVariableIdSlotBase + slot;
 }
 
@@ -327,6 +335,8 @@ bool Code_Variable_LoadLocals(const uint8_t* section, int64_t sectionLength, con
 int32_t Code_Variable_FindGlobalSlot(const char* name) { return NameTable_Find(&s_globalNames, name); }
 
 int32_t Code_Variable_FindInstanceSlot(const char* name) { return NameTable_Find(&s_instanceNames, name); }
+
+bool Code_Variable_HasIndexInstanceName() { return s_InstanceIndexName; }
 
 int32_t Code_Variable_FindSlot(const VxObjectBase* object, const char* name) {
     if (object != nullptr && object == g_pGlobalObject && !g_ObjectModelEnabled)
@@ -372,6 +382,7 @@ void Code_Variable_Free() {
     NameTable_Free(&s_single);
     NameTable_Free(&s_globalNames);
     NameTable_Free(&s_instanceNames);
+    s_InstanceIndexName = false;
     FreeLocals();
     s_ScopeTablesLoaded = false;
 }

@@ -77,6 +77,8 @@ bool Code_Variable_LoadLocals(const uint8_t* section, int64_t sectionLength, con
 // Slot in the per-scope global or instance table (empty entries skipped), or -1.
 int32_t Code_Variable_FindGlobalSlot(const char* name);
 int32_t Code_Variable_FindInstanceSlot(const char* name);
+// True when an instance name of the per-scope tables is decimal digits alone.
+bool Code_Variable_HasIndexInstanceName();
 // The global table for the global object when the object model is off, else the instance table.
 int32_t Code_Variable_FindSlot(const VxObjectBase* object, const char* name);
 // The name of an id as seen from a scope (-5 global, -1/-9/-11/instance ids: instance,

@@ -9,6 +9,7 @@
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Member.h"
 #include "Files/Instance/Variable_Access.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -173,6 +174,8 @@ bool VM_MemberWrite(VMFrame* f, uint8_t* sp, const VMVariableRef& r, VMMemberOpe
     if (deleting) *deleteResult = r.target == kTargetMember ? ScriptValue_Real(0.0) : ScriptValue_Undefined();
     if (object != nullptr) {
         CallingOut(f, sp, [&] {
+            // An element of a plain Array by number: stored as [[Put]] of its index name would store it.
+            if (!deleting && r.target != kTargetMember && JS_PlainArrayPutKey(object, &key, value)) return;
             ScriptValue text = JS_UnsetValue();
             const char* name = nullptr;
             if (r.target == kTargetMember) {
@@ -221,6 +224,7 @@ void VM_MemberStore(VxObjectBase* object, const char* name, int32_t id, const Sc
     }
     // A new member is made only on an extensible object.
     if (!JS_IsExtensible(object)) return;
+    JS_NoteIndexProperty(object, name);
     member = object->m_pMembers->Link(VariableListEntry_NewByName(name));
     JS_Assign(&member->value, *value);
     member->value.flags = (member->value.flags & ~kValueFlagAttributes) | PROPERTY_ALL;

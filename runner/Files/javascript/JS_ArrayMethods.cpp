@@ -17,6 +17,7 @@
 
 #include "Files/Code/VM_Exec.h"
 #include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -212,8 +213,24 @@ void ArrayPop(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptV
     PutLength(o, len - 1);
 }
 
+// push on a plain Array: the steps below without their lookups, when they
+// would read the element count as "length", write each element to the store
+// and write the count back. Not taken while an exception is pending (the
+// generic length read gives up then).
+bool PushPlain(ScriptValue* result, VxObjectBase* o, int32_t argc, ScriptValue* args) {
+    VxObjectBase* store = g_JSException.pending ? nullptr : JS_PlainArrayStore(o);
+    if (store == nullptr || !JS_ArrayHasPlainLength(o)) return false;
+    const int64_t n = store->m_SlotCount, count = argc > 0 ? argc : 0;
+    if (!JS_ElementCountAllowed(n + count)) return true;
+    JS_ArrayStoreGrow(store, static_cast<int32_t>(n + count));
+    for (int64_t i = 0; i < count; ++i) JS_PlainArrayPut(store, n + i, &args[i]);
+    ScriptValue_SetReal(result, static_cast<double>(n + count));
+    return true;
+}
+
 void ArrayPush(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ArrayThis(self);
+    if (PushPlain(result, o, argc, args)) return;
     int64_t n = 0;
     if (o == nullptr || !LengthOf(o, &n) || !GrowTo(o, n, n + (argc > 0 ? argc : 0))) return;
     for (int32_t i = 0; i < argc; ++i, ++n) Put(o, n, &args[i]);
@@ -659,6 +676,7 @@ void JS_Array_construct(ScriptValue* result, CInstance*, CInstance*, int32_t arg
 }
 
 void JS_InitArray() {
+    JS_ResetIndexProperties();
     VxObjectBase* prototype =
         JS_NewStandardPrototype("[[Array]]", kArrayMethods, static_cast<int32_t>(std::size(kArrayMethods)));
     g_JSPrototypes.array = prototype;

@@ -86,6 +86,8 @@ JSNativeLevel::~JSNativeLevel() {
     if (s_NativeDepth == 0) s_NativeOverflow = false;
 }
 
+bool JS_NativeLevelFree() { return !s_NativeOverflow && s_NativeDepth < kJSNativeDepthLimit; }
+
 // --- running a function ---
 
 int32_t JS_CallFunction(VxObjectBase* thisObject, ScriptValue* result, VxObjectBase* function, int32_t argc,

@@ -32,6 +32,9 @@ private:
     bool entered_;
 };
 
+// True when a JSNativeLevel made now would be entered.
+bool JS_NativeLevelFree();
+
 // [[Call]]: JS_THROWN when an exception is pending afterwards (or the call
 // was refused past the depth bound), else JS_DONE.
 int32_t JS_CallFunction(VxObjectBase* thisObject, ScriptValue* result, VxObjectBase* function, int32_t argc,

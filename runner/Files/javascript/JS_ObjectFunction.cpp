@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -95,6 +96,8 @@ void Restrict(ScriptValue* result, int32_t argc, ScriptValue* args, uint32_t mas
     ScriptValue_Free(&d);
     JS_FreePropertyIterator(it);
     if (rejected) {
+        // The elements defined before the refusal stay as members of an Array that is still extensible.
+        JS_NoteIndexProperty(o, "0");
         if (!g_JSException.pending) NoMessage();
         return;
     }

@@ -10,6 +10,7 @@
 #include "Files/Code/Code_Error.h"
 #include "Platform/MemoryManager.h"
 #include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -250,6 +251,7 @@ int32_t JS_DefineOwnPropertyDefault(VxObjectBase* object, const char* name, cons
     ScriptValue_Free(&current);
     if (!store || g_ErrorQuitting) return answer;
 
+    JS_NoteIndexProperty(object, name, false);
     // An existing property takes the new value even on an object that is no longer
     // extensible; a new one was refused above when it is not.
     ScriptValue* target = JS_FindOwnStorage(object, name);
@@ -399,6 +401,11 @@ bool JS_SameValue(const ScriptValue* a, const ScriptValue* b) {
 
 // --- element paths ---
 
+bool JS_KeyIndex(const ScriptValue* key, int32_t* index) {
+    double d;
+    return NumericKey(key, &d) && WholeIndex(d, index);
+}
+
 VxObjectBase* JS_ElementStore(const VxObjectBase* object) {
     if (object == nullptr || object->m_pSlots == nullptr || object->m_SlotCount < 2) return nullptr;
     return JS_AsObject(object->m_pSlots[1]);
@@ -436,9 +443,8 @@ bool JS_PutArrayElement(const ScriptValue* objectValue, const ScriptValue* key, 
     if (object == nullptr) return false;
     const bool array = JS_HasClass(object, "Array");
     VxObjectBase* store = array ? JS_ElementStore(object) : nullptr;
-    double d;
     int32_t index = 0;
-    if (store != nullptr && NumericKey(key, &d) && WholeIndex(d, &index) &&
+    if (store != nullptr && JS_KeyIndex(key, &index) &&
         index < static_cast<int64_t>(store->m_SlotCount) + kJSMaxElementGap)
         return JS_ArrayStoreSet(store, index, value);
     VxObjectBase* holder = array ? store : object;

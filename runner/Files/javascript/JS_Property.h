@@ -39,6 +39,8 @@ bool JS_SameValue(const ScriptValue* a, const ScriptValue* b);
 
 // --- element paths ---
 
+// A numeric key (real, int32 or int64) holding a whole index from 0 to INT32_MAX.
+bool JS_KeyIndex(const ScriptValue* key, int32_t* index);
 // The element store of an Array or Arguments object (its slot 1), or null.
 VxObjectBase* JS_ElementStore(const VxObjectBase* object);
 bool JS_GetArrayElement(const ScriptValue* object, const ScriptValue* key, ScriptValue* result);

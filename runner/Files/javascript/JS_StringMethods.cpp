@@ -15,6 +15,7 @@
 #include <utf8proc.h>
 
 #include "Files/javascript/JS_Array.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_Call.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -144,15 +145,21 @@ void ExpandReplacement(const char* rep, const std::string& s, const std::string&
 // Appends a string element at the Array's current length; false with the
 // RangeError raised when the Array is at the element bound.
 bool AppendElement(VxObjectBase* array, const std::string& text) {
+    Local element;
+    element.v = ScriptValue_Undefined();
+    ScriptValue_SetString(&element.v, text.c_str());
+    if (VxObjectBase* store = JS_PlainArrayStore(array); store != nullptr && JS_ArrayHasPlainLength(array)) {
+        // What the steps below do to a plain Array, without their lookups.
+        if (!JS_ElementCountAllowed(int64_t{store->m_SlotCount} + 1)) return false;
+        JS_PlainArrayPut(store, store->m_SlotCount, &element.v);
+        return true;
+    }
     Local length;
     JS_Get(array, &length.v, "length");
     const double n = length.v.Kind() == VALUE_REAL ? length.v.real : 0;
     if (!JS_ElementCountAllowed(static_cast<int64_t>(n) + 1)) return false;
     char name[16];
     std::snprintf(name, sizeof name, "%u", static_cast<uint32_t>(n));
-    Local element;
-    element.v = ScriptValue_Undefined();
-    ScriptValue_SetString(&element.v, text.c_str());
     JS_Put(array, &element.v, name, false);
     return true;
 }

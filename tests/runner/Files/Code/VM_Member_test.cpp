@@ -76,6 +76,11 @@ TEST_F(MemberTest, ReadsAndWritesOfMembersArgumentsAndKeys) {
          JSText("b") + JSText("a") + "call.i @@NewArray@@ argc=2\npop.v.v $a$\n" + JSText("length") +
              "push.l.v $a$\npush.v 0 target=-10",
          "real 2"},
+        {"an element stored by number at the length appends",
+         JSText("b") + JSText("a") + "call.i @@NewArray@@ argc=2\npop.v.v $a$\n" + JSText("c") + JSInt(2) +
+             "push.l.v $a$\npop.v.v 0 target=-10\n" + JSInt(2) + "push.l.v $a$\npush.v 0 target=-10\n" +
+             "push.l.v $a$\npush.v $length$ target=-9\nadd.v.v kind=1",
+         "string c3"},
         {"a store makes an enumerable member",
          "call.i @@NewObject@@ argc=0\npop.v.v $a$\n" + JSInt(7) + "push.l.v $a$\npop.v.v $x$ target=-9\n" +
              "push.l.v $a$\npush.v $x$ target=-9",
