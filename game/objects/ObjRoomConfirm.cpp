@@ -7,27 +7,31 @@ using namespace Menus;
 
 namespace {
 
-// The tall layout shows this wide room letterboxed across the upright window,
-// where the question came out small (its buttons some 30 pixels across on a
-// small screen): there the room's view shows only the middle of the room, the
-// question and its caption plate (which stands 24 pixels above the window)
-// with a little margin, over the whole room's port. It is the same room, at
-// the same size and shape; the mouse is mapped through the view.
-constexpr double kTallViewWidth = 688;
+// The tall layout would show this wide room letterboxed across the upright
+// window, a small question in a black frame (its buttons some 30 pixels across
+// on a small screen). There the room's view is of the layout's own shape: as
+// wide as the question and its caption plate (which stands 24 pixels above the
+// window) with a little margin, as tall as that shape makes it, centred on the
+// question, so it reaches past the room's top and foot, where the view shows
+// the room's background colour. It is the same room at the same size; the
+// mouse is mapped through the view.
+constexpr double kTallViewMargin = 20;
 
 void ShowTheQuestionLarger(CInstance* self) {
-    const double roomWidth = Num(BuiltinGet(self, V::room_width)), roomHeight = Num(BuiltinGet(self, V::room_height));
-    const double w = kTallViewWidth, h = kTallViewWidth * roomHeight / roomWidth;
+    const double portWidth = Num(Global(G::RoomWidth)), portHeight = Num(Global(G::RoomHeight));
+    const double w = Num(Slot(self, I::_MenuW)) + 2 * kTallViewMargin, h = w * portHeight / portWidth;
+    const double centreX = Num(Slot(self, I::_MenuX)) + Num(Slot(self, I::_MenuW)) / 2;
+    const double centreY = Num(Slot(self, I::_MenuY)) + Num(Slot(self, I::_MenuH)) / 2;
     BuiltinSet(self, V::view_enabled, 1);
     BuiltinSet(self, V::view_visible, 1, 0);
-    BuiltinSet(self, V::view_xview, (roomWidth - w) / 2, 0);
-    BuiltinSet(self, V::view_yview, (roomHeight - h) / 2, 0);
+    BuiltinSet(self, V::view_xview, centreX - w / 2, 0);
+    BuiltinSet(self, V::view_yview, centreY - h / 2, 0);
     BuiltinSet(self, V::view_wview, w, 0);
     BuiltinSet(self, V::view_hview, h, 0);
     BuiltinSet(self, V::view_xport, 0, 0);
     BuiltinSet(self, V::view_yport, 0, 0);
-    BuiltinSet(self, V::view_wport, roomWidth, 0);
-    BuiltinSet(self, V::view_hport, roomHeight, 0);
+    BuiltinSet(self, V::view_wport, portWidth, 0);
+    BuiltinSet(self, V::view_hport, portHeight, 0);
 }
 
 }  // namespace

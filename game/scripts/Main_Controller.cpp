@@ -65,11 +65,14 @@ ScriptValue* pfl_Script_MainRoomStart(CInstance* self, CInstance* other, ScriptV
     }
     LINE(6);
     if (Cond(Global(G::Debug))) Call(B::show_debug_overlay, self, other, 1);
-    // The room is drawn in its own shape, whatever the layout: a wide room met
-    // in the tall layout (the splash, the quit question) is letterboxed in the
-    // window, not stretched to the layout's shape.
-    Call(B::surface_resize, self, other, BuiltinGet(self, V::application_surface), BuiltinGet(self, V::room_width),
-         BuiltinGet(self, V::room_height));
+    // The room is drawn in the shape it is shown in, whatever the layout: its
+    // own, or its view's port where it shows through a view (the quit question
+    // in the tall layout), so that a wide room met in the tall layout (the
+    // splash) is letterboxed in the window, not stretched to the layout's shape.
+    const bool viewed = Cond(BuiltinGet(self, V::view_enabled));
+    Call(B::surface_resize, self, other, BuiltinGet(self, V::application_surface),
+         viewed ? BuiltinGet(self, V::view_wport, 0) : BuiltinGet(self, V::room_width),
+         viewed ? BuiltinGet(self, V::view_hport, 0) : BuiltinGet(self, V::room_height));
     return result;
 }
 

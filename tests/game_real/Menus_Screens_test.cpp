@@ -138,6 +138,13 @@ TEST_F(MenuScreens, TitlePromptsOnceItsAlarmOf400HasRunOutAndAnyButtonReleaseLea
     }
 }
 
+// The size the last surface_resize asked for.
+std::vector<double> s_resized;
+void RecordResize(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    if (argc == 3) s_resized = {Compiled::Num(args[1]), Compiled::Num(args[2])};
+    *result = ScriptValue_Real(1);
+}
+
 // The title music's group reports 100 only once the test says so.
 bool s_titleGroupLoaded = false;
 void TitleGroupProgress(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
@@ -534,23 +541,33 @@ TEST_F(MenuScreens, QuitQuestionKeysAndClicksOutsideItsWindow) {
     TakeRoomChange();
     EXPECT_EQ(GetBuiltin(Ctrl(), V::view_enabled), 0) << "the wide layout shows the whole room";
 
-    // The tall layout shows the same room through a view of its middle, the
-    // window and its caption with a margin, over the whole room's port: the
-    // question comes out larger than the room letterboxed would show it.
+    // The tall layout shows the same room through a view in the layout's own
+    // shape (640 x 960), centred on the window and as wide as it and its caption
+    // plate (24 above it) with a margin: the question spans the upright window,
+    // which the frame, drawn in the port's shape, fills without black bands.
     PortraitDisplay display;
+    int32_t resize = -1;
+    ASSERT_TRUE(Code_Function_FindId("surface_resize", &resize));
+    const BuiltinFunctionHandler original = g_pBuiltinFunctions[resize].handler;
+    Code_Function_ReplaceHandler("surface_resize", RecordResize);
     Enter(R::RoomConfirm);
+    Code_Function_ReplaceHandler("surface_resize", original);
     ExpectWindow(237, 125, 550, 350);
     EXPECT_EQ(GetBuiltin(Ctrl(), V::room_width), 1024);
     EXPECT_EQ(GetBuiltin(Ctrl(), V::view_enabled), 1);
     auto view = [](Compiled::Ref variable) { return Num(Compiled::BuiltinGet(Controller(), variable, 0)); };
     EXPECT_EQ(view(V::view_visible), 1);
+    EXPECT_EQ(view(V::view_xport), 0);
+    EXPECT_EQ(view(V::view_yport), 0);
+    EXPECT_EQ(view(V::view_wport), 640);
+    EXPECT_EQ(view(V::view_hport), 960);
     const double x = view(V::view_xview), y = view(V::view_yview), w = view(V::view_wview), h = view(V::view_hview);
-    EXPECT_LE(w, 1024 * 0.7) << "two fifths larger at least";
-    EXPECT_NEAR(w / h, 1024.0 / 600.0, 0.01) << "in the room's own shape";
-    // The caption plate stands 24 above the window.
-    EXPECT_TRUE(x <= 237 - 20 && x + w >= 787 + 20 && y <= 125 - 24 && y + h >= 475 + 20) << x << "," << y << " " << w << "x" << h;
-    EXPECT_EQ(view(V::view_wport), 1024);
-    EXPECT_EQ(view(V::view_hport), 600);
+    EXPECT_DOUBLE_EQ(w * 960, h * 640) << "the view in the port's shape, nothing stretched";
+    EXPECT_DOUBLE_EQ(x + w / 2, 512);
+    EXPECT_DOUBLE_EQ(y + h / 2, 300);
+    EXPECT_TRUE(x <= 237 - 16 && x + w >= 787 + 16 && y <= 125 - 24) << x << "," << y << " " << w << "x" << h;
+    EXPECT_LE(w, 550 + 2 * 24) << "the question narrower than the port allows";
+    EXPECT_EQ(s_resized, (std::vector<double>{640, 960})) << "the frame drawn in the port's shape";
     Key('N');
     EXPECT_EQ(TakeRoomChange(), R::RoomMainMenuP);
 }

@@ -244,9 +244,9 @@ TEST_F(Board, ThePlayRoomRegistersItsPlacedInstancesAndLaysTheCellsOutOnce) {
           {G::ScoreInstArr, O::ObjPlayerScore, 234, 2, 672, 2}},
          2, 2},
         {Tessarin::Room::RoomGameP,
-         {{G::BoardInstArr, O::ObjBoard, 32, 504, 32, 30}, {G::DeckInstArr, O::ObjDeck, 517, 546, 520, 61},
-          {G::ScoreInstArr, O::ObjPlayerScore, 505, 637, 507, 151}},
-         499, 14},
+         {{G::BoardInstArr, O::ObjBoard, 32, 504, 32, 30}, {G::DeckInstArr, O::ObjDeck, 517, 512, 520, 54},
+          {G::ScoreInstArr, O::ObjPlayerScore, 505, 640, 507, 182}},
+         472, 14},
     };
     for (const auto& r : rooms) {
         SCOPED_TRACE("room " + std::to_string(r.room));

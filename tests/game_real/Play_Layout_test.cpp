@@ -1,8 +1,9 @@
 // The layout of both play rooms: every panel (the name and score panels, the
 // pause button) and every deck card lies inside the room and off both boards,
-// no two panels overlap, and a name too long for its panel is cut to fit
-// inside it, clear of its rounded border.
+// no two of them overlap, the deck counts stand clear of them all, and a name
+// too long for its panel is cut to fit inside it, clear of its rounded border.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ protected:
                                              std::to_string(static_cast<int>(Num(Compiled::Slot(i, I::_Player))))));
         return boxes;
     }
+    // The name and score panels, the pause button and the deck cards.
+    static std::vector<Box> PanelsAndCards() {
+        std::vector<Box> all = Boxes(O::ObjPlayerName, "the name panel");
+        for (const Box& b : Boxes(O::ObjPlayerScore, "the score panel")) all.push_back(b);
+        all.push_back(SpriteBox(InstanceOf(InstanceOfObject(O::ObjButtonPause)), "the pause button"));
+        for (const Box& b : Boxes(O::ObjDeck, "the deck card")) all.push_back(b);
+        return all;
+    }
     // A board's cells with the frame drawn two pixels around them.
     static Box BoardBox(int32_t p) {
         const int32_t b = static_cast<int32_t>(Board(p));
@@ -64,32 +73,67 @@ protected:
     }
 };
 
-TEST_P(PlayLayout, PanelsAndDeckCardsStayInsideTheRoomAndOffTheBoards) {
+TEST_P(PlayLayout, PanelsAndDeckCardsStayInsideTheRoomOffTheBoardsAndApart) {
     const double w = Get(Board(0), V::room_width), h = Get(Board(0), V::room_height);
     const std::vector<Box> boards = {BoardBox(0), BoardBox(1)};
-    const std::vector<Box> panels = [] {
-        std::vector<Box> all = Boxes(O::ObjPlayerName, "the name panel");
-        for (const Box& b : Boxes(O::ObjPlayerScore, "the score panel")) all.push_back(b);
-        all.push_back(SpriteBox(InstanceOf(InstanceOfObject(O::ObjButtonPause)), "the pause button"));
-        return all;
-    }();
-    ASSERT_EQ(panels.size(), 5u);
-    const std::vector<Box> cards = Boxes(O::ObjDeck, "the deck card");
-    ASSERT_EQ(cards.size(), 2u);
+    // A card is its player's portrait (under the token in hand): no panel may cover it either.
+    const std::vector<Box> items = PanelsAndCards();
+    ASSERT_EQ(items.size(), 7u);
 
-    for (const std::vector<Box>* group : {&boards, &panels, &cards})
+    for (const std::vector<Box>* group : {&boards, &items})
         for (const Box& b : *group)
             EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= w && b.bottom <= h)
                 << Describe(b) << " is cut by the edge of " << GetParam().name;
-    for (const std::vector<Box>* group : {&panels, &cards})
-        for (const Box& b : *group)
-            for (const Box& board : boards)
-                EXPECT_FALSE(b.Overlaps(board)) << Describe(b) << " lies on " << Describe(board) << " in " << GetParam().name;
-    for (size_t i = 0; i < panels.size(); ++i)
-        for (size_t j = i + 1; j < panels.size(); ++j)
-            EXPECT_FALSE(panels[i].Overlaps(panels[j]))
-                << Describe(panels[i]) << " overlaps " << Describe(panels[j]) << " in " << GetParam().name;
+    for (const Box& b : items)
+        for (const Box& board : boards)
+            EXPECT_FALSE(b.Overlaps(board)) << Describe(b) << " lies on " << Describe(board) << " in " << GetParam().name;
+    for (size_t i = 0; i < items.size(); ++i)
+        for (size_t j = i + 1; j < items.size(); ++j)
+            EXPECT_FALSE(items[i].Overlaps(items[j]))
+                << Describe(items[i]) << " overlaps " << Describe(items[j]) << " in " << GetParam().name;
     EXPECT_FALSE(boards[0].Overlaps(boards[1]));
+}
+
+// The counts of a deck holding four pictures (two kinds, the Block and the
+// Fire: the most that a token set of each player's own deals) stand inside the
+// room, off the boards, the cards and every panel but the score panel they
+// hang from (in the tall room the first tile starts over its foot).
+TEST_P(PlayLayout, TheDeckCountsStandClearOfTheCardsAndPanels) {
+    const double w = Get(Board(0), V::room_width), h = Get(Board(0), V::room_height);
+    std::vector<Box> others = PanelsAndCards();
+    others.push_back(BoardBox(0));
+    others.push_back(BoardBox(1));
+    for (int32_t p = 0; p < 2; ++p) {
+        Waiting(p, {0, 1, 4, 5});
+        Seen().draws.clear();
+        Compiled::CallScript(pfl_Script_BoardDrawRemainingTokens, InstanceOf(Board(p)), InstanceOf(Board(p)));
+        // A tile: its half-size picture, the corner its count starts at and its frame where one is drawn.
+        const std::vector<DrawCall> pictures = Draws(kDrawSpriteExt), texts = Draws(kDrawText),
+                                    frames = Draws(kDrawRoundrect);
+        ASSERT_EQ(pictures.size(), 4u);
+        ASSERT_EQ(texts.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            const DrawNumbers& picture = pictures[k].numbers;
+            const double x = picture.at(2), y = picture.at(3);
+            Box tile{"count tile " + std::to_string(k) + " of player " + std::to_string(p),
+                     std::min(x, texts[k].numbers.at(0)), std::min(y, texts[k].numbers.at(1)),
+                     x + Num(CallByName("sprite_get_width", {picture.at(0)})) * picture.at(4),
+                     y + Num(CallByName("sprite_get_height", {picture.at(0)})) * picture.at(5)};
+            if (!frames.empty()) {
+                const DrawNumbers& f = frames[2 * k].numbers;
+                tile.left = std::min(tile.left, f.at(0));
+                tile.top = std::min(tile.top, f.at(1));
+                tile.right = std::max(tile.right, f.at(2));
+                tile.bottom = std::max(tile.bottom, f.at(3));
+            }
+            EXPECT_TRUE(tile.left >= 0 && tile.top >= 0 && tile.right <= w && tile.bottom <= h)
+                << Describe(tile) << " is cut by the edge of " << GetParam().name;
+            for (const Box& b : others)
+                if (b.what != "the score panel of player " + std::to_string(p))
+                    EXPECT_FALSE(tile.Overlaps(b)) << Describe(tile) << " overlaps " << Describe(b) << " in "
+                                                   << GetParam().name;
+        }
+    }
 }
 
 // Once the game is under way a panel shows its player's name, in the small

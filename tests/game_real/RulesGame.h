@@ -373,6 +373,19 @@ public:
     static double Board(int32_t p) { return Elem(G::BoardInstArr, p); }
 protected:
     static double Token(int32_t p, int32_t i) { return Elem2(G::TokInstArr, p, i); }
+    // Leaves waiting in player p's deck only tokens with these pictures.
+    static void Waiting(int32_t p, std::vector<int32_t> pictures) {
+        for (int32_t i = 0; i < 29; ++i) {
+            SetSlot(Token(p, i), I::_State, 6);
+            InstanceOf(Token(p, i))->visible = false;
+        }
+        for (size_t k = 0; k < pictures.size(); ++k) {
+            const double t = Token(p, static_cast<int32_t>(k) + 1);
+            SetSlot(t, I::_State, 0);
+            SetSlot(t, I::_TokIx, 0);
+            InstanceOf(t)->image_index = static_cast<float>(pictures[k]);
+        }
+    }
     static double GridCell(int32_t p, int32_t cell) {
         const Local grid = Compiled::TargetSlot(static_cast<int32_t>(Board(p)), I::_Grid);
         return Num(CallByName("ds_grid_get", {Num(grid), double(cell % 5), double(cell / 5)}));

@@ -164,7 +164,8 @@ TEST_F(Deck, CreationCodesRegisterBothPlayRooms) {
         for (CInstance* i : Compiled::With(O::ObjPlayerName, self, other)) names.insert(Num(Compiled::Slot(i, I::_Player)));
         EXPECT_EQ(names, (std::set<double>{0, 1}));
     }
-    EXPECT_EQ(InstanceOf(Elem(G::DeckInstArr, 0))->y, 546) << "portrait: player 0's deck below";
+    EXPECT_GT(InstanceOf(Elem(G::DeckInstArr, 0))->y, InstanceOf(Elem(G::DeckInstArr, 1))->y)
+        << "portrait: player 0's deck below";
 }
 
 }  // namespace

@@ -101,19 +101,6 @@ TEST_F(Drawing, ColumnsDiagonalsAndTheMinimumGrade) {
 
 class DeckCounts : public RulesGame {
 protected:
-    // Leaves waiting in player p's deck only tokens with these pictures.
-    static void Waiting(int32_t p, std::vector<int32_t> pictures) {
-        for (int32_t i = 0; i < 29; ++i) {
-            SetSlot(Token(p, i), I::_State, 6);
-            InstanceOf(Token(p, i))->visible = false;
-        }
-        for (size_t k = 0; k < pictures.size(); ++k) {
-            const double t = Token(p, static_cast<int32_t>(k) + 1);
-            SetSlot(t, I::_State, 0);
-            SetSlot(t, I::_TokIx, 0);
-            InstanceOf(t)->image_index = static_cast<float>(pictures[k]);
-        }
-    }
     static std::vector<DrawCall> Calls(const std::string& name) {
         std::vector<DrawCall> calls;
         for (const DrawCall& c : Seen().draws)
@@ -168,7 +155,7 @@ TEST_F(DeckCounts, PortraitTilesRunDownTheRightSide) {
     DrawDeck(0);
     const std::vector<DrawCall> texts = Calls("draw_text");
     ASSERT_EQ(texts.size(), 2u);
-    const double y0 = 637 + 35;  // player 0's score panel stands at y 637
+    const double y0 = 640 + 35;  // player 0's score panel stands at y 640
     EXPECT_EQ(texts[0].text, "  3");
     EXPECT_EQ(texts[0].numbers, (std::vector<double>{570 - 38, y0 + 14}));
     EXPECT_EQ(texts[1].text, "12");

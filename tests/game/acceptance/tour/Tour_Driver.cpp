@@ -171,11 +171,15 @@ int32_t Room() {
     return -1;
 }
 
-Point RoomSize() {
+Point ShownSize() {
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    for (CInstance* i : Compiled::With(O::ObjMain, self, other))
+    for (CInstance* i : Compiled::With(O::ObjMain, self, other)) {
+        if (Compiled::Cond(Compiled::BuiltinGet(i, V::view_enabled)))
+            return {Compiled::Int(Compiled::BuiltinGet(i, V::view_wport, 0)),
+                    Compiled::Int(Compiled::BuiltinGet(i, V::view_hport, 0))};
         return {Compiled::Int(Compiled::BuiltinGet(i, V::room_width)), Compiled::Int(Compiled::BuiltinGet(i, V::room_height))};
+    }
     return {0, 0};
 }
 

@@ -40,7 +40,8 @@ void HandClear();
 // --- the eye ----------------------------------------------------------------------
 
 int32_t Room();  // the current room's index, -1 between rooms
-Point RoomSize();  // the current room's width and height
+// The size the current room is shown at: its own, or its view's port where it shows through a view.
+Point ShownSize();
 const char* RoomName(int32_t room);
 double GlobalNum(int32_t slot);
 double GlobalAt(int32_t slot, int32_t index);

@@ -192,13 +192,14 @@ void ShootRoom(const std::string& label) {
     for (uint32_t p : pixels)
         if ((p & 0xFFFFFFu) != (pixels[0] & 0xFFFFFFu)) ++differing;
     if (differing * 200 < pixels.size()) Fail(std::string(name) + " is (nearly) one flat colour");
-    // The room is drawn in its own shape (the window letterboxes it): the
-    // application surface has the room's size, a wide room in the tall layout included.
+    // The room is drawn in the shape it is shown in (the window letterboxes it):
+    // the application surface has the room's size, a wide room in the tall
+    // layout included, or its view's port where it shows through a view.
     const int32_t surface = g_RunState.applicationSurface;
-    const Point room = RoomSize();
-    if (Surface_GetWidth(surface) != room.x || Surface_GetHeight(surface) != room.y)
-        Fail(std::string(name) + ": the room (" + std::to_string(room.x) + "x" + std::to_string(room.y) +
-             ") is drawn into an application surface of " + std::to_string(Surface_GetWidth(surface)) + "x" +
+    const Point shown = ShownSize();
+    if (Surface_GetWidth(surface) != shown.x || Surface_GetHeight(surface) != shown.y)
+        Fail(std::string(name) + ": the room, shown at " + std::to_string(shown.x) + "x" + std::to_string(shown.y) +
+             ", is drawn into an application surface of " + std::to_string(Surface_GetWidth(surface)) + "x" +
              std::to_string(Surface_GetHeight(surface)) + ", out of its shape");
     std::printf("tour: shot %s (%dx%d)\n", name, width, height);
 }
