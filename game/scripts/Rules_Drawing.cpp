@@ -24,6 +24,18 @@ const Run* RunOf(int32_t mask) {
     return nullptr;
 }
 
+// A deck of five pictures (a shared token set deals that many at the upper
+// levels) would reach the pause button at the room's corner: in the wide room
+// the row closes up, so that player 0's ends where four tiles end it; in the
+// tall room's column the tiles stand smaller and closer, on the same centre
+// line and with their counts starting where the others' do.
+constexpr int32_t kCrowded = 5;
+struct Column {
+    double x0, dy;          // the pictures' x and their step down
+    double scale;           // of the pictures
+    double textDx, textDy;  // where a count starts from its picture
+};
+constexpr Column kColumn{570, 44, 0.5, -38, 14}, kCrowdedColumn{574, 36, 0.4, -42, 11};
 
 }  // namespace
 
@@ -138,7 +150,7 @@ ScriptValue* pfl_Script_BoardDrawRemainingTokens(CInstance* self, CInstance* oth
     if (Cond(Global(G::IsLandscape))) {
         LINE(5);
         double xOff = 0, yOff = 0;
-        const double dx = 65, dy = 0;
+        const double dx = present < kCrowded ? 65 : 62, dy = 0;
         double x0 = pn == 0 ? 352 - (5 - present) * dx : (5 - present) * dx + 645;
         if (present < 5) x0 += pn == 0 ? 12 : -20;
         const double y0 = 535;
@@ -162,16 +174,16 @@ ScriptValue* pfl_Script_BoardDrawRemainingTokens(CInstance* self, CInstance* oth
     } else {
         LINE(6);
         double xOff = 0, yOff = 0;
-        const double x0 = 570;
+        const Column& c = present < kCrowded ? kColumn : kCrowdedColumn;
         const double y0 = Num(TargetBuiltin(self, other, Num(Element(Global(G::ScoreInstArr), p)), V::y)) + 35;
-        const double dx = 0, dy = 44;
+        const double dx = 0, dy = c.dy;
         for (int32_t t = 0; t < 10; ++t) {
             if (counts[t] <= 0) continue;
-            const double x = xOff + x0, y = yOff + y0;
+            const double x = xOff + c.x0, y = yOff + y0;
             const Local text = Local(counts[t] < 10 ? "  " : "") + Call(B::string, self, other, counts[t]);
             Call(B::draw_set_colour, self, other, CallEntry(C::pfl_Script_DrawSetColorExt, self, other, kSilver, 30));
-            Call(B::draw_text, self, other, x - 38, y + 14, text);
-            Call(B::draw_sprite_ext, self, other, sprite(t), t, x, y, 0.5, 0.5, 0, kWhite, 1);
+            Call(B::draw_text, self, other, x + c.textDx, y + c.textDy, text);
+            Call(B::draw_sprite_ext, self, other, sprite(t), t, x, y, c.scale, c.scale, 0, kWhite, 1);
             xOff += dx;
             yOff += dy;
         }

@@ -19,6 +19,13 @@ struct Box {
     std::string what;
     double left, top, right, bottom;
     bool Overlaps(const Box& b) const { return left < b.right && b.left < right && top < b.bottom && b.top < bottom; }
+    // Grows to take in b as well.
+    void Cover(const Box& b) {
+        left = std::min(left, b.left);
+        top = std::min(top, b.top);
+        right = std::max(right, b.right);
+        bottom = std::max(bottom, b.bottom);
+    }
 };
 
 std::string Describe(const Box& b) {
@@ -94,46 +101,66 @@ TEST_P(PlayLayout, PanelsAndDeckCardsStayInsideTheRoomOffTheBoardsAndApart) {
     EXPECT_FALSE(boards[0].Overlaps(boards[1]));
 }
 
-// The counts of a deck holding four pictures (two kinds, the Block and the
-// Fire: the most that a token set of each player's own deals) stand inside the
-// room, off the boards, the cards and every panel but the score panel they
-// hang from (in the tall room the first tile starts over its foot).
-TEST_P(PlayLayout, TheDeckCountsStandClearOfTheCardsAndPanels) {
+// The counts of a deck stand inside the room, off the boards, the cards and
+// every panel (the pause button at the room's corner included) but the score
+// panel they hang from (in the tall room the first tile starts over its foot),
+// and apart from each other: four pictures (two kinds, the Block and the Fire:
+// the most that a token set of each player's own deals) and five (three kinds
+// of a shared set, which the upper levels deal).
+TEST_P(PlayLayout, TheDeckCountsStandClearOfTheCardsPanelsAndPauseButton) {
     const double w = Get(Board(0), V::room_width), h = Get(Board(0), V::room_height);
     std::vector<Box> others = PanelsAndCards();
     others.push_back(BoardBox(0));
     others.push_back(BoardBox(1));
-    for (int32_t p = 0; p < 2; ++p) {
-        Waiting(p, {0, 1, 4, 5});
-        Seen().draws.clear();
-        Compiled::CallScript(pfl_Script_BoardDrawRemainingTokens, InstanceOf(Board(p)), InstanceOf(Board(p)));
-        // A tile: its half-size picture, the corner its count starts at and its frame where one is drawn.
-        const std::vector<DrawCall> pictures = Draws(kDrawSpriteExt), texts = Draws(kDrawText),
-                                    frames = Draws(kDrawRoundrect);
-        ASSERT_EQ(pictures.size(), 4u);
-        ASSERT_EQ(texts.size(), 4u);
-        for (size_t k = 0; k < 4; ++k) {
-            const DrawNumbers& picture = pictures[k].numbers;
-            const double x = picture.at(2), y = picture.at(3);
-            Box tile{"count tile " + std::to_string(k) + " of player " + std::to_string(p),
-                     std::min(x, texts[k].numbers.at(0)), std::min(y, texts[k].numbers.at(1)),
-                     x + Num(CallByName("sprite_get_width", {picture.at(0)})) * picture.at(4),
-                     y + Num(CallByName("sprite_get_height", {picture.at(0)})) * picture.at(5)};
-            if (!frames.empty()) {
-                const DrawNumbers& f = frames[2 * k].numbers;
-                tile.left = std::min(tile.left, f.at(0));
-                tile.top = std::min(tile.top, f.at(1));
-                tile.right = std::max(tile.right, f.at(2));
-                tile.bottom = std::max(tile.bottom, f.at(3));
+    ASSERT_EQ(std::count_if(others.begin(), others.end(), [](const Box& b) { return b.what == "the pause button"; }),
+              1);
+    const std::vector<int32_t> decks[] = {{0, 1, 4, 5}, {0, 1, 2, 4, 5}};
+    for (const std::vector<int32_t>& deck : decks)
+        for (int32_t p = 0; p < 2; ++p) {
+            const std::string of = " of player " + std::to_string(p) + "'s deck of " + std::to_string(deck.size()) +
+                                   " pictures in " + GetParam().name;
+            Waiting(p, deck);
+            Seen().draws.clear();
+            Compiled::CallScript(pfl_Script_BoardDrawRemainingTokens, InstanceOf(Board(p)), InstanceOf(Board(p)));
+            const std::vector<DrawCall> pictures = Draws(kDrawSpriteExt), texts = Draws(kDrawText),
+                                        frames = Draws(kDrawRoundrect);
+            ASSERT_EQ(pictures.size(), deck.size());
+            ASSERT_EQ(texts.size(), deck.size());
+            // A tile: its picture at its scale, its count (in the font the script
+            // leaves set) and its frame where one is drawn; neighbours' counts and
+            // frames stay apart.
+            std::vector<Box> counts, frameBoxes, tiles;
+            for (size_t k = 0; k < deck.size(); ++k) {
+                const std::string tile = "tile " + std::to_string(k) + of;
+                const DrawNumbers& picture = pictures[k].numbers;
+                const double x = picture.at(2), y = picture.at(3), tx = texts[k].numbers.at(0),
+                             ty = texts[k].numbers.at(1);
+                const char* text = texts[k].text.c_str();
+                counts.push_back({"the count of " + tile, tx, ty, tx + Text_StringWidth(text, -1, -1),
+                                  ty + Text_StringHeight(text, -1, -1)});
+                Box box{tile, std::min(x, tx), std::min(y, ty),
+                        x + Num(CallByName("sprite_get_width", {picture.at(0)})) * picture.at(4),
+                        y + Num(CallByName("sprite_get_height", {picture.at(0)})) * picture.at(5)};
+                box.Cover(counts.back());
+                if (!frames.empty()) {
+                    const DrawNumbers& f = frames[2 * k].numbers;
+                    frameBoxes.push_back({"the frame of " + tile, f.at(0), f.at(1), f.at(2), f.at(3)});
+                    box.Cover(frameBoxes.back());
+                }
+                tiles.push_back(box);
             }
-            EXPECT_TRUE(tile.left >= 0 && tile.top >= 0 && tile.right <= w && tile.bottom <= h)
-                << Describe(tile) << " is cut by the edge of " << GetParam().name;
-            for (const Box& b : others)
-                if (b.what != "the score panel of player " + std::to_string(p))
-                    EXPECT_FALSE(tile.Overlaps(b)) << Describe(tile) << " overlaps " << Describe(b) << " in "
-                                                   << GetParam().name;
+            for (const std::vector<Box>* row : {&counts, &frameBoxes})
+                for (size_t k = 1; k < row->size(); ++k)
+                    EXPECT_FALSE((*row)[k].Overlaps((*row)[k - 1]))
+                        << Describe((*row)[k]) << " overlaps " << Describe((*row)[k - 1]);
+            for (const Box& tile : tiles) {
+                EXPECT_TRUE(tile.left >= 0 && tile.top >= 0 && tile.right <= w && tile.bottom <= h)
+                    << Describe(tile) << " is cut by the room's edge";
+                for (const Box& b : others)
+                    if (b.what != "the score panel of player " + std::to_string(p))
+                        EXPECT_FALSE(tile.Overlaps(b)) << Describe(tile) << " overlaps " << Describe(b);
+            }
         }
-    }
 }
 
 // Once the game is under way a panel shows its player's name, in the small
