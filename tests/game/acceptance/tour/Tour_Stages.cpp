@@ -10,6 +10,7 @@
 #include <map>
 #include <functional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -515,6 +516,49 @@ private:
     double m_total = 0;
 };
 
+// A deck of five pictures, the most any deck holds (three kinds of a shared
+// token set, the Block and the Fire, dealt at levels 60 to 94): the play room
+// started again at such a level with such sets, and afterwards with the
+// player's own, which are kept here meanwhile.
+class FiveDeck {
+public:
+    static constexpr double kLevel = 70, kSharedSet = 8;  // the opponent takes its twin, as the options give it
+    void Show() {
+        m_level = GlobalNum(G::CfgLevel);
+        m_name = GlobalText(G::CfgPlayerName, 1);
+        for (int32_t p = 0; p < 2; ++p) m_sets[p] = GlobalAt(G::CfgTokenSprIndex, p);
+        Set(kLevel, kSharedSet, kSharedSet + 1);
+    }
+    void Restore() {
+        Set(m_level, m_sets[0], m_sets[1]);
+        Compiled::SetElement(Compiled::Global(G::CfgPlayerName), 1, Compiled::Local(m_name.c_str()));
+    }
+    // The pictures waiting in a player's deck, as its counts show them.
+    static int32_t Pictures(int32_t p) {
+        std::set<double> pictures;
+        for (int32_t i = 0; i < 29; ++i) {
+            const double token = GlobalAt(G::TokInstArr, p * 32000 + i);
+            CInstance* t = Instance_FindById(static_cast<int32_t>(token));
+            if (t == nullptr || t->visible) continue;
+            if (InstanceNum(token, I::_TokIx) != -2 && InstanceNum(token, I::_State) != 6) pictures.insert(t->image_index);
+        }
+        return static_cast<int32_t>(pictures.size());
+    }
+
+private:
+    // The level and sets, then the play room again, in a new game set up by them.
+    static void Set(double level, double mine, double theirs) {
+        Compiled::Global(G::CfgLevel) = level;
+        Compiled::SetElement(Compiled::Global(G::CfgTokenSprIndex), 0, Compiled::Local(mine));
+        Compiled::SetElement(Compiled::Global(G::CfgTokenSprIndex), 1, Compiled::Local(theirs));
+        CInstance* board = Instance_FindById(static_cast<int32_t>(GlobalAt(G::BoardInstArr, 0)));
+        Compiled::CallScript(pfl_Script_MainSetVirtualPlayerName, board, board);
+        Compiled::Call(Tessarin::Builtin::room_goto, board, board, double(Room()));
+    }
+    double m_level = 0, m_sets[2] = {};
+    std::string m_name;
+};
+
 // --- the stages ---------------------------------------------------------------------
 
 // A whole game from the main menu, the next one started from its finished
@@ -601,6 +645,42 @@ void AddGameStages(std::vector<Stage>& stages) {
                                   return false;
                               default:  // shown again (shot, its device objects compared): the pause menu leaves it
                                   return Seen().roomShot;
+                          }
+                      }});
+    stages.push_back({"a deck of five pictures", -1, kStageFrameLimit, [](Progress& p) {
+                          static FiveDeck five;
+                          static double firstToken = -4;
+                          // The room started again shows a new game once its boards have dealt new decks.
+                          auto newGame = [&p] {
+                              if (!In(R::RoomGame) || GlobalAt(G::TokInstArr, 0) == firstToken) return false;
+                              if (p.mark == 0) p.mark = Seen().frame;
+                              return Seen().frame - p.mark >= 12;  // as a room's own shot, once its fades have begun
+                          };
+                          switch (p.phase) {
+                              case 0:
+                                  firstToken = GlobalAt(G::TokInstArr, 0);
+                                  five.Show();
+                                  p.phase = 1;
+                                  return false;
+                              case 1:
+                                  if (!newGame()) return false;
+                                  for (int32_t player = 0; player < 2; ++player) {
+                                      const int32_t n = FiveDeck::Pictures(player);
+                                      if (n != 5)
+                                          Fail("player " + std::to_string(player) + "'s deck of a shared set holds " +
+                                               std::to_string(n) + " pictures, not five");
+                                  }
+                                  Shoot("FiveDeck");
+                                  p.phase = 2;
+                                  return false;
+                              case 2:
+                                  if (!Seen().shotRequest.empty()) return false;
+                                  firstToken = GlobalAt(G::TokInstArr, 0);
+                                  p.mark = 0;
+                                  five.Restore();
+                                  p.phase = 3;
+                                  return false;
+                              default: return newGame();
                           }
                       }});
     stages.push_back({"pause menu", -1, kStageFrameLimit, [](Progress& p) {
