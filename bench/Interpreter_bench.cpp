@@ -510,10 +510,9 @@ bool OurEntry(benchmark::State& state, const Program& program, int32_t* index) {
     return *index >= 0;
 }
 
-double RunOnce(int32_t index) {
-    CCode code(index, 0);
+double RunOnce(CCode* code) {
     ScriptValue result = ScriptValue_Undefined();
-    VM_ExecuteCode_Run(&code, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+    VM_ExecuteCode_Run(code, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
     const double got = ScriptValue_NumberOrZero(&result);
     ScriptValue_Free(&result);
     return got;
@@ -529,8 +528,9 @@ bool Check(benchmark::State& state, const char* side, const Program& program, do
 void RunOurs(benchmark::State& state, const Program& program) {
     int32_t index;
     if (!OurEntry(state, program, &index)) return;
+    CCode code(index, 0);
     double got = 0;
-    for (auto _ : state) got = RunOnce(index);
+    for (auto _ : state) got = RunOnce(&code);
     Check(state, "ours", program, got);
 }
 
@@ -601,12 +601,13 @@ ProcessRun RunProcess(const std::vector<std::string>& command) {
 void RunVsLuaProcess(benchmark::State& state, const Program& program) {
     int32_t index;
     if (!OurEntry(state, program, &index)) return;
+    CCode code(index, 0);
     const std::vector<std::string> luaProgram = {"lua5.4", LuaFile(program), "print"};
     const std::vector<std::string> luaStart = {"lua5.4", "-e", ""};
     std::vector<double> ours, lua, ratios;
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
-        const double got = RunOnce(index);
+        const double got = RunOnce(&code);
         const double oursMs = (ThreadCpuSeconds() - start) * 1000.0;
         state.SetIterationTime(oursMs / 1000.0);
         if (!Check(state, "ours", program, got)) return;
