@@ -108,7 +108,7 @@ inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared,
 inline uint8_t* VM_FastPushConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f, bool shortForm) {
     const uint32_t type = shortForm ? uint32_t{eVMType_Short} : VM_FirstType(word);
     const int32_t size = type == eVMType_Double ? 8 : 4;
-    if ((sp - f->stackBlock) - size < kVMStackMargin) return nullptr;
+    if (!VM_HasRoom(f, sp, size)) return nullptr;
     uint8_t* const at = sp - size;
     switch (type) {
         case eVMType_Short: VM_PutI32(f, at, VM_SignedArgument(word)); return at;
@@ -138,7 +138,7 @@ inline ScriptValue* VM_LocalSlot(const VMFrame* f, uint32_t reference) {
 // push.l of a real (its copy holds no reference).
 inline uint8_t* VM_FastPushLocal(uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     const ScriptValue* const slot = VM_LocalSlot(f, VM_ReadWord(operand));
-    if (slot == nullptr || slot->Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    if (slot == nullptr || slot->Kind() != VALUE_REAL || !VM_HasRoom(f, sp, 16)) return nullptr;
     VM_PutValue(f, sp - 16, *slot);
     return sp - 16;
 }
@@ -177,7 +177,7 @@ inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* op
     if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
     const uint32_t reference = VM_ReadWord(operand);
     if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
-        VM_Tag(f, sp) != kVMTagInt32 || (sp + 4 - f->stackBlock) - 16 < kVMStackMargin)
+        VM_Tag(f, sp) != kVMTagInt32 || !VM_HasRoom(f, sp + 4, 16))
         return nullptr;
     ScriptValue* const slot = VM_LocalSlot(f, reference);
     if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr) return nullptr;
@@ -279,7 +279,7 @@ inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* o
     const uint32_t reference = VM_ReadWord(operand);
     if (!VM_IsArgumentPush(word, reference)) return nullptr;
     const ScriptValue* const argument = VM_FastRealArgument(reference);
-    if (argument == nullptr || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    if (argument == nullptr || !VM_HasRoom(f, sp, 16)) return nullptr;
     VM_PutValue(f, sp - 16, *argument);
     return sp - 16;
 }
@@ -306,11 +306,11 @@ inline uint8_t* VM_FastConvert(uint32_t word, uint8_t* sp, VMFrame* f) {
     if (from != eVMType_Int32 || VM_Tag(f, sp) != kVMTagInt32) return nullptr;
     const double d = VM_GetI32(sp);
     if (to == eVMType_Variable) {
-        if ((sp + 4 - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+        if (!VM_HasRoom(f, sp + 4, 16)) return nullptr;
         VM_PutValue(f, sp + 4 - 16, ScriptValue_Real(d));
         return sp + 4 - 16;
     }
-    if (to != eVMType_Double || (sp + 4 - f->stackBlock) - 8 < kVMStackMargin) return nullptr;
+    if (to != eVMType_Double || !VM_HasRoom(f, sp + 4, 8)) return nullptr;
     VM_PutF64(f, sp + 4 - 8, d);
     return sp + 4 - 8;
 }

@@ -156,15 +156,36 @@ void VM_ReleaseItem(uint8_t* p, uint8_t tag);
 
 // --- growth ---
 
-// Makes room for `bytes` more below sp, growing the block when the push would
-// come within kVMStackMargin of its start; returns sp - bytes (in the moved
-// block). Null when the stack would pass kVMStackLimit: the run then ends
-// with the "Stack overflow..." box (nothing was written).
+// Every push checks its room against the frame's stack limit, never below
+// kVMStackMargin from the block's start; a push past the limit asks
+// VM_GrowStack. In a kept block the limit starts a step below the run's
+// first record and goes down a step at a time, so that the block stays
+// untouched below it (less kVMStackSlack) and the run's end clears only
+// from there up.
+inline bool VM_HasRoom(const VMFrame* f, const uint8_t* sp, int64_t bytes) { return sp - f->stackLimit >= bytes; }
+
+// Makes room for `bytes` more below sp: lowers the limit, or grows the block
+// when the push would come within kVMStackMargin of its start; returns
+// sp - bytes (in the moved block). Null when the stack would pass
+// kVMStackLimit: the run then ends with the "Stack overflow..." box (nothing
+// was written).
 uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes);
 inline uint8_t* VM_Reserve(VMFrame* f, uint8_t* sp, int32_t bytes) {
-    if ((sp - f->stackBlock) - bytes >= kVMStackMargin) return sp - bytes;
+    if (VM_HasRoom(f, sp, bytes)) return sp - bytes;
     return VM_GrowStack(f, sp, bytes);
 }
+
+// --- blocks ---
+
+// Gives a new run its zeroed stack block and tags of `size` bytes: a kept
+// block when the size is kVMStackInitialSize, else a memory-manager block.
+// `reserved` bytes at the block's end are the run's first record and what
+// lies above it (written without a check).
+void VM_StackBlockTake(VMFrame* f, int32_t size, int64_t reserved);
+// The run is done with its block (at its end, or when growth moved it): a
+// kept block is cleared as far as it was used and kept for the next run
+// (until the process ends).
+void VM_StackBlockGive(VMFrame* f);
 
 // --- failing ---
 

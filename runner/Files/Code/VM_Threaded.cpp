@@ -84,9 +84,7 @@ inline ScriptValue* ThreadedStoreSlot(const VMFrame* f, int32_t slot) {
     return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? value : nullptr;
 }
 
-inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) {
-    return (sp - f->stackBlock) - bytes >= kVMStackMargin;
-}
+inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) { return VM_HasRoom(f, sp, bytes); }
 
 // A real value item at p.
 inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
