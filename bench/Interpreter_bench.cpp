@@ -442,16 +442,16 @@ constexpr double kExpectedMap = 199999.0 * 200000.0 / 2.0;
 struct Program {
     const char* name;  // Lua's file (lua_interpreter/<name>.lua)
     const char* entry;  // ours
-    double expected;
+    double (*expected)();  // worked out when a benchmark of the program runs
 };
 
-const Program kLoop{"loop", "bench_loop", ExpectedLoop()};
-const Program kFib{"fib", "bench_fib", kExpectedFib};
-const Program kArray{"array", "bench_array", kExpectedArray};
-const Program kCalls{"calls", "bench_calls", ExpectedCalls()};
-const Program kStrings{"strings", "bench_strings", ExpectedStrings()};
-const Program kSort{"sort", "bench_sort", ExpectedSort()};
-const Program kMap{"map", "bench_map", kExpectedMap};
+const Program kLoop{"loop", "bench_loop", ExpectedLoop};
+const Program kFib{"fib", "bench_fib", [] { return kExpectedFib; }};
+const Program kArray{"array", "bench_array", [] { return kExpectedArray; }};
+const Program kCalls{"calls", "bench_calls", ExpectedCalls};
+const Program kStrings{"strings", "bench_strings", ExpectedStrings};
+const Program kSort{"sort", "bench_sort", ExpectedSort};
+const Program kMap{"map", "bench_map", [] { return kExpectedMap; }};
 
 std::string LuaFile(const Program& program) { return std::string(LUA_PROGRAMS_DIR) + "/" + program.name + ".lua"; }
 
@@ -518,9 +518,9 @@ double RunOnce(CCode* code) {
     return got;
 }
 
-bool Check(benchmark::State& state, const char* side, const Program& program, double got) {
-    if (got == program.expected) return true;
-    std::fprintf(stderr, "%s %s gave %.17g, not %.17g\n", side, program.name, got, program.expected);
+bool Check(benchmark::State& state, const char* side, const Program& program, double expected, double got) {
+    if (got == expected) return true;
+    std::fprintf(stderr, "%s %s gave %.17g, not %.17g\n", side, program.name, got, expected);
     state.SkipWithError("wrong result");
     return false;
 }
@@ -531,7 +531,7 @@ void RunOurs(benchmark::State& state, const Program& program) {
     CCode code(index, 0);
     double got = 0;
     for (auto _ : state) got = RunOnce(&code);
-    Check(state, "ours", program, got);
+    Check(state, "ours", program, program.expected(), got);
 }
 
 // --- Lua's side, in this process ---
@@ -566,7 +566,7 @@ void RunLua(benchmark::State& state, const Program& program) {
         lua_pop(L, 1);
     }
     lua_pop(L, 1);
-    Check(state, "lua", program, got);
+    Check(state, "lua", program, program.expected(), got);
 }
 
 // --- Lua's side, as a process ---
@@ -604,20 +604,21 @@ void RunVsLuaProcess(benchmark::State& state, const Program& program) {
     CCode code(index, 0);
     const std::vector<std::string> luaProgram = {"lua5.4", LuaFile(program), "print"};
     const std::vector<std::string> luaStart = {"lua5.4", "-e", ""};
+    const double expected = program.expected();
     std::vector<double> ours, lua, ratios;
     for (auto _ : state) {
         const double start = ThreadCpuSeconds();
         const double got = RunOnce(&code);
         const double oursMs = (ThreadCpuSeconds() - start) * 1000.0;
         state.SetIterationTime(oursMs / 1000.0);
-        if (!Check(state, "ours", program, got)) return;
+        if (!Check(state, "ours", program, expected, got)) return;
         const ProcessRun run = RunProcess(luaProgram);
         const ProcessRun empty = RunProcess(luaStart);
         if (!run.ok || !empty.ok) {
             state.SkipWithError("lua5.4 did not run");
             return;
         }
-        if (!Check(state, "lua5.4", program, std::strtod(run.output.c_str(), nullptr))) return;
+        if (!Check(state, "lua5.4", program, expected, std::strtod(run.output.c_str(), nullptr))) return;
         const double luaMs = std::max(run.cpuMs - empty.cpuMs, 0.001);
         ours.push_back(oursMs);
         lua.push_back(luaMs);
