@@ -78,13 +78,10 @@ inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared,
                           bool* isDouble) {
     const uint8_t tag = VM_Tag(f, p);
     switch (declared) {
-        case eVMType_Variable: {
-            uint32_t kind;
-            std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
-            if (tag != kVMTagValue || (kind & kKindMask) != VALUE_REAL) return false;
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
             *size = 16;
             break;
-        }
         case eVMType_Double:
             if (tag != kVMTagDouble) return false;
             *size = 8;
@@ -138,7 +135,7 @@ inline ScriptValue* VM_LocalSlot(const VMFrame* f, uint32_t reference) {
 // push.l of a real (its copy holds no reference).
 inline uint8_t* VM_FastPushLocal(uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     const ScriptValue* const slot = VM_LocalSlot(f, VM_ReadWord(operand));
-    if (slot == nullptr || slot->Kind() != VALUE_REAL || !VM_HasRoom(f, sp, 16)) return nullptr;
+    if (slot == nullptr || VM_KindAt(slot) != VALUE_REAL || !VM_HasRoom(f, sp, 16)) return nullptr;
     VM_PutValue(f, sp - 16, *slot);
     return sp - 16;
 }
@@ -157,8 +154,8 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
     const uint8_t tag = VM_Tag(f, sp);
     switch (VM_SecondType(word)) {
         case eVMType_Variable:
-            if (tag != kVMTagValue || VM_GetValue(sp).Kind() != VALUE_REAL) return nullptr;
-            *slot = VM_GetValue(sp);
+            if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) return nullptr;
+            VM_CopyValueWords(slot, sp);
             return sp + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
@@ -187,7 +184,7 @@ inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* op
     const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
     if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
     const ScriptValue& element = record->rows[row].items[column];
-    if (element.Kind() != VALUE_REAL) return nullptr;
+    if (VM_KindAt(&element) != VALUE_REAL) return nullptr;
     if (record->owner == nullptr) slot->arr->owner = slot;  // a read makes the holder the owner
     uint8_t* const at = sp + 4 - 16;
     VM_PutValue(f, at, element);
@@ -217,8 +214,8 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
     const uint8_t tag = VM_Tag(f, item);
     switch (VM_SecondType(word)) {
         case eVMType_Variable:
-            if (tag != kVMTagValue || VM_GetValue(item).Kind() != VALUE_REAL) return nullptr;
-            element = VM_GetValue(item);
+            if (tag != kVMTagValue || VM_KindAt(item) != VALUE_REAL) return nullptr;
+            VM_CopyValueWords(&element, item);
             return sp + 4 + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
@@ -264,7 +261,7 @@ inline const ScriptValue* VM_FastRealArgument(uint32_t reference) {
     const uint32_t n = (reference & kVMRefIdMask) - static_cast<uint32_t>(ids.first);
     if (n >= 16 || static_cast<int32_t>(n) >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr) return nullptr;
     const ScriptValue& argument = g_pCurrentArguments[n];
-    return argument.Kind() == VALUE_REAL ? &argument : nullptr;
+    return VM_KindAt(&argument) == VALUE_REAL ? &argument : nullptr;
 }
 
 // The push.v forms that read an argument: target self, other or -6, no index.

@@ -166,15 +166,19 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
     const VMOp* fourth = at(3);
     if (second == nullptr) return;
 
-    // A result that a pop stores into a local right after.
-    const auto storeAfter = [&](int32_t k) {
-        const VMOp* pop = at(k);
-        if (pop != nullptr && StoresValue(*pop)) {
+    // Where the result of a fused arithmetic goes: into the local a pop
+    // stores it in right after, to the caller of a ret.v right after, or onto
+    // the stack; the op's kind says which.
+    const auto resultTo = [&](int32_t k, uint8_t push, uint8_t toLocal, uint8_t toReturn) {
+        const VMOp* after = at(k);
+        if (after != nullptr && StoresValue(*after)) {
             head.store = i + k;
-            head.slotC = pop->slotC;
+            head.slotC = after->slotC;
             head.next = i + k + 1;
+            head.kind = toLocal;
         } else {
             head.next = i + k;
+            head.kind = after != nullptr && after->plain == kVMOpReturn ? toReturn : push;
         }
     };
 
@@ -203,9 +207,11 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
             return;
         }
         if (TakesOnValue(*third, kVMOpArith, right)) {
-            head.kind = localPair ? kVMOpLocalLocalArith : kVMOpLocalConstArith;
             head.arith = third->handler;
-            storeAfter(3);
+            if (localPair)
+                resultTo(3, kVMOpLocalLocalArith, kVMOpLocalLocalArithToLocal, kVMOpLocalLocalArithToReturn);
+            else
+                resultTo(3, kVMOpLocalConstArith, kVMOpLocalConstArithToLocal, kVMOpLocalConstArithToReturn);
         }
         return;
     }
@@ -218,15 +224,13 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         return;
     }
     if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {
-        head.kind = kVMOpConstArith;
         head.arith = second->handler;
-        storeAfter(2);
+        resultTo(2, kVMOpConstArith, kVMOpConstArithToLocal, kVMOpConstArithToReturn);
         return;
     }
     if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && (StoresValue(*second) || second->plain == kVMOpReturn)) {
-        head.kind = kVMOpArithStore;
         head.arith = head.handler;
-        storeAfter(1);
+        resultTo(1, kVMOpArith, kVMOpValueArithToLocal, kVMOpValueArithToReturn);
     }
 }
 

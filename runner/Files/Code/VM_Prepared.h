@@ -45,13 +45,22 @@ enum VMOpKind : uint8_t {
     kVMOpCallScript,  // call.i of a script by id (integer: the script's index)
     kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
-    // --- fused sequences (a real result; `store` >= 0: popped into local slotC by op `store`;
-    //     else, when op `next` is a ret.v, returned by it) ---
+    // --- fused sequences ---
     // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
+    // Arithmetic gives a real, which the op pushes (op `next` goes on); or, the ...ToLocal
+    // kinds, stores into local slotC (the pop at op `store` does it when the slot cannot take
+    // the real as it is); or, the ...ToReturn kinds, returns by the ret.v at op `next`.
     kVMOpLocalLocalArith,  // push A; push B; arith.v.v
     kVMOpLocalConstArith,  // push A; push constant; arith.(i|d).v
     kVMOpConstArith,       // push constant; arith.(i|d).v, on a real value
-    kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local, or ret.v
+    kVMOpLocalLocalArithToLocal,
+    kVMOpLocalConstArithToLocal,
+    kVMOpConstArithToLocal,
+    kVMOpValueArithToLocal,  // arith.v.v of two real values; pop.v.v
+    kVMOpLocalLocalArithToReturn,
+    kVMOpLocalConstArithToReturn,
+    kVMOpConstArithToReturn,
+    kVMOpValueArithToReturn,  // arith.v.v of two real values; ret.v
     kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
     kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)
@@ -80,6 +89,9 @@ struct VMOp {
     uint8_t branchTrue;   // fused branch: 1 for bt, 0 for bf
     uint8_t sourceA;      // fused: kVMOpPushLocal or kVMOpPushArgument, what A is
     uint8_t sourceB;      // the same for B
+    // Where the threaded loop runs the op's kind: set there when it first
+    // runs the form (the loop's own labels), null until then.
+    mutable const void* label;
 };
 
 // Made with the block's record (plain heap, as the record itself), not from
@@ -90,6 +102,7 @@ struct VMPrepared {
     int32_t count = 0;              // ops, the end op not counted
     std::vector<VMOp> ops;          // count + 1
     std::vector<int32_t> indexOf;   // length / 4 + 1 entries
+    mutable bool labelled = false;  // the ops' labels are set
     // Some instruction of the block may reach the running locals object
     // (locals, scope lookups, built-ins, anything not known to stay clear of
     // it). A call of a script whose block does not, and which declares no

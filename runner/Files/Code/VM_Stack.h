@@ -13,6 +13,7 @@
 // the sizes of items whose tags it checked, so the stack pointer always
 // stands on an item, a record, or the end of the block's used part.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -62,6 +63,14 @@ inline int64_t VM_GetI64(const uint8_t* p) { int64_t v; std::memcpy(&v, p, 8); r
 inline double VM_GetF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
 inline float VM_GetF32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
 inline ScriptValue VM_GetValue(const uint8_t* p) { ScriptValue v; std::memcpy(&v, p, sizeof v); return v; }
+// The kind of the value at p (on the stack or in a variable), read with its
+// flags as the one 8-byte word values are written with: a load of a whole
+// word a store wrote gets it soonest, before the store has reached the cache.
+inline uint32_t VM_KindAt(const void* p) {
+    uint64_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(p) + offsetof(ScriptValue, flags), sizeof word);
+    return static_cast<uint32_t>(word >> 32) & kKindMask;
+}
 
 inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt32) {
     std::memcpy(p, &v, 4);
@@ -69,9 +78,18 @@ inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt
 }
 inline void VM_PutI64(VMFrame* f, uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagInt64; }
 inline void VM_PutF64(VMFrame* f, uint8_t* p, double v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagDouble; }
+// Copies the 16 bytes of a value as its payload and its flags and kind, two
+// 8-byte words (see VM_KindAt).
+inline void VM_CopyValueWords(void* to, const void* from) {
+    uint64_t payload, word;
+    std::memcpy(&payload, from, sizeof payload);
+    std::memcpy(&word, static_cast<const uint8_t*>(from) + sizeof payload, sizeof word);
+    std::memcpy(to, &payload, sizeof payload);
+    std::memcpy(static_cast<uint8_t*>(to) + sizeof payload, &word, sizeof word);
+}
 // The value's references move onto the stack.
 inline void VM_PutValue(VMFrame* f, uint8_t* p, const ScriptValue& v) {
-    std::memcpy(p, &v, sizeof v);
+    VM_CopyValueWords(p, &v);
     VM_Tag(f, p) = kVMTagValue;
 }
 

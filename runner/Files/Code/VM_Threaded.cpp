@@ -31,72 +31,75 @@ namespace {
 
 // --- reading and writing locals ---
 
-// The local slot when the running locals hold it and it holds a real, else null.
-inline const ScriptValue* ThreadedRealLocal(const VMFrame* f, int32_t slot) {
-    const VxObjectBase* const locals = f->locals;
-    if (locals == nullptr || locals->m_pSlots == nullptr || slot >= locals->m_SlotCount) return nullptr;
-    const ScriptValue* const value = &locals->m_pSlots[slot];
-    return value->Kind() == VALUE_REAL ? value : nullptr;
-}
-
-// The running script's arguments as the loop reads them, taken again after
-// everything that may change them (a call, a return, a handler): argument n
-// of argument0-15 (the registry ids from `first` on) is base[n] when n is
-// below `count`, which is 0 without current arguments or consecutive ids.
-struct ThreadedArguments {
+// What the running code reads its locals and arguments from, as the loop
+// keeps them at hand: taken again after everything that may change them (a
+// call, a return, a handler). Local slot n is locals[n] when n is below
+// `localCount` (0 without a locals object); argument n of argument0-15 (the
+// registry ids from `first` on) is arguments[n] when n is below
+// `argumentCount`, which is 0 without current arguments or consecutive ids.
+struct ThreadedView {
+    ScriptValue* locals;
+    uint32_t localCount;
     uint32_t first;
-    uint32_t count;
-    const ScriptValue* base;
+    uint32_t argumentCount;
+    const ScriptValue* arguments;
 
-    void Take() {
+    void Take(const VMFrame* f) {
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
-        TakeCurrent();
+        TakeCurrent(f);
     }
     // After a script call or return, which leave the registry as it was.
-    void TakeCurrent() {
-        base = g_pCurrentArguments;
-        const int32_t n = g_CurrentArgumentCount < 16 ? g_CurrentArgumentCount : 16;
-        count = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
+    void TakeCurrent(const VMFrame* f) {
+        TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
+        TakeLocals(f->locals);
+    }
+    void TakeArguments(const ScriptValue* base, int32_t count) {
+        arguments = base;
+        const uint32_t n = count > 0 && base != nullptr ? static_cast<uint32_t>(count) : 0;
+        argumentCount = n < 16 ? n : 16;
+    }
+    void TakeLocals(const VxObjectBase* object) {
+        locals = object != nullptr ? object->m_pSlots : nullptr;
+        localCount = locals != nullptr && object->m_SlotCount > 0 ? static_cast<uint32_t>(object->m_SlotCount) : 0;
+    }
+    // The local slot when the running locals hold it and it holds a real, else null.
+    const ScriptValue* RealLocal(int32_t slot) const {
+        if (static_cast<uint32_t>(slot) >= localCount) return nullptr;
+        return VM_KindAt(&locals[slot]) == VALUE_REAL ? &locals[slot] : nullptr;
     }
     // The argument a variable id names when the script was given a real there, else null.
-    const ScriptValue* Real(int32_t id) const {
+    const ScriptValue* RealArgument(int32_t id) const {
         const uint32_t n = static_cast<uint32_t>(id) - first;  // ids below `first` wrap round
-        if (n >= count) return nullptr;
-        return base[n].Kind() == VALUE_REAL ? &base[n] : nullptr;
+        if (n >= argumentCount) return nullptr;
+        return VM_KindAt(&arguments[n]) == VALUE_REAL ? &arguments[n] : nullptr;
+    }
+    // What a fused op reads as A or B: a real local or argument, else null.
+    const ScriptValue* Source(uint8_t source, int32_t slot) const {
+        return source == kVMOpPushLocal ? RealLocal(slot) : RealArgument(slot);
+    }
+    // The local slot a real may be stored into as it is (it holds a real,
+    // undefined or nothing), else null.
+    ScriptValue* StoreSlot(int32_t slot) const {
+        if (static_cast<uint32_t>(slot) >= localCount) return nullptr;
+        const uint32_t held = VM_KindAt(&locals[slot]);
+        return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? &locals[slot] : nullptr;
     }
 };
-
-// What a fused op reads as A or B: a real local or argument, else null.
-inline const ScriptValue* ThreadedSource(const VMFrame* f, const ThreadedArguments& arguments, uint8_t source,
-                                         int32_t slot) {
-    return source == kVMOpPushLocal ? ThreadedRealLocal(f, slot) : arguments.Real(slot);
-}
-
-// The local slot a real may be stored into as it is (it holds a real,
-// undefined or nothing), else null.
-inline ScriptValue* ThreadedStoreSlot(const VMFrame* f, int32_t slot) {
-    const VxObjectBase* const locals = f->locals;
-    if (locals == nullptr || locals->m_pSlots == nullptr || slot >= locals->m_SlotCount) return nullptr;
-    ScriptValue* const value = &locals->m_pSlots[slot];
-    const uint32_t held = value->Kind();
-    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? value : nullptr;
-}
 
 inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) { return VM_HasRoom(f, sp, bytes); }
 
 // A real value item at p.
 inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
-    if (VM_Tag(f, p) != kVMTagValue) return false;
-    const ScriptValue v = VM_GetValue(p);
-    if (v.Kind() != VALUE_REAL) return false;
-    *out = v.real;
+    if (VM_Tag(f, p) != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
+    *out = VM_GetF64(p);
     return true;
 }
 
 // The arithmetic of VM_FastArithmetic on two doubles (false: mod by zero, the handler reports).
-inline bool ThreadedArithmetic(uint32_t handler, double a, double b, double* out) {
+// Inlined into each op that uses it, as the ops are (the compiler left it out of line).
+[[gnu::always_inline]] inline bool ThreadedArithmetic(uint32_t handler, double a, double b, double* out) {
     // The most common two first, without the table's jump.
     if (handler == (eVMOp_Add & 0x1F)) {
         *out = a + b;
@@ -134,19 +137,34 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     const VMOp* op = &ops[start];
     double result = 0;  // a fused op's real, on its way to the stack or a local
     ScriptValue returned = ScriptValue_Undefined();  // a return's value, on its way to the caller
-    ThreadedArguments arguments;
-    arguments.Take();
+    ThreadedView view;
+    view.Take(f);
+    // Whether script calls are quick (VM_QuickCalls), asked again after every
+    // handler and, at the next call, after every pump of the window's messages.
+    bool quick = VM_QuickCalls();
+    uint32_t quickEpoch = g_VMBranchCounter / kVMPumpEvery;
 
-    static_assert(kVMOpKindCount == 23, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 30, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
         &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_Return,          &&L_End,
-        &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,  &&L_ArithStore,  &&L_LocalConstBranch,
-        &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
+        &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
+        &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
+        &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
+        &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
     };
+    // Each op keeps the label of its kind, set the first time the loop runs its form.
+    const auto labelled = [&](const VMPrepared* p) {
+        if (!p->labelled) {
+            for (const VMOp& o : p->ops) o.label = kLabels[o.kind];
+            p->labelled = true;
+        }
+        return p->ops.data();
+    };
+    ops = labelled(prepared);
 #define VM_OP(name) L_##name:
-#define VM_NEXT() goto *kLabels[op->kind]
+#define VM_NEXT() goto *op->label
 #define VM_PLAIN() goto *kLabels[op->plain]
     VM_NEXT();
 // Goes on at the frame's pc (in the prepared form at hand); off every op the checked loop takes it.
@@ -168,6 +186,55 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();                             \
     } while (0)
 
+// A fused arithmetic's result, with the stack already past the `taken`
+// bytes of operands it took off it. Each op has its own copy, so that each
+// op's dispatch to the next is a jump of its own to predict.
+// Onto the stack, then op `then`. Without room the op's own first
+// instruction runs instead: only a constant or a local was read so far, and
+// operands taken off the stack are reals, whose items go back as they were.
+#define VM_RESULT_PUSH(taken, then)                   \
+    do {                                              \
+        if (!ThreadedRoom(f, sp, 16)) {               \
+            sp -= (taken);                            \
+            VM_PLAIN();                               \
+        }                                             \
+        sp -= 16;                                     \
+        VM_PutValue(f, sp, ScriptValue_Real(result)); \
+        op = &ops[then];                              \
+        VM_NEXT();                                    \
+    } while (0)
+// Into local slotC when it takes a real as it is, else onto the stack for the pop's own op.
+#define VM_RESULT_TO_LOCAL(taken)                                    \
+    do {                                                             \
+        if (ScriptValue* const slot = view.StoreSlot(op->slotC)) {   \
+            *slot = ScriptValue_Real(result);                        \
+            op = &ops[op->next];                                     \
+            VM_NEXT();                                               \
+        }                                                            \
+        VM_RESULT_PUSH(taken, op->store);                            \
+    } while (0)
+// To the caller, as the ret after it would take it off the stack; at depth 0
+// (or without room) onto the stack for the ret's own op.
+#define VM_RESULT_TO_RETURN(taken)                           \
+    do {                                                     \
+        if (f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {   \
+            returned = ScriptValue_Real(result);             \
+            op = &ops[op->next];                             \
+            goto leave;                                      \
+        }                                                    \
+        VM_RESULT_PUSH(taken, op->next);                     \
+    } while (0)
+// A fused comparison's difference in `result`: the branch counts, then goes.
+#define VM_DECIDE()                                                                  \
+    do {                                                                             \
+        const bool truth = VM_DecideDifference(op->compare, result, g_MathEpsilon);  \
+        f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
+        if (!VM_Branching(f)) return sp;                                             \
+        if (truth == (op->branchTrue != 0)) VM_GOTO(op->jump);                       \
+        op = &ops[op->next];                                                         \
+        VM_NEXT();                                                                   \
+    } while (0)
+
     VM_OP(Generic) {
         uint8_t* const fast = VM_FastForm(op->handler, op->word, sp, base + op->offset + 4, f);
         if (fast == nullptr) goto handler;
@@ -176,7 +243,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(PushSource) {
-        const ScriptValue* const value = ThreadedSource(f, arguments, op->plain, op->slotA);
+        const ScriptValue* const value = view.Source(op->plain, op->slotA);
         if (value == nullptr || !ThreadedRoom(f, sp, 16)) goto handler;
         sp -= 16;
         VM_PutValue(f, sp, *value);
@@ -207,15 +274,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(PopLocal) {
-        ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC);
+        ScriptValue* const slot = view.StoreSlot(op->slotC);
         if (slot == nullptr) goto handler;
         const uint8_t tag = VM_Tag(f, sp);
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
-                if (tag != kVMTagValue) goto handler;
-                const ScriptValue v = VM_GetValue(sp);
-                if (v.Kind() != VALUE_REAL) goto handler;
-                *slot = v;
+                if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) goto handler;
+                VM_CopyValueWords(slot, sp);
                 sp += 16;
                 break;
             }
@@ -273,7 +338,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             if (*tag != kVMTagValue) goto handler;
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
-        if (code == nullptr || g_TraceCode) goto handler;
+        if (code == nullptr) goto handler;
+        if (const uint32_t epoch = g_VMBranchCounter / kVMPumpEvery; epoch != quickEpoch) {
+            quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
+            quickEpoch = epoch;
+        }
+        if (!quick && g_TraceCode) goto handler;
         // The block running now has bytecode and its prepared form at hand (recursion, most often).
         VMBuffer* const block = code->m_pBuffer;
         const VMPrepared* callee = prepared;
@@ -285,11 +355,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         f->currentOffset = op->offset;
         f->pc = op->nextOffset;
         if (!VM_CountStep(f)) return sp;
-        uint8_t* const entered =
-            VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, static_cast<int32_t>(op - ops) + 1);
+        const int32_t returnOp = static_cast<int32_t>(op - ops) + 1;
+        uint8_t* const entered = quick ? VM_EnterScript<true>(f, sp, code, argc, nullptr, nullptr, callee, returnOp)
+                                       : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, returnOp);
         if (entered == sp) return sp;  // the stack could not grow: the run failed
         sp = entered;
-        arguments.TakeCurrent();
+        // The callee's arguments lie above its record (as VM_EnterScript left them current).
+        view.TakeArguments(g_pCurrentArguments, argc);
+        view.TakeLocals(f->locals);
         if (g_VMBreakpointsArmed) return sp;
         if (block == record) {
             const int32_t entry = op->jump;
@@ -300,7 +373,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         }
         record = block;
         prepared = callee;
-        ops = prepared->ops.data();
+        ops = labelled(prepared);
         base = prepared->code;
         VM_RESUME();
     }
@@ -315,41 +388,81 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         f->pc = op->offset;
         return sp;
     }
+// The four fused arithmetics: each computes `result` (or runs its first
+// instruction's own form), and each has a label for each place its result goes.
+#define VM_LOCAL_LOCAL_ARITH()                                                                                  \
+    const ScriptValue* const a = view.Source(op->sourceA, op->slotA);                                            \
+    const ScriptValue* const b = view.Source(op->sourceB, op->slotB);                                            \
+    if (a == nullptr || b == nullptr || !ThreadedArithmetic(op->arith, a->real, b->real, &result)) VM_PLAIN()
+#define VM_LOCAL_CONST_ARITH()                                                                                  \
+    const ScriptValue* const a = view.Source(op->sourceA, op->slotA);                                            \
+    if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN()
+#define VM_CONST_ARITH()                                                                                        \
+    double left;                                                                                                 \
+    if (!ThreadedRealItem(f, sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) VM_PLAIN(); \
+    sp += 16 /* the left value (a real: nothing to release) gives way to the result */
+#define VM_VALUE_ARITH()                                                                                        \
+    double left, right;                                                                                          \
+    if (!ThreadedRealItem(f, sp, &right) || !ThreadedRealItem(f, sp + 16, &left) ||                              \
+        !ThreadedArithmetic(op->arith, left, right, &result))                                                    \
+        VM_PLAIN();                                                                                              \
+    sp += 32
     VM_OP(LocalLocalArith) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
-        if (a == nullptr || b == nullptr || !ThreadedArithmetic(op->arith, a->real, b->real, &result)) VM_PLAIN();
-        goto push_result;
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_PUSH(0, op->next);
+    }
+    VM_OP(LocalLocalArithToLocal) {
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_TO_LOCAL(0);
+    }
+    VM_OP(LocalLocalArithToReturn) {
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_TO_RETURN(0);
     }
     VM_OP(LocalConstArith) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN();
-        goto push_result;
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_PUSH(0, op->next);
+    }
+    VM_OP(LocalConstArithToLocal) {
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_TO_LOCAL(0);
+    }
+    VM_OP(LocalConstArithToReturn) {
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_TO_RETURN(0);
     }
     VM_OP(ConstArith) {
-        double left;
-        if (!ThreadedRealItem(f, sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result))
-            VM_PLAIN();
-        // The left value (a real: nothing to release) gives way to the result.
-        sp += 16;
-        goto push_result;
+        VM_CONST_ARITH();
+        VM_RESULT_PUSH(16, op->next);
     }
-    VM_OP(ArithStore) {
-        double left, right;
-        if (!ThreadedRealItem(f, sp, &right) || !ThreadedRealItem(f, sp + 16, &left) ||
-            !ThreadedArithmetic(op->arith, left, right, &result))
-            VM_PLAIN();
-        sp += 32;
-        goto push_result;
+    VM_OP(ConstArithToLocal) {
+        VM_CONST_ARITH();
+        VM_RESULT_TO_LOCAL(16);
     }
+    VM_OP(ConstArithToReturn) {
+        VM_CONST_ARITH();
+        VM_RESULT_TO_RETURN(16);
+    }
+    VM_OP(ValueArithToLocal) {
+        VM_VALUE_ARITH();
+        VM_RESULT_TO_LOCAL(32);
+    }
+    VM_OP(ValueArithToReturn) {
+        VM_VALUE_ARITH();
+        VM_RESULT_TO_RETURN(32);
+    }
+#undef VM_LOCAL_LOCAL_ARITH
+#undef VM_LOCAL_CONST_ARITH
+#undef VM_CONST_ARITH
+#undef VM_VALUE_ARITH
     VM_OP(LocalConstBranch) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         if (a == nullptr) VM_PLAIN();
         result = a->real - op->constant;
-        goto decide;
+        VM_DECIDE();
     }
     VM_OP(LocalToInt32) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
         sp -= 4;
         VM_PutI32(f, sp, Number_TruncateToInt32(a->real));
@@ -358,50 +471,19 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(SourceReturn) {
         // The real the ret would take off the stack goes to the caller as it is.
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         if (a == nullptr || f->callDepth == 0 || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
         returned = *a;
         op = &ops[op->next];
         goto leave;
     }
     VM_OP(LocalLocalBranch) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        const ScriptValue* const b = view.Source(op->sourceB, op->slotB);
         if (a == nullptr || b == nullptr) VM_PLAIN();
         result = a->real - b->real;
-        goto decide;
+        VM_DECIDE();
     }
-
-// A fused arithmetic's result, with the stack already past the operands it
-// took: into its local when the slot takes a real as it is, else onto the
-// stack for the pop's own op (or the next op).
-push_result: {
-    const VMOp* after = &ops[op->next];
-    if (op->store >= 0) {
-        if (ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC)) {
-            *slot = ScriptValue_Real(result);
-            op = after;
-            VM_NEXT();
-        }
-        after = &ops[op->store];
-    } else if (after->kind == kVMOpReturn && f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {
-        // The ret after it would take the result straight off the stack.
-        returned = ScriptValue_Real(result);
-        op = after;
-        goto leave;
-    }
-    if (!ThreadedRoom(f, sp, 16)) {
-        // Only a constant or a local was read so far; operands taken off the
-        // stack are reals, whose items go back as they were.
-        if (op->kind == kVMOpConstArith) sp -= 16;
-        if (op->kind == kVMOpArithStore) sp -= 32;
-        VM_PLAIN();
-    }
-    sp -= 16;
-    VM_PutValue(f, sp, ScriptValue_Real(result));
-    op = after;
-    VM_NEXT();
-}
 
 // A script call returns `returned` (a value taken off the stack) at the ret
 // op: what else the callee left goes, and the caller's state comes back.
@@ -412,7 +494,7 @@ leave: {
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     VM_PutValue(f, sp, returned);
-    arguments.TakeCurrent();
+    view.TakeCurrent(f);
     if (g_VMBreakpointsArmed) return sp;
     if (f->codeRecord != record) goto reform;
     // A call made from this form knows its op; a dispatch of its own, as
@@ -422,16 +504,6 @@ leave: {
         VM_NEXT();
     }
     VM_RESUME();
-}
-
-// A fused comparison's difference in `result`: the branch counts, then goes.
-decide: {
-    const bool truth = VM_DecideDifference(op->compare, result, g_MathEpsilon);
-    f->currentOffset = op->integer;  // the bt's or bf's own offset
-    if (!VM_Branching(f)) return sp;
-    if (truth == (op->branchTrue != 0)) VM_GOTO(op->jump);
-    op = &ops[op->next];
-    VM_NEXT();
 }
 
 // The instruction's handler, as the checked loop calls it; then the run goes
@@ -447,7 +519,9 @@ handler: {
 // stands now, in its own block's prepared form.
 switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
-    arguments.Take();
+    view.Take(f);
+    quick = VM_QuickCalls();
+    quickEpoch = g_VMBranchCounter / kVMPumpEvery;
     if (f->aborting || g_VMBreakpointsArmed) return sp;
     goto reform;
 }
@@ -458,7 +532,7 @@ reform: {
         record = f->codeRecord;
         prepared = VM_Prepare(record);
         if (prepared == nullptr) return sp;
-        ops = prepared->ops.data();
+        ops = labelled(prepared);
         base = prepared->code;
     }
     goto resume;
@@ -472,4 +546,8 @@ resume:
 #undef VM_PLAIN
 #undef VM_GOTO
 #undef VM_RESUME
+#undef VM_RESULT_PUSH
+#undef VM_RESULT_TO_LOCAL
+#undef VM_RESULT_TO_RETURN
+#undef VM_DECIDE
 }
