@@ -169,6 +169,34 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
     }
 }
 
+// The element `index` of the array a local slot holds, when the array has
+// that element (no growth), or null.
+inline ScriptValue* VM_ArrayElement(const ScriptValue* slot, int32_t index) {
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || index < 0) return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    return &record->rows[row].items[column];
+}
+
+// The element to read a real from: a real element of the array a local slot
+// holds (a read makes the holder the owner), or null.
+inline const ScriptValue* VM_RealElement(ScriptValue* slot, int32_t index) {
+    const ScriptValue* const element = VM_ArrayElement(slot, index);
+    if (element == nullptr || VM_KindAt(element) != VALUE_REAL) return nullptr;
+    if (slot->arr->owner == nullptr) slot->arr->owner = slot;
+    return element;
+}
+
+// The element to store a real into as it is: a real, undefined or unset
+// element of the array a local slot holds and owns, or null.
+inline ScriptValue* VM_StorableElement(ScriptValue* slot, int32_t index) {
+    ScriptValue* const element = VM_ArrayElement(slot, index);
+    if (element == nullptr || slot->arr->owner != slot) return nullptr;
+    const uint32_t held = VM_KindAt(element);
+    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? element : nullptr;
+}
+
 // push.v of a real element of a local array: the int32 index item becomes the element's copy.
 inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
@@ -176,18 +204,10 @@ inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* op
     if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
         VM_Tag(f, sp) != kVMTagInt32 || !VM_HasRoom(f, sp + 4, 16))
         return nullptr;
-    ScriptValue* const slot = VM_LocalSlot(f, reference);
-    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr) return nullptr;
-    const ScriptArray* const record = slot->arr;
-    const int32_t index = VM_GetI32(sp);
-    if (index < 0) return nullptr;
-    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
-    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
-    const ScriptValue& element = record->rows[row].items[column];
-    if (VM_KindAt(&element) != VALUE_REAL) return nullptr;
-    if (record->owner == nullptr) slot->arr->owner = slot;  // a read makes the holder the owner
+    const ScriptValue* const element = VM_RealElement(VM_LocalSlot(f, reference), VM_GetI32(sp));
+    if (element == nullptr) return nullptr;
     uint8_t* const at = sp + 4 - 16;
-    VM_PutValue(f, at, element);
+    VM_PutValue(f, at, *element);
     return at;
 }
 
@@ -199,17 +219,9 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
     if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
         VM_Tag(f, sp) != kVMTagInt32)
         return nullptr;
-    ScriptValue* const slot = VM_LocalSlot(f, reference);
-    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || slot->arr->owner != slot)
-        return nullptr;
-    const ScriptArray* const record = slot->arr;
-    const int32_t index = VM_GetI32(sp);
-    if (index < 0) return nullptr;
-    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
-    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
-    ScriptValue& element = record->rows[row].items[column];
-    const uint32_t held = element.Kind();
-    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
+    ScriptValue* const found = VM_StorableElement(VM_LocalSlot(f, reference), VM_GetI32(sp));
+    if (found == nullptr) return nullptr;
+    ScriptValue& element = *found;
     const uint8_t* const item = sp + 4;
     const uint8_t tag = VM_Tag(f, item);
     switch (VM_SecondType(word)) {

@@ -66,6 +66,7 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
                (VM_ReadWord(operand) & ~kVMRefIdMask) == kVMRefTargetInArg &&
                VM_SignedArgument(word) == TARGET_LOCAL) {
         op.kind = kVMOpElement;
+        op.slotC = LocalSlotOf(VM_ReadWord(operand));
     } else if (opcode == eVMOp_PushShort || (opcode == eVMOp_Push && type == eVMType_Short)) {
         op.kind = kVMOpPushInt;
         op.integer = VM_SignedArgument(word);
@@ -157,6 +158,19 @@ bool StoresValue(const VMOp& op) {
     return op.plain == kVMOpPopLocal && VM_SecondType(op.word) == eVMType_Variable;
 }
 
+// conv.v.i in its typed form: a value to an int32 item.
+bool ToInt32(const VMOp& op) {
+    return op.handler == Slot(eVMOp_Conv) && VM_FirstType(op.word) == eVMType_Variable &&
+           VM_SecondType(op.word) == eVMType_Int32 && (op.word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0;
+}
+
+// A push.v of an element of a local array, or (`store`) a pop.v.v into one.
+bool IsElement(const VMOp& op, bool store) {
+    return op.plain == kVMOpElement && op.slotC >= 0 &&
+           (store ? op.handler == Slot(eVMOp_Pop) && VM_SecondType(op.word) == eVMType_Variable
+                  : op.handler == Slot(eVMOp_Push));
+}
+
 // Fuses the sequence starting at op i, when it is one of the known ones.
 void Fuse(VMOp* ops, int32_t count, int32_t i) {
     VMOp& head = ops[i];
@@ -182,10 +196,41 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         }
     };
 
+    // A compare at op i + k and the test right after it, as one fused branch of `kind`.
+    const auto branchOn = [&](int32_t k, uint8_t kind) {
+        const VMOp& compare = ops[i + k];
+        const VMOp& test = ops[i + k + 1];
+        head.kind = kind;
+        head.compare = static_cast<uint8_t>((compare.word >> 8) & 0xF);
+        head.branch = i + k + 1;
+        head.integer = test.offset;
+        head.branchTrue = test.plain == kVMOpBranchTrue ? 1 : 0;
+        head.jump = test.jump;
+        head.next = i + k + 2;
+    };
+
     if (IsSource(head) && second->plain == kVMOpReturn) {
         head.kind = kVMOpSourceReturn;
         head.sourceA = head.plain;
         head.next = i + 1;
+        return;
+    }
+    if (IsSource(head) && ToInt32(*second)) {
+        head.sourceA = head.plain;
+        if (third != nullptr && (IsElement(*third, false) || IsElement(*third, true))) {
+            head.kind = IsElement(*third, true) ? kVMOpLocalStoreElement : kVMOpLocalElement;
+            head.slotC = third->slotC;
+            head.next = i + 3;
+            return;
+        }
+        head.kind = kVMOpLocalToInt32;
+        head.next = i + 2;
+        return;
+    }
+    if (IsSource(head) && third != nullptr && TakesOnValue(*second, kVMOpCompare, eVMType_Variable) &&
+        IsTest(*third) && third->jump >= 0) {
+        head.sourceA = head.plain;
+        branchOn(1, kVMOpValueSourceBranch);
         return;
     }
     if (IsSource(head) && third != nullptr) {
@@ -197,30 +242,24 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         head.slotB = second->slotA;
         head.constant = second->constant;
         if (fourth != nullptr && TakesOnValue(*third, kVMOpCompare, right) && IsTest(*fourth) && fourth->jump >= 0) {
-            head.kind = localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch;
-            head.compare = static_cast<uint8_t>((third->word >> 8) & 0xF);
-            head.branch = i + 3;
-            head.integer = fourth->offset;
-            head.branchTrue = fourth->plain == kVMOpBranchTrue ? 1 : 0;
-            head.jump = fourth->jump;
-            head.next = i + 4;
+            branchOn(2, localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch);
             return;
         }
         if (TakesOnValue(*third, kVMOpArith, right)) {
             head.arith = third->handler;
+            const VMOp* const fifth = at(4);
+            if (!localPair && fourth != nullptr && ToInt32(*fourth) && fifth != nullptr &&
+                (IsElement(*fifth, false) || IsElement(*fifth, true))) {
+                head.kind = IsElement(*fifth, true) ? kVMOpLocalConstStoreElement : kVMOpLocalConstElement;
+                head.slotC = fifth->slotC;
+                head.next = i + 5;
+                return;
+            }
             if (localPair)
                 resultTo(3, kVMOpLocalLocalArith, kVMOpLocalLocalArithToLocal, kVMOpLocalLocalArithToReturn);
             else
                 resultTo(3, kVMOpLocalConstArith, kVMOpLocalConstArithToLocal, kVMOpLocalConstArithToReturn);
         }
-        return;
-    }
-    if (IsSource(head) && second->handler == Slot(eVMOp_Conv) && VM_FirstType(second->word) == eVMType_Variable &&
-        VM_SecondType(second->word) == eVMType_Int32 &&
-        (second->word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0) {
-        head.kind = kVMOpLocalToInt32;
-        head.sourceA = head.plain;
-        head.next = i + 2;
         return;
     }
     if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {

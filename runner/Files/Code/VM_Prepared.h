@@ -35,7 +35,7 @@ enum VMOpKind : uint8_t {
     kVMOpPushInt,     // push.e, push.i, push of an int32 constant: an int32 item
     kVMOpPushDouble,  // push.d: a double item
     kVMOpPushArgument,  // push.v of argument0-15 (slotA: its variable id)
-    kVMOpElement,     // push.v or pop.v of an element of a local array (the fast forms of VM_FastPath.h)
+    kVMOpElement,     // push.v or pop.v of an element of local array slotC (the fast forms of VM_FastPath.h)
     kVMOpPopLocal,    // pop.v.(v|d|i) into local slotC (no index)
     kVMOpArith,       // add, sub, mul, div, mod in their typed form
     kVMOpCompare,     // set of kinds 1-6
@@ -65,6 +65,12 @@ enum VMOpKind : uint8_t {
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
     kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)
     kVMOpSourceReturn,     // push A; ret.v (`next`: the ret's op)
+    // Elements of local array slotC at index A, or A arith constant (converted as conv.v.i does):
+    kVMOpLocalElement,          // push A; conv.v.i; push.v: the element's real onto the stack
+    kVMOpLocalStoreElement,     // push A; conv.v.i; pop.v.v: the real value on the stack into the element
+    kVMOpLocalConstElement,     // push A; push constant; arith.(i|d).v; conv.v.i; push.v
+    kVMOpLocalConstStoreElement,  // push A; push constant; arith.(i|d).v; conv.v.i; pop.v.v
+    kVMOpValueSourceBranch,     // (a real value on the stack) push A; set.v.v; bt or bf
     kVMOpKindCount,
 };
 

@@ -79,6 +79,10 @@ struct ThreadedView {
     const ScriptValue* Source(uint8_t source, int32_t slot) const {
         return source == kVMOpPushLocal ? RealLocal(slot) : RealArgument(slot);
     }
+    // The local slot, or null.
+    ScriptValue* Local(int32_t slot) const {
+        return static_cast<uint32_t>(slot) < localCount ? &locals[slot] : nullptr;
+    }
     // The local slot a real may be stored into as it is (it holds a real,
     // undefined or nothing), else null.
     ScriptValue* StoreSlot(int32_t slot) const {
@@ -144,7 +148,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     bool quick = VM_QuickCalls();
     uint32_t quickEpoch = g_VMBranchCounter / kVMPumpEvery;
 
-    static_assert(kVMOpKindCount == 30, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 35, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
@@ -153,6 +157,8 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
         &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
+        &&L_LocalElement, &&L_LocalStoreElement, &&L_LocalConstElement, &&L_LocalConstStoreElement,
+        &&L_ValueSourceBranch,
     };
     // Each op keeps the label of its kind, set the first time the loop runs its form.
     const auto labelled = [&](const VMPrepared* p) {
@@ -477,6 +483,61 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         op = &ops[op->next];
         goto leave;
     }
+    VM_OP(ValueSourceBranch) {
+        double left;
+        const ScriptValue* const b = view.Source(op->sourceA, op->slotA);
+        if (b == nullptr || !ThreadedRealItem(f, sp, &left)) VM_PLAIN();
+        sp += 16;  // a real: nothing to release
+        result = left - b->real;
+        VM_DECIDE();
+    }
+    // Element reads and writes at an index worked out in place; the array
+    // rules are VM_FastPath.h's. The element's real onto the stack:
+#define VM_ELEMENT_PUSH(index)                                                                  \
+    do {                                                                                        \
+        const ScriptValue* const element = VM_RealElement(view.Local(op->slotC), (index));      \
+        if (element == nullptr) VM_PLAIN();                                                     \
+        sp -= 16;                                                                               \
+        VM_PutValue(f, sp, *element);                                                           \
+        op = &ops[op->next];                                                                    \
+        VM_NEXT();                                                                              \
+    } while (0)
+// The real value on the stack (checked) into the element:
+#define VM_ELEMENT_STORE(index)                                                                 \
+    do {                                                                                        \
+        ScriptValue* const element = VM_StorableElement(view.Local(op->slotC), (index));        \
+        if (element == nullptr) VM_PLAIN();                                                     \
+        VM_CopyValueWords(element, sp);                                                         \
+        VM_Tag(f, sp) = kVMTagNone;                                                             \
+        sp += 16;                                                                               \
+        op = &ops[op->next];                                                                    \
+        VM_NEXT();                                                                              \
+    } while (0)
+    VM_OP(LocalElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        VM_ELEMENT_PUSH(Number_TruncateToInt32(a->real));
+    }
+    VM_OP(LocalStoreElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || VM_Tag(f, sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) VM_PLAIN();
+        VM_ELEMENT_STORE(Number_TruncateToInt32(a->real));
+    }
+    VM_OP(LocalConstElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || !ThreadedRoom(f, sp, 16) || !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
+            VM_PLAIN();
+        VM_ELEMENT_PUSH(Number_TruncateToInt32(result));
+    }
+    VM_OP(LocalConstStoreElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || VM_Tag(f, sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL ||
+            !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
+            VM_PLAIN();
+        VM_ELEMENT_STORE(Number_TruncateToInt32(result));
+    }
+#undef VM_ELEMENT_PUSH
+#undef VM_ELEMENT_STORE
     VM_OP(LocalLocalBranch) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         const ScriptValue* const b = view.Source(op->sourceB, op->slotB);

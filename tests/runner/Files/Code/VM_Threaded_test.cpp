@@ -2,6 +2,9 @@
 // the results, errors and step counts of their instructions run one by one,
 // whatever the locals and the stack hold.
 
+#include <cmath>
+#include <string>
+
 #include "InterpreterFixture.h"
 
 namespace {
@@ -39,6 +42,51 @@ TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
         // The branch lands on the constant of a fused increment: it must add to what the stack holds.
         {"a branch into the middle of a sequence", "push.l.v $b$\nb middle\npush.l.v $a$\nmiddle:\npush.e 1\n"
          "add.i.v\npop.v.v $a$\npush.l.v $a$", "real 6", ScriptValue_Real(100), ScriptValue_Real(5)},
+    });
+}
+
+// b = [1, 2, 4.5] by index items (b's own array), then the sequence.
+std::string OnAnArray(const std::string& code) {
+    std::string fill;
+    for (const char* element : {"2 4.5", "1 2", "0 1"})
+        fill += std::string("push.d ") + (element + 2) + "\nconv.d.v\npush.e " + element[0] + "\npop.v.v $b$ index\n";
+    return fill + code;
+}
+// b[a + 1] read, and 3.5 written to b[a + 1] and read back by an index item.
+const char* const kReadNext = "push.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\npush.v $b$ index";
+const char* const kWriteNext =
+    "push.d 3.5\nconv.d.v\npush.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\npop.v.v $b$ index\npush.e 1\npush.v $b$ index";
+// 1 when the value pushed first is greater than local a.
+const auto Greater = [](const std::string& push) {
+    return push + "\npush.l.v $a$\nset.v.v kind=6\nbt yes\npush.e 0\nret.i\nyes:\npush.e 1";
+};
+
+TEST_F(ThreadedTest, ElementsAtWorkedOutIndexesAndBranchesOnTheStackFallBackToTheirInstructions) {
+    RunTable({
+        {"b[a + 1] of reals", Leaves(OnAnArray(kReadNext), ".v"), "real 4.5", ScriptValue_Real(1)},
+        {"b[a + 1] of an int32 a", Leaves(OnAnArray(kReadNext), ".v"), "real 4.5", KindValue(VALUE_INT32, 1)},
+        {"b[a + 1] past the array", OnAnArray(kReadNext), "Push :: Execution Error - Variable Index [0,6] out of range [1,3] - -7.b(100001,6)",
+         ScriptValue_Real(5)},
+        {"b[a + 1] below 0", OnAnArray(kReadNext), "Push :: Execution Error - Variable Index [0,-2] out of range [1,3] - -7.b(100001,-2)",
+         ScriptValue_Real(-3)},
+        {"b[a + 1] of a text element", Leaves("push.s \"t\"\nconv.s.v\npush.e 1\npop.v.v $b$ index\n" +
+                                                  std::string(kReadNext), ".v"),
+         "string t", ScriptValue_Real(0)},
+        {"b[a + 1] written in b's own array", Leaves(OnAnArray(kWriteNext), ".v"), "real 3.5", ScriptValue_Real(0)},
+        {"b[a + 1] written before b is an array", Leaves(kWriteNext, ".v"), "real 3.5", ScriptValue_Real(0)},
+        {"b[a + 1] written in an array b shares", Leaves(kWriteNext, ".v"), "real 3.5", ScriptValue_Real(0), OneArray()},
+        {"b[a + 1] of a text written", Leaves("push.s \"w\"\nconv.s.v\npush.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\n"
+                                              "pop.v.v $b$ index\npush.e 1\npush.v $b$ index", ".v"),
+         "string w", ScriptValue_Real(0)},
+        {"b[a] read at a real index", Leaves(OnAnArray("push.l.v $a$\nconv.v.i\npush.v $b$ index"), ".v"), "real 4.5",
+         ScriptValue_Real(2.75)},
+        {"a real on the stack greater than a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 1",
+         ScriptValue_Real(1)},
+        {"a real on the stack not greater than a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 0",
+         ScriptValue_Real(2.5)},
+        {"a real on the stack and a NaN a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 0",
+         ScriptValue_Real(std::nan(""))},
+        {"a text on the stack and a text a", Leaves(Greater("push.s \"b\"\nconv.s.v"), ".i"), "int32 1", Text("a")},
     });
 }
 
