@@ -41,7 +41,7 @@ int32_t s_Nesting = 0;
 uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp) {
     VM_ReleaseItems(f, sp, f->stackTop);  // what the callee left
     uint8_t* const slot = VM_PopCallRecord(f);
-    VM_PutValue(f, slot, ScriptValue_Real(0.0));
+    VM_PutReal(f, slot, 0.0);
     return slot;
 }
 

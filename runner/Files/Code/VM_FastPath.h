@@ -159,11 +159,11 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
             return sp + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
-            *slot = ScriptValue_Real(VM_GetF64(sp));
+            VM_StoreReal(slot, VM_GetF64(sp));
             return sp + 8;
         case eVMType_Int32:
             if (tag != kVMTagInt32) return nullptr;
-            *slot = ScriptValue_Real(VM_GetI32(sp));
+            VM_StoreReal(slot, VM_GetI32(sp));
             return sp + 4;
         default: return nullptr;
     }
@@ -231,11 +231,11 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
             return sp + 4 + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
-            element = ScriptValue_Real(VM_GetF64(item));
+            VM_StoreReal(&element, VM_GetF64(item));
             return sp + 4 + 8;
         case eVMType_Int32:
             if (tag != kVMTagInt32) return nullptr;
-            element = ScriptValue_Real(VM_GetI32(item));
+            VM_StoreReal(&element, VM_GetI32(item));
             return sp + 4 + 4;
         default: return nullptr;
     }
@@ -316,7 +316,7 @@ inline uint8_t* VM_FastConvert(uint32_t word, uint8_t* sp, VMFrame* f) {
     const double d = VM_GetI32(sp);
     if (to == eVMType_Variable) {
         if (!VM_HasRoom(f, sp + 4, 16)) return nullptr;
-        VM_PutValue(f, sp + 4 - 16, ScriptValue_Real(d));
+        VM_PutReal(f, sp + 4 - 16, d);
         return sp + 4 - 16;
     }
     if (to != eVMType_Double || !VM_HasRoom(f, sp + 4, 8)) return nullptr;
@@ -360,7 +360,7 @@ inline uint8_t* VM_FastArithmetic(uint32_t index, uint32_t word, uint8_t* sp, VM
         default: return nullptr;
     }
     if (rt == eVMType_Variable || lt == eVMType_Variable) {
-        VM_PutValue(f, end - 16, ScriptValue_Real(v));
+        VM_PutReal(f, end - 16, v);
         return end - 16;
     }
     VM_PutF64(f, end - 8, v);

@@ -63,13 +63,29 @@ inline int64_t VM_GetI64(const uint8_t* p) { int64_t v; std::memcpy(&v, p, 8); r
 inline double VM_GetF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
 inline float VM_GetF32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
 inline ScriptValue VM_GetValue(const uint8_t* p) { ScriptValue v; std::memcpy(&v, p, sizeof v); return v; }
-// The kind of the value at p (on the stack or in a variable), read with its
-// flags as the one 8-byte word values are written with: a load of a whole
-// word a store wrote gets it soonest, before the store has reached the cache.
+
+// Values on the stack and in locals are written and read as two 8-byte
+// words, the payload and then the flags with the kind: a processor hands a
+// store on to a load that follows it at once only when the two are the same
+// bytes (measured here: a kind read as 4 bytes of an 8-byte store, or as 8
+// bytes of a 16-byte one, waits three to four times as long). The empty asm
+// holds the compiler to whole words: it may neither read the kind alone nor
+// join the two stores into one.
+inline uint64_t VM_Word(uint64_t word) {
+    asm("" : "+r"(word));
+    return word;
+}
+// The kind of the value at p (on the stack or in a variable).
 inline uint32_t VM_KindAt(const void* p) {
     uint64_t word;
     std::memcpy(&word, static_cast<const uint8_t*>(p) + offsetof(ScriptValue, flags), sizeof word);
-    return static_cast<uint32_t>(word >> 32) & kKindMask;
+    return static_cast<uint32_t>(VM_Word(word) >> 32) & kKindMask;
+}
+inline void VM_StoreValueWords(void* to, uint64_t payload, uint64_t word) {
+    payload = VM_Word(payload);
+    word = VM_Word(word);
+    std::memcpy(to, &payload, sizeof payload);
+    std::memcpy(static_cast<uint8_t*>(to) + sizeof payload, &word, sizeof word);
 }
 
 inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt32) {
@@ -78,18 +94,26 @@ inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt
 }
 inline void VM_PutI64(VMFrame* f, uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagInt64; }
 inline void VM_PutF64(VMFrame* f, uint8_t* p, double v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagDouble; }
-// Copies the 16 bytes of a value as its payload and its flags and kind, two
-// 8-byte words (see VM_KindAt).
+// Copies a value, word by word.
 inline void VM_CopyValueWords(void* to, const void* from) {
     uint64_t payload, word;
     std::memcpy(&payload, from, sizeof payload);
     std::memcpy(&word, static_cast<const uint8_t*>(from) + sizeof payload, sizeof word);
-    std::memcpy(to, &payload, sizeof payload);
-    std::memcpy(static_cast<uint8_t*>(to) + sizeof payload, &word, sizeof word);
+    VM_StoreValueWords(to, payload, word);
+}
+// A real as a value, word by word.
+inline void VM_StoreReal(void* to, double d) {
+    uint64_t payload;
+    std::memcpy(&payload, &d, sizeof payload);
+    VM_StoreValueWords(to, payload, uint64_t{VALUE_REAL} << 32);
 }
 // The value's references move onto the stack.
 inline void VM_PutValue(VMFrame* f, uint8_t* p, const ScriptValue& v) {
     VM_CopyValueWords(p, &v);
+    VM_Tag(f, p) = kVMTagValue;
+}
+inline void VM_PutReal(VMFrame* f, uint8_t* p, double d) {
+    VM_StoreReal(p, d);
     VM_Tag(f, p) = kVMTagValue;
 }
 

@@ -205,7 +205,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             VM_PLAIN();                               \
         }                                             \
         sp -= 16;                                     \
-        VM_PutValue(f, sp, ScriptValue_Real(result)); \
+        VM_PutReal(f, sp, result); \
         op = &ops[then];                              \
         VM_NEXT();                                    \
     } while (0)
@@ -213,7 +213,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_RESULT_TO_LOCAL(taken)                                    \
     do {                                                             \
         if (ScriptValue* const slot = view.StoreSlot(op->slotC)) {   \
-            *slot = ScriptValue_Real(result);                        \
+            VM_StoreReal(slot, result);                        \
             op = &ops[op->next];                                     \
             VM_NEXT();                                               \
         }                                                            \
@@ -292,12 +292,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             }
             case eVMType_Double:
                 if (tag != kVMTagDouble) goto handler;
-                *slot = ScriptValue_Real(VM_GetF64(sp));
+                VM_StoreReal(slot, VM_GetF64(sp));
                 sp += 8;
                 break;
             default:  // int32
                 if (tag != kVMTagInt32) goto handler;
-                *slot = ScriptValue_Real(VM_GetI32(sp));
+                VM_StoreReal(slot, VM_GetI32(sp));
                 sp += 4;
                 break;
         }
