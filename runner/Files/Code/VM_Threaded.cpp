@@ -13,6 +13,7 @@
 // Sections: reading and writing locals; the loop.
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Files/Code/Code_Main.h"
@@ -92,14 +93,43 @@ struct ThreadedView {
     }
 };
 
-inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) { return VM_HasRoom(f, sp, bytes); }
+// The frame's stack as the loop keeps it at hand, taken again after
+// whatever may move it (a call, which may grow it, and a handler): where the
+// tags are and how far pushes may go (the rules of VM_Stack.h). The frame's
+// own fields would be read again after every store, which might change them.
+struct ThreadedStack {
+    uintptr_t tagBias;
+    const uint8_t* limit;
 
-// A real value item at p.
-inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
-    if (VM_Tag(f, p) != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
-    *out = VM_GetF64(p);
-    return true;
-}
+    void Take(const VMFrame* f) {
+        tagBias = f->tagBias;
+        limit = f->stackLimit;
+    }
+    uint8_t& Tag(const uint8_t* p) const { return *reinterpret_cast<uint8_t*>(tagBias + (reinterpret_cast<uintptr_t>(p) >> 2)); }
+    bool Room(const uint8_t* sp, int32_t bytes) const { return sp - limit >= bytes; }
+    // A real value item at p.
+    bool RealItem(const uint8_t* p, double* out) const {
+        if (Tag(p) != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
+        *out = VM_GetF64(p);
+        return true;
+    }
+    void PutValue(uint8_t* p, const ScriptValue& v) const {
+        VM_CopyValueWords(p, &v);
+        Tag(p) = kVMTagValue;
+    }
+    void PutReal(uint8_t* p, double d) const {
+        VM_StoreReal(p, d);
+        Tag(p) = kVMTagValue;
+    }
+    void PutI32(uint8_t* p, int32_t v) const {
+        std::memcpy(p, &v, sizeof v);
+        Tag(p) = kVMTagInt32;
+    }
+    void PutF64(uint8_t* p, double v) const {
+        std::memcpy(p, &v, sizeof v);
+        Tag(p) = kVMTagDouble;
+    }
+};
 
 // The arithmetic of VM_FastArithmetic on two doubles (false: mod by zero, the handler reports).
 // Inlined into each op that uses it, as the ops are (the compiler left it out of line).
@@ -143,6 +173,8 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     ScriptValue returned = ScriptValue_Undefined();  // a return's value, on its way to the caller
     ThreadedView view;
     view.Take(f);
+    ThreadedStack stack;
+    stack.Take(f);
     // Whether script calls are quick (VM_QuickCalls), asked again after every
     // handler and, at the next call, after every pump of the window's messages.
     bool quick = VM_QuickCalls();
@@ -200,12 +232,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 // operands taken off the stack are reals, whose items go back as they were.
 #define VM_RESULT_PUSH(taken, then)                   \
     do {                                              \
-        if (!ThreadedRoom(f, sp, 16)) {               \
+        if (!stack.Room(sp, 16)) {               \
             sp -= (taken);                            \
             VM_PLAIN();                               \
         }                                             \
         sp -= 16;                                     \
-        VM_PutReal(f, sp, result); \
+        stack.PutReal(sp, result); \
         op = &ops[then];                              \
         VM_NEXT();                                    \
     } while (0)
@@ -223,7 +255,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 // (or without room) onto the stack for the ret's own op.
 #define VM_RESULT_TO_RETURN(taken)                           \
     do {                                                     \
-        if (f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {   \
+        if (f->callDepth > 0 && stack.Room(sp, 16)) {   \
             returned = ScriptValue_Real(result);             \
             op = &ops[op->next];                             \
             goto leave;                                      \
@@ -250,23 +282,23 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(PushSource) {
         const ScriptValue* const value = view.Source(op->plain, op->slotA);
-        if (value == nullptr || !ThreadedRoom(f, sp, 16)) goto handler;
+        if (value == nullptr || !stack.Room(sp, 16)) goto handler;
         sp -= 16;
-        VM_PutValue(f, sp, *value);
+        stack.PutValue(sp, *value);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushInt) {
-        if (!ThreadedRoom(f, sp, 4)) goto handler;
+        if (!stack.Room(sp, 4)) goto handler;
         sp -= 4;
-        VM_PutI32(f, sp, op->integer);
+        stack.PutI32(sp, op->integer);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushDouble) {
-        if (!ThreadedRoom(f, sp, 8)) goto handler;
+        if (!stack.Room(sp, 8)) goto handler;
         sp -= 8;
-        VM_PutF64(f, sp, op->constant);
+        stack.PutF64(sp, op->constant);
         ++op;
         VM_NEXT();
     }
@@ -282,7 +314,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(PopLocal) {
         ScriptValue* const slot = view.StoreSlot(op->slotC);
         if (slot == nullptr) goto handler;
-        const uint8_t tag = VM_Tag(f, sp);
+        const uint8_t tag = stack.Tag(sp);
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
                 if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) goto handler;
@@ -324,7 +356,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_GOTO(op->jump);
     }
     VM_OP(BranchTest) {
-        const uint8_t tag = VM_Tag(f, sp);
+        const uint8_t tag = stack.Tag(sp);
         if (tag != kVMTagBool && tag != kVMTagInt32) goto handler;
         f->currentOffset = op->offset;
         if (!VM_Branching(f)) return sp;
@@ -339,7 +371,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
-        const uint8_t* tag = &VM_Tag(f, sp);
+        const uint8_t* tag = &stack.Tag(sp);
         for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
             if (*tag != kVMTagValue) goto handler;
         CScript* const script = Script_Get(op->integer);
@@ -366,6 +398,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
                                        : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, returnOp);
         if (entered == sp) return sp;  // the stack could not grow: the run failed
         sp = entered;
+        stack.Take(f);  // the call may have grown it
         // The callee's arguments lie above its record (as VM_EnterScript left them current).
         view.TakeArguments(g_pCurrentArguments, argc);
         view.TakeLocals(f->locals);
@@ -384,9 +417,9 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_RESUME();
     }
     VM_OP(Return) {
-        if (f->callDepth == 0 || VM_Tag(f, sp) != kVMTagValue) goto handler;
+        if (f->callDepth == 0 || stack.Tag(sp) != kVMTagValue) goto handler;
         returned = VM_GetValue(sp);
-        VM_Tag(f, sp) = kVMTagNone;
+        stack.Tag(sp) = kVMTagNone;
         sp += 16;
         goto leave;
     }
@@ -405,11 +438,11 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN()
 #define VM_CONST_ARITH()                                                                                        \
     double left;                                                                                                 \
-    if (!ThreadedRealItem(f, sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) VM_PLAIN(); \
+    if (!stack.RealItem(sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) VM_PLAIN(); \
     sp += 16 /* the left value (a real: nothing to release) gives way to the result */
 #define VM_VALUE_ARITH()                                                                                        \
     double left, right;                                                                                          \
-    if (!ThreadedRealItem(f, sp, &right) || !ThreadedRealItem(f, sp + 16, &left) ||                              \
+    if (!stack.RealItem(sp, &right) || !stack.RealItem(sp + 16, &left) ||                              \
         !ThreadedArithmetic(op->arith, left, right, &result))                                                    \
         VM_PLAIN();                                                                                              \
     sp += 32
@@ -469,16 +502,16 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(LocalToInt32) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        if (a == nullptr || !stack.Room(sp, 16)) VM_PLAIN();
         sp -= 4;
-        VM_PutI32(f, sp, Number_TruncateToInt32(a->real));
+        stack.PutI32(sp, Number_TruncateToInt32(a->real));
         op = &ops[op->next];
         VM_NEXT();
     }
     VM_OP(SourceReturn) {
         // The real the ret would take off the stack goes to the caller as it is.
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || f->callDepth == 0 || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        if (a == nullptr || f->callDepth == 0 || !stack.Room(sp, 16)) VM_PLAIN();
         returned = *a;
         op = &ops[op->next];
         goto leave;
@@ -486,7 +519,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(ValueSourceBranch) {
         double left;
         const ScriptValue* const b = view.Source(op->sourceA, op->slotA);
-        if (b == nullptr || !ThreadedRealItem(f, sp, &left)) VM_PLAIN();
+        if (b == nullptr || !stack.RealItem(sp, &left)) VM_PLAIN();
         sp += 16;  // a real: nothing to release
         result = left - b->real;
         VM_DECIDE();
@@ -498,7 +531,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         const ScriptValue* const element = VM_RealElement(view.Local(op->slotC), (index));      \
         if (element == nullptr) VM_PLAIN();                                                     \
         sp -= 16;                                                                               \
-        VM_PutValue(f, sp, *element);                                                           \
+        stack.PutValue(sp, *element);                                                           \
         op = &ops[op->next];                                                                    \
         VM_NEXT();                                                                              \
     } while (0)
@@ -508,30 +541,30 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         ScriptValue* const element = VM_StorableElement(view.Local(op->slotC), (index));        \
         if (element == nullptr) VM_PLAIN();                                                     \
         VM_CopyValueWords(element, sp);                                                         \
-        VM_Tag(f, sp) = kVMTagNone;                                                             \
+        stack.Tag(sp) = kVMTagNone;                                                             \
         sp += 16;                                                                               \
         op = &ops[op->next];                                                                    \
         VM_NEXT();                                                                              \
     } while (0)
     VM_OP(LocalElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        if (a == nullptr || !stack.Room(sp, 16)) VM_PLAIN();
         VM_ELEMENT_PUSH(Number_TruncateToInt32(a->real));
     }
     VM_OP(LocalStoreElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || VM_Tag(f, sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) VM_PLAIN();
+        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) VM_PLAIN();
         VM_ELEMENT_STORE(Number_TruncateToInt32(a->real));
     }
     VM_OP(LocalConstElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedRoom(f, sp, 16) || !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
+        if (a == nullptr || !stack.Room(sp, 16) || !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
             VM_PLAIN();
         VM_ELEMENT_PUSH(Number_TruncateToInt32(result));
     }
     VM_OP(LocalConstStoreElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || VM_Tag(f, sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL ||
+        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL ||
             !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
             VM_PLAIN();
         VM_ELEMENT_STORE(Number_TruncateToInt32(result));
@@ -554,7 +587,7 @@ leave: {
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
-    VM_PutValue(f, sp, returned);
+    stack.PutValue(sp, returned);
     view.TakeCurrent(f);
     if (g_VMBreakpointsArmed) return sp;
     if (f->codeRecord != record) goto reform;
@@ -581,6 +614,7 @@ handler: {
 switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
     view.Take(f);
+    stack.Take(f);
     quick = VM_QuickCalls();
     quickEpoch = g_VMBranchCounter / kVMPumpEvery;
     if (f->aborting || g_VMBreakpointsArmed) return sp;
