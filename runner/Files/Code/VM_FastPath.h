@@ -41,16 +41,15 @@ inline int32_t VM_Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<ui
 // epsilon), so no pair wraps round (INT64_MAX is greater than INT64_MIN).
 inline double VM_WholeDifference(int64_t left, int64_t right) { return left < right ? -1.0 : left > right ? 1.0 : 0.0; }
 
+// The difference's outcome: 0 below -e, 1 within e, 2 above e, 3 NaN.
+inline uint32_t VM_DifferenceOutcome(double d, double e) { return d < -e ? 0 : d > e ? 2 : d == d ? 1 : 3; }
+// The outcomes for which a comparison of kind 1-6 holds, one bit each.
+inline uint32_t VM_HoldingOutcomes(uint32_t kind) {
+    constexpr uint8_t kHolds[7] = {0, 0b0001, 0b0011, 0b0010, 0b0101, 0b0110, 0b0100};
+    return kind < 7 ? kHolds[kind] : 0;
+}
 inline bool VM_DecideDifference(uint32_t kind, double d, double e) {
-    switch (kind) {
-        case 1: return d < -e;
-        case 2: return d <= e;
-        case 3: return -e <= d && d <= e;
-        case 4: return d < -e || d > e;
-        case 5: return d >= -e;
-        case 6: return d > e;
-        default: return false;
-    }
+    return ((VM_HoldingOutcomes(kind) >> VM_DifferenceOutcome(d, e)) & 1) != 0;
 }
 
 // fmod, with the common case of whole numbers below 2^53 as an integer

@@ -5,6 +5,7 @@
 
 #include "Files/Code/VM_Prepared.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
@@ -73,6 +74,9 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
     } else if (opcode == eVMOp_Push && type == eVMType_Int32) {
         op.kind = kVMOpPushInt;
         op.integer = static_cast<int32_t>(VM_ReadWord(operand));
+    } else if (opcode == eVMOp_Push && type == eVMType_String && hasOperand) {
+        op.kind = kVMOpPushText;  // the form finds the text (Build)
+        op.integer = static_cast<int32_t>(VM_ReadWord(operand));
     } else if (opcode == eVMOp_Push && type == eVMType_Double) {
         op.kind = kVMOpPushDouble;
         std::memcpy(&op.constant, operand, sizeof op.constant);
@@ -90,6 +94,9 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
         if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase) {
             op.kind = kVMOpCallScript;
             op.integer = id - kFunctionIdScriptBase;
+        } else if (id >= 0 && id < kFunctionIdScriptBase) {
+            op.kind = kVMOpCallBuiltin;
+            op.integer = id;
         }
     } else if (opcode == eVMOp_Ret && type == eVMType_Variable) {
         op.kind = kVMOpReturn;
@@ -201,10 +208,10 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         const VMOp& compare = ops[i + k];
         const VMOp& test = ops[i + k + 1];
         head.kind = kind;
-        head.compare = static_cast<uint8_t>((compare.word >> 8) & 0xF);
+        const uint32_t holds = VM_HoldingOutcomes((compare.word >> 8) & 0xF);
+        head.jumpWhen = static_cast<uint8_t>(test.plain == kVMOpBranchTrue ? holds : ~holds & 0xF);
         head.branch = i + k + 1;
         head.integer = test.offset;
-        head.branchTrue = test.plain == kVMOpBranchTrue ? 1 : 0;
         head.jump = test.jump;
         head.next = i + k + 2;
     };
@@ -262,6 +269,13 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         }
         return;
     }
+    if (head.plain == kVMOpPushText && second->handler == Slot(eVMOp_Conv) &&
+        VM_FirstType(second->word) == eVMType_String && VM_SecondType(second->word) == eVMType_Variable &&
+        (second->word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0) {
+        head.kind = kVMOpPushTextValue;
+        head.next = i + 2;
+        return;
+    }
     if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {
         head.arith = second->handler;
         resultTo(2, kVMOpConstArith, kVMOpConstArithToLocal, kVMOpConstArithToReturn);
@@ -278,6 +292,25 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
 // --- the form's life ---
 
 namespace {
+
+// A push.s op's text becomes one of the form's (by its index there); a
+// constant past the table keeps the instruction's handler, which reports.
+void AddText(VMPrepared* p, VMOp* op) {
+    const char* const text = Code_StringConstant(static_cast<uint32_t>(op->integer));
+    if (text == nullptr) {
+        op->kind = op->plain = kVMOpGeneric;
+        return;
+    }
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) {
+        op->kind = op->plain = kVMOpGeneric;
+        return;
+    }
+    std::memcpy(copy, text, length + 1);
+    op->integer = static_cast<int32_t>(p->texts.size());
+    p->texts.push_back(ScriptString_Adopt(copy, static_cast<int32_t>(length)));
+}
 
 VMPrepared* Build(const uint8_t* code, int32_t length) {
     if (code == nullptr || length <= 0 || (length & 3) != 0) return nullptr;
@@ -299,6 +332,7 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
     VM_WalkBlock(const_cast<uint8_t*>(code), fitted, false, [&](int64_t offset, uint32_t word) {
         reaches = reaches || MayReachLocals(word, code + offset + 4);
         VMOp op = Decode(word, static_cast<int32_t>(offset), code + offset + 4);
+        if (op.kind == kVMOpPushText) AddText(p, &op);
         op.next = static_cast<int32_t>(p->ops.size()) + 1;
         p->ops.push_back(op);
     });
@@ -343,4 +377,9 @@ const VMPrepared* VM_PrepareAgain(VMBuffer* block) {
     return block->m_pPrepared;
 }
 
-void VM_PreparedFree(VMPrepared* prepared) { delete prepared; }
+void VM_PreparedFree(VMPrepared* prepared) {
+    if (prepared == nullptr) return;
+    // A text some value still holds lives on with it (the memory manager frees a heap text too).
+    for (ScriptString* text : prepared->texts) ScriptString_Unref(text);
+    delete prepared;
+}

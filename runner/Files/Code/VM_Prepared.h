@@ -43,6 +43,7 @@ enum VMOpKind : uint8_t {
     kVMOpBranchTrue,  // bt
     kVMOpBranchFalse, // bf
     kVMOpCallScript,  // call.i of a script by id (integer: the script's index)
+    kVMOpCallBuiltin, // call.i of a built-in (integer: its id)
     kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
     // --- fused sequences ---
@@ -71,6 +72,9 @@ enum VMOpKind : uint8_t {
     kVMOpLocalConstElement,     // push A; push constant; arith.(i|d).v; conv.v.i; push.v
     kVMOpLocalConstStoreElement,  // push A; push constant; arith.(i|d).v; conv.v.i; pop.v.v
     kVMOpValueSourceBranch,     // (a real value on the stack) push A; set.v.v; bt or bf
+    // --- texts ---
+    kVMOpPushText,       // push.s: text `integer` of the form's texts, as a string item
+    kVMOpPushTextValue,  // push.s; conv.s.v: the same as a value
     kVMOpKindCount,
 };
 
@@ -91,8 +95,7 @@ struct VMOp {
     uint8_t plain;        // the first instruction's own kind
     uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)
     uint8_t arith;        // fused: the handler index of the arithmetic
-    uint8_t compare;      // fused branch: the comparison kind 1-6
-    uint8_t branchTrue;   // fused branch: 1 for bt, 0 for bf
+    uint8_t jumpWhen;     // fused branch: the difference's outcomes (VM_DifferenceOutcome) it jumps at, one bit each
     uint8_t sourceA;      // fused: kVMOpPushLocal or kVMOpPushArgument, what A is
     uint8_t sourceB;      // the same for B
     // Where the threaded loop runs the op's kind: set there when it first
@@ -108,6 +111,10 @@ struct VMPrepared {
     int32_t count = 0;              // ops, the end op not counted
     std::vector<VMOp> ops;          // count + 1
     std::vector<int32_t> indexOf;   // length / 4 + 1 entries
+    // The string constants the block pushes, one record each, made with the
+    // form (their texts from the plain heap too) and shared by every push:
+    // texts do not change, so a push need not make one afresh.
+    std::vector<ScriptString*> texts;
     mutable bool labelled = false;  // the ops' labels are set
     // Some instruction of the block may reach the running locals object
     // (locals, scope lookups, built-ins, anything not known to stay clear of

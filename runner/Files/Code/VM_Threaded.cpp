@@ -16,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/VM_Calls.h"
@@ -121,6 +122,11 @@ struct ThreadedStack {
         VM_StoreReal(p, d);
         Tag(p) = kVMTagValue;
     }
+    // A string value holding the record (its reference moves onto the stack).
+    void PutText(uint8_t* p, ScriptString* text) const {
+        VM_StoreValueWords(p, reinterpret_cast<uintptr_t>(text), uint64_t{VALUE_STRING} << 32);
+        Tag(p) = kVMTagValue;
+    }
     void PutI32(uint8_t* p, int32_t v) const {
         std::memcpy(p, &v, sizeof v);
         Tag(p) = kVMTagInt32;
@@ -130,6 +136,55 @@ struct ThreadedStack {
         Tag(p) = kVMTagDouble;
     }
 };
+
+// --- texts ---
+// (Out of line: the loop's other ops keep their registers.)
+
+// A local a text may be popped into as it is: it holds a real, nothing or a
+// text, whose record it then lets go.
+[[gnu::noinline]] bool ThreadedTakesText(ScriptValue* slot) {
+    const uint32_t held = VM_KindAt(slot);
+    if (held == VALUE_STRING) {
+        ScriptString_Unref(slot->str);
+        return true;
+    }
+    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET;
+}
+
+// add.v.v in its typed form on two text values no longer together than the
+// bound of instruction texts (else the handler decides and reports).
+[[gnu::noinline]] bool ThreadedJoinsTexts(uint32_t handler, uint32_t word, const ThreadedStack& stack, const uint8_t* sp) {
+    if (handler != (eVMOp_Add & 0x1F) || ((word >> 8) & 0xF) != 0 || VM_FirstType(word) != eVMType_Variable ||
+        VM_SecondType(word) != eVMType_Variable)
+        return false;
+    if (stack.Tag(sp) != kVMTagValue || stack.Tag(sp + 16) != kVMTagValue || VM_KindAt(sp) != VALUE_STRING ||
+        VM_KindAt(sp + 16) != VALUE_STRING)
+        return false;
+    const ScriptString* const right = VM_GetValue(sp).str;
+    const ScriptString* const left = VM_GetValue(sp + 16).str;
+    const int64_t total = int64_t{right != nullptr ? right->length : 0} + (left != nullptr ? left->length : 0);
+    return total <= kVMTextMaxBytes;
+}
+
+// The texts at sp (right) and sp + 16 (left, where the join goes): the left
+// item's reference goes into the join, the right's is let go.
+[[gnu::noinline]] void ThreadedJoin(const ThreadedStack& stack, uint8_t* sp) {
+    ScriptString* const right = VM_GetValue(sp).str;
+    ScriptString* const left = VM_GetValue(sp + 16).str;
+    const bool some = right != nullptr && right->text != nullptr;
+    ScriptString* const joined = VM_JoinTexts(left, some ? right->text : "", some ? right->length : 0);
+    ScriptString_Unref(right);
+    stack.Tag(sp) = kVMTagNone;
+    stack.PutText(sp + 16, joined);
+}
+
+// The left text of a join at sp is the text of the local the join goes into:
+// the local may let it go first, so that the join grows it in place when no
+// one else holds it.
+[[gnu::noinline]] bool ThreadedAppends(const ScriptValue* slot, const uint8_t* sp) {
+    const ScriptString* const left = VM_GetValue(sp + 16).str;
+    return VM_KindAt(slot) == VALUE_STRING && slot->str == left && left != nullptr;
+}
 
 // The arithmetic of VM_FastArithmetic on two doubles (false: mod by zero, the handler reports).
 // Inlined into each op that uses it, as the ops are (the compiler left it out of line).
@@ -177,20 +232,22 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     stack.Take(f);
     // Whether script calls are quick (VM_QuickCalls), asked again after every
     // handler and, at the next call, after every pump of the window's messages.
-    bool quick = VM_QuickCalls();
-    uint32_t quickEpoch = g_VMBranchCounter / kVMPumpEvery;
+    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of branches comes to it
+    bool quick = false;
+    uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 35, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 38, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
-        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_Return,          &&L_End,
+        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Return,
+        &&L_End,
         &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
         &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
         &&L_LocalElement, &&L_LocalStoreElement, &&L_LocalConstElement, &&L_LocalConstStoreElement,
-        &&L_ValueSourceBranch,
+        &&L_ValueSourceBranch, &&L_PushText, &&L_PushTextValue,
     };
     // Each op keeps the label of its kind, set the first time the loop runs its form.
     const auto labelled = [&](const VMPrepared* p) {
@@ -265,10 +322,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 // A fused comparison's difference in `result`: the branch counts, then goes.
 #define VM_DECIDE()                                                                  \
     do {                                                                             \
-        const bool truth = VM_DecideDifference(op->compare, result, g_MathEpsilon);  \
+        const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
         f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
         if (!VM_Branching(f)) return sp;                                             \
-        if (truth == (op->branchTrue != 0)) VM_GOTO(op->jump);                       \
+        if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jump);                 \
         op = &ops[op->next];                                                         \
         VM_NEXT();                                                                   \
     } while (0)
@@ -312,9 +369,19 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(PopLocal) {
+        const uint8_t tag = stack.Tag(sp);
+        if (VM_SecondType(op->word) == eVMType_Variable && tag == kVMTagValue && VM_KindAt(sp) == VALUE_STRING) {
+            // A text into a local that holds a real, nothing or a text (whose record it lets go).
+            ScriptValue* const slot = view.Local(op->slotC);
+            if (slot == nullptr || !ThreadedTakesText(slot)) goto handler;
+            VM_CopyValueWords(slot, sp);
+            stack.Tag(sp) = kVMTagNone;
+            sp += 16;
+            ++op;
+            VM_NEXT();
+        }
         ScriptValue* const slot = view.StoreSlot(op->slotC);
         if (slot == nullptr) goto handler;
-        const uint8_t tag = stack.Tag(sp);
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
                 if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) goto handler;
@@ -338,8 +405,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(Arith) {
         uint8_t* const fast = VM_FastArithmetic(op->handler, op->word, sp, f);
-        if (fast == nullptr) goto handler;
-        sp = fast;
+        if (fast != nullptr) {
+            sp = fast;
+            ++op;
+            VM_NEXT();
+        }
+        if (!ThreadedJoinsTexts(op->handler, op->word, stack, sp)) goto handler;
+        ThreadedJoin(stack, sp);
+        sp += 16;
         ++op;
         VM_NEXT();
     }
@@ -416,6 +489,27 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         base = prepared->code;
         VM_RESUME();
     }
+    VM_OP(CallBuiltin) {
+        // As the call handler makes it, without its decoding: anything else
+        // (an item that is no value, an id past the table) goes to it, which reports.
+        const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
+        const uint8_t* tag = &stack.Tag(sp);
+        for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
+            if (*tag != kVMTagValue) goto handler;
+        if (op->integer >= g_BuiltinFunctionCount) goto handler;
+        f->currentOffset = op->offset;
+        f->pc = op->nextOffset;
+        if (!VM_CountStep(f)) return sp;
+        sp = VM_CallBuiltin(f, sp, op->integer, argc);
+        // The built-in may have done anything a handler may; most often the run just goes on.
+        if (g_JSException.pending || f->aborting || g_VMBreakpointsArmed || f->codeRecord != record ||
+            f->pc != op->nextOffset)
+            goto switched;
+        view.TakeLocals(f->locals);
+        quickEpoch = kNoEpoch;
+        ++op;
+        VM_NEXT();
+    }
     VM_OP(Return) {
         if (f->callDepth == 0 || stack.Tag(sp) != kVMTagValue) goto handler;
         returned = VM_GetValue(sp);
@@ -483,8 +577,26 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_RESULT_TO_RETURN(16);
     }
     VM_OP(ValueArithToLocal) {
-        VM_VALUE_ARITH();
-        VM_RESULT_TO_LOCAL(32);
+        double left, right;
+        if (stack.RealItem(sp, &right) && stack.RealItem(sp + 16, &left) &&
+            ThreadedArithmetic(op->arith, left, right, &result)) {
+            sp += 32;
+            VM_RESULT_TO_LOCAL(32);
+        }
+        if (ScriptValue* const slot = view.Local(op->slotC);
+            slot != nullptr && ThreadedJoinsTexts(op->handler, op->word, stack, sp) && ThreadedAppends(slot, sp)) {
+            // t = t + x: x goes onto the end of t's very text when no one
+            // else holds it; the local holds the join, as the pop would make it.
+            VM_StoreValueWords(slot, 0, uint64_t{VALUE_UNDEFINED} << 32);
+            ScriptString_Unref(VM_GetValue(sp + 16).str);  // the local's hold, let go
+            ThreadedJoin(stack, sp);
+            VM_CopyValueWords(slot, sp + 16);
+            stack.Tag(sp + 16) = kVMTagNone;
+            sp += 32;
+            op = &ops[op->next];
+            VM_NEXT();
+        }
+        VM_PLAIN();
     }
     VM_OP(ValueArithToReturn) {
         VM_VALUE_ARITH();
@@ -571,6 +683,26 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
 #undef VM_ELEMENT_PUSH
 #undef VM_ELEMENT_STORE
+    // A string constant of the form: one more holder of its record.
+    VM_OP(PushText) {
+        if (!stack.Room(sp, 4)) goto handler;
+        ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
+        ++text->refCount;
+        sp -= 4;
+        stack.PutI32(sp, static_cast<int32_t>(VM_StringHandleNew(text)));
+        stack.Tag(sp) = kVMTagString;
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(PushTextValue) {
+        if (!stack.Room(sp, 16)) goto handler;
+        ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
+        ++text->refCount;
+        sp -= 16;
+        stack.PutText(sp, text);
+        op = &ops[op->next];
+        VM_NEXT();
+    }
     VM_OP(LocalLocalBranch) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         const ScriptValue* const b = view.Source(op->sourceB, op->slotB);
@@ -615,8 +747,7 @@ switched: {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
     view.Take(f);
     stack.Take(f);
-    quick = VM_QuickCalls();
-    quickEpoch = g_VMBranchCounter / kVMPumpEvery;
+    quickEpoch = kNoEpoch;  // asked again at the next script call
     if (f->aborting || g_VMBreakpointsArmed) return sp;
     goto reform;
 }

@@ -90,6 +90,41 @@ TEST_F(ThreadedTest, ElementsAtWorkedOutIndexesAndBranchesOnTheStackFallBackToTh
     });
 }
 
+// a = a + text, as a compiler emits it.
+std::string Append(const std::string& text) {
+    return "push.l.v $a$\npush.s \"" + text + "\"\nconv.s.v\nadd.v.v\npop.v.v $a$\n";
+}
+// The text of a and then the text of b, joined by "|".
+const char* const kBothTexts = "push.l.v $a$\npush.s \"|\"\nconv.s.v\nadd.v.v\npush.l.v $b$\nadd.v.v";
+
+TEST_F(ThreadedTest, TextsBuiltByAppendsLeaveEveryOtherHolderAlone) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "ab";
+    const std::string hundredJoined = "string " + hundred;
+    const std::string loop = "push.s \"\"\nconv.s.v\npop.v.v $a$\npush.e 0\npop.v.i $b$\nb test\nbody:\n" + Append("ab") +
+                             "push.l.v $b$\npush.e 1\nadd.i.v\npop.v.v $b$\ntest:\npush.l.v $b$\npush.e 100\n"
+                             "set.i.v kind=1\nbt body\npush.l.v $a$";
+    RunTable({
+        {"the constant appended to stays as it was",
+         Leaves("push.s \"x\"\nconv.s.v\npop.v.v $a$\n" + Append("y") + Append("y") +
+                    "push.s \"x\"\nconv.s.v\npop.v.v $b$\n" + kBothTexts,
+                ".v"),
+         "string xyy|x"},
+        {"a text two locals hold", Leaves("push.s \"p\"\nconv.s.v\npush.s \"q\"\nconv.s.v\nadd.v.v\npop.v.v $a$\n"
+                                           "push.l.v $a$\npop.v.v $b$\n" + Append("r") + kBothTexts, ".v"),
+         "string pqr|pq"},
+        {"a text an input holds too", Leaves(Append("s") + kBothTexts, ".v"), "string ms|m", Text("m"), Text("m")},
+        {"a join of joins", Leaves("push.s \"m\"\nconv.s.v\npush.s \"n\"\nconv.s.v\nadd.v.v\npush.s \"o\"\nconv.s.v\n"
+                                   "add.v.v", ".v"),
+         "string mno"},
+        {"a hundred appends", Leaves(loop, ".v"), hundredJoined.c_str()},
+        {"a text over a real in a local", Leaves("push.s \"t\"\nconv.s.v\npop.v.v $a$\npush.l.v $a$", ".v"), "string t",
+         ScriptValue_Real(4)},
+        {"a text over an array in a local", Leaves("push.s \"t\"\nconv.s.v\npop.v.v $a$\npush.l.v $a$", ".v"),
+         "string t", OneArray()},
+    });
+}
+
 TEST_F(ThreadedTest, AStoreThatFailsNamesThePop) {
     // The fused increment of x stores into y, past the script's one local: the
     // pop's own handler reports, at the pop's offset.
