@@ -93,7 +93,9 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     r->callerArgumentCount = g_CurrentArgumentCount;
     r->calleeArgumentCount = argc;
     r->callerStackTop = blockEnd - f->stackTop;
-    if (callerArguments != nullptr && callerArguments >= f->stackBlock && callerArguments < blockEnd) {
+    // Inside the block (null and anything outside it lie past its size from its start).
+    if (reinterpret_cast<uintptr_t>(callerArguments) - reinterpret_cast<uintptr_t>(f->stackBlock) <
+        static_cast<uintptr_t>(f->stackSize)) {
         r->callerArguments = blockEnd - callerArguments;
         r->callerArgumentPointer = nullptr;
     } else {

@@ -137,6 +137,15 @@ struct ThreadedStack {
     }
 };
 
+// The argc items from sp are values (the arguments of a call).
+inline bool ThreadedValues(const ThreadedStack& stack, const uint8_t* sp, int32_t argc) {
+    const uint8_t* const tags = &stack.Tag(sp);  // a value's tag, then three cells inside it
+    if (argc <= 2) return (argc < 1 || tags[0] == kVMTagValue) && (argc < 2 || tags[4] == kVMTagValue);
+    for (int32_t i = 0; i < argc; ++i)
+        if (tags[4 * i] != kVMTagValue) return false;
+    return true;
+}
+
 // --- texts ---
 // (Out of line: the loop's other ops keep their registers.)
 
@@ -324,7 +333,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     do {                                                                             \
         const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
         f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
-        if (!VM_Branching(f)) return sp;                                             \
+        if (!VM_Branching(f)) [[unlikely]] return sp;                                             \
         if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jump);                 \
         op = &ops[op->next];                                                         \
         VM_NEXT();                                                                   \
@@ -332,28 +341,28 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 
     VM_OP(Generic) {
         uint8_t* const fast = VM_FastForm(op->handler, op->word, sp, base + op->offset + 4, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
     }
     VM_OP(PushSource) {
         const ScriptValue* const value = view.Source(op->plain, op->slotA);
-        if (value == nullptr || !stack.Room(sp, 16)) goto handler;
+        if (value == nullptr || !stack.Room(sp, 16)) [[unlikely]] goto handler;
         sp -= 16;
         stack.PutValue(sp, *value);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushInt) {
-        if (!stack.Room(sp, 4)) goto handler;
+        if (!stack.Room(sp, 4)) [[unlikely]] goto handler;
         sp -= 4;
         stack.PutI32(sp, op->integer);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushDouble) {
-        if (!stack.Room(sp, 8)) goto handler;
+        if (!stack.Room(sp, 8)) [[unlikely]] goto handler;
         sp -= 8;
         stack.PutF64(sp, op->constant);
         ++op;
@@ -363,7 +372,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         const uint8_t* const operand = base + op->offset + 4;
         uint8_t* const fast = op->handler == (eVMOp_Push & 0x1F) ? VM_FastPushElement(op->word, sp, operand, f)
                                                                   : VM_FastPopElement(op->word, sp, operand, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
@@ -373,7 +382,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (VM_SecondType(op->word) == eVMType_Variable && tag == kVMTagValue && VM_KindAt(sp) == VALUE_STRING) {
             // A text into a local that holds a real, nothing or a text (whose record it lets go).
             ScriptValue* const slot = view.Local(op->slotC);
-            if (slot == nullptr || !ThreadedTakesText(slot)) goto handler;
+            if (slot == nullptr || !ThreadedTakesText(slot)) [[unlikely]] goto handler;
             VM_CopyValueWords(slot, sp);
             stack.Tag(sp) = kVMTagNone;
             sp += 16;
@@ -381,21 +390,21 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             VM_NEXT();
         }
         ScriptValue* const slot = view.StoreSlot(op->slotC);
-        if (slot == nullptr) goto handler;
+        if (slot == nullptr) [[unlikely]] goto handler;
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
-                if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) goto handler;
+                if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) [[unlikely]] goto handler;
                 VM_CopyValueWords(slot, sp);
                 sp += 16;
                 break;
             }
             case eVMType_Double:
-                if (tag != kVMTagDouble) goto handler;
+                if (tag != kVMTagDouble) [[unlikely]] goto handler;
                 VM_StoreReal(slot, VM_GetF64(sp));
                 sp += 8;
                 break;
             default:  // int32
-                if (tag != kVMTagInt32) goto handler;
+                if (tag != kVMTagInt32) [[unlikely]] goto handler;
                 VM_StoreReal(slot, VM_GetI32(sp));
                 sp += 4;
                 break;
@@ -410,7 +419,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             ++op;
             VM_NEXT();
         }
-        if (!ThreadedJoinsTexts(op->handler, op->word, stack, sp)) goto handler;
+        if (!ThreadedJoinsTexts(op->handler, op->word, stack, sp)) [[unlikely]] goto handler;
         ThreadedJoin(stack, sp);
         sp += 16;
         ++op;
@@ -418,21 +427,21 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(Compare) {
         uint8_t* const fast = VM_FastCompare(op->word, sp, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
     }
     VM_OP(Branch) {
         f->currentOffset = op->offset;
-        if (!VM_Branching(f)) return sp;  // the run failed at its step limit
+        if (!VM_Branching(f)) [[unlikely]] return sp;  // the run failed at its step limit
         VM_GOTO(op->jump);
     }
     VM_OP(BranchTest) {
         const uint8_t tag = stack.Tag(sp);
-        if (tag != kVMTagBool && tag != kVMTagInt32) goto handler;
+        if (tag != kVMTagBool && tag != kVMTagInt32) [[unlikely]] goto handler;
         f->currentOffset = op->offset;
-        if (!VM_Branching(f)) return sp;
+        if (!VM_Branching(f)) [[unlikely]] return sp;
         const bool truth = VM_GetI32(sp) != 0;
         sp += 4;
         if (truth == (op->plain == kVMOpBranchTrue)) VM_GOTO(op->jump);
@@ -444,38 +453,36 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
-        const uint8_t* tag = &stack.Tag(sp);
-        for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
-            if (*tag != kVMTagValue) goto handler;
+        if (!ThreadedValues(stack, sp, argc)) [[unlikely]] goto handler;
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
-        if (code == nullptr) goto handler;
+        if (code == nullptr) [[unlikely]] goto handler;
         if (const uint32_t epoch = g_VMBranchCounter / kVMPumpEvery; epoch != quickEpoch) {
             quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
             quickEpoch = epoch;
         }
-        if (!quick && g_TraceCode) goto handler;
+        if (!quick && g_TraceCode) [[unlikely]] goto handler;
         // The block running now has bytecode and its prepared form at hand (recursion, most often).
         VMBuffer* const block = code->m_pBuffer;
         const VMPrepared* callee = prepared;
         if (block != record) {
-            if (block == nullptr || block->m_Length <= 0) goto handler;
+            if (block == nullptr || block->m_Length <= 0) [[unlikely]] goto handler;
             callee = VM_Prepare(block);
-            if (callee == nullptr) goto handler;
+            if (callee == nullptr) [[unlikely]] goto handler;
         }
         f->currentOffset = op->offset;
         f->pc = op->nextOffset;
-        if (!VM_CountStep(f)) return sp;
-        const int32_t returnOp = static_cast<int32_t>(op - ops) + 1;
-        uint8_t* const entered = quick ? VM_EnterScript<true>(f, sp, code, argc, nullptr, nullptr, callee, returnOp)
-                                       : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, returnOp);
-        if (entered == sp) return sp;  // the stack could not grow: the run failed
+        if (!VM_CountStep(f)) [[unlikely]] return sp;
+        // The caller goes on at the op after this one (op `next`, as for every single instruction).
+        uint8_t* const entered = quick ? VM_EnterScript<true>(f, sp, code, argc, nullptr, nullptr, callee, op->next)
+                                       : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, op->next);
+        if (entered == sp) [[unlikely]] return sp;  // the stack could not grow: the run failed
         sp = entered;
         stack.Take(f);  // the call may have grown it
-        // The callee's arguments lie above its record (as VM_EnterScript left them current).
-        view.TakeArguments(g_pCurrentArguments, argc);
+        // The callee's arguments lie above its record.
+        view.TakeArguments(reinterpret_cast<const ScriptValue*>(sp + kVMCallRecordSize), argc);
         view.TakeLocals(f->locals);
-        if (g_VMBreakpointsArmed) return sp;
+        if (!quick && g_VMBreakpointsArmed) [[unlikely]] return sp;
         if (block == record) {
             const int32_t entry = op->jump;
             if (entry >= 0 && ops[entry].offset == f->pc) {
@@ -493,13 +500,11 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // As the call handler makes it, without its decoding: anything else
         // (an item that is no value, an id past the table) goes to it, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
-        const uint8_t* tag = &stack.Tag(sp);
-        for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
-            if (*tag != kVMTagValue) goto handler;
-        if (op->integer >= g_BuiltinFunctionCount) goto handler;
+        if (!ThreadedValues(stack, sp, argc)) [[unlikely]] goto handler;
+        if (op->integer >= g_BuiltinFunctionCount) [[unlikely]] goto handler;
         f->currentOffset = op->offset;
         f->pc = op->nextOffset;
-        if (!VM_CountStep(f)) return sp;
+        if (!VM_CountStep(f)) [[unlikely]] return sp;
         sp = VM_CallBuiltin(f, sp, op->integer, argc);
         // The built-in may have done anything a handler may; most often the run just goes on.
         if (g_JSException.pending || f->aborting || g_VMBreakpointsArmed || f->codeRecord != record ||
@@ -511,7 +516,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(Return) {
-        if (f->callDepth == 0 || stack.Tag(sp) != kVMTagValue) goto handler;
+        if (f->callDepth == 0 || stack.Tag(sp) != kVMTagValue) [[unlikely]] goto handler;
         returned = VM_GetValue(sp);
         stack.Tag(sp) = kVMTagNone;
         sp += 16;
@@ -532,7 +537,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN()
 #define VM_CONST_ARITH()                                                                                        \
     double left;                                                                                                 \
-    if (!stack.RealItem(sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) VM_PLAIN(); \
+    if (!stack.RealItem(sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) [[unlikely]] VM_PLAIN(); \
     sp += 16 /* the left value (a real: nothing to release) gives way to the result */
 #define VM_VALUE_ARITH()                                                                                        \
     double left, right;                                                                                          \
@@ -608,13 +613,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #undef VM_VALUE_ARITH
     VM_OP(LocalConstBranch) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr) VM_PLAIN();
+        if (a == nullptr) [[unlikely]] VM_PLAIN();
         result = a->real - op->constant;
         VM_DECIDE();
     }
     VM_OP(LocalToInt32) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || !stack.Room(sp, 16)) VM_PLAIN();
+        if (a == nullptr || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         sp -= 4;
         stack.PutI32(sp, Number_TruncateToInt32(a->real));
         op = &ops[op->next];
@@ -623,7 +628,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(SourceReturn) {
         // The real the ret would take off the stack goes to the caller as it is.
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || f->callDepth == 0 || !stack.Room(sp, 16)) VM_PLAIN();
+        if (a == nullptr || f->callDepth == 0 || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         returned = *a;
         op = &ops[op->next];
         goto leave;
@@ -631,7 +636,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(ValueSourceBranch) {
         double left;
         const ScriptValue* const b = view.Source(op->sourceA, op->slotA);
-        if (b == nullptr || !stack.RealItem(sp, &left)) VM_PLAIN();
+        if (b == nullptr || !stack.RealItem(sp, &left)) [[unlikely]] VM_PLAIN();
         sp += 16;  // a real: nothing to release
         result = left - b->real;
         VM_DECIDE();
@@ -641,7 +646,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_ELEMENT_PUSH(index)                                                                  \
     do {                                                                                        \
         const ScriptValue* const element = VM_RealElement(view.Local(op->slotC), (index));      \
-        if (element == nullptr) VM_PLAIN();                                                     \
+        if (element == nullptr) [[unlikely]] VM_PLAIN();                                                     \
         sp -= 16;                                                                               \
         stack.PutValue(sp, *element);                                                           \
         op = &ops[op->next];                                                                    \
@@ -651,7 +656,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_ELEMENT_STORE(index)                                                                 \
     do {                                                                                        \
         ScriptValue* const element = VM_StorableElement(view.Local(op->slotC), (index));        \
-        if (element == nullptr) VM_PLAIN();                                                     \
+        if (element == nullptr) [[unlikely]] VM_PLAIN();                                                     \
         VM_CopyValueWords(element, sp);                                                         \
         stack.Tag(sp) = kVMTagNone;                                                             \
         sp += 16;                                                                               \
@@ -660,12 +665,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     } while (0)
     VM_OP(LocalElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || !stack.Room(sp, 16)) VM_PLAIN();
+        if (a == nullptr || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         VM_ELEMENT_PUSH(Number_TruncateToInt32(a->real));
     }
     VM_OP(LocalStoreElement) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
-        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) VM_PLAIN();
+        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) [[unlikely]] VM_PLAIN();
         VM_ELEMENT_STORE(Number_TruncateToInt32(a->real));
     }
     VM_OP(LocalConstElement) {
@@ -685,7 +690,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #undef VM_ELEMENT_STORE
     // A string constant of the form: one more holder of its record.
     VM_OP(PushText) {
-        if (!stack.Room(sp, 4)) goto handler;
+        if (!stack.Room(sp, 4)) [[unlikely]] goto handler;
         ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
         ++text->refCount;
         sp -= 4;
@@ -695,7 +700,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(PushTextValue) {
-        if (!stack.Room(sp, 16)) goto handler;
+        if (!stack.Room(sp, 16)) [[unlikely]] goto handler;
         ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
         ++text->refCount;
         sp -= 16;
@@ -706,7 +711,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(LocalLocalBranch) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         const ScriptValue* const b = view.Source(op->sourceB, op->slotB);
-        if (a == nullptr || b == nullptr) VM_PLAIN();
+        if (a == nullptr || b == nullptr) [[unlikely]] VM_PLAIN();
         result = a->real - b->real;
         VM_DECIDE();
     }
@@ -721,7 +726,7 @@ leave: {
     sp = VM_PopCallRecord(f);
     stack.PutValue(sp, returned);
     view.TakeCurrent(f);
-    if (g_VMBreakpointsArmed) return sp;
+    if (g_VMBreakpointsArmed) [[unlikely]] return sp;
     if (f->codeRecord != record) goto reform;
     // A call made from this form knows its op; a dispatch of its own, as
     // where returns go is a pattern of its own.
@@ -734,7 +739,7 @@ leave: {
 
 // The instruction's handler, as the checked loop calls it; then the run goes
 // on wherever the handler left the frame.
-handler: {
+handler: [[unlikely]] {
     f->currentOffset = op->offset;
     f->pc = op->nextOffset;
     sp = kVMDispatch[op->handler](op->word, sp, base + op->offset + 4, f);
@@ -743,7 +748,7 @@ handler: {
 
 // After a handler: the run goes on wherever the frame
 // stands now, in its own block's prepared form.
-switched: {
+switched: [[unlikely]] {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
     view.Take(f);
     stack.Take(f);
@@ -753,7 +758,7 @@ switched: {
 }
 
 // The prepared form of the block the frame runs now.
-reform: {
+reform: [[unlikely]] {
     if (f->codeRecord != record) {
         record = f->codeRecord;
         prepared = VM_Prepare(record);
