@@ -21,6 +21,8 @@
 // Lua). A side whose result differs from the expected one fails its benchmark.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -578,16 +580,24 @@ struct ProcessRun {
 };
 
 // Runs the command with its standard output read back, its error thrown away.
+// The child is spawned without a copy of this process's pages: after a fork
+// every page our next run writes to would fault once, and count as ours.
 ProcessRun RunProcess(const std::vector<std::string>& command) {
     ProcessRun run;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return run;
-    const pid_t pid = ChildProcess_Start(command, [&] {
-        dup2(pipeEnds[1], 1);
-        close(pipeEnds[0]);
-        close(pipeEnds[1]);
-        std::freopen("/dev/null", "w", stderr);
-    });
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     char chunk[256];
     for (ssize_t n; (n = read(pipeEnds[0], chunk, sizeof chunk)) > 0;) run.output.append(chunk, static_cast<size_t>(n));
