@@ -160,7 +160,7 @@ uint8_t* VM_CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
     const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
     return CallNative(f, sp, argc, wanted, [&](ScriptValue* args, ScriptValue* result) {
         g_pCurrentBuiltin = entry;
-        const bool profiled = Instance_ProfilerEnter(0, id);
+        const bool profiled = g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(0, id);
         CallStackRecord record{g_pCallStackTop, entry->name, -1};
         g_pCallStackTop = &record;
         entry->handler(result, f->self, f->other, argc, args);

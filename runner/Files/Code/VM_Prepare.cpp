@@ -98,6 +98,8 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
             op.kind = kVMOpCallBuiltin;
             op.integer = id;
         }
+    } else if (opcode == eVMOp_PopZ && type == eVMType_Variable) {
+        op.kind = kVMOpDiscard;
     } else if (opcode == eVMOp_Ret && type == eVMType_Variable) {
         op.kind = kVMOpReturn;
     } else if (IsArithmetic(op.handler) && ((word >> 8) & 0xF) == 0) {

@@ -44,6 +44,7 @@ enum VMOpKind : uint8_t {
     kVMOpBranchFalse, // bf
     kVMOpCallScript,  // call.i of a script by id (integer: the script's index)
     kVMOpCallBuiltin, // call.i of a built-in (integer: its id)
+    kVMOpDiscard,     // popz.v
     kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
     // --- fused sequences ---

@@ -245,12 +245,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 38, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 39, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
-        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Return,
-        &&L_End,
+        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Discard,
+        &&L_Return,      &&L_End,
         &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
@@ -512,6 +512,17 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             goto switched;
         view.TakeLocals(f->locals);
         quickEpoch = kNoEpoch;
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(Discard) {
+        // A value that is unset goes to the handler, which throws.
+        if (stack.Tag(sp) != kVMTagValue) [[unlikely]] goto handler;
+        const uint32_t kind = VM_KindAt(sp);
+        if (kind == VALUE_UNSET) [[unlikely]] goto handler;
+        if (kind != VALUE_REAL) VM_ReleaseItem(sp, kVMTagValue);
+        stack.Tag(sp) = kVMTagNone;
+        sp += 16;
         ++op;
         VM_NEXT();
     }
