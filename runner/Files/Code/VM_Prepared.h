@@ -28,6 +28,8 @@
 
 #include "Files/Code/Code_Main.h"
 
+struct VMPrepared;
+
 enum VMOpKind : uint8_t {
     // --- one instruction ---
     kVMOpGeneric,     // the fast forms of VM_FastPath.h, else the instruction's handler
@@ -102,6 +104,10 @@ struct VMOp {
     // Where the threaded loop runs the op's kind: set there when it first
     // runs the form (the loop's own labels), null until then.
     mutable const void* label;
+    // A script call into another block: the callee's form and first op as
+    // the loop last found them (checked against the callee's start each time).
+    mutable const VMPrepared* calleeForm;
+    mutable int32_t calleeEntry;
 };
 
 // Made with the block's record (plain heap, as the record itself), not from

@@ -494,7 +494,20 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         prepared = callee;
         ops = labelled(prepared);
         base = prepared->code;
-        VM_RESUME();
+        // The callee's first op, found once and kept with the call's op.
+        if (const int32_t entry = op->calleeEntry; op->calleeForm == prepared && entry >= 0 &&
+                                                   entry <= prepared->count && ops[entry].offset == f->pc) {
+            op = &ops[entry];
+            VM_NEXT();
+        }
+        {
+            const int32_t entry = VM_PreparedIndex(prepared, f->pc);
+            if (entry < 0) [[unlikely]] return sp;
+            op->calleeForm = prepared;
+            op->calleeEntry = entry;
+            op = &ops[entry];
+            VM_NEXT();
+        }
     }
     VM_OP(CallBuiltin) {
         // As the call handler makes it, without its decoding: anything else
@@ -730,15 +743,26 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 // A script call returns `returned` (a value taken off the stack) at the ret
 // op: what else the callee left goes, and the caller's state comes back.
 leave: {
-    f->currentOffset = op->offset;
-    f->pc = op->nextOffset;
+    f->currentOffset = op->offset;  // (the pc comes back from the record)
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     stack.PutValue(sp, returned);
     view.TakeCurrent(f);
     if (g_VMBreakpointsArmed) [[unlikely]] return sp;
-    if (f->codeRecord != record) goto reform;
+    if (f->codeRecord != record) {
+        // Back to the caller's block: its form, where its call left it.
+        record = f->codeRecord;
+        prepared = VM_Prepare(record);
+        if (prepared == nullptr) [[unlikely]] return sp;
+        ops = labelled(prepared);
+        base = prepared->code;
+        if (back >= 0 && back <= prepared->count && ops[back].offset == f->pc) {
+            op = &ops[back];
+            VM_NEXT();
+        }
+        VM_RESUME();
+    }
     // A call made from this form knows its op; a dispatch of its own, as
     // where returns go is a pattern of its own.
     if (back >= 0 && back <= prepared->count) {
