@@ -28,6 +28,10 @@ PAIRS = [
     ("BM_Interpreter_Loop", "BM_Lua_Loop"),
     ("BM_Interpreter_Fib", "BM_Lua_Fib"),
     ("BM_Interpreter_Array", "BM_Lua_Array"),
+    ("BM_Interpreter_Calls", "BM_Lua_Calls"),
+    ("BM_Interpreter_Strings", "BM_Lua_Strings"),
+    ("BM_Interpreter_Sort", "BM_Lua_Sort"),
+    ("BM_Interpreter_Map", "BM_Lua_Map"),
     ("BM_ExternalCall", "BM_DlsymCall"),
     ("BM_Http_PollEightRunning", "BM_Http_PollIdle"),
     ("BM_VertexWrite_Checked", "BM_VertexWrite_Fast"),
@@ -61,7 +65,8 @@ def main(paths):
             medians[name] = b[timed] * UNITS[b.get("time_unit", "ns")]
             extra = {k: v for k, v in b.items() if k in ("collisions/step", "balls", "MB/s", "ns/particle", "pairs",
                                                         "ratio_1000_to_250", "ratio_50000_to_1000", "moves", "move_median_ms", "move_worst_ms",
-                                                        "step_worst_ms", "choice_worst_ms", "per_instance")}
+                                                        "step_worst_ms", "choice_worst_ms", "per_instance",
+                                                        "ours_ms", "lua_ms", "ratio")}
             if extra:
                 counters[name] = extra
     shown = set()

@@ -291,6 +291,10 @@ bool MemoryManager_IsOwned(const void* p) {
     return p != nullptr && (IsBlockStart(p) || IsInnerPointer(p));
 }
 
+size_t MemoryManager_BlockSize(const void* p) {
+    return p != nullptr && IsBlockStart(p) ? HeaderOf(const_cast<void*>(p))->size : 0;
+}
+
 void* MemoryManager_Realloc(void* p, size_t newSize, const char* tag, int line) {
     if (p == nullptr) return MemoryManager_Alloc(newSize, tag, line, true);
     if (IsBlockStart(p)) {

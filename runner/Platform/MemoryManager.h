@@ -33,6 +33,8 @@ void* MemoryManager_Alloc(size_t size, const char* tag, int line, bool clear);
 // free(); a live block with a damaged header aborts with "Heap corruption".
 void MemoryManager_Free(void* p);
 bool MemoryManager_IsOwned(const void* p);
+// The data bytes of a block of ours, as made or last grown; 0 for any other pointer.
+size_t MemoryManager_BlockSize(const void* p);
 // Blocks never shrink; a grown block's new bytes read as zero.
 void* MemoryManager_Realloc(void* p, size_t newSize, const char* tag, int line);
 

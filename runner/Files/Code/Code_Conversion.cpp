@@ -1,5 +1,6 @@
 #include "Files/Code/Code_Conversion.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -66,7 +67,7 @@ void AppendReal(TextBuffer* buffer, double d) {
         auto whole = static_cast<int64_t>(d);
         if (static_cast<double>(whole) == d) {
             char text[32];
-            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(whole));
+            *std::to_chars(text, text + sizeof text - 1, whole).ptr = '\0';  // as "%lld" writes it
             TextBuffer_Append(buffer, text);
             return;
         }

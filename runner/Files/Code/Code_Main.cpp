@@ -55,6 +55,14 @@ void ReportBadIndex(const char* what, int32_t index, int32_t count) {
 
 }  // namespace
 
+const char* Code_StringConstant(uint32_t index) {
+    const CodeChunk& c = g_CodeChunk;
+    if (c.strings == nullptr || index >= c.stringCount) return nullptr;
+    const int64_t text = static_cast<int64_t>(ReadU32(c.strings + 4 * static_cast<int64_t>(index))) + 4;
+    if (text <= 0 || text >= c.containerSize) return nullptr;
+    return reinterpret_cast<const char*>(c.container + text);
+}
+
 // --- the link record ---
 
 const CodeTableEntry* GameLink_GetCodeEntry(int32_t codeIndex) {

@@ -100,6 +100,8 @@ struct CodeChunk {
 };
 extern CodeChunk g_CodeChunk;
 bool Code_HasCodeChunk();
+// The text of entry `index` of the string table (STRG), or null past the table.
+const char* Code_StringConstant(uint32_t index);
 
 // The debug data file's parts for a code entry: its source text and its line
 // table ({u32 word count, then word count words}). False when it has none.

@@ -76,11 +76,7 @@ ScriptValue* ScriptValue_Add(ScriptValue* result, const ScriptValue* left, const
         if (right->Kind() == VALUE_STRING) {
             // The joined block becomes the new record's text directly (no second copy).
             char* joined = VM_ConcatText(ScriptValue_GetText(left), ScriptValue_GetText(right));
-            auto* record = new ScriptString;
-            record->text = joined;
-            record->length = joined != nullptr ? static_cast<int32_t>(std::strlen(joined)) : 0;
-            record->refCount = 1;
-            result->str = record;
+            result->str = ScriptString_Adopt(joined, joined != nullptr ? static_cast<int32_t>(std::strlen(joined)) : 0);
             result->flags = 0;
             result->kind = VALUE_STRING;
             return result;

@@ -27,6 +27,14 @@ ScriptString* ScriptString_New(const char* text) {
     return record;
 }
 
+ScriptString* ScriptString_Adopt(char* text, int32_t length) {
+    auto* record = new ScriptString;
+    record->text = text;
+    record->refCount = 1;
+    record->length = length;
+    return record;
+}
+
 char* ScriptString_CopyText(const char* text, int32_t* outLength) {
     if (text == nullptr) {
         *outLength = 0;
@@ -150,6 +158,15 @@ bool ScriptValue_SetString(ScriptValue* value, const char* text) {
     value->kind = VALUE_STRING;
     value->str = record;
     return true;
+}
+
+void ScriptValue_AdoptText(ScriptValue* value, char* text) {
+    ScriptString* record =
+        text != nullptr ? ScriptString_Adopt(text, static_cast<int32_t>(std::strlen(text))) : ScriptString_New("");
+    ScriptValue_Free(value);
+    value->flags = 0;
+    value->kind = VALUE_STRING;
+    value->str = record;
 }
 
 ScriptValue* ScriptValue_InitString(ScriptValue* value, const char* text) {

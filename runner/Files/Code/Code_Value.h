@@ -112,6 +112,9 @@ void ScriptValue_SetUndefined(ScriptValue* value);
 void ScriptValue_SetReal(ScriptValue* value, double d);
 // Alias-safe: text may be the value's own text.
 bool ScriptValue_SetString(ScriptValue* value, const char* text);
+// The value becomes a string holding `text`, a memory-manager block it takes
+// over (see ScriptString_Adopt); null gives the empty text.
+void ScriptValue_AdoptText(ScriptValue* value, char* text);
 ScriptValue* ScriptValue_InitString(ScriptValue* value, const char* text);
 // Alias-safe: record may be the one the value holds.
 void ScriptValue_SetStringRecord(ScriptValue* value, ScriptString* record);
@@ -119,6 +122,10 @@ const char* ScriptValue_GetText(const ScriptValue* value);
 
 // --- string records ---
 ScriptString* ScriptString_New(const char* text);
+// A record that takes over `text`, holding `length` bytes and a NUL (no
+// copy): a memory-manager block, or one from the heap (MemoryManager_Free
+// frees either).
+ScriptString* ScriptString_Adopt(char* text, int32_t length);
 char* ScriptString_CopyText(const char* text, int32_t* outLength);
 ScriptString* ScriptString_Unref(ScriptString* record);
 void ScriptString_Delete(ScriptString* record);

@@ -75,14 +75,13 @@ char* TextBlock(int64_t length) {
 // add (string, string): the left text, then the right one.
 bool Join(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& r, VMResult* out) {
     int32_t ln = 0, rn = 0;
-    const char* lt = VM_OperandText(l, &ln);
+    VM_OperandText(l, &ln);
     const char* rt = VM_OperandText(r, &rn);
     const int64_t total = static_cast<int64_t>(ln) + rn;
     if (TooLong(f, ArithOp::Add, total)) return false;
-    char* text = TextBlock(total);
-    std::memcpy(text, lt, static_cast<size_t>(ln));
-    std::memcpy(text + ln, rt, static_cast<size_t>(rn));
-    *out = VMResult{VMEff::String, 0, 0, 0, VM_NewTextRecord(text, static_cast<int32_t>(total))};
+    // The item keeps its own reference (released after the instruction): a new record holds both.
+    if (l.str != nullptr) ++l.str->refCount;
+    *out = VMResult{VMEff::String, 0, 0, 0, VM_JoinTexts(l.str, rt, rn)};
     return true;
 }
 
@@ -100,7 +99,7 @@ bool Repeat(VMFrame* f, const VMTypedOperand& l, const VMTypedOperand& r, VMResu
     const int64_t total = count * length;
     char* block = TextBlock(total);
     for (int64_t i = 0; i < count; ++i) std::memcpy(block + i * length, text, static_cast<size_t>(length));
-    *out = VMResult{VMEff::String, 0, 0, 0, VM_NewTextRecord(block, static_cast<int32_t>(total))};
+    *out = VMResult{VMEff::String, 0, 0, 0, ScriptString_Adopt(block, static_cast<int32_t>(total))};
     return true;
 }
 

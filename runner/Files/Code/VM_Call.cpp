@@ -63,8 +63,10 @@ bool ExpectValues(VMFrame* f, const uint8_t* sp, int32_t argc, const char* who) 
 void ReleaseValues(VMFrame* f, uint8_t* sp, int32_t argc) {
     for (int32_t i = 0; i < argc; ++i) {
         uint8_t* const p = sp + 16 * static_cast<int64_t>(i);
-        ScriptValue v = VM_GetValue(p);
-        ScriptValue_Free(&v);
+        if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
+            ScriptValue v = VM_GetValue(p);
+            ScriptValue_Free(&v);
+        }
         VM_Tag(f, p) = kVMTagNone;
     }
 }
@@ -148,7 +150,7 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
     invoke(args, &result);
     f->calloutSp = nullptr;
     g_pVMCurrentFrame = f;
-    MemoryManager_Free(heap);
+    if (heap != nullptr) MemoryManager_Free(heap);
     // An exception the call left pending is dispatched after this instruction, which releases the stack.
 
     if (argc > 0) ReleaseValues(f, sp, argc);
@@ -157,14 +159,16 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
     return slot;
 }
 
+}  // namespace
+
 // A built-in reads as many arguments as it registered: a call with fewer gets
 // undefined values for the rest (its argument count stays the pushed one).
-uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
+uint8_t* VM_CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
     BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
     const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
     return CallNative(f, sp, argc, wanted, [&](ScriptValue* args, ScriptValue* result) {
         g_pCurrentBuiltin = entry;
-        const bool profiled = Instance_ProfilerEnter(0, id);
+        const bool profiled = g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(0, id);
         CallStackRecord record{g_pCallStackTop, entry->name, -1};
         g_pCallStackTop = &record;
         entry->handler(result, f->self, f->other, argc, args);
@@ -172,6 +176,8 @@ uint8_t* CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
         if (profiled) Instance_ProfilerLeave();
     });
 }
+
+namespace {
 
 // A function of an extension package, by the id the loader resolved its name
 // to (500000 + its id); an id no package holds stops the run.
@@ -302,7 +308,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f) 
                     f->currentOffset);
             return sp;
         }
-        return CallBuiltin(f, sp, id, argc);
+        return VM_CallBuiltin(f, sp, id, argc);
     }
     if (id == kFunctionIdScriptExecute) {
         // script_execute(index, arguments ...): the first argument names the script.

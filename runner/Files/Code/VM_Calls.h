@@ -18,6 +18,7 @@
 #include "Files/Instance/Instance_Services.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/javascript/JS_Exception.h"
+#include "Platform/Switches.h"
 
 // Switches the frame to a code entry's instructions, at its first one.
 inline void VM_EnterCode(VMFrame* f, const CCode* code) {
@@ -45,13 +46,26 @@ inline bool VM_CallNeedsLocals(const CCode* code, const VxObjectBase* argumentsO
     return prepared == nullptr || prepared->readsLocals;
 }
 
+// True while script calls need nothing that tracing, the profiler, the
+// object model, breakpoints or a debugger ask of them: a call then makes the
+// callee a locals object only when its code may reach one (VM_CallNeedsLocals
+// without the rest) and enters no profiler node. The threaded loop asks once
+// and again after whatever may change the answer (a handler, a pump of the
+// window's messages).
+inline bool VM_QuickCalls() {
+    return !g_TraceCode && !g_ObjectModelEnabled && !g_VMBreakpointsArmed && !Instance_ProfilerActive() &&
+           !(g_RunnerServices.debugIsConnected != nullptr && Debug_IsConnected());
+}
+
 // Enters the code of a script (which has bytecode) with the argc value
 // arguments at sp: the call record goes directly below them, written in
 // place. `locals` (or null: the call's own, when it needs one) and the
 // arguments object are the callee's. Returns the record's position (the new
 // stack pointer), or sp when the stack cannot grow (the run then failed).
 // `form`: as for VM_CallNeedsLocals; `returnOp`: the op the caller goes on
-// at in the prepared form of its block, or -1.
+// at in the prepared form of its block, or -1. Quick: VM_QuickCalls() holds,
+// `form` is given and there are neither locals nor an arguments object.
+template <bool Quick = false>
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
                                VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
                                int32_t returnOp = -1) {
@@ -68,7 +82,8 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
         for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
     }
 
-    const bool profiled = g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
+    const bool profiled =
+        !Quick && g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
     // Every field is set below (a zeroing of the whole record costs more than the call).
     VMCallRecord* const r = new (record) VMCallRecord;
     const uint8_t* const blockEnd = f->stackBlock + f->stackSize;  // after any growth
@@ -78,7 +93,9 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     r->callerArgumentCount = g_CurrentArgumentCount;
     r->calleeArgumentCount = argc;
     r->callerStackTop = blockEnd - f->stackTop;
-    if (callerArguments != nullptr && callerArguments >= f->stackBlock && callerArguments < blockEnd) {
+    // Inside the block (null and anything outside it lie past its size from its start).
+    if (reinterpret_cast<uintptr_t>(callerArguments) - reinterpret_cast<uintptr_t>(f->stackBlock) <
+        static_cast<uintptr_t>(f->stackSize)) {
         r->callerArguments = blockEnd - callerArguments;
         r->callerArgumentPointer = nullptr;
     } else {
@@ -104,14 +121,16 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
 
     VM_EnterCode(f, code);
     f->stackTop = record;
-    if (locals != nullptr) {
+    if (!Quick && locals != nullptr) {
         f->locals = locals;
         f->localsFromCaller = 1;
     } else {
-        f->locals = VM_CallNeedsLocals(code, argumentsObject, form) ? VM_CreateObject(code->m_LocalCount) : nullptr;
+        const bool needed = Quick ? code->m_LocalCount != 0 || form->readsLocals
+                                  : VM_CallNeedsLocals(code, argumentsObject, form);
+        f->locals = needed ? VM_CreateObject(code->m_LocalCount) : nullptr;
         f->localsFromCaller = 0;
     }
-    if (g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
+    if (!Quick && g_ObjectModelEnabled) VM_SetArgumentsSlot(f->locals, argumentsObject);
     ++f->callDepth;
     return record;
 }
@@ -148,9 +167,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
     uint8_t* tag = &VM_Tag(f, arguments);
     for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
-        uint32_t kind;
-        std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
-        if ((kind & kKindMask) != VALUE_REAL) {  // a real holds nothing to release
+        if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
             ScriptValue v = VM_GetValue(p);
             ScriptValue_Free(&v);
         }

@@ -159,7 +159,7 @@ uint8_t* Add(VMFrame* f, Operands& o) {
                     text[na + nb] = '\0';
                     ScriptValue v = ScriptValue_Undefined();
                     v.kind = VALUE_STRING;
-                    v.str = VM_NewTextRecord(text, static_cast<int32_t>(na + nb));
+                    v.str = ScriptString_Adopt(text, static_cast<int32_t>(na + nb));
                     sp = PushValue(f, o.end, v);
                 }
             }

@@ -26,7 +26,6 @@
 #include "Linux/MessageBoxM.h"
 #include "Linux/QuitRequestM.h"
 #include "Platform/Console.h"
-#include "Platform/MemoryManager.h"
 #include "Platform/Switches.h"
 
 int64_t g_VMStepLimit = kVMDefaultStepLimit;
@@ -35,8 +34,6 @@ VMFrame* g_pVMCurrentFrame = nullptr;
 
 namespace {
 
-constexpr const char* kExecModuleTag = "Files/Code/VM_Exec";
-
 int32_t s_Nesting = 0;
 
 }  // namespace
@@ -44,7 +41,7 @@ int32_t s_Nesting = 0;
 uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp) {
     VM_ReleaseItems(f, sp, f->stackTop);  // what the callee left
     uint8_t* const slot = VM_PopCallRecord(f);
-    VM_PutValue(f, slot, ScriptValue_Real(0.0));
+    VM_PutReal(f, slot, 0.0);
     return slot;
 }
 
@@ -241,12 +238,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     if (g_TraceCode) TraceConsole->Output("script = %s\n", name);
 
     VMFrame frame{};
-    frame.stackSize = size;
-    frame.stackBlock =
-        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kExecModuleTag, __LINE__, true));
-    frame.tags =
-        static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kExecModuleTag, __LINE__, true));
-    VM_AttachTags(&frame);
+    VM_StackBlockTake(&frame, size, 16 + 16 * static_cast<int64_t>(argc) + kVMCallRecordSize);
 
     // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.
     ScriptValue* const savedArguments = g_pCurrentArguments;
@@ -304,8 +296,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     g_pScopeChain = savedScope;
     if (frame.localsFromCaller == 0 && frame.locals != nullptr) VxObjectBase_Free(frame.locals);
     JS_FreeTryRecords(VM_GetCallRecord(frame.stackTop).tryRecord);
-    MemoryManager_Free(frame.stackBlock);
-    MemoryManager_Free(frame.tags);
+    VM_StackBlockGive(&frame);
     return true;
 }
 

@@ -19,6 +19,11 @@
 // its stack still holds: container bytes can make a run fail, never make it
 // read a number as a pointer.
 //
+// A run's stack starts in a 16384-byte block kept from one run to the next
+// (a few are kept, for runs inside runs) and cleared again at the run's end
+// only as far down as the run went; a block that had to grow is a
+// memory-manager block that goes at the run's end.
+//
 // Limits (outside input must not exhaust the process): the value stack grows
 // in steps of 16384 bytes up to kVMStackLimit, runs nest up to
 // kVMNestingLimit deep; past either the run ends with the "Stack overflow..."
@@ -38,6 +43,11 @@ struct VxObjectBase;
 constexpr int32_t kVMStackInitialSize = 16384;
 constexpr int32_t kVMStackGrowth = 16384;
 constexpr int32_t kVMStackMargin = 1024;          // growth keeps at least this much free below the stack pointer
+constexpr int32_t kVMStackCleanStep = 512;        // a kept block's stack limit goes down by steps of this
+// The most an instruction writes below the stack limit without asking: a
+// result wider than the items it takes (a value for two int32 items), the
+// thrown value a catch puts below the call record it returns to.
+constexpr int32_t kVMStackSlack = 64;
 constexpr int32_t kVMStackLimit = 1024 * 1024;  // largest value stack of one run
 constexpr int32_t kVMNestingLimit = 96;            // runs inside runs (built-ins that run bytecode)
 constexpr int64_t kVMDefaultStepLimit = int64_t{1} << 31;
@@ -68,7 +78,7 @@ void VM_NativeStackOverflow();
 struct VMFrame {
     VMFrame* next;          // the frame of a nested run while one is active
     VMFrame* previous;      // the frame that was current when this run started
-    uint8_t* stackBlock;    // the value stack's memory-manager block
+    uint8_t* stackBlock;    // the value stack's block (one of the kept blocks, or a memory-manager block)
     uint8_t* tags;          // one per 4-byte cell of the block (VMTag, VM_Stack.h)
     uintptr_t tagBias;      // tags less stackBlock / 4: the tag of the cell at p is at tagBias + p / 4
     int32_t localsFromCaller;  // nonzero: the frame does not free the locals (the caller's, or captured by a function)
@@ -88,6 +98,8 @@ struct VMFrame {
     int32_t codeLength;     // bytes of the running block
     int32_t currentOffset;  // offset of the instruction being executed
     uint8_t* calloutSp;     // the stack pointer while a built-in runs (the collector walks from it), or null
+    uint8_t* stackLimit;    // the lowest a push reaches without VM_GrowStack (see VM_Stack.h)
+    bool stackKept;         // the block is one of the blocks kept from run to run
     bool aborting;          // an error ended the run: unwind every call, run nothing more
 };
 

@@ -41,16 +41,15 @@ inline int32_t VM_Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<ui
 // epsilon), so no pair wraps round (INT64_MAX is greater than INT64_MIN).
 inline double VM_WholeDifference(int64_t left, int64_t right) { return left < right ? -1.0 : left > right ? 1.0 : 0.0; }
 
+// The difference's outcome: 0 below -e, 1 within e, 2 above e, 3 NaN.
+inline uint32_t VM_DifferenceOutcome(double d, double e) { return d < -e ? 0 : d > e ? 2 : d == d ? 1 : 3; }
+// The outcomes for which a comparison of kind 1-6 holds, one bit each.
+inline uint32_t VM_HoldingOutcomes(uint32_t kind) {
+    constexpr uint8_t kHolds[7] = {0, 0b0001, 0b0011, 0b0010, 0b0101, 0b0110, 0b0100};
+    return kind < 7 ? kHolds[kind] : 0;
+}
 inline bool VM_DecideDifference(uint32_t kind, double d, double e) {
-    switch (kind) {
-        case 1: return d < -e;
-        case 2: return d <= e;
-        case 3: return -e <= d && d <= e;
-        case 4: return d < -e || d > e;
-        case 5: return d >= -e;
-        case 6: return d > e;
-        default: return false;
-    }
+    return ((VM_HoldingOutcomes(kind) >> VM_DifferenceOutcome(d, e)) & 1) != 0;
 }
 
 // fmod, with the common case of whole numbers below 2^53 as an integer
@@ -78,13 +77,10 @@ inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared,
                           bool* isDouble) {
     const uint8_t tag = VM_Tag(f, p);
     switch (declared) {
-        case eVMType_Variable: {
-            uint32_t kind;
-            std::memcpy(&kind, p + offsetof(ScriptValue, kind), sizeof kind);
-            if (tag != kVMTagValue || (kind & kKindMask) != VALUE_REAL) return false;
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
             *size = 16;
             break;
-        }
         case eVMType_Double:
             if (tag != kVMTagDouble) return false;
             *size = 8;
@@ -108,7 +104,7 @@ inline bool VM_FastNumber(const VMFrame* f, const uint8_t* p, uint32_t declared,
 inline uint8_t* VM_FastPushConstant(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f, bool shortForm) {
     const uint32_t type = shortForm ? uint32_t{eVMType_Short} : VM_FirstType(word);
     const int32_t size = type == eVMType_Double ? 8 : 4;
-    if ((sp - f->stackBlock) - size < kVMStackMargin) return nullptr;
+    if (!VM_HasRoom(f, sp, size)) return nullptr;
     uint8_t* const at = sp - size;
     switch (type) {
         case eVMType_Short: VM_PutI32(f, at, VM_SignedArgument(word)); return at;
@@ -138,7 +134,7 @@ inline ScriptValue* VM_LocalSlot(const VMFrame* f, uint32_t reference) {
 // push.l of a real (its copy holds no reference).
 inline uint8_t* VM_FastPushLocal(uint8_t* sp, const uint8_t* operand, VMFrame* f) {
     const ScriptValue* const slot = VM_LocalSlot(f, VM_ReadWord(operand));
-    if (slot == nullptr || slot->Kind() != VALUE_REAL || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    if (slot == nullptr || VM_KindAt(slot) != VALUE_REAL || !VM_HasRoom(f, sp, 16)) return nullptr;
     VM_PutValue(f, sp - 16, *slot);
     return sp - 16;
 }
@@ -157,19 +153,47 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
     const uint8_t tag = VM_Tag(f, sp);
     switch (VM_SecondType(word)) {
         case eVMType_Variable:
-            if (tag != kVMTagValue || VM_GetValue(sp).Kind() != VALUE_REAL) return nullptr;
-            *slot = VM_GetValue(sp);
+            if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) return nullptr;
+            VM_CopyValueWords(slot, sp);
             return sp + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
-            *slot = ScriptValue_Real(VM_GetF64(sp));
+            VM_StoreReal(slot, VM_GetF64(sp));
             return sp + 8;
         case eVMType_Int32:
             if (tag != kVMTagInt32) return nullptr;
-            *slot = ScriptValue_Real(VM_GetI32(sp));
+            VM_StoreReal(slot, VM_GetI32(sp));
             return sp + 4;
         default: return nullptr;
     }
+}
+
+// The element `index` of the array a local slot holds, when the array has
+// that element (no growth), or null.
+inline ScriptValue* VM_ArrayElement(const ScriptValue* slot, int32_t index) {
+    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || index < 0) return nullptr;
+    const ScriptArray* const record = slot->arr;
+    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
+    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
+    return &record->rows[row].items[column];
+}
+
+// The element to read a real from: a real element of the array a local slot
+// holds (a read makes the holder the owner), or null.
+inline const ScriptValue* VM_RealElement(ScriptValue* slot, int32_t index) {
+    const ScriptValue* const element = VM_ArrayElement(slot, index);
+    if (element == nullptr || VM_KindAt(element) != VALUE_REAL) return nullptr;
+    if (slot->arr->owner == nullptr) slot->arr->owner = slot;
+    return element;
+}
+
+// The element to store a real into as it is: a real, undefined or unset
+// element of the array a local slot holds and owns, or null.
+inline ScriptValue* VM_StorableElement(ScriptValue* slot, int32_t index) {
+    ScriptValue* const element = VM_ArrayElement(slot, index);
+    if (element == nullptr || slot->arr->owner != slot) return nullptr;
+    const uint32_t held = VM_KindAt(element);
+    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? element : nullptr;
 }
 
 // push.v of a real element of a local array: the int32 index item becomes the element's copy.
@@ -177,20 +201,12 @@ inline uint8_t* VM_FastPushElement(uint32_t word, uint8_t* sp, const uint8_t* op
     if (VM_FirstType(word) != eVMType_Variable || !VM_HasOperand(VM_Opcode(word))) return nullptr;
     const uint32_t reference = VM_ReadWord(operand);
     if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
-        VM_Tag(f, sp) != kVMTagInt32 || (sp + 4 - f->stackBlock) - 16 < kVMStackMargin)
+        VM_Tag(f, sp) != kVMTagInt32 || !VM_HasRoom(f, sp + 4, 16))
         return nullptr;
-    ScriptValue* const slot = VM_LocalSlot(f, reference);
-    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr) return nullptr;
-    const ScriptArray* const record = slot->arr;
-    const int32_t index = VM_GetI32(sp);
-    if (index < 0) return nullptr;
-    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
-    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
-    const ScriptValue& element = record->rows[row].items[column];
-    if (element.Kind() != VALUE_REAL) return nullptr;
-    if (record->owner == nullptr) slot->arr->owner = slot;  // a read makes the holder the owner
+    const ScriptValue* const element = VM_RealElement(VM_LocalSlot(f, reference), VM_GetI32(sp));
+    if (element == nullptr) return nullptr;
     uint8_t* const at = sp + 4 - 16;
-    VM_PutValue(f, at, element);
+    VM_PutValue(f, at, *element);
     return at;
 }
 
@@ -202,31 +218,23 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
     if ((reference & ~kVMRefIdMask) != kVMRefTargetInArg || VM_SignedArgument(word) != TARGET_LOCAL ||
         VM_Tag(f, sp) != kVMTagInt32)
         return nullptr;
-    ScriptValue* const slot = VM_LocalSlot(f, reference);
-    if (slot == nullptr || slot->Kind() != VALUE_ARRAY || slot->arr == nullptr || slot->arr->owner != slot)
-        return nullptr;
-    const ScriptArray* const record = slot->arr;
-    const int32_t index = VM_GetI32(sp);
-    if (index < 0) return nullptr;
-    const int32_t row = index / kArrayRowStride, column = index % kArrayRowStride;
-    if (row >= record->rowCount || column >= record->rows[row].length) return nullptr;
-    ScriptValue& element = record->rows[row].items[column];
-    const uint32_t held = element.Kind();
-    if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
+    ScriptValue* const found = VM_StorableElement(VM_LocalSlot(f, reference), VM_GetI32(sp));
+    if (found == nullptr) return nullptr;
+    ScriptValue& element = *found;
     const uint8_t* const item = sp + 4;
     const uint8_t tag = VM_Tag(f, item);
     switch (VM_SecondType(word)) {
         case eVMType_Variable:
-            if (tag != kVMTagValue || VM_GetValue(item).Kind() != VALUE_REAL) return nullptr;
-            element = VM_GetValue(item);
+            if (tag != kVMTagValue || VM_KindAt(item) != VALUE_REAL) return nullptr;
+            VM_CopyValueWords(&element, item);
             return sp + 4 + 16;
         case eVMType_Double:
             if (tag != kVMTagDouble) return nullptr;
-            element = ScriptValue_Real(VM_GetF64(item));
+            VM_StoreReal(&element, VM_GetF64(item));
             return sp + 4 + 8;
         case eVMType_Int32:
             if (tag != kVMTagInt32) return nullptr;
-            element = ScriptValue_Real(VM_GetI32(item));
+            VM_StoreReal(&element, VM_GetI32(item));
             return sp + 4 + 4;
         default: return nullptr;
     }
@@ -264,7 +272,7 @@ inline const ScriptValue* VM_FastRealArgument(uint32_t reference) {
     const uint32_t n = (reference & kVMRefIdMask) - static_cast<uint32_t>(ids.first);
     if (n >= 16 || static_cast<int32_t>(n) >= g_CurrentArgumentCount || g_pCurrentArguments == nullptr) return nullptr;
     const ScriptValue& argument = g_pCurrentArguments[n];
-    return argument.Kind() == VALUE_REAL ? &argument : nullptr;
+    return VM_KindAt(&argument) == VALUE_REAL ? &argument : nullptr;
 }
 
 // The push.v forms that read an argument: target self, other or -6, no index.
@@ -279,7 +287,7 @@ inline uint8_t* VM_FastPushArgument(uint32_t word, uint8_t* sp, const uint8_t* o
     const uint32_t reference = VM_ReadWord(operand);
     if (!VM_IsArgumentPush(word, reference)) return nullptr;
     const ScriptValue* const argument = VM_FastRealArgument(reference);
-    if (argument == nullptr || (sp - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
+    if (argument == nullptr || !VM_HasRoom(f, sp, 16)) return nullptr;
     VM_PutValue(f, sp - 16, *argument);
     return sp - 16;
 }
@@ -306,11 +314,11 @@ inline uint8_t* VM_FastConvert(uint32_t word, uint8_t* sp, VMFrame* f) {
     if (from != eVMType_Int32 || VM_Tag(f, sp) != kVMTagInt32) return nullptr;
     const double d = VM_GetI32(sp);
     if (to == eVMType_Variable) {
-        if ((sp + 4 - f->stackBlock) - 16 < kVMStackMargin) return nullptr;
-        VM_PutValue(f, sp + 4 - 16, ScriptValue_Real(d));
+        if (!VM_HasRoom(f, sp + 4, 16)) return nullptr;
+        VM_PutReal(f, sp + 4 - 16, d);
         return sp + 4 - 16;
     }
-    if (to != eVMType_Double || (sp + 4 - f->stackBlock) - 8 < kVMStackMargin) return nullptr;
+    if (to != eVMType_Double || !VM_HasRoom(f, sp + 4, 8)) return nullptr;
     VM_PutF64(f, sp + 4 - 8, d);
     return sp + 4 - 8;
 }
@@ -351,7 +359,7 @@ inline uint8_t* VM_FastArithmetic(uint32_t index, uint32_t word, uint8_t* sp, VM
         default: return nullptr;
     }
     if (rt == eVMType_Variable || lt == eVMType_Variable) {
-        VM_PutValue(f, end - 16, ScriptValue_Real(v));
+        VM_PutReal(f, end - 16, v);
         return end - 16;
     }
     VM_PutF64(f, end - 8, v);

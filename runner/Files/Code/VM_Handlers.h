@@ -52,6 +52,10 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 
+// Calls built-in `id` (which exists) with the argc values at sp (the caller
+// has checked them and spent the call's step); its result takes their place.
+uint8_t* VM_CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc);
+
 // Enters a script's bytecode in the same run: a call record below the argc
 // arguments at sp, the frame switched to the script. Returns the record's
 // position (the new stack pointer).

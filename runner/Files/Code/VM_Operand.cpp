@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Platform/MemoryManager.h"
+
 bool VM_ReadOperand(VMFrame* f, const uint8_t* p, uint32_t declared, const VMKindRules& rules, VMTypedOperand* out,
                     const char* who) {
     VMTypedOperand& o = *out;
@@ -79,6 +81,28 @@ const char* VM_OperandText(const VMTypedOperand& o, int32_t* outLength) {
     return o.str->text;
 }
 
+ScriptString* VM_JoinTexts(ScriptString* left, const char* b, int32_t nb) {
+    const int32_t na = left != nullptr ? left->length : 0;
+    const size_t total = static_cast<size_t>(na) + static_cast<size_t>(nb);
+    if (left != nullptr && left->refCount == 1) {
+        // A text of the memory manager's can grow; any other is copied below.
+        if (const size_t room = MemoryManager_BlockSize(left->text); room != 0) {
+            if (total + 1 > room)
+                MemoryManager_ReallocHolder(&left->text, total + 1 + total / 2, __FILE__, __LINE__);
+            std::memcpy(left->text + na, b, static_cast<size_t>(nb));
+            left->text[total] = '\0';
+            left->length = static_cast<int32_t>(total);
+            return left;
+        }
+    }
+    auto* text = static_cast<char*>(MemoryManager_Alloc(total + 1, __FILE__, __LINE__, false));
+    if (na > 0) std::memcpy(text, left->text, static_cast<size_t>(na));
+    std::memcpy(text + na, b, static_cast<size_t>(nb));
+    text[total] = '\0';
+    ScriptString_Unref(left);
+    return ScriptString_Adopt(text, static_cast<int32_t>(total));
+}
+
 VMResultForm VM_ResultForm(uint32_t left, uint32_t right) {
     if (left == eVMType_Variable || right == eVMType_Variable) return VMResultForm::Value;
     const auto numeric = [](uint32_t t) { return t == eVMType_Double || t == eVMType_Int32 || t == eVMType_Int64; };
@@ -148,10 +172,3 @@ uint8_t* VM_PlaceResult(VMFrame* f, uint8_t* end, VMResultForm form, const VMTyp
     return at;
 }
 
-ScriptString* VM_NewTextRecord(char* text, int32_t length) {
-    auto* record = new ScriptString;
-    record->text = text;
-    record->refCount = 1;
-    record->length = length;
-    return record;
-}

@@ -108,6 +108,9 @@ uint8_t* VM_PlaceResult(VMFrame* f, uint8_t* end, VMResultForm form, const VMTyp
 
 // Texts built by an instruction are bounded: a longer one is an execution error.
 constexpr int64_t kVMTextMaxBytes = int64_t{1} << 28;
-// A new record for a text block of `length` bytes plus its NUL (memory
-// manager); the record takes the block.
-ScriptString* VM_NewTextRecord(char* text, int32_t length);
+// The text of `left` (whose reference the join takes) followed by the `nb`
+// bytes at b, the two no longer than kVMTextMaxBytes. A left record that no
+// one else holds is the result, its text grown in place (by half again,
+// when it must grow, so building a text by appends copies it a few times,
+// not once an append); otherwise a new record holds both.
+ScriptString* VM_JoinTexts(ScriptString* left, const char* b, int32_t nb);

@@ -5,6 +5,7 @@
 
 #include "Files/Code/VM_Prepared.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Files/Code/Code_Function.h"
@@ -66,11 +67,15 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
                (VM_ReadWord(operand) & ~kVMRefIdMask) == kVMRefTargetInArg &&
                VM_SignedArgument(word) == TARGET_LOCAL) {
         op.kind = kVMOpElement;
+        op.slotC = LocalSlotOf(VM_ReadWord(operand));
     } else if (opcode == eVMOp_PushShort || (opcode == eVMOp_Push && type == eVMType_Short)) {
         op.kind = kVMOpPushInt;
         op.integer = VM_SignedArgument(word);
     } else if (opcode == eVMOp_Push && type == eVMType_Int32) {
         op.kind = kVMOpPushInt;
+        op.integer = static_cast<int32_t>(VM_ReadWord(operand));
+    } else if (opcode == eVMOp_Push && type == eVMType_String && hasOperand) {
+        op.kind = kVMOpPushText;  // the form finds the text (Build)
         op.integer = static_cast<int32_t>(VM_ReadWord(operand));
     } else if (opcode == eVMOp_Push && type == eVMType_Double) {
         op.kind = kVMOpPushDouble;
@@ -89,7 +94,12 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
         if (id >= kFunctionIdScriptBase && id < kFunctionIdExtensionBase) {
             op.kind = kVMOpCallScript;
             op.integer = id - kFunctionIdScriptBase;
+        } else if (id >= 0 && id < kFunctionIdScriptBase) {
+            op.kind = kVMOpCallBuiltin;
+            op.integer = id;
         }
+    } else if (opcode == eVMOp_PopZ && type == eVMType_Variable) {
+        op.kind = kVMOpDiscard;
     } else if (opcode == eVMOp_Ret && type == eVMType_Variable) {
         op.kind = kVMOpReturn;
     } else if (IsArithmetic(op.handler) && ((word >> 8) & 0xF) == 0) {
@@ -157,6 +167,19 @@ bool StoresValue(const VMOp& op) {
     return op.plain == kVMOpPopLocal && VM_SecondType(op.word) == eVMType_Variable;
 }
 
+// conv.v.i in its typed form: a value to an int32 item.
+bool ToInt32(const VMOp& op) {
+    return op.handler == Slot(eVMOp_Conv) && VM_FirstType(op.word) == eVMType_Variable &&
+           VM_SecondType(op.word) == eVMType_Int32 && (op.word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0;
+}
+
+// A push.v of an element of a local array, or (`store`) a pop.v.v into one.
+bool IsElement(const VMOp& op, bool store) {
+    return op.plain == kVMOpElement && op.slotC >= 0 &&
+           (store ? op.handler == Slot(eVMOp_Pop) && VM_SecondType(op.word) == eVMType_Variable
+                  : op.handler == Slot(eVMOp_Push));
+}
+
 // Fuses the sequence starting at op i, when it is one of the known ones.
 void Fuse(VMOp* ops, int32_t count, int32_t i) {
     VMOp& head = ops[i];
@@ -166,22 +189,57 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
     const VMOp* fourth = at(3);
     if (second == nullptr) return;
 
-    // A result that a pop stores into a local right after.
-    const auto storeAfter = [&](int32_t k) {
-        const VMOp* pop = at(k);
-        if (pop != nullptr && StoresValue(*pop)) {
+    // Where the result of a fused arithmetic goes: into the local a pop
+    // stores it in right after, to the caller of a ret.v right after, or onto
+    // the stack; the op's kind says which.
+    const auto resultTo = [&](int32_t k, uint8_t push, uint8_t toLocal, uint8_t toReturn) {
+        const VMOp* after = at(k);
+        if (after != nullptr && StoresValue(*after)) {
             head.store = i + k;
-            head.slotC = pop->slotC;
+            head.slotC = after->slotC;
             head.next = i + k + 1;
+            head.kind = toLocal;
         } else {
             head.next = i + k;
+            head.kind = after != nullptr && after->plain == kVMOpReturn ? toReturn : push;
         }
+    };
+
+    // A compare at op i + k and the test right after it, as one fused branch of `kind`.
+    const auto branchOn = [&](int32_t k, uint8_t kind) {
+        const VMOp& compare = ops[i + k];
+        const VMOp& test = ops[i + k + 1];
+        head.kind = kind;
+        const uint32_t holds = VM_HoldingOutcomes((compare.word >> 8) & 0xF);
+        head.jumpWhen = static_cast<uint8_t>(test.plain == kVMOpBranchTrue ? holds : ~holds & 0xF);
+        head.branch = i + k + 1;
+        head.integer = test.offset;
+        head.jump = test.jump;
+        head.next = i + k + 2;
     };
 
     if (IsSource(head) && second->plain == kVMOpReturn) {
         head.kind = kVMOpSourceReturn;
         head.sourceA = head.plain;
         head.next = i + 1;
+        return;
+    }
+    if (IsSource(head) && ToInt32(*second)) {
+        head.sourceA = head.plain;
+        if (third != nullptr && (IsElement(*third, false) || IsElement(*third, true))) {
+            head.kind = IsElement(*third, true) ? kVMOpLocalStoreElement : kVMOpLocalElement;
+            head.slotC = third->slotC;
+            head.next = i + 3;
+            return;
+        }
+        head.kind = kVMOpLocalToInt32;
+        head.next = i + 2;
+        return;
+    }
+    if (IsSource(head) && third != nullptr && TakesOnValue(*second, kVMOpCompare, eVMType_Variable) &&
+        IsTest(*third) && third->jump >= 0) {
+        head.sourceA = head.plain;
+        branchOn(1, kVMOpValueSourceBranch);
         return;
     }
     if (IsSource(head) && third != nullptr) {
@@ -193,40 +251,41 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         head.slotB = second->slotA;
         head.constant = second->constant;
         if (fourth != nullptr && TakesOnValue(*third, kVMOpCompare, right) && IsTest(*fourth) && fourth->jump >= 0) {
-            head.kind = localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch;
-            head.compare = static_cast<uint8_t>((third->word >> 8) & 0xF);
-            head.branch = i + 3;
-            head.integer = fourth->offset;
-            head.branchTrue = fourth->plain == kVMOpBranchTrue ? 1 : 0;
-            head.jump = fourth->jump;
-            head.next = i + 4;
+            branchOn(2, localPair ? kVMOpLocalLocalBranch : kVMOpLocalConstBranch);
             return;
         }
         if (TakesOnValue(*third, kVMOpArith, right)) {
-            head.kind = localPair ? kVMOpLocalLocalArith : kVMOpLocalConstArith;
             head.arith = third->handler;
-            storeAfter(3);
+            const VMOp* const fifth = at(4);
+            if (!localPair && fourth != nullptr && ToInt32(*fourth) && fifth != nullptr &&
+                (IsElement(*fifth, false) || IsElement(*fifth, true))) {
+                head.kind = IsElement(*fifth, true) ? kVMOpLocalConstStoreElement : kVMOpLocalConstElement;
+                head.slotC = fifth->slotC;
+                head.next = i + 5;
+                return;
+            }
+            if (localPair)
+                resultTo(3, kVMOpLocalLocalArith, kVMOpLocalLocalArithToLocal, kVMOpLocalLocalArithToReturn);
+            else
+                resultTo(3, kVMOpLocalConstArith, kVMOpLocalConstArithToLocal, kVMOpLocalConstArithToReturn);
         }
         return;
     }
-    if (IsSource(head) && second->handler == Slot(eVMOp_Conv) && VM_FirstType(second->word) == eVMType_Variable &&
-        VM_SecondType(second->word) == eVMType_Int32 &&
+    if (head.plain == kVMOpPushText && second->handler == Slot(eVMOp_Conv) &&
+        VM_FirstType(second->word) == eVMType_String && VM_SecondType(second->word) == eVMType_Variable &&
         (second->word & (kVMConvToBooleanForm | kVMConvToNumberForm)) == 0) {
-        head.kind = kVMOpLocalToInt32;
-        head.sourceA = head.plain;
+        head.kind = kVMOpPushTextValue;
         head.next = i + 2;
         return;
     }
     if (IsConstant(head) && TakesOnValue(*second, kVMOpArith, ConstantType(head))) {
-        head.kind = kVMOpConstArith;
         head.arith = second->handler;
-        storeAfter(2);
+        resultTo(2, kVMOpConstArith, kVMOpConstArithToLocal, kVMOpConstArithToReturn);
         return;
     }
     if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && (StoresValue(*second) || second->plain == kVMOpReturn)) {
-        head.kind = kVMOpArithStore;
         head.arith = head.handler;
-        storeAfter(1);
+        resultTo(1, kVMOpArith, kVMOpValueArithToLocal, kVMOpValueArithToReturn);
     }
 }
 
@@ -235,6 +294,25 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
 // --- the form's life ---
 
 namespace {
+
+// A push.s op's text becomes one of the form's (by its index there); a
+// constant past the table keeps the instruction's handler, which reports.
+void AddText(VMPrepared* p, VMOp* op) {
+    const char* const text = Code_StringConstant(static_cast<uint32_t>(op->integer));
+    if (text == nullptr) {
+        op->kind = op->plain = kVMOpGeneric;
+        return;
+    }
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) {
+        op->kind = op->plain = kVMOpGeneric;
+        return;
+    }
+    std::memcpy(copy, text, length + 1);
+    op->integer = static_cast<int32_t>(p->texts.size());
+    p->texts.push_back(ScriptString_Adopt(copy, static_cast<int32_t>(length)));
+}
 
 VMPrepared* Build(const uint8_t* code, int32_t length) {
     if (code == nullptr || length <= 0 || (length & 3) != 0) return nullptr;
@@ -256,6 +334,7 @@ VMPrepared* Build(const uint8_t* code, int32_t length) {
     VM_WalkBlock(const_cast<uint8_t*>(code), fitted, false, [&](int64_t offset, uint32_t word) {
         reaches = reaches || MayReachLocals(word, code + offset + 4);
         VMOp op = Decode(word, static_cast<int32_t>(offset), code + offset + 4);
+        if (op.kind == kVMOpPushText) AddText(p, &op);
         op.next = static_cast<int32_t>(p->ops.size()) + 1;
         p->ops.push_back(op);
     });
@@ -300,4 +379,9 @@ const VMPrepared* VM_PrepareAgain(VMBuffer* block) {
     return block->m_pPrepared;
 }
 
-void VM_PreparedFree(VMPrepared* prepared) { delete prepared; }
+void VM_PreparedFree(VMPrepared* prepared) {
+    if (prepared == nullptr) return;
+    // A text some value still holds lives on with it (the memory manager frees a heap text too).
+    for (ScriptString* text : prepared->texts) ScriptString_Unref(text);
+    delete prepared;
+}

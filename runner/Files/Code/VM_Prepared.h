@@ -28,6 +28,8 @@
 
 #include "Files/Code/Code_Main.h"
 
+struct VMPrepared;
+
 enum VMOpKind : uint8_t {
     // --- one instruction ---
     kVMOpGeneric,     // the fast forms of VM_FastPath.h, else the instruction's handler
@@ -35,7 +37,7 @@ enum VMOpKind : uint8_t {
     kVMOpPushInt,     // push.e, push.i, push of an int32 constant: an int32 item
     kVMOpPushDouble,  // push.d: a double item
     kVMOpPushArgument,  // push.v of argument0-15 (slotA: its variable id)
-    kVMOpElement,     // push.v or pop.v of an element of a local array (the fast forms of VM_FastPath.h)
+    kVMOpElement,     // push.v or pop.v of an element of local array slotC (the fast forms of VM_FastPath.h)
     kVMOpPopLocal,    // pop.v.(v|d|i) into local slotC (no index)
     kVMOpArith,       // add, sub, mul, div, mod in their typed form
     kVMOpCompare,     // set of kinds 1-6
@@ -43,19 +45,39 @@ enum VMOpKind : uint8_t {
     kVMOpBranchTrue,  // bt
     kVMOpBranchFalse, // bf
     kVMOpCallScript,  // call.i of a script by id (integer: the script's index)
+    kVMOpCallBuiltin, // call.i of a built-in (integer: its id)
+    kVMOpDiscard,     // popz.v
     kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
-    // --- fused sequences (a real result; `store` >= 0: popped into local slotC by op `store`;
-    //     else, when op `next` is a ret.v, returned by it) ---
+    // --- fused sequences ---
     // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
+    // Arithmetic gives a real, which the op pushes (op `next` goes on); or, the ...ToLocal
+    // kinds, stores into local slotC (the pop at op `store` does it when the slot cannot take
+    // the real as it is); or, the ...ToReturn kinds, returns by the ret.v at op `next`.
     kVMOpLocalLocalArith,  // push A; push B; arith.v.v
     kVMOpLocalConstArith,  // push A; push constant; arith.(i|d).v
     kVMOpConstArith,       // push constant; arith.(i|d).v, on a real value
-    kVMOpArithStore,       // arith.v.v of two real values; pop.v.v into a local, or ret.v
+    kVMOpLocalLocalArithToLocal,
+    kVMOpLocalConstArithToLocal,
+    kVMOpConstArithToLocal,
+    kVMOpValueArithToLocal,  // arith.v.v of two real values; pop.v.v
+    kVMOpLocalLocalArithToReturn,
+    kVMOpLocalConstArithToReturn,
+    kVMOpConstArithToReturn,
+    kVMOpValueArithToReturn,  // arith.v.v of two real values; ret.v
     kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
     kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)
     kVMOpSourceReturn,     // push A; ret.v (`next`: the ret's op)
+    // Elements of local array slotC at index A, or A arith constant (converted as conv.v.i does):
+    kVMOpLocalElement,          // push A; conv.v.i; push.v: the element's real onto the stack
+    kVMOpLocalStoreElement,     // push A; conv.v.i; pop.v.v: the real value on the stack into the element
+    kVMOpLocalConstElement,     // push A; push constant; arith.(i|d).v; conv.v.i; push.v
+    kVMOpLocalConstStoreElement,  // push A; push constant; arith.(i|d).v; conv.v.i; pop.v.v
+    kVMOpValueSourceBranch,     // (a real value on the stack) push A; set.v.v; bt or bf
+    // --- texts ---
+    kVMOpPushText,       // push.s: text `integer` of the form's texts, as a string item
+    kVMOpPushTextValue,  // push.s; conv.s.v: the same as a value
     kVMOpKindCount,
 };
 
@@ -76,10 +98,16 @@ struct VMOp {
     uint8_t plain;        // the first instruction's own kind
     uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)
     uint8_t arith;        // fused: the handler index of the arithmetic
-    uint8_t compare;      // fused branch: the comparison kind 1-6
-    uint8_t branchTrue;   // fused branch: 1 for bt, 0 for bf
+    uint8_t jumpWhen;     // fused branch: the difference's outcomes (VM_DifferenceOutcome) it jumps at, one bit each
     uint8_t sourceA;      // fused: kVMOpPushLocal or kVMOpPushArgument, what A is
     uint8_t sourceB;      // the same for B
+    // Where the threaded loop runs the op's kind: set there when it first
+    // runs the form (the loop's own labels), null until then.
+    mutable const void* label;
+    // A script call into another block: the callee's form and first op as
+    // the loop last found them (checked against the callee's start each time).
+    mutable const VMPrepared* calleeForm;
+    mutable int32_t calleeEntry;
 };
 
 // Made with the block's record (plain heap, as the record itself), not from
@@ -90,6 +118,11 @@ struct VMPrepared {
     int32_t count = 0;              // ops, the end op not counted
     std::vector<VMOp> ops;          // count + 1
     std::vector<int32_t> indexOf;   // length / 4 + 1 entries
+    // The string constants the block pushes, one record each, made with the
+    // form (their texts from the plain heap too) and shared by every push:
+    // texts do not change, so a push need not make one afresh.
+    std::vector<ScriptString*> texts;
+    mutable bool labelled = false;  // the ops' labels are set
     // Some instruction of the block may reach the running locals object
     // (locals, scope lookups, built-ins, anything not known to stay clear of
     // it). A call of a script whose block does not, and which declares no

@@ -165,11 +165,8 @@ ScriptString* VM_WatchString(uint32_t index) {
 
 // A string-table entry as a new record; null for an index past the table.
 ScriptString* StringConstant(uint32_t index) {
-    const CodeChunk& c = g_CodeChunk;
-    if (c.strings == nullptr || index >= c.stringCount) return nullptr;
-    const int64_t text = static_cast<int64_t>(VM_ReadWord(c.strings + 4 * static_cast<int64_t>(index))) + 4;
-    if (text <= 0 || text >= c.containerSize) return nullptr;
-    return ScriptString_New(reinterpret_cast<const char*>(c.container + text));
+    const char* const text = Code_StringConstant(index);
+    return text != nullptr ? ScriptString_New(text) : nullptr;
 }
 
 uint8_t* VariablePush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);

@@ -2,8 +2,10 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/javascript/JS_Exception.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "Files/Code/Code_Error.h"
 #include "Files/Code/Code_Services.h"
@@ -152,7 +154,11 @@ void VM_ReleaseItems(VMFrame* f, uint8_t* from, uint8_t* to) {
 
 uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes) {
     const int64_t free = sp - f->stackBlock;
-    if (free - bytes >= kVMStackMargin) return sp - bytes;
+    if (free - bytes >= kVMStackMargin) {
+        // Still inside the block: the limit goes down a step past the push.
+        f->stackLimit = f->stackBlock + std::max<int64_t>(kVMStackMargin, free - bytes - kVMStackCleanStep);
+        return sp - bytes;
+    }
     const int64_t needed = bytes + kVMStackMargin - free;
     const int64_t added = (needed + kVMStackGrowth - 1) / kVMStackGrowth * kVMStackGrowth;
     if (f->stackSize + added > kVMStackLimit) {
@@ -172,13 +178,67 @@ uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes) {
         g_pCurrentArguments = reinterpret_cast<ScriptValue*>(moved(reinterpret_cast<uint8_t*>(g_pCurrentArguments)));
     f->stackTop = moved(f->stackTop);
     uint8_t* const newSp = moved(sp);
-    MemoryManager_Free(f->stackBlock);
-    MemoryManager_Free(f->tags);
+    VM_StackBlockGive(f);
     f->stackBlock = block;
     f->tags = tags;
     VM_AttachTags(f);
     f->stackSize = size;
+    f->stackLimit = block + kVMStackMargin;
+    f->stackKept = false;
     return newSp - bytes;
+}
+
+// --- blocks ---
+
+namespace {
+
+// Kept blocks waiting for a run: each holds the stack's bytes and then its
+// tags, all zero. Plain heap, as the prepared forms: the interpreter's own
+// working memory, not what a game holds (which the memory manager counts).
+constexpr int32_t kKeptBlockBytes = kVMStackInitialSize + kVMStackInitialSize / 4;
+constexpr int32_t kKeptBlocksMost = 8;  // runs inside runs deeper than this take fresh blocks
+uint8_t* s_KeptBlocks[kKeptBlocksMost];
+int32_t s_KeptBlockCount = 0;
+
+}  // namespace
+
+void VM_StackBlockTake(VMFrame* f, int32_t size, int64_t reserved) {
+    f->stackSize = size;
+    f->stackKept = size == kVMStackInitialSize;
+    if (f->stackKept) {
+        uint8_t* block = s_KeptBlockCount > 0 ? s_KeptBlocks[--s_KeptBlockCount] : nullptr;
+        if (block == nullptr) block = static_cast<uint8_t*>(std::calloc(1, kKeptBlockBytes));
+        if (block == nullptr) MemoryManager_OutOfMemory(kKeptBlockBytes);
+        f->stackBlock = block;
+        f->tags = block + kVMStackInitialSize;
+        const int64_t below = size - reserved - kVMStackCleanStep;
+        f->stackLimit = block + std::max<int64_t>(kVMStackMargin, below);
+    } else {
+        f->stackBlock =
+            static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size), kStackModuleTag, __LINE__, true));
+        f->tags =
+            static_cast<uint8_t*>(MemoryManager_Alloc(static_cast<size_t>(size / 4), kStackModuleTag, __LINE__, true));
+        f->stackLimit = f->stackBlock + kVMStackMargin;
+    }
+    VM_AttachTags(f);
+}
+
+void VM_StackBlockGive(VMFrame* f) {
+    uint8_t* const block = f->stackBlock;
+    if (!f->stackKept) {
+        MemoryManager_Free(block);
+        MemoryManager_Free(f->tags);
+        return;
+    }
+    // Nothing below the limit was written, but for what instructions may
+    // write past it without asking.
+    const int64_t from = std::max<int64_t>(0, f->stackLimit - block - kVMStackSlack);
+    std::memset(block + from, 0, static_cast<size_t>(kVMStackInitialSize - from));
+    std::memset(f->tags + from / 4, 0, static_cast<size_t>((kVMStackInitialSize - from) / 4));
+    if (s_KeptBlockCount < kKeptBlocksMost)
+        s_KeptBlocks[s_KeptBlockCount++] = block;
+    else
+        std::free(block);
 }
 
 // --- failing ---

@@ -13,6 +13,7 @@
 // the sizes of items whose tags it checked, so the stack pointer always
 // stands on an item, a record, or the end of the block's used part.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -63,15 +64,56 @@ inline double VM_GetF64(const uint8_t* p) { double v; std::memcpy(&v, p, 8); ret
 inline float VM_GetF32(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
 inline ScriptValue VM_GetValue(const uint8_t* p) { ScriptValue v; std::memcpy(&v, p, sizeof v); return v; }
 
+// Values on the stack and in locals are written and read as two 8-byte
+// words, the payload and then the flags with the kind: a processor hands a
+// store on to a load that follows it at once only when the two are the same
+// bytes (measured here: a kind read as 4 bytes of an 8-byte store, or as 8
+// bytes of a 16-byte one, waits three to four times as long). The empty asm
+// holds the compiler to whole words: it may neither read the kind alone nor
+// join the two stores into one.
+inline uint64_t VM_Word(uint64_t word) {
+    asm("" : "+r"(word));
+    return word;
+}
+// The kind of the value at p (on the stack or in a variable).
+inline uint32_t VM_KindAt(const void* p) {
+    uint64_t word;
+    std::memcpy(&word, static_cast<const uint8_t*>(p) + offsetof(ScriptValue, flags), sizeof word);
+    return static_cast<uint32_t>(VM_Word(word) >> 32) & kKindMask;
+}
+inline void VM_StoreValueWords(void* to, uint64_t payload, uint64_t word) {
+    payload = VM_Word(payload);
+    word = VM_Word(word);
+    std::memcpy(to, &payload, sizeof payload);
+    std::memcpy(static_cast<uint8_t*>(to) + sizeof payload, &word, sizeof word);
+}
+
 inline void VM_PutI32(VMFrame* f, uint8_t* p, int32_t v, uint8_t tag = kVMTagInt32) {
     std::memcpy(p, &v, 4);
     VM_Tag(f, p) = tag;
 }
 inline void VM_PutI64(VMFrame* f, uint8_t* p, int64_t v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagInt64; }
 inline void VM_PutF64(VMFrame* f, uint8_t* p, double v) { std::memcpy(p, &v, 8); VM_Tag(f, p) = kVMTagDouble; }
+// Copies a value, word by word.
+inline void VM_CopyValueWords(void* to, const void* from) {
+    uint64_t payload, word;
+    std::memcpy(&payload, from, sizeof payload);
+    std::memcpy(&word, static_cast<const uint8_t*>(from) + sizeof payload, sizeof word);
+    VM_StoreValueWords(to, payload, word);
+}
+// A real as a value, word by word.
+inline void VM_StoreReal(void* to, double d) {
+    uint64_t payload;
+    std::memcpy(&payload, &d, sizeof payload);
+    VM_StoreValueWords(to, payload, uint64_t{VALUE_REAL} << 32);
+}
 // The value's references move onto the stack.
 inline void VM_PutValue(VMFrame* f, uint8_t* p, const ScriptValue& v) {
-    std::memcpy(p, &v, sizeof v);
+    VM_CopyValueWords(p, &v);
+    VM_Tag(f, p) = kVMTagValue;
+}
+inline void VM_PutReal(VMFrame* f, uint8_t* p, double d) {
+    VM_StoreReal(p, d);
     VM_Tag(f, p) = kVMTagValue;
 }
 
@@ -156,15 +198,36 @@ void VM_ReleaseItem(uint8_t* p, uint8_t tag);
 
 // --- growth ---
 
-// Makes room for `bytes` more below sp, growing the block when the push would
-// come within kVMStackMargin of its start; returns sp - bytes (in the moved
-// block). Null when the stack would pass kVMStackLimit: the run then ends
-// with the "Stack overflow..." box (nothing was written).
+// Every push checks its room against the frame's stack limit, never below
+// kVMStackMargin from the block's start; a push past the limit asks
+// VM_GrowStack. In a kept block the limit starts a step below the run's
+// first record and goes down a step at a time, so that the block stays
+// untouched below it (less kVMStackSlack) and the run's end clears only
+// from there up.
+inline bool VM_HasRoom(const VMFrame* f, const uint8_t* sp, int64_t bytes) { return sp - f->stackLimit >= bytes; }
+
+// Makes room for `bytes` more below sp: lowers the limit, or grows the block
+// when the push would come within kVMStackMargin of its start; returns
+// sp - bytes (in the moved block). Null when the stack would pass
+// kVMStackLimit: the run then ends with the "Stack overflow..." box (nothing
+// was written).
 uint8_t* VM_GrowStack(VMFrame* f, uint8_t* sp, int32_t bytes);
 inline uint8_t* VM_Reserve(VMFrame* f, uint8_t* sp, int32_t bytes) {
-    if ((sp - f->stackBlock) - bytes >= kVMStackMargin) return sp - bytes;
+    if (VM_HasRoom(f, sp, bytes)) return sp - bytes;
     return VM_GrowStack(f, sp, bytes);
 }
+
+// --- blocks ---
+
+// Gives a new run its zeroed stack block and tags of `size` bytes: a kept
+// block when the size is kVMStackInitialSize, else a memory-manager block.
+// `reserved` bytes at the block's end are the run's first record and what
+// lies above it (written without a check).
+void VM_StackBlockTake(VMFrame* f, int32_t size, int64_t reserved);
+// The run is done with its block (at its end, or when growth moved it): a
+// kept block is cleared as far as it was used and kept for the next run
+// (until the process ends).
+void VM_StackBlockGive(VMFrame* f);
 
 // --- failing ---
 

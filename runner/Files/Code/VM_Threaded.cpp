@@ -13,8 +13,10 @@
 // Sections: reading and writing locals; the loop.
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/VM_Calls.h"
@@ -31,74 +33,171 @@ namespace {
 
 // --- reading and writing locals ---
 
-// The local slot when the running locals hold it and it holds a real, else null.
-inline const ScriptValue* ThreadedRealLocal(const VMFrame* f, int32_t slot) {
-    const VxObjectBase* const locals = f->locals;
-    if (locals == nullptr || locals->m_pSlots == nullptr || slot >= locals->m_SlotCount) return nullptr;
-    const ScriptValue* const value = &locals->m_pSlots[slot];
-    return value->Kind() == VALUE_REAL ? value : nullptr;
-}
-
-// The running script's arguments as the loop reads them, taken again after
-// everything that may change them (a call, a return, a handler): argument n
-// of argument0-15 (the registry ids from `first` on) is base[n] when n is
-// below `count`, which is 0 without current arguments or consecutive ids.
-struct ThreadedArguments {
+// What the running code reads its locals and arguments from, as the loop
+// keeps them at hand: taken again after everything that may change them (a
+// call, a return, a handler). Local slot n is locals[n] when n is below
+// `localCount` (0 without a locals object); argument n of argument0-15 (the
+// registry ids from `first` on) is arguments[n] when n is below
+// `argumentCount`, which is 0 without current arguments or consecutive ids.
+struct ThreadedView {
+    ScriptValue* locals;
+    uint32_t localCount;
     uint32_t first;
-    uint32_t count;
-    const ScriptValue* base;
+    uint32_t argumentCount;
+    const ScriptValue* arguments;
 
-    void Take() {
+    void Take(const VMFrame* f) {
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
-        TakeCurrent();
+        TakeCurrent(f);
     }
     // After a script call or return, which leave the registry as it was.
-    void TakeCurrent() {
-        base = g_pCurrentArguments;
-        const int32_t n = g_CurrentArgumentCount < 16 ? g_CurrentArgumentCount : 16;
-        count = base != nullptr && n > 0 ? static_cast<uint32_t>(n) : 0;
+    void TakeCurrent(const VMFrame* f) {
+        TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
+        TakeLocals(f->locals);
+    }
+    void TakeArguments(const ScriptValue* base, int32_t count) {
+        arguments = base;
+        const uint32_t n = count > 0 && base != nullptr ? static_cast<uint32_t>(count) : 0;
+        argumentCount = n < 16 ? n : 16;
+    }
+    void TakeLocals(const VxObjectBase* object) {
+        locals = object != nullptr ? object->m_pSlots : nullptr;
+        localCount = locals != nullptr && object->m_SlotCount > 0 ? static_cast<uint32_t>(object->m_SlotCount) : 0;
+    }
+    // The local slot when the running locals hold it and it holds a real, else null.
+    const ScriptValue* RealLocal(int32_t slot) const {
+        if (static_cast<uint32_t>(slot) >= localCount) return nullptr;
+        return VM_KindAt(&locals[slot]) == VALUE_REAL ? &locals[slot] : nullptr;
     }
     // The argument a variable id names when the script was given a real there, else null.
-    const ScriptValue* Real(int32_t id) const {
+    const ScriptValue* RealArgument(int32_t id) const {
         const uint32_t n = static_cast<uint32_t>(id) - first;  // ids below `first` wrap round
-        if (n >= count) return nullptr;
-        return base[n].Kind() == VALUE_REAL ? &base[n] : nullptr;
+        if (n >= argumentCount) return nullptr;
+        return VM_KindAt(&arguments[n]) == VALUE_REAL ? &arguments[n] : nullptr;
+    }
+    // What a fused op reads as A or B: a real local or argument, else null.
+    const ScriptValue* Source(uint8_t source, int32_t slot) const {
+        return source == kVMOpPushLocal ? RealLocal(slot) : RealArgument(slot);
+    }
+    // The local slot, or null.
+    ScriptValue* Local(int32_t slot) const {
+        return static_cast<uint32_t>(slot) < localCount ? &locals[slot] : nullptr;
+    }
+    // The local slot a real may be stored into as it is (it holds a real,
+    // undefined or nothing), else null.
+    ScriptValue* StoreSlot(int32_t slot) const {
+        if (static_cast<uint32_t>(slot) >= localCount) return nullptr;
+        const uint32_t held = VM_KindAt(&locals[slot]);
+        return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? &locals[slot] : nullptr;
     }
 };
 
-// What a fused op reads as A or B: a real local or argument, else null.
-inline const ScriptValue* ThreadedSource(const VMFrame* f, const ThreadedArguments& arguments, uint8_t source,
-                                         int32_t slot) {
-    return source == kVMOpPushLocal ? ThreadedRealLocal(f, slot) : arguments.Real(slot);
-}
+// The frame's stack as the loop keeps it at hand, taken again after
+// whatever may move it (a call, which may grow it, and a handler): where the
+// tags are and how far pushes may go (the rules of VM_Stack.h). The frame's
+// own fields would be read again after every store, which might change them.
+struct ThreadedStack {
+    uintptr_t tagBias;
+    const uint8_t* limit;
 
-// The local slot a real may be stored into as it is (it holds a real,
-// undefined or nothing), else null.
-inline ScriptValue* ThreadedStoreSlot(const VMFrame* f, int32_t slot) {
-    const VxObjectBase* const locals = f->locals;
-    if (locals == nullptr || locals->m_pSlots == nullptr || slot >= locals->m_SlotCount) return nullptr;
-    ScriptValue* const value = &locals->m_pSlots[slot];
-    const uint32_t held = value->Kind();
-    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? value : nullptr;
-}
+    void Take(const VMFrame* f) {
+        tagBias = f->tagBias;
+        limit = f->stackLimit;
+    }
+    uint8_t& Tag(const uint8_t* p) const { return *reinterpret_cast<uint8_t*>(tagBias + (reinterpret_cast<uintptr_t>(p) >> 2)); }
+    bool Room(const uint8_t* sp, int32_t bytes) const { return sp - limit >= bytes; }
+    // A real value item at p.
+    bool RealItem(const uint8_t* p, double* out) const {
+        if (Tag(p) != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return false;
+        *out = VM_GetF64(p);
+        return true;
+    }
+    void PutValue(uint8_t* p, const ScriptValue& v) const {
+        VM_CopyValueWords(p, &v);
+        Tag(p) = kVMTagValue;
+    }
+    void PutReal(uint8_t* p, double d) const {
+        VM_StoreReal(p, d);
+        Tag(p) = kVMTagValue;
+    }
+    // A string value holding the record (its reference moves onto the stack).
+    void PutText(uint8_t* p, ScriptString* text) const {
+        VM_StoreValueWords(p, reinterpret_cast<uintptr_t>(text), uint64_t{VALUE_STRING} << 32);
+        Tag(p) = kVMTagValue;
+    }
+    void PutI32(uint8_t* p, int32_t v) const {
+        std::memcpy(p, &v, sizeof v);
+        Tag(p) = kVMTagInt32;
+    }
+    void PutF64(uint8_t* p, double v) const {
+        std::memcpy(p, &v, sizeof v);
+        Tag(p) = kVMTagDouble;
+    }
+};
 
-inline bool ThreadedRoom(const VMFrame* f, const uint8_t* sp, int32_t bytes) {
-    return (sp - f->stackBlock) - bytes >= kVMStackMargin;
-}
-
-// A real value item at p.
-inline bool ThreadedRealItem(const VMFrame* f, const uint8_t* p, double* out) {
-    if (VM_Tag(f, p) != kVMTagValue) return false;
-    const ScriptValue v = VM_GetValue(p);
-    if (v.Kind() != VALUE_REAL) return false;
-    *out = v.real;
+// The argc items from sp are values (the arguments of a call).
+inline bool ThreadedValues(const ThreadedStack& stack, const uint8_t* sp, int32_t argc) {
+    const uint8_t* const tags = &stack.Tag(sp);  // a value's tag, then three cells inside it
+    if (argc <= 2) return (argc < 1 || tags[0] == kVMTagValue) && (argc < 2 || tags[4] == kVMTagValue);
+    for (int32_t i = 0; i < argc; ++i)
+        if (tags[4 * i] != kVMTagValue) return false;
     return true;
 }
 
+// --- texts ---
+// (Out of line: the loop's other ops keep their registers.)
+
+// A local a text may be popped into as it is: it holds a real, nothing or a
+// text, whose record it then lets go.
+[[gnu::noinline]] bool ThreadedTakesText(ScriptValue* slot) {
+    const uint32_t held = VM_KindAt(slot);
+    if (held == VALUE_STRING) {
+        ScriptString_Unref(slot->str);
+        return true;
+    }
+    return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET;
+}
+
+// add.v.v in its typed form on two text values no longer together than the
+// bound of instruction texts (else the handler decides and reports).
+[[gnu::noinline]] bool ThreadedJoinsTexts(uint32_t handler, uint32_t word, const ThreadedStack& stack, const uint8_t* sp) {
+    if (handler != (eVMOp_Add & 0x1F) || ((word >> 8) & 0xF) != 0 || VM_FirstType(word) != eVMType_Variable ||
+        VM_SecondType(word) != eVMType_Variable)
+        return false;
+    if (stack.Tag(sp) != kVMTagValue || stack.Tag(sp + 16) != kVMTagValue || VM_KindAt(sp) != VALUE_STRING ||
+        VM_KindAt(sp + 16) != VALUE_STRING)
+        return false;
+    const ScriptString* const right = VM_GetValue(sp).str;
+    const ScriptString* const left = VM_GetValue(sp + 16).str;
+    const int64_t total = int64_t{right != nullptr ? right->length : 0} + (left != nullptr ? left->length : 0);
+    return total <= kVMTextMaxBytes;
+}
+
+// The texts at sp (right) and sp + 16 (left, where the join goes): the left
+// item's reference goes into the join, the right's is let go.
+[[gnu::noinline]] void ThreadedJoin(const ThreadedStack& stack, uint8_t* sp) {
+    ScriptString* const right = VM_GetValue(sp).str;
+    ScriptString* const left = VM_GetValue(sp + 16).str;
+    const bool some = right != nullptr && right->text != nullptr;
+    ScriptString* const joined = VM_JoinTexts(left, some ? right->text : "", some ? right->length : 0);
+    ScriptString_Unref(right);
+    stack.Tag(sp) = kVMTagNone;
+    stack.PutText(sp + 16, joined);
+}
+
+// The left text of a join at sp is the text of the local the join goes into:
+// the local may let it go first, so that the join grows it in place when no
+// one else holds it.
+[[gnu::noinline]] bool ThreadedAppends(const ScriptValue* slot, const uint8_t* sp) {
+    const ScriptString* const left = VM_GetValue(sp + 16).str;
+    return VM_KindAt(slot) == VALUE_STRING && slot->str == left && left != nullptr;
+}
+
 // The arithmetic of VM_FastArithmetic on two doubles (false: mod by zero, the handler reports).
-inline bool ThreadedArithmetic(uint32_t handler, double a, double b, double* out) {
+// Inlined into each op that uses it, as the ops are (the compiler left it out of line).
+[[gnu::always_inline]] inline bool ThreadedArithmetic(uint32_t handler, double a, double b, double* out) {
     // The most common two first, without the table's jump.
     if (handler == (eVMOp_Add & 0x1F)) {
         *out = a + b;
@@ -136,19 +235,40 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     const VMOp* op = &ops[start];
     double result = 0;  // a fused op's real, on its way to the stack or a local
     ScriptValue returned = ScriptValue_Undefined();  // a return's value, on its way to the caller
-    ThreadedArguments arguments;
-    arguments.Take();
+    ThreadedView view;
+    view.Take(f);
+    ThreadedStack stack;
+    stack.Take(f);
+    // Whether script calls are quick (VM_QuickCalls), asked again after every
+    // handler and, at the next call, after every pump of the window's messages.
+    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of branches comes to it
+    bool quick = false;
+    uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 23, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 39, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
-        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_Return,          &&L_End,
-        &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,  &&L_ArithStore,  &&L_LocalConstBranch,
-        &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
+        &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Discard,
+        &&L_Return,      &&L_End,
+        &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
+        &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
+        &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
+        &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
+        &&L_LocalElement, &&L_LocalStoreElement, &&L_LocalConstElement, &&L_LocalConstStoreElement,
+        &&L_ValueSourceBranch, &&L_PushText, &&L_PushTextValue,
     };
+    // Each op keeps the label of its kind, set the first time the loop runs its form.
+    const auto labelled = [&](const VMPrepared* p) {
+        if (!p->labelled) {
+            for (const VMOp& o : p->ops) o.label = kLabels[o.kind];
+            p->labelled = true;
+        }
+        return p->ops.data();
+    };
+    ops = labelled(prepared);
 #define VM_OP(name) L_##name:
-#define VM_NEXT() goto *kLabels[op->kind]
+#define VM_NEXT() goto *op->label
 #define VM_PLAIN() goto *kLabels[op->plain]
     VM_NEXT();
 // Goes on at the frame's pc (in the prepared form at hand); off every op the checked loop takes it.
@@ -170,32 +290,81 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();                             \
     } while (0)
 
+// A fused arithmetic's result, with the stack already past the `taken`
+// bytes of operands it took off it. Each op has its own copy, so that each
+// op's dispatch to the next is a jump of its own to predict.
+// Onto the stack, then op `then`. Without room the op's own first
+// instruction runs instead: only a constant or a local was read so far, and
+// operands taken off the stack are reals, whose items go back as they were.
+#define VM_RESULT_PUSH(taken, then)                   \
+    do {                                              \
+        if (!stack.Room(sp, 16)) {               \
+            sp -= (taken);                            \
+            VM_PLAIN();                               \
+        }                                             \
+        sp -= 16;                                     \
+        stack.PutReal(sp, result); \
+        op = &ops[then];                              \
+        VM_NEXT();                                    \
+    } while (0)
+// Into local slotC when it takes a real as it is, else onto the stack for the pop's own op.
+#define VM_RESULT_TO_LOCAL(taken)                                    \
+    do {                                                             \
+        if (ScriptValue* const slot = view.StoreSlot(op->slotC)) {   \
+            VM_StoreReal(slot, result);                        \
+            op = &ops[op->next];                                     \
+            VM_NEXT();                                               \
+        }                                                            \
+        VM_RESULT_PUSH(taken, op->store);                            \
+    } while (0)
+// To the caller, as the ret after it would take it off the stack; at depth 0
+// (or without room) onto the stack for the ret's own op.
+#define VM_RESULT_TO_RETURN(taken)                           \
+    do {                                                     \
+        if (f->callDepth > 0 && stack.Room(sp, 16)) {   \
+            returned = ScriptValue_Real(result);             \
+            op = &ops[op->next];                             \
+            goto leave;                                      \
+        }                                                    \
+        VM_RESULT_PUSH(taken, op->next);                     \
+    } while (0)
+// A fused comparison's difference in `result`: the branch counts, then goes.
+#define VM_DECIDE()                                                                  \
+    do {                                                                             \
+        const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
+        f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
+        if (!VM_Branching(f)) [[unlikely]] return sp;                                             \
+        if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jump);                 \
+        op = &ops[op->next];                                                         \
+        VM_NEXT();                                                                   \
+    } while (0)
+
     VM_OP(Generic) {
         uint8_t* const fast = VM_FastForm(op->handler, op->word, sp, base + op->offset + 4, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
     }
     VM_OP(PushSource) {
-        const ScriptValue* const value = ThreadedSource(f, arguments, op->plain, op->slotA);
-        if (value == nullptr || !ThreadedRoom(f, sp, 16)) goto handler;
+        const ScriptValue* const value = view.Source(op->plain, op->slotA);
+        if (value == nullptr || !stack.Room(sp, 16)) [[unlikely]] goto handler;
         sp -= 16;
-        VM_PutValue(f, sp, *value);
+        stack.PutValue(sp, *value);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushInt) {
-        if (!ThreadedRoom(f, sp, 4)) goto handler;
+        if (!stack.Room(sp, 4)) [[unlikely]] goto handler;
         sp -= 4;
-        VM_PutI32(f, sp, op->integer);
+        stack.PutI32(sp, op->integer);
         ++op;
         VM_NEXT();
     }
     VM_OP(PushDouble) {
-        if (!ThreadedRoom(f, sp, 8)) goto handler;
+        if (!stack.Room(sp, 8)) [[unlikely]] goto handler;
         sp -= 8;
-        VM_PutF64(f, sp, op->constant);
+        stack.PutF64(sp, op->constant);
         ++op;
         VM_NEXT();
     }
@@ -203,32 +372,40 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         const uint8_t* const operand = base + op->offset + 4;
         uint8_t* const fast = op->handler == (eVMOp_Push & 0x1F) ? VM_FastPushElement(op->word, sp, operand, f)
                                                                   : VM_FastPopElement(op->word, sp, operand, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
     }
     VM_OP(PopLocal) {
-        ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC);
-        if (slot == nullptr) goto handler;
-        const uint8_t tag = VM_Tag(f, sp);
+        const uint8_t tag = stack.Tag(sp);
+        if (VM_SecondType(op->word) == eVMType_Variable && tag == kVMTagValue && VM_KindAt(sp) == VALUE_STRING) {
+            // A text into a local that holds a real, nothing or a text (whose record it lets go).
+            ScriptValue* const slot = view.Local(op->slotC);
+            if (slot == nullptr || !ThreadedTakesText(slot)) [[unlikely]] goto handler;
+            VM_CopyValueWords(slot, sp);
+            stack.Tag(sp) = kVMTagNone;
+            sp += 16;
+            ++op;
+            VM_NEXT();
+        }
+        ScriptValue* const slot = view.StoreSlot(op->slotC);
+        if (slot == nullptr) [[unlikely]] goto handler;
         switch (VM_SecondType(op->word)) {
             case eVMType_Variable: {
-                if (tag != kVMTagValue) goto handler;
-                const ScriptValue v = VM_GetValue(sp);
-                if (v.Kind() != VALUE_REAL) goto handler;
-                *slot = v;
+                if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) [[unlikely]] goto handler;
+                VM_CopyValueWords(slot, sp);
                 sp += 16;
                 break;
             }
             case eVMType_Double:
-                if (tag != kVMTagDouble) goto handler;
-                *slot = ScriptValue_Real(VM_GetF64(sp));
+                if (tag != kVMTagDouble) [[unlikely]] goto handler;
+                VM_StoreReal(slot, VM_GetF64(sp));
                 sp += 8;
                 break;
             default:  // int32
-                if (tag != kVMTagInt32) goto handler;
-                *slot = ScriptValue_Real(VM_GetI32(sp));
+                if (tag != kVMTagInt32) [[unlikely]] goto handler;
+                VM_StoreReal(slot, VM_GetI32(sp));
                 sp += 4;
                 break;
         }
@@ -237,28 +414,34 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(Arith) {
         uint8_t* const fast = VM_FastArithmetic(op->handler, op->word, sp, f);
-        if (fast == nullptr) goto handler;
-        sp = fast;
+        if (fast != nullptr) {
+            sp = fast;
+            ++op;
+            VM_NEXT();
+        }
+        if (!ThreadedJoinsTexts(op->handler, op->word, stack, sp)) [[unlikely]] goto handler;
+        ThreadedJoin(stack, sp);
+        sp += 16;
         ++op;
         VM_NEXT();
     }
     VM_OP(Compare) {
         uint8_t* const fast = VM_FastCompare(op->word, sp, f);
-        if (fast == nullptr) goto handler;
+        if (fast == nullptr) [[unlikely]] goto handler;
         sp = fast;
         ++op;
         VM_NEXT();
     }
     VM_OP(Branch) {
         f->currentOffset = op->offset;
-        if (!VM_Branching(f)) return sp;  // the run failed at its step limit
+        if (!VM_Branching(f)) [[unlikely]] return sp;  // the run failed at its step limit
         VM_GOTO(op->jump);
     }
     VM_OP(BranchTest) {
-        const uint8_t tag = VM_Tag(f, sp);
-        if (tag != kVMTagBool && tag != kVMTagInt32) goto handler;
+        const uint8_t tag = stack.Tag(sp);
+        if (tag != kVMTagBool && tag != kVMTagInt32) [[unlikely]] goto handler;
         f->currentOffset = op->offset;
-        if (!VM_Branching(f)) return sp;
+        if (!VM_Branching(f)) [[unlikely]] return sp;
         const bool truth = VM_GetI32(sp) != 0;
         sp += 4;
         if (truth == (op->plain == kVMOpBranchTrue)) VM_GOTO(op->jump);
@@ -270,29 +453,36 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
-        const uint8_t* tag = &VM_Tag(f, sp);
-        for (const uint8_t* const end = tag + 4 * argc; tag < end; tag += 4)
-            if (*tag != kVMTagValue) goto handler;
+        if (!ThreadedValues(stack, sp, argc)) [[unlikely]] goto handler;
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
-        if (code == nullptr || g_TraceCode) goto handler;
+        if (code == nullptr) [[unlikely]] goto handler;
+        if (const uint32_t epoch = g_VMBranchCounter / kVMPumpEvery; epoch != quickEpoch) {
+            quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
+            quickEpoch = epoch;
+        }
+        if (!quick && g_TraceCode) [[unlikely]] goto handler;
         // The block running now has bytecode and its prepared form at hand (recursion, most often).
         VMBuffer* const block = code->m_pBuffer;
         const VMPrepared* callee = prepared;
         if (block != record) {
-            if (block == nullptr || block->m_Length <= 0) goto handler;
+            if (block == nullptr || block->m_Length <= 0) [[unlikely]] goto handler;
             callee = VM_Prepare(block);
-            if (callee == nullptr) goto handler;
+            if (callee == nullptr) [[unlikely]] goto handler;
         }
         f->currentOffset = op->offset;
         f->pc = op->nextOffset;
-        if (!VM_CountStep(f)) return sp;
-        uint8_t* const entered =
-            VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, static_cast<int32_t>(op - ops) + 1);
-        if (entered == sp) return sp;  // the stack could not grow: the run failed
+        if (!VM_CountStep(f)) [[unlikely]] return sp;
+        // The caller goes on at the op after this one (op `next`, as for every single instruction).
+        uint8_t* const entered = quick ? VM_EnterScript<true>(f, sp, code, argc, nullptr, nullptr, callee, op->next)
+                                       : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, op->next);
+        if (entered == sp) [[unlikely]] return sp;  // the stack could not grow: the run failed
         sp = entered;
-        arguments.TakeCurrent();
-        if (g_VMBreakpointsArmed) return sp;
+        stack.Take(f);  // the call may have grown it
+        // The callee's arguments lie above its record.
+        view.TakeArguments(reinterpret_cast<const ScriptValue*>(sp + kVMCallRecordSize), argc);
+        view.TakeLocals(f->locals);
+        if (!quick && g_VMBreakpointsArmed) [[unlikely]] return sp;
         if (block == record) {
             const int32_t entry = op->jump;
             if (entry >= 0 && ops[entry].offset == f->pc) {
@@ -302,14 +492,57 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         }
         record = block;
         prepared = callee;
-        ops = prepared->ops.data();
+        ops = labelled(prepared);
         base = prepared->code;
-        VM_RESUME();
+        // The callee's first op, found once and kept with the call's op.
+        if (const int32_t entry = op->calleeEntry; op->calleeForm == prepared && entry >= 0 &&
+                                                   entry <= prepared->count && ops[entry].offset == f->pc) {
+            op = &ops[entry];
+            VM_NEXT();
+        }
+        {
+            const int32_t entry = VM_PreparedIndex(prepared, f->pc);
+            if (entry < 0) [[unlikely]] return sp;
+            op->calleeForm = prepared;
+            op->calleeEntry = entry;
+            op = &ops[entry];
+            VM_NEXT();
+        }
+    }
+    VM_OP(CallBuiltin) {
+        // As the call handler makes it, without its decoding: anything else
+        // (an item that is no value, an id past the table) goes to it, which reports.
+        const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
+        if (!ThreadedValues(stack, sp, argc)) [[unlikely]] goto handler;
+        if (op->integer >= g_BuiltinFunctionCount) [[unlikely]] goto handler;
+        f->currentOffset = op->offset;
+        f->pc = op->nextOffset;
+        if (!VM_CountStep(f)) [[unlikely]] return sp;
+        sp = VM_CallBuiltin(f, sp, op->integer, argc);
+        // The built-in may have done anything a handler may; most often the run just goes on.
+        if (g_JSException.pending || f->aborting || g_VMBreakpointsArmed || f->codeRecord != record ||
+            f->pc != op->nextOffset)
+            goto switched;
+        view.TakeLocals(f->locals);
+        quickEpoch = kNoEpoch;
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(Discard) {
+        // A value that is unset goes to the handler, which throws.
+        if (stack.Tag(sp) != kVMTagValue) [[unlikely]] goto handler;
+        const uint32_t kind = VM_KindAt(sp);
+        if (kind == VALUE_UNSET) [[unlikely]] goto handler;
+        if (kind != VALUE_REAL) VM_ReleaseItem(sp, kVMTagValue);
+        stack.Tag(sp) = kVMTagNone;
+        sp += 16;
+        ++op;
+        VM_NEXT();
     }
     VM_OP(Return) {
-        if (f->callDepth == 0 || VM_Tag(f, sp) != kVMTagValue) goto handler;
+        if (f->callDepth == 0 || stack.Tag(sp) != kVMTagValue) [[unlikely]] goto handler;
         returned = VM_GetValue(sp);
-        VM_Tag(f, sp) = kVMTagNone;
+        stack.Tag(sp) = kVMTagNone;
         sp += 16;
         goto leave;
     }
@@ -317,106 +550,219 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         f->pc = op->offset;
         return sp;
     }
+// The four fused arithmetics: each computes `result` (or runs its first
+// instruction's own form), and each has a label for each place its result goes.
+#define VM_LOCAL_LOCAL_ARITH()                                                                                  \
+    const ScriptValue* const a = view.Source(op->sourceA, op->slotA);                                            \
+    const ScriptValue* const b = view.Source(op->sourceB, op->slotB);                                            \
+    if (a == nullptr || b == nullptr || !ThreadedArithmetic(op->arith, a->real, b->real, &result)) VM_PLAIN()
+#define VM_LOCAL_CONST_ARITH()                                                                                  \
+    const ScriptValue* const a = view.Source(op->sourceA, op->slotA);                                            \
+    if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN()
+#define VM_CONST_ARITH()                                                                                        \
+    double left;                                                                                                 \
+    if (!stack.RealItem(sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result)) [[unlikely]] VM_PLAIN(); \
+    sp += 16 /* the left value (a real: nothing to release) gives way to the result */
+#define VM_VALUE_ARITH()                                                                                        \
+    double left, right;                                                                                          \
+    if (!stack.RealItem(sp, &right) || !stack.RealItem(sp + 16, &left) ||                              \
+        !ThreadedArithmetic(op->arith, left, right, &result))                                                    \
+        VM_PLAIN();                                                                                              \
+    sp += 32
     VM_OP(LocalLocalArith) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
-        if (a == nullptr || b == nullptr || !ThreadedArithmetic(op->arith, a->real, b->real, &result)) VM_PLAIN();
-        goto push_result;
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_PUSH(0, op->next);
+    }
+    VM_OP(LocalLocalArithToLocal) {
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_TO_LOCAL(0);
+    }
+    VM_OP(LocalLocalArithToReturn) {
+        VM_LOCAL_LOCAL_ARITH();
+        VM_RESULT_TO_RETURN(0);
     }
     VM_OP(LocalConstArith) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedArithmetic(op->arith, a->real, op->constant, &result)) VM_PLAIN();
-        goto push_result;
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_PUSH(0, op->next);
+    }
+    VM_OP(LocalConstArithToLocal) {
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_TO_LOCAL(0);
+    }
+    VM_OP(LocalConstArithToReturn) {
+        VM_LOCAL_CONST_ARITH();
+        VM_RESULT_TO_RETURN(0);
     }
     VM_OP(ConstArith) {
-        double left;
-        if (!ThreadedRealItem(f, sp, &left) || !ThreadedArithmetic(op->arith, left, op->constant, &result))
-            VM_PLAIN();
-        // The left value (a real: nothing to release) gives way to the result.
-        sp += 16;
-        goto push_result;
+        VM_CONST_ARITH();
+        VM_RESULT_PUSH(16, op->next);
     }
-    VM_OP(ArithStore) {
+    VM_OP(ConstArithToLocal) {
+        VM_CONST_ARITH();
+        VM_RESULT_TO_LOCAL(16);
+    }
+    VM_OP(ConstArithToReturn) {
+        VM_CONST_ARITH();
+        VM_RESULT_TO_RETURN(16);
+    }
+    VM_OP(ValueArithToLocal) {
         double left, right;
-        if (!ThreadedRealItem(f, sp, &right) || !ThreadedRealItem(f, sp + 16, &left) ||
-            !ThreadedArithmetic(op->arith, left, right, &result))
-            VM_PLAIN();
-        sp += 32;
-        goto push_result;
+        if (stack.RealItem(sp, &right) && stack.RealItem(sp + 16, &left) &&
+            ThreadedArithmetic(op->arith, left, right, &result)) {
+            sp += 32;
+            VM_RESULT_TO_LOCAL(32);
+        }
+        if (ScriptValue* const slot = view.Local(op->slotC);
+            slot != nullptr && ThreadedJoinsTexts(op->handler, op->word, stack, sp) && ThreadedAppends(slot, sp)) {
+            // t = t + x: x goes onto the end of t's very text when no one
+            // else holds it; the local holds the join, as the pop would make it.
+            VM_StoreValueWords(slot, 0, uint64_t{VALUE_UNDEFINED} << 32);
+            ScriptString_Unref(VM_GetValue(sp + 16).str);  // the local's hold, let go
+            ThreadedJoin(stack, sp);
+            VM_CopyValueWords(slot, sp + 16);
+            stack.Tag(sp + 16) = kVMTagNone;
+            sp += 32;
+            op = &ops[op->next];
+            VM_NEXT();
+        }
+        VM_PLAIN();
     }
+    VM_OP(ValueArithToReturn) {
+        VM_VALUE_ARITH();
+        VM_RESULT_TO_RETURN(32);
+    }
+#undef VM_LOCAL_LOCAL_ARITH
+#undef VM_LOCAL_CONST_ARITH
+#undef VM_CONST_ARITH
+#undef VM_VALUE_ARITH
     VM_OP(LocalConstBranch) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        if (a == nullptr) VM_PLAIN();
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr) [[unlikely]] VM_PLAIN();
         result = a->real - op->constant;
-        goto decide;
+        VM_DECIDE();
     }
     VM_OP(LocalToInt32) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        if (a == nullptr || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         sp -= 4;
-        VM_PutI32(f, sp, Number_TruncateToInt32(a->real));
+        stack.PutI32(sp, Number_TruncateToInt32(a->real));
         op = &ops[op->next];
         VM_NEXT();
     }
     VM_OP(SourceReturn) {
         // The real the ret would take off the stack goes to the caller as it is.
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        if (a == nullptr || f->callDepth == 0 || !ThreadedRoom(f, sp, 16)) VM_PLAIN();
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || f->callDepth == 0 || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         returned = *a;
         op = &ops[op->next];
         goto leave;
     }
+    VM_OP(ValueSourceBranch) {
+        double left;
+        const ScriptValue* const b = view.Source(op->sourceA, op->slotA);
+        if (b == nullptr || !stack.RealItem(sp, &left)) [[unlikely]] VM_PLAIN();
+        sp += 16;  // a real: nothing to release
+        result = left - b->real;
+        VM_DECIDE();
+    }
+    // Element reads and writes at an index worked out in place; the array
+    // rules are VM_FastPath.h's. The element's real onto the stack:
+#define VM_ELEMENT_PUSH(index)                                                                  \
+    do {                                                                                        \
+        const ScriptValue* const element = VM_RealElement(view.Local(op->slotC), (index));      \
+        if (element == nullptr) [[unlikely]] VM_PLAIN();                                                     \
+        sp -= 16;                                                                               \
+        stack.PutValue(sp, *element);                                                           \
+        op = &ops[op->next];                                                                    \
+        VM_NEXT();                                                                              \
+    } while (0)
+// The real value on the stack (checked) into the element:
+#define VM_ELEMENT_STORE(index)                                                                 \
+    do {                                                                                        \
+        ScriptValue* const element = VM_StorableElement(view.Local(op->slotC), (index));        \
+        if (element == nullptr) [[unlikely]] VM_PLAIN();                                                     \
+        VM_CopyValueWords(element, sp);                                                         \
+        stack.Tag(sp) = kVMTagNone;                                                             \
+        sp += 16;                                                                               \
+        op = &ops[op->next];                                                                    \
+        VM_NEXT();                                                                              \
+    } while (0)
+    VM_OP(LocalElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
+        VM_ELEMENT_PUSH(Number_TruncateToInt32(a->real));
+    }
+    VM_OP(LocalStoreElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) [[unlikely]] VM_PLAIN();
+        VM_ELEMENT_STORE(Number_TruncateToInt32(a->real));
+    }
+    VM_OP(LocalConstElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || !stack.Room(sp, 16) || !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
+            VM_PLAIN();
+        VM_ELEMENT_PUSH(Number_TruncateToInt32(result));
+    }
+    VM_OP(LocalConstStoreElement) {
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr || stack.Tag(sp) != kVMTagValue || VM_KindAt(sp) != VALUE_REAL ||
+            !ThreadedArithmetic(op->arith, a->real, op->constant, &result))
+            VM_PLAIN();
+        VM_ELEMENT_STORE(Number_TruncateToInt32(result));
+    }
+#undef VM_ELEMENT_PUSH
+#undef VM_ELEMENT_STORE
+    // A string constant of the form: one more holder of its record.
+    VM_OP(PushText) {
+        if (!stack.Room(sp, 4)) [[unlikely]] goto handler;
+        ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
+        ++text->refCount;
+        sp -= 4;
+        stack.PutI32(sp, static_cast<int32_t>(VM_StringHandleNew(text)));
+        stack.Tag(sp) = kVMTagString;
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(PushTextValue) {
+        if (!stack.Room(sp, 16)) [[unlikely]] goto handler;
+        ScriptString* const text = prepared->texts[static_cast<size_t>(op->integer)];
+        ++text->refCount;
+        sp -= 16;
+        stack.PutText(sp, text);
+        op = &ops[op->next];
+        VM_NEXT();
+    }
     VM_OP(LocalLocalBranch) {
-        const ScriptValue* const a = ThreadedSource(f, arguments, op->sourceA, op->slotA);
-        const ScriptValue* const b = ThreadedSource(f, arguments, op->sourceB, op->slotB);
-        if (a == nullptr || b == nullptr) VM_PLAIN();
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        const ScriptValue* const b = view.Source(op->sourceB, op->slotB);
+        if (a == nullptr || b == nullptr) [[unlikely]] VM_PLAIN();
         result = a->real - b->real;
-        goto decide;
+        VM_DECIDE();
     }
-
-// A fused arithmetic's result, with the stack already past the operands it
-// took: into its local when the slot takes a real as it is, else onto the
-// stack for the pop's own op (or the next op).
-push_result: {
-    const VMOp* after = &ops[op->next];
-    if (op->store >= 0) {
-        if (ScriptValue* const slot = ThreadedStoreSlot(f, op->slotC)) {
-            *slot = ScriptValue_Real(result);
-            op = after;
-            VM_NEXT();
-        }
-        after = &ops[op->store];
-    } else if (after->kind == kVMOpReturn && f->callDepth > 0 && ThreadedRoom(f, sp, 16)) {
-        // The ret after it would take the result straight off the stack.
-        returned = ScriptValue_Real(result);
-        op = after;
-        goto leave;
-    }
-    if (!ThreadedRoom(f, sp, 16)) {
-        // Only a constant or a local was read so far; operands taken off the
-        // stack are reals, whose items go back as they were.
-        if (op->kind == kVMOpConstArith) sp -= 16;
-        if (op->kind == kVMOpArithStore) sp -= 32;
-        VM_PLAIN();
-    }
-    sp -= 16;
-    VM_PutValue(f, sp, ScriptValue_Real(result));
-    op = after;
-    VM_NEXT();
-}
 
 // A script call returns `returned` (a value taken off the stack) at the ret
 // op: what else the callee left goes, and the caller's state comes back.
 leave: {
-    f->currentOffset = op->offset;
-    f->pc = op->nextOffset;
+    f->currentOffset = op->offset;  // (the pc comes back from the record)
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
-    VM_PutValue(f, sp, returned);
-    arguments.TakeCurrent();
-    if (g_VMBreakpointsArmed) return sp;
-    if (f->codeRecord != record) goto reform;
+    stack.PutValue(sp, returned);
+    view.TakeCurrent(f);
+    if (g_VMBreakpointsArmed) [[unlikely]] return sp;
+    if (f->codeRecord != record) {
+        // Back to the caller's block: its form, where its call left it.
+        record = f->codeRecord;
+        prepared = VM_Prepare(record);
+        if (prepared == nullptr) [[unlikely]] return sp;
+        ops = labelled(prepared);
+        base = prepared->code;
+        if (back >= 0 && back <= prepared->count && ops[back].offset == f->pc) {
+            op = &ops[back];
+            VM_NEXT();
+        }
+        VM_RESUME();
+    }
     // A call made from this form knows its op; a dispatch of its own, as
     // where returns go is a pattern of its own.
     if (back >= 0 && back <= prepared->count) {
@@ -426,19 +772,9 @@ leave: {
     VM_RESUME();
 }
 
-// A fused comparison's difference in `result`: the branch counts, then goes.
-decide: {
-    const bool truth = VM_DecideDifference(op->compare, result, g_MathEpsilon);
-    f->currentOffset = op->integer;  // the bt's or bf's own offset
-    if (!VM_Branching(f)) return sp;
-    if (truth == (op->branchTrue != 0)) VM_GOTO(op->jump);
-    op = &ops[op->next];
-    VM_NEXT();
-}
-
 // The instruction's handler, as the checked loop calls it; then the run goes
 // on wherever the handler left the frame.
-handler: {
+handler: [[unlikely]] {
     f->currentOffset = op->offset;
     f->pc = op->nextOffset;
     sp = kVMDispatch[op->handler](op->word, sp, base + op->offset + 4, f);
@@ -447,20 +783,22 @@ handler: {
 
 // After a handler: the run goes on wherever the frame
 // stands now, in its own block's prepared form.
-switched: {
+switched: [[unlikely]] {
     if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
-    arguments.Take();
+    view.Take(f);
+    stack.Take(f);
+    quickEpoch = kNoEpoch;  // asked again at the next script call
     if (f->aborting || g_VMBreakpointsArmed) return sp;
     goto reform;
 }
 
 // The prepared form of the block the frame runs now.
-reform: {
+reform: [[unlikely]] {
     if (f->codeRecord != record) {
         record = f->codeRecord;
         prepared = VM_Prepare(record);
         if (prepared == nullptr) return sp;
-        ops = prepared->ops.data();
+        ops = labelled(prepared);
         base = prepared->code;
     }
     goto resume;
@@ -474,4 +812,8 @@ resume:
 #undef VM_PLAIN
 #undef VM_GOTO
 #undef VM_RESUME
+#undef VM_RESULT_PUSH
+#undef VM_RESULT_TO_LOCAL
+#undef VM_RESULT_TO_RETURN
+#undef VM_DECIDE
 }

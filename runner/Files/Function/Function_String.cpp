@@ -74,11 +74,8 @@ void SetResultBytes(ScriptValue* result, const char* bytes, size_t n) {
     MemoryManager_Free(scratch);
 }
 
-// Hands a scratch text to the result (null gives the empty text) and frees it.
-void SetResultScratch(ScriptValue* result, char* scratch) {
-    ScriptValue_SetString(result, scratch != nullptr ? scratch : "");
-    MemoryManager_Free(scratch);
-}
+// Hands a scratch text to the result, which takes it over (null gives the empty text).
+void SetResultScratch(ScriptValue* result, char* scratch) { ScriptValue_AdoptText(result, scratch); }
 
 // A growable text that never grows past what a string value can hold: an
 // append that would make it longer marks it too long and is dropped.

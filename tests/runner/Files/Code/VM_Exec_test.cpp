@@ -124,6 +124,121 @@ TEST_F(ExecTest, RunsInsideRunsStopAtTheNestingLimit) {
     EXPECT_EQ(VM_StringHandlesInUse(), 0);
 }
 
+// The running frame's stack size and how many bytes and tags below its
+// base record are not zero: a run asks first thing, before it pushes anything.
+std::string StackDirt(const VMFrame* f) {
+    int32_t dirt = 0;
+    const uint8_t* const base = f->stackTop;
+    for (const uint8_t* p = f->stackBlock; p < base; ++p) dirt += *p != 0 ? 1 : 0;
+    for (const uint8_t* p = f->stackBlock; p < base; p += 4) dirt += VM_Tag(f, p) != kVMTagNone ? 1 : 0;
+    return std::to_string(f->stackSize) + " bytes, " + std::to_string(dirt) + " not zero";
+}
+void StackDirtBuiltin(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    ScriptValue_SetString(result, StackDirt(g_pVMCurrentFrame).c_str());
+}
+
+// Runs the entry "nested" inside the run, and keeps what it returned.
+CCode* s_nested = nullptr;
+std::string s_nestedResult;
+void RunNested(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    ScriptValue result = ScriptValue_Undefined();
+    VM_ExecuteCode_Run(s_nested, nullptr, nullptr, &result, nullptr, 0, nullptr, 0, nullptr);
+    s_nestedResult = Describe(result);
+    ScriptValue_Free(&result);
+}
+
+TEST_F(ExecTest, EveryRunStartsOnAZeroedStackOfTheFirstSize) {
+    Code_Function_Add("stack_dirt", StackDirtBuiltin, 0, false);
+    Code_Function_Add("run_nested", RunNested, 0, false);
+    // Down(n): n calls deep, a text and a real below each call; at the bottom
+    // the code named by the last argument runs: 0 nothing, 1 a nested run,
+    // 2 a division by zero (the run fails with everything on its stack).
+    LoadProgram(R"(
+.builtin argument0
+.builtin argument1
+.entry pfl_Script_Down args=2
+    push.v $argument0$
+    push.e 0
+    set.i.v kind=3
+    bt bottom
+    push.s "left"
+    push.d 2.5
+    push.v $argument1$
+    push.v $argument0$
+    push.e 1
+    sub.i.v
+    call.i Down argc=2
+    ret.v
+bottom:
+    push.v $argument1$
+    push.e 1
+    set.i.v kind=3
+    bf fail
+    call.i run_nested argc=0
+    ret.v
+fail:
+    push.v $argument1$
+    push.e 2
+    set.i.v kind=3
+    bf done
+    push.e 1
+    push.e 0
+    div.i.i
+done:
+    push.e 0
+    ret.i
+.entry check
+    call.i stack_dirt argc=0
+.entry deep
+    push.e 0
+    conv.i.v
+    push.e 40
+    conv.i.v
+    call.i Down argc=2
+.entry grown
+    push.e 0
+    conv.i.v
+    push.i 300
+    conv.i.v
+    call.i Down argc=2
+.entry nests
+    push.e 1
+    conv.i.v
+    push.e 20
+    conv.i.v
+    call.i Down argc=2
+.entry nested
+    call.i stack_dirt argc=0
+    push.e 0
+    conv.i.v
+    push.e 40
+    conv.i.v
+    call.i Down argc=2
+    popz.v
+.entry fails
+    push.e 2
+    conv.i.v
+    push.e 40
+    conv.i.v
+    call.i Down argc=2
+)",
+                Manifest({"Down"}));
+    CCode nested(EntryIndex("nested"), 0);
+    s_nested = &nested;
+    s_nestedResult.clear();
+    const std::string clean = "string 16384 bytes, 0 not zero";
+    EXPECT_EQ(Run("check").result, clean) << "the first run";
+    EXPECT_EQ(Run("deep").error, "");
+    EXPECT_EQ(Run("check").result, clean) << "after a run 40 calls deep";
+    EXPECT_EQ(Run("grown").error, "");
+    EXPECT_EQ(Run("check").result, clean) << "after a run whose stack grew";
+    EXPECT_EQ(Run("nests").error, "");
+    EXPECT_EQ(s_nestedResult, clean) << "a run inside a run 20 calls deep";
+    EXPECT_EQ(Run("check").result, clean) << "after a run inside a run";
+    EXPECT_EQ(Run("fails").error, "DoDiv :: Divide by zero");
+    EXPECT_EQ(Run("check").result, clean) << "after a run that failed 40 calls deep";
+}
+
 TEST_F(ExecTest, TheReportNamesTheRunningCode) {
     LoadProgram(R"(
 .entry pfl_Object_objPlayer_Step_0

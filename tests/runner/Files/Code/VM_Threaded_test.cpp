@@ -2,6 +2,9 @@
 // the results, errors and step counts of their instructions run one by one,
 // whatever the locals and the stack hold.
 
+#include <cmath>
+#include <string>
+
 #include "InterpreterFixture.h"
 
 namespace {
@@ -39,6 +42,86 @@ TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
         // The branch lands on the constant of a fused increment: it must add to what the stack holds.
         {"a branch into the middle of a sequence", "push.l.v $b$\nb middle\npush.l.v $a$\nmiddle:\npush.e 1\n"
          "add.i.v\npop.v.v $a$\npush.l.v $a$", "real 6", ScriptValue_Real(100), ScriptValue_Real(5)},
+    });
+}
+
+// b = [1, 2, 4.5] by index items (b's own array), then the sequence.
+std::string OnAnArray(const std::string& code) {
+    std::string fill;
+    for (const char* element : {"2 4.5", "1 2", "0 1"})
+        fill += std::string("push.d ") + (element + 2) + "\nconv.d.v\npush.e " + element[0] + "\npop.v.v $b$ index\n";
+    return fill + code;
+}
+// b[a + 1] read, and 3.5 written to b[a + 1] and read back by an index item.
+const char* const kReadNext = "push.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\npush.v $b$ index";
+const char* const kWriteNext =
+    "push.d 3.5\nconv.d.v\npush.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\npop.v.v $b$ index\npush.e 1\npush.v $b$ index";
+// 1 when the value pushed first is greater than local a.
+const auto Greater = [](const std::string& push) {
+    return push + "\npush.l.v $a$\nset.v.v kind=6\nbt yes\npush.e 0\nret.i\nyes:\npush.e 1";
+};
+
+TEST_F(ThreadedTest, ElementsAtWorkedOutIndexesAndBranchesOnTheStackFallBackToTheirInstructions) {
+    RunTable({
+        {"b[a + 1] of reals", Leaves(OnAnArray(kReadNext), ".v"), "real 4.5", ScriptValue_Real(1)},
+        {"b[a + 1] of an int32 a", Leaves(OnAnArray(kReadNext), ".v"), "real 4.5", KindValue(VALUE_INT32, 1)},
+        {"b[a + 1] past the array", OnAnArray(kReadNext), "Push :: Execution Error - Variable Index [0,6] out of range [1,3] - -7.b(100001,6)",
+         ScriptValue_Real(5)},
+        {"b[a + 1] below 0", OnAnArray(kReadNext), "Push :: Execution Error - Variable Index [0,-2] out of range [1,3] - -7.b(100001,-2)",
+         ScriptValue_Real(-3)},
+        {"b[a + 1] of a text element", Leaves("push.s \"t\"\nconv.s.v\npush.e 1\npop.v.v $b$ index\n" +
+                                                  std::string(kReadNext), ".v"),
+         "string t", ScriptValue_Real(0)},
+        {"b[a + 1] written in b's own array", Leaves(OnAnArray(kWriteNext), ".v"), "real 3.5", ScriptValue_Real(0)},
+        {"b[a + 1] written before b is an array", Leaves(kWriteNext, ".v"), "real 3.5", ScriptValue_Real(0)},
+        {"b[a + 1] written in an array b shares", Leaves(kWriteNext, ".v"), "real 3.5", ScriptValue_Real(0), OneArray()},
+        {"b[a + 1] of a text written", Leaves("push.s \"w\"\nconv.s.v\npush.l.v $a$\npush.e 1\nadd.i.v\nconv.v.i\n"
+                                              "pop.v.v $b$ index\npush.e 1\npush.v $b$ index", ".v"),
+         "string w", ScriptValue_Real(0)},
+        {"b[a] read at a real index", Leaves(OnAnArray("push.l.v $a$\nconv.v.i\npush.v $b$ index"), ".v"), "real 4.5",
+         ScriptValue_Real(2.75)},
+        {"a real on the stack greater than a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 1",
+         ScriptValue_Real(1)},
+        {"a real on the stack not greater than a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 0",
+         ScriptValue_Real(2.5)},
+        {"a real on the stack and a NaN a", Leaves(Greater("push.d 2.5\nconv.d.v"), ".i"), "int32 0",
+         ScriptValue_Real(std::nan(""))},
+        {"a text on the stack and a text a", Leaves(Greater("push.s \"b\"\nconv.s.v"), ".i"), "int32 1", Text("a")},
+    });
+}
+
+// a = a + text, as a compiler emits it.
+std::string Append(const std::string& text) {
+    return "push.l.v $a$\npush.s \"" + text + "\"\nconv.s.v\nadd.v.v\npop.v.v $a$\n";
+}
+// The text of a and then the text of b, joined by "|".
+const char* const kBothTexts = "push.l.v $a$\npush.s \"|\"\nconv.s.v\nadd.v.v\npush.l.v $b$\nadd.v.v";
+
+TEST_F(ThreadedTest, TextsBuiltByAppendsLeaveEveryOtherHolderAlone) {
+    std::string hundred;
+    for (int i = 0; i < 100; ++i) hundred += "ab";
+    const std::string hundredJoined = "string " + hundred;
+    const std::string loop = "push.s \"\"\nconv.s.v\npop.v.v $a$\npush.e 0\npop.v.i $b$\nb test\nbody:\n" + Append("ab") +
+                             "push.l.v $b$\npush.e 1\nadd.i.v\npop.v.v $b$\ntest:\npush.l.v $b$\npush.e 100\n"
+                             "set.i.v kind=1\nbt body\npush.l.v $a$";
+    RunTable({
+        {"the constant appended to stays as it was",
+         Leaves("push.s \"x\"\nconv.s.v\npop.v.v $a$\n" + Append("y") + Append("y") +
+                    "push.s \"x\"\nconv.s.v\npop.v.v $b$\n" + kBothTexts,
+                ".v"),
+         "string xyy|x"},
+        {"a text two locals hold", Leaves("push.s \"p\"\nconv.s.v\npush.s \"q\"\nconv.s.v\nadd.v.v\npop.v.v $a$\n"
+                                           "push.l.v $a$\npop.v.v $b$\n" + Append("r") + kBothTexts, ".v"),
+         "string pqr|pq"},
+        {"a text an input holds too", Leaves(Append("s") + kBothTexts, ".v"), "string ms|m", Text("m"), Text("m")},
+        {"a join of joins", Leaves("push.s \"m\"\nconv.s.v\npush.s \"n\"\nconv.s.v\nadd.v.v\npush.s \"o\"\nconv.s.v\n"
+                                   "add.v.v", ".v"),
+         "string mno"},
+        {"a hundred appends", Leaves(loop, ".v"), hundredJoined.c_str()},
+        {"a text over a real in a local", Leaves("push.s \"t\"\nconv.s.v\npop.v.v $a$\npush.l.v $a$", ".v"), "string t",
+         ScriptValue_Real(4)},
+        {"a text over an array in a local", Leaves("push.s \"t\"\nconv.s.v\npop.v.v $a$\npush.l.v $a$", ".v"),
+         "string t", OneArray()},
     });
 }
 

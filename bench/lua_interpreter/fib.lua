@@ -1,0 +1,8 @@
+-- Recursive fib(27).
+local function fib(n)
+  if n < 2 then return n end
+  return fib(n - 1) + fib(n - 2)
+end
+local function run() return fib(27) end
+if ... == "print" then print(string.format("%.17g", run())) end
+return run
