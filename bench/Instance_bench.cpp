@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -149,7 +150,11 @@ void BM_Variable_ByName(benchmark::State& state) {
 void BM_Object_PropertyByName(benchmark::State& state) {
     World world;
     VxObjectBase* object = VxObjectBase_Alloc(0, VALUE_UNSET);
-    for (int32_t i = 0; i < 20; ++i) object->AddRealProperty(("p" + std::to_string(i)).c_str(), i, 7);
+    for (int32_t i = 0; i < 20; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%d", i);
+        object->AddRealProperty(name, i, 7);
+    }
     for (auto _ : state) {
         for (int32_t i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(object->GetPropertySlot("p13"));
     }
