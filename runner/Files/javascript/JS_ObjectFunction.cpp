@@ -96,10 +96,16 @@ void Restrict(ScriptValue* result, int32_t argc, ScriptValue* args, uint32_t mas
     ScriptValue_Free(&d);
     JS_FreePropertyIterator(it);
     if (rejected) {
-        // The elements defined before the refusal stay as members of an Array that is still extensible.
+        // An Array refused part way stays extensible with some of its elements
+        // restricted: a rare state, which the plain writes leave to the generic
+        // steps for good.
         JS_NoteIndexProperty(o, "0");
         if (!g_JSException.pending) NoMessage();
         return;
+    }
+    // The walk lists no element kept apart (far past an Array's length): those take the mask here.
+    if (VxObjectBase* store = JS_HasClass(o, "Array") ? JS_ElementStore(o) : nullptr) {
+        for (VariableListEntry* e = store->m_pMembers->m_pLast; e != nullptr; e = e->previous) e->value.flags &= ~mask;
     }
     o->AddBoolProperty("[[Extensible]]", false, 0);
     JS_SetObject(result, o);
