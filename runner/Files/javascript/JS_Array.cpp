@@ -73,7 +73,7 @@ namespace {
 // function holds a null one beside its "[[Call_Script]]").
 const void* NativeOf(const ScriptValue& half) {
     if (half.Kind() != VALUE_ACCESSOR && half.Kind() != VALUE_OBJECT) return nullptr;
-    return JS_OwnPointer(half.obj, "[[Call_Cpp]]");
+    return JS_OwnPointer(half.obj, kJSNameCallCpp);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ VxObjectBase* JS_PlainArrayStore(VxObjectBase* o) {
 
 bool JS_ArrayHasPlainLength(VxObjectBase* o) {
     // A slot when the game has a variable "length".
-    return JS_NativeLevelFree() && JS_ArrayLengthIsOwn(JS_FindOwnStorage(o, "length"));
+    return JS_NativeLevelFree() && JS_ArrayLengthIsOwn(JS_FindOwnStorage(o, kJSNameLength));
 }
 
 bool JS_PlainArrayPut(VxObjectBase* store, int64_t k, const ScriptValue* value) {

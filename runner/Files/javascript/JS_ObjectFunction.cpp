@@ -134,7 +134,7 @@ void Test(ScriptValue* result, int32_t argc, ScriptValue* args, bool frozen) {
 void GetPrototypeOf(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ObjectArgument(argc, args);
     if (o == nullptr) return;
-    if (const VariableListEntry* e = JS_FindMember(o, "[[Prototype]]")) {
+    if (const VariableListEntry* e = JS_FindMember(o, kJSNamePrototype)) {
         JS_Assign(result, e->value);
         result->flags = 0;
     }
@@ -278,7 +278,7 @@ void IsFrozen(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptV
 void IsExtensible(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ObjectArgument(argc, args);
     if (o == nullptr) return;
-    const VariableListEntry* e = JS_FindMember(o, "[[Extensible]]");
+    const VariableListEntry* e = JS_FindMember(o, kJSNameExtensible);
     if (e == nullptr) {
         VM_RuntimeError("%s", "Object is missing [[Extensible]] this should not happen");
         return;

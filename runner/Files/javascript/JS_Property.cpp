@@ -100,7 +100,7 @@ void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* na
     JS_SetUnset(result);
     const VxObjectBase* o = object;
     for (int32_t depth = 0; o != nullptr && depth < kJSMaxChainDepth; ++depth) {
-        if (const VariableListEntry* e = JS_FindMember(o, "[[GetOwnProperty]]")) {
+        if (const VariableListEntry* e = JS_FindMember(o, kJSNameGetOwnProperty)) {
             if (e->value.ptr != nullptr) reinterpret_cast<JSGetOwnPropertyHook>(e->value.ptr)(object, result, name);
             return;
         }
@@ -230,7 +230,7 @@ void JS_Put(VxObjectBase* object, const ScriptValue* value, const char* name, bo
 // --- define and delete ---
 
 int32_t JS_DefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor, bool throwFlag) {
-    auto hook = reinterpret_cast<JSDefineOwnPropertyHook>(JS_FindHook(object, "[[DefineOwnProperty]]"));
+    auto hook = reinterpret_cast<JSDefineOwnPropertyHook>(JS_FindHook(object, kJSNameDefineOwnProperty));
     if (hook != nullptr) return hook(object, name, descriptor, throwFlag);
     return JS_DefineOwnPropertyDefault(object, name, descriptor, throwFlag);
 }
@@ -319,7 +319,7 @@ void JS_DeleteDefault(VxObjectBase* object, ScriptValue* result, const char* nam
 }
 
 void JS_Delete(VxObjectBase* object, ScriptValue* result, const char* name, bool throwFlag) {
-    auto hook = reinterpret_cast<JSDeleteHook>(JS_FindHook(object, "[[Delete]]"));
+    auto hook = reinterpret_cast<JSDeleteHook>(JS_FindHook(object, kJSNameDelete));
     if (hook == nullptr) hook = JS_DeleteDefault;
     hook(object, result, name, throwFlag);
 }
@@ -554,7 +554,7 @@ int32_t JS_ArrayDefineOwnProperty(VxObjectBase* object, const char* name, const 
     int32_t index = 0;
     if (!JS_IsIndexName(name, &index)) {
         if (std::strcmp(name, "length") == 0 && descriptor->Kind() != VALUE_UNSET && !JS_IsAccessorPair(descriptor)) {
-            ScriptValue* length = JS_FindOwnStorage(object, "length");
+            ScriptValue* length = JS_FindOwnStorage(object, kJSNameLength);
             if (JS_ArrayLengthIsOwn(length)) return JS_ArrayDefineLength(object, length, descriptor, throwFlag);
         }
         return JS_DefineOwnPropertyDefault(object, name, descriptor, throwFlag);
