@@ -14,8 +14,6 @@ static_assert(std::endian::native == std::endian::little, "the bulk loop reads w
 
 namespace {
 
-constexpr uint32_t kPolynomial = 0xEDB88320u;
-
 // kTables[0] is the classic byte table; kTables[k][i] is the remainder of
 // byte i followed by k zero bytes, which lets the bulk loop take sixteen
 // bytes per step ("slicing by 16") with results identical to the byte loop.
@@ -26,7 +24,7 @@ constexpr CrcTables MakeTables() {
     CrcTables t{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ kCRC32Polynomial : c >> 1;
         t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i)
@@ -35,6 +33,7 @@ constexpr CrcTables MakeTables() {
 }
 
 constinit CrcTables s_tables = MakeTables();
+static_assert(CRC32_Constant("abc") == 0xCADBBE3Du, "the compile-time checksum is the runtime's");
 
 uint32_t UpdateTables(uint32_t crc, const unsigned char* p, size_t n) {
     const auto& t = s_tables;

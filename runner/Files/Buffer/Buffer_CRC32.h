@@ -21,6 +21,19 @@ bool CRC32_UseFolding(bool wanted);
 // A null text gives 0xFFFFFFFF, as the empty text does.
 uint32_t CRC32_String(const char* text);
 
+constexpr uint32_t kCRC32Polynomial = 0xEDB88320u;
+
+// CRC32_String of a text, worked out by the compiler a bit at a time: for
+// the fixed names the runner hashes once (Code_HashedName.h), never for data.
+consteval uint32_t CRC32_Constant(const char* text) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (; *text != '\0'; ++text) {
+        crc ^= static_cast<unsigned char>(*text);
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) != 0 ? (crc >> 1) ^ kCRC32Polynomial : crc >> 1;
+    }
+    return crc;
+}
+
 // Checksum of `length` bytes; a length of 0 or less gives 0xFFFFFFFF.
 uint32_t CRC32_Bytes(const void* bytes, int32_t length);
 

@@ -43,21 +43,18 @@ struct NameIndex {
     int32_t count = 0;
 };
 
-uint32_t NameHashOf(const char* name) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) h = (h ^ *p) * 16777619u;
-    return h;
-}
+uint32_t NameHashOf(const char* name) { return Code_NameTableHash(name); }
 
 void NameIndex_Free(NameIndex* index) {
     MemoryManager_Free(index->slots);
     *index = NameIndex{};
 }
 
-int32_t NameIndex_Find(const NameIndex* index, const char* name, NameAt nameAt, const void* owner) {
+// The position of `name`, whose hash is `hash`, or -1.
+int32_t NameIndex_Find(const NameIndex* index, const char* name, uint32_t hash, NameAt nameAt, const void* owner) {
     if (index->capacity == 0 || name == nullptr) return -1;
     uint32_t mask = static_cast<uint32_t>(index->capacity - 1);
-    for (uint32_t i = NameHashOf(name) & mask;; i = (i + 1) & mask) {
+    for (uint32_t i = hash & mask;; i = (i + 1) & mask) {
         int32_t pos = index->slots[i];
         if (pos < 0) return -1;
         const char* candidate = nameAt(owner, pos);
@@ -88,7 +85,7 @@ void NameIndex_Put(NameIndex* index, const char* name, int32_t position) {
 
 // Indexes the name at position unless the name is already there.
 void NameIndex_Add(NameIndex* index, const char* name, int32_t position, NameAt nameAt, const void* owner) {
-    if (name == nullptr || NameIndex_Find(index, name, nameAt, owner) >= 0) return;
+    if (name == nullptr || NameIndex_Find(index, name, NameHashOf(name), nameAt, owner) >= 0) return;
     if ((index->count + 1) * 2 > index->capacity) NameIndex_Grow(index, nameAt, owner);
     NameIndex_Put(index, name, position);
 }
@@ -123,14 +120,18 @@ void NameTable_Reset(NameTable* table, int32_t count) {
     table->count = table->capacity = count;
 }
 
-int32_t NameTable_Find(NameTable* table, const char* name) {
+int32_t NameTable_Find(NameTable* table, const char* name, uint32_t hash) {
     if (table->indexStale) {
         NameIndex_Free(&table->index);
         for (int32_t i = 0; i < table->count; ++i)
             NameIndex_Add(&table->index, table->names[i], i, NameTable_At, table);
         table->indexStale = false;
     }
-    return NameIndex_Find(&table->index, name, NameTable_At, table);
+    return NameIndex_Find(&table->index, name, hash, NameTable_At, table);
+}
+
+int32_t NameTable_Find(NameTable* table, const char* name) {
+    return name != nullptr ? NameTable_Find(table, name, NameHashOf(name)) : -1;
 }
 
 int32_t NameTable_Append(NameTable* table, const char* name) {
@@ -234,7 +235,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableAccessor getter, Buil
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {
-    return NameIndex_Find(&s_builtinIndex, name, Builtin_At, nullptr);
+    return name != nullptr ? NameIndex_Find(&s_builtinIndex, name, NameHashOf(name), Builtin_At, nullptr) : -1;
 }
 
 const char* Variable_BuiltIn_GetName(int32_t index) {
@@ -342,6 +343,11 @@ int32_t Code_Variable_FindSlot(const VxObjectBase* object, const char* name) {
     if (object != nullptr && object == g_pGlobalObject && !g_ObjectModelEnabled)
         return Code_Variable_FindGlobalSlot(name);
     return Code_Variable_FindInstanceSlot(name);
+}
+
+int32_t Code_Variable_FindSlot(const VxObjectBase* object, const HashedName& name) {
+    const bool global = object != nullptr && object == g_pGlobalObject && !g_ObjectModelEnabled;
+    return NameTable_Find(global ? &s_globalNames : &s_instanceNames, name.text, name.tableHash);
 }
 
 bool Code_Variable_UsesScopeTables() { return g_CodeMode == CodeMode::Bytecode && s_ScopeTablesLoaded; }

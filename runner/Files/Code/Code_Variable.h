@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_HashedName.h"
 #include "Files/Code/Code_Value.h"
 
 class IBuffer;
@@ -81,6 +82,7 @@ int32_t Code_Variable_FindInstanceSlot(const char* name);
 bool Code_Variable_HasIndexInstanceName();
 // The global table for the global object when the object model is off, else the instance table.
 int32_t Code_Variable_FindSlot(const VxObjectBase* object, const char* name);
+int32_t Code_Variable_FindSlot(const VxObjectBase* object, const HashedName& name);
 // The name of an id as seen from a scope (-5 global, -1/-9/-11/instance ids: instance,
 // -7/-12: the locals of the code entry `codeName`). "<unknown variable>" when none.
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id);

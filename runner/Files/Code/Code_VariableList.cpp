@@ -156,8 +156,10 @@ VariableListEntry* CVariableList::FindById(int32_t id) const {
 }
 
 VariableListEntry* CVariableList::FindByName(const char* name) const {
-    if (name == nullptr) return nullptr;
-    int32_t hash = VariableList_NameHash(name);
+    return name != nullptr ? FindByName(name, VariableList_NameHash(name)) : nullptr;
+}
+
+VariableListEntry* CVariableList::FindByName(const char* name, int32_t hash) const {
     for (VariableListEntry* e = m_Buckets[hash & kBucketMask]; e != nullptr; e = e->next) {
         if (e->hash != hash || e->key.Kind() != VALUE_STRING) continue;
         const char* text = ScriptValue_GetText(&e->key);

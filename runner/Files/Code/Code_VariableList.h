@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "Files/Code/Code_HashedName.h"
 #include "Files/Code/Code_Value.h"
 
 class IBuffer;
@@ -44,6 +45,9 @@ public:
     VariableListEntry* FindById(int32_t id) const;
     bool HasId(int32_t id) const { return FindById(id) != nullptr; }
     VariableListEntry* FindByName(const char* name) const;
+    VariableListEntry* FindByName(const HashedName& name) const { return FindByName(name.text, name.hash); }
+    // The entry named `name` whose name hashes to `hash`.
+    VariableListEntry* FindByName(const char* name, int32_t hash) const;
     VariableListEntry* FindByValue(const ScriptValue* key) const;
 
     // Reads variable `id` (element `index`, or the whole value for kArrayNoIndex) into out.

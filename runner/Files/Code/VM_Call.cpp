@@ -242,8 +242,8 @@ uint8_t* CallValue(VMFrame* f, uint8_t* sp, int32_t argc) {
         return sp;
     }
     bool isScript = false, isNative = false;
-    CScript* script = static_cast<CScript*>(JS_OwnPointer(object, "[[Call_Script]]", &isScript));
-    JSNative native = isScript ? nullptr : reinterpret_cast<JSNative>(JS_OwnPointer(object, "[[Call_Cpp]]", &isNative));
+    CScript* script = static_cast<CScript*>(JS_OwnPointer(object, kJSNameCallScript, &isScript));
+    JSNative native = isScript ? nullptr : reinterpret_cast<JSNative>(JS_OwnPointer(object, kJSNameCallCpp, &isNative));
     popFunction();
     if (!isScript && !isNative) {
         JS_ThrowTypeError("Invalid callv target #1");
@@ -269,7 +269,7 @@ uint8_t* CallValue(VMFrame* f, uint8_t* sp, int32_t argc) {
     sp += 16;
     if (isScript) {
         VxObjectBase* scope = VM_CreateObject(g_LocalVariableCount);
-        if (const VariableListEntry* captured = JS_FindMember(object, "[[Scope]]"))
+        if (const VariableListEntry* captured = JS_FindMember(object, kJSNameScope))
             scope->m_pOuterScope = JS_AsObject(captured->value);
         VxObjectBase* arguments =
             JS_CreateArgumentsObject(object, argc, reinterpret_cast<const ScriptValue*>(sp), false);

@@ -133,13 +133,9 @@ void VM_MemberRead(VMFrame* f, uint8_t* sp, const VMVariableRef& r, VMMemberOper
                      o = JS_GetPrototypeObject(o), ++depth) {
                     if (ScriptValue* own = OwnMember(o, name, r.id)) JS_Assign(result, *own);
                 }
-                if (JS_IsAccessorPair(result)) {
-                    const ScriptValue pair = *result;
-                    *result = JS_UnsetValue();
-                    JS_CallGetter(object, result, &pair);  // "this" is the object read, not the prototype
-                }
+                JS_ReadThroughAccessor(object, result);  // "this" is the object read, not the prototype
             } else if (JS_HasClass(object, "Array") && JS_GetArrayElement(&objectValue, &key, result)) {
-                // an element, or a member keyed by the value
+                JS_ReadThroughAccessor(object, result);  // an element, or a member keyed by the value
             } else {
                 ScriptValue text = JS_UnsetValue();
                 if (JS_ToString(&text, &key) == JS_DONE) JS_Get(object, result, JS_TextOf(&text));

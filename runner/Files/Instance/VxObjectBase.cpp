@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Array.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_DebugReferences.h"
+#include "Files/javascript/JS_Names.h"
 #include "Platform/MemoryManager.h"
 
 ObjectTable g_ObjectTable;
@@ -181,10 +182,10 @@ ScriptValue* VxObjectBase::GetPropertySlot(const char* name) {
 
 bool JS_IsExtensible(VxObjectBase* object) {
     for (int32_t depth = 0; object != nullptr && depth < kMaxPrototypeDepth; ++depth) {
-        if (VariableListEntry* e = object->m_pMembers->FindByName("[[Extensible]]");
+        if (VariableListEntry* e = object->m_pMembers->FindByName(kJSNameExtensible);
             e != nullptr && e->value.Kind() != VALUE_UNSET)
             return !(e->value.Kind() == VALUE_REAL && e->value.real == 0.0);
-        VariableListEntry* proto = object->m_pMembers->FindByName("[[Prototype]]");
+        VariableListEntry* proto = object->m_pMembers->FindByName(kJSNamePrototype);
         object = (proto != nullptr && proto->value.Kind() == VALUE_OBJECT) ? proto->value.obj : nullptr;
     }
     return true;

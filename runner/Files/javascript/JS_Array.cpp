@@ -53,8 +53,11 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
     if (store == nullptr || argc < 1 || args == nullptr) return;
     const uint32_t n = Arg_GetUint32(args, 0);
     if (n < static_cast<uint32_t>(store->m_SlotCount)) {
-        for (int32_t i = static_cast<int32_t>(n); i < store->m_SlotCount; ++i) JS_SetUnset(&store->m_pSlots[i]);
-        store->m_SlotCount = static_cast<int32_t>(n);
+        // Elements go from the end down, as deletes would, until one must stay.
+        int32_t count = store->m_SlotCount;
+        while (count > static_cast<int32_t>(n) && JS_ElementRemovable(store->m_pSlots[count - 1]))
+            JS_SetUnset(&store->m_pSlots[--count]);
+        store->m_SlotCount = count;
         return;
     }
     if (!JS_ElementCountAllowed(n)) return;
@@ -62,6 +65,54 @@ void JS_Array_SetLength(ScriptValue*, CInstance* self, CInstance*, int32_t argc,
     for (int32_t i = store->m_SlotCount; i < static_cast<int32_t>(n); ++i)
         store->m_pSlots[i] = ScriptValue_Undefined();
     store->m_SlotCount = static_cast<int32_t>(n);
+}
+
+namespace {
+
+// The native a function object runs, or null ("[[Call_Cpp]]"; a script
+// function holds a null one beside its "[[Call_Script]]").
+const void* NativeOf(const ScriptValue& half) {
+    if (half.Kind() != VALUE_ACCESSOR && half.Kind() != VALUE_OBJECT) return nullptr;
+    return JS_OwnPointer(half.obj, kJSNameCallCpp);
+}
+
+}  // namespace
+
+bool JS_ArrayLengthIsOwn(const ScriptValue* length) {
+    if (length == nullptr || !JS_IsAccessorPair(length)) return false;
+    const VxObjectBase* pair = length->obj;
+    return pair->m_SlotCount >= 2 &&
+           NativeOf(pair->m_pSlots[0]) == reinterpret_cast<const void*>(&JS_Array_GetLength) &&
+           NativeOf(pair->m_pSlots[1]) == reinterpret_cast<const void*>(&JS_Array_SetLength);
+}
+
+int32_t JS_ArrayDefineLength(VxObjectBase* array, ScriptValue* length, const ScriptValue* descriptor,
+                             bool throwFlag) {
+    const int32_t reject = throwFlag ? 2 : 0;
+    const uint32_t current = length->flags & kValueFlagAttributes;
+    const uint32_t wanted = descriptor->flags & kValueFlagAttributes;
+    // The checks of any data property; the pair itself is always writable.
+    if ((current & PROPERTY_CONFIGURABLE) == 0 &&
+        ((wanted & PROPERTY_CONFIGURABLE) != 0 ||
+         ((wanted & PROPERTY_ENUMERABLE) != 0 && (current & PROPERTY_ENUMERABLE) == 0)))
+        return reject;
+    VxObjectBase* store = JS_ElementStore(array);
+    bool whole = true;
+    if (descriptor->Kind() != VALUE_UNDEFINED && store != nullptr) {  // undefined: no value given
+        ScriptValue value = *descriptor;  // borrowed: the setter only reads it
+        const uint32_t n = Arg_GetUint32(&value, 0);
+        if (!JS_ElementCountAllowed(n)) return reject;
+        JS_Array_SetLength(nullptr, JS_AsInstance(array), nullptr, 1, &value);
+        whole = static_cast<uint32_t>(store->m_SlotCount) == n;
+    }
+    if ((wanted & PROPERTY_WRITABLE) != 0) {
+        length->flags = (length->flags & ~kValueFlagAttributes) | wanted;
+    } else {
+        ScriptValue_Free(length);
+        *length = ScriptValue_Real(store != nullptr ? store->m_SlotCount : 0);
+        length->flags = wanted;
+    }
+    return whole ? 1 : reject;
 }
 
 void JS_Array_toString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {

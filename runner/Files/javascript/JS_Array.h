@@ -34,5 +34,19 @@ void JS_ArrayGetOwnProperty(VxObjectBase* object, ScriptValue* result, const cha
 // Array.prototype.toString: this's "join" when callable, else Object.prototype.toString.
 void JS_Array_toString(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 // The "length" accessor: the element count; a new count drops or adds (undefined) elements.
+// A shorter count stops above the last element that may not be taken away
+// (JS_ElementRemovable): a frozen or sealed Array keeps its elements.
 void JS_Array_GetLength(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void JS_Array_SetLength(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// True when the value is still the accessor pair over the two natives above
+// that an Array's "length" is made with.
+bool JS_ArrayLengthIsOwn(const ScriptValue* length);
+// [[DefineOwnProperty]] of "length" with a data descriptor, while `length`
+// (the Array's own storage of it) is that pair: the attributes are checked
+// against the pair's, a value is set as the setter sets it, and the pair
+// takes the new attributes. A length left read-only becomes the count as a
+// data property, as a length deleted and defined again is. 1 done; rejected
+// (also a shorter count stopped by an element that stays, or the RangeError
+// of a count past the bound): 2 with the throw flag, else 0.
+int32_t JS_ArrayDefineLength(VxObjectBase* array, ScriptValue* length, const ScriptValue* descriptor, bool throwFlag);

@@ -122,6 +122,33 @@ int32_t StoreCount(VxObjectBase* o) {
     return store != nullptr ? store->m_SlotCount : 0;
 }
 
+// Element i of the live store as a read gives it (unset past its end): a
+// copy with references, or an accessor's getter result. The getter may
+// change the store; callers look it up again afterwards.
+bool ElementAt(VxObjectBase* o, int64_t i, ScriptValue* out) {
+    const VxObjectBase* store = StoreOf(o);
+    JS_SetUnset(out);
+    if (store == nullptr || i < 0 || i >= store->m_SlotCount) return false;
+    JS_Assign(out, store->m_pSlots[i]);
+    JS_ReadThroughAccessor(o, out);
+    return out->Kind() != VALUE_UNSET;
+}
+
+// The store methods that rewrite elements in place leave an Array alone
+// when [[Put]] would refuse to rewrite one of them: a read-only element
+// (every element of a frozen Array) or, when `moving`, one that may not be
+// taken from its index (not configurable) or an Array that takes no new
+// element.
+bool Rewritable(VxObjectBase* o, const VxObjectBase* store, bool moving) {
+    if (moving && !JS_IsExtensible(o)) return false;
+    for (int32_t i = 0; i < store->m_SlotCount; ++i) {
+        const ScriptValue& e = store->m_pSlots[i];
+        if (e.Kind() == VALUE_UNSET || e.Kind() == VALUE_UNDEFINED || JS_IsAccessorPair(&e)) continue;
+        if ((e.flags & PROPERTY_WRITABLE) == 0 || (moving && (e.flags & PROPERTY_CONFIGURABLE) == 0)) return false;
+    }
+    return true;
+}
+
 // A generic method about to make an Array this `n` elements long: past the
 // element bound it raises the RangeError before any element is written or
 // moved; else the store is grown once to n, when "length" is its own count.
@@ -375,18 +402,20 @@ void ArrayConcat(ScriptValue* result, CInstance* self, CInstance*, int32_t argc,
 }
 
 void ArrayUnshift(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    VxObjectBase* store = StoreOf(ArrayThis(self));
+    VxObjectBase* o = ArrayThis(self);
+    VxObjectBase* store = StoreOf(o);
     if (store == nullptr) return;
     const int64_t n = static_cast<int64_t>(store->m_SlotCount) + (argc > 0 ? argc : 0);
     if (!JS_ElementCountAllowed(n)) return;
     ScriptValue_SetReal(result, static_cast<double>(n));
-    if (argc <= 0) return;
+    if (argc <= 0 || !Rewritable(o, store, true)) return;
     const int32_t old = store->m_SlotCount;
     JS_ArrayStoreGrow(store, static_cast<int32_t>(n));
     std::memmove(&store->m_pSlots[argc], &store->m_pSlots[0], sizeof(ScriptValue) * static_cast<size_t>(old));
     for (int32_t i = 0; i < argc; ++i) {
         store->m_pSlots[i] = JS_UnsetValue();
         JS_Assign(&store->m_pSlots[i], args[i]);
+        store->m_pSlots[i].flags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;  // as every stored element
     }
     store->m_SlotCount = static_cast<int32_t>(n);
 }
@@ -431,20 +460,36 @@ void ArraySort(ScriptValue* result, CInstance* self, CInstance*, int32_t argc, S
             return JS_ThrowTypeError("Could not call comparison function from Array.prototype.sort");
         comparator = CompareUser;
     }
-    VxObjectBase* store = StoreOf(o);
+    const VxObjectBase* store = StoreOf(o);
+    if (store != nullptr && !Rewritable(o, store, false)) return JS_SetObject(result, o);
     const int32_t n = store != nullptr ? store->m_SlotCount : 0;
-    // A copy holding its own references: the comparator may change or free the store.
+    // A copy holding its own references: the comparator (and a getter) may change or free the store.
     auto* values = static_cast<ScriptValue*>(
         MemoryManager_Alloc(sizeof(ScriptValue) * static_cast<size_t>(n > 0 ? n : 1), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < n; ++i) {
         values[i] = JS_UnsetValue();
-        JS_Assign(&values[i], store->m_pSlots[i]);
+        ElementAt(o, i, &values[i]);
     }
     const int32_t rc = JS_QuickSort(values, 0, n - 1, argc > 0 ? &args[0] : nullptr, comparator);
     if (rc == 0) {
-        store = StoreOf(o);
-        for (int32_t i = 0; store != nullptr && i < n && i < store->m_SlotCount; ++i)
-            JS_Assign(&store->m_pSlots[i], values[i]);
+        // Each value goes back as [[Put]] would write it: an accessor's setter
+        // takes it, an element keeps its attributes, a missing one gets those
+        // of every stored element.
+        for (int32_t i = 0; i < n; ++i) {
+            VxObjectBase* live = StoreOf(o);
+            if (live == nullptr || i >= live->m_SlotCount) break;
+            ScriptValue& element = live->m_pSlots[i];
+            if (JS_IsAccessorPair(&element)) {
+                const ScriptValue pair = element;  // held by the element
+                JS_CallSetter(o, &values[i], &pair);
+                continue;
+            }
+            const bool missing = element.Kind() == VALUE_UNSET || element.Kind() == VALUE_UNDEFINED;
+            const uint32_t attributes =
+                missing ? PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE : element.flags & kValueFlagAttributes;
+            JS_Assign(&element, values[i]);
+            element.flags = (element.flags & ~kValueFlagAttributes) | attributes;
+        }
         JS_SetObject(result, o);
     } else if (rc == -5) {
         JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
@@ -480,15 +525,6 @@ const WalkTexts kWalkTexts[] = {
 };
 
 const WalkTexts& TextsOf(Walk w) { return kWalkTexts[static_cast<int>(w)]; }
-
-// Element i of the live store as a copy with references (unset past its end).
-bool ElementAt(VxObjectBase* o, int64_t i, ScriptValue* out) {
-    const VxObjectBase* store = StoreOf(o);
-    JS_SetUnset(out);
-    if (store == nullptr || i < 0 || i >= store->m_SlotCount) return false;
-    JS_Assign(out, store->m_pSlots[i]);
-    return out->Kind() != VALUE_UNSET;
-}
 
 // Calls the callback; JS_DONE, or JS_THROWN with the exception pending (a code 1 throws the call-failure text).
 int32_t CallBack(Walk w, VxObjectBase* thisArg, ScriptValue* r, VxObjectBase* callback, int32_t argc,

@@ -11,13 +11,6 @@ namespace {
 // Array's element looks before the element store.
 bool s_IndexProperty = false;
 
-// The native a function object runs, or null ("[[Call_Cpp]]"; a script
-// function holds a null one beside its "[[Call_Script]]").
-const void* NativeOf(const ScriptValue& half) {
-    if (half.Kind() != VALUE_ACCESSOR && half.Kind() != VALUE_OBJECT) return nullptr;
-    return JS_OwnPointer(half.obj, "[[Call_Cpp]]");
-}
-
 }  // namespace
 
 VxObjectBase* JS_PlainArrayStore(VxObjectBase* o) {
@@ -31,13 +24,8 @@ VxObjectBase* JS_PlainArrayStore(VxObjectBase* o) {
 }
 
 bool JS_ArrayHasPlainLength(VxObjectBase* o) {
-    if (!JS_NativeLevelFree()) return false;
-    const ScriptValue* length = JS_FindOwnStorage(o, "length");  // a slot when the game has a variable "length"
-    if (length == nullptr || !JS_IsAccessorPair(length)) return false;
-    const VxObjectBase* pair = length->obj;
-    return pair->m_SlotCount >= 2 &&
-           NativeOf(pair->m_pSlots[0]) == reinterpret_cast<const void*>(&JS_Array_GetLength) &&
-           NativeOf(pair->m_pSlots[1]) == reinterpret_cast<const void*>(&JS_Array_SetLength);
+    // A slot when the game has a variable "length".
+    return JS_NativeLevelFree() && JS_ArrayLengthIsOwn(JS_FindOwnStorage(o, kJSNameLength));
 }
 
 bool JS_PlainArrayPut(VxObjectBase* store, int64_t k, const ScriptValue* value) {

@@ -23,8 +23,8 @@ VxObjectBase* JS_PlainArrayStore(VxObjectBase* o);
 
 // True when reading and writing o's "length" through the generic protocol
 // would run the Array's own getter and setter, and nothing else: "length" is
-// still the accessor pair it was made with (not redefined, deleted or frozen
-// into a data property) and the native depth bound leaves room for the calls.
+// still the accessor pair it was made with (JS_ArrayLengthIsOwn: not deleted,
+// replaced or made read-only) and the native depth bound leaves room for the calls.
 bool JS_ArrayHasPlainLength(VxObjectBase* o);
 
 // [[Put]] of element k of a plain Array whose store this is, for k at most
@@ -41,9 +41,8 @@ bool JS_PlainArrayPutKey(VxObjectBase* o, const ScriptValue* key, const ScriptVa
 // An index name on the Array or Object prototype, or on an Array (a member
 // that [[CanPut]] finds before the element), ends the plain writes for good,
 // until the standard objects are made again. The default [[DefineOwnProperty]]
-// leaves Arrays out (onArrays false): their own hook sends index names to the
-// store, and only freeze and seal define them there as members, which leave
-// the Array not extensible, or note it themselves when refused part way.
+// leaves Arrays out (onArrays false): it keeps their elements in the store (a
+// freeze or seal restricts them there), as their own hook does.
 void JS_NoteIndexProperty(VxObjectBase* object, const char* name, bool onArrays = true);
 // The standard objects are being made anew: no index-named property stands yet.
 void JS_ResetIndexProperties();

@@ -26,11 +26,11 @@ struct CallHooks {
 CallHooks HooksOf(const VxObjectBase* function) {
     CallHooks h;
     bool present = false;
-    h.script = static_cast<CScript*>(JS_OwnPointer(function, "[[Call_Script]]", &present));
+    h.script = static_cast<CScript*>(JS_OwnPointer(function, kJSNameCallScript, &present));
     if (present) return h;
-    h.native = reinterpret_cast<JSNative>(JS_OwnPointer(function, "[[Call_Cpp]]", &present));
+    h.native = reinterpret_cast<JSNative>(JS_OwnPointer(function, kJSNameCallCpp, &present));
     if (present) return h;
-    h.builtin = reinterpret_cast<BuiltinVariableAccessor>(JS_OwnPointer(function, "[[Call_Cpp_Builtin]]"));
+    h.builtin = reinterpret_cast<BuiltinVariableAccessor>(JS_OwnPointer(function, kJSNameCallCppBuiltin));
     return h;
 }
 
@@ -41,7 +41,7 @@ void RunScript(VxObjectBase* thisObject, ScriptValue* result, VxObjectBase* func
     CCode* code = script != nullptr ? script->GetCode() : nullptr;
     if (code == nullptr || g_VMExecuteCode == nullptr) return;
     VxObjectBase* activation = VM_CreateObject(g_LocalVariableCount);
-    if (const VariableListEntry* scope = JS_FindMember(function, "[[Scope]]"))
+    if (const VariableListEntry* scope = JS_FindMember(function, kJSNameScope))
         activation->m_pOuterScope = JS_AsObject(scope->value);
     VxObjectBase* arguments = JS_CreateArgumentsObject(function, argc, args, false);
     ScriptValue none = ScriptValue_Undefined();  // a run without arguments must not read its caller's
@@ -62,7 +62,7 @@ int32_t s_NativeDepth = 0;
 bool s_NativeOverflow = false;  // set from the overflow until the outermost level returns
 
 double FunctionLengthOf(const VxObjectBase* function) {
-    const VariableListEntry* e = JS_FindMember(function, "length");
+    const VariableListEntry* e = JS_FindMember(function, kJSNameLength);
     return e != nullptr && e->value.Kind() == VALUE_REAL ? e->value.real : 0.0;
 }
 
@@ -170,7 +170,7 @@ void JS_ConstructScriptFunction(ScriptValue* result, CInstance* functionInstance
         JS_SetPrototype(object, prototype);
     else
         object->AddNullProperty("[[Prototype]]", 0);
-    if (JS_FindMember(function, "[[Call_Script]]") != nullptr) {
+    if (JS_FindMember(function, kJSNameCallScript) != nullptr) {
         ScriptValue discarded = ScriptValue_Undefined();
         JS_CallFunction(object, &discarded, function, argc, args);
         ScriptValue_Free(&discarded);
@@ -283,7 +283,7 @@ bool Alive(const SharedAccessor& e) {
     const VxObjectBase* pair = e.objects[0];
     if (pair->m_Kind != VXOBJECT_ACCESSOR_PAIR || pair->m_SlotCount < 2) return false;
     const auto builtin = [](const VxObjectBase* fn) {
-        return reinterpret_cast<BuiltinVariableAccessor>(JS_OwnPointer(fn, "[[Call_Cpp_Builtin]]"));
+        return reinterpret_cast<BuiltinVariableAccessor>(JS_OwnPointer(fn, kJSNameCallCppBuiltin));
     };
     return (e.objects[1] == nullptr || builtin(e.objects[1]) == e.getter) &&
            (e.objects[2] == nullptr || builtin(e.objects[2]) == e.setter);

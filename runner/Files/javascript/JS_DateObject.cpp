@@ -221,7 +221,7 @@ void JS_CreateDateObject(ScriptValue* result, double time) {
 
 void JS_Date_toISOString(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* object = JS_ThisObject(self);
-    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[PrimitiveValue]]") : nullptr;
+    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, kJSNamePrimitiveValue) : nullptr;
     const double t = own != nullptr && own->value.Kind() == VALUE_REAL ? own->value.real : JS_NaN();
     if (!Finite(t)) {  // no time value, or an invalid one: no date to write
         JS_ThrowRangeError("NoMessage");

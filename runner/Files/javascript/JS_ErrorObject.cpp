@@ -46,7 +46,7 @@ VxObjectBase* MakeErrorKind(JSErrorKind kind, JSNative construct, VxObjectBase* 
 
 void JS_Error_toString(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* object = JS_ThisObject(self);
-    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[Class]]") : nullptr;
+    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, kJSNameClass) : nullptr;
     if (own == nullptr || std::strcmp(JS_TextOf(&own->value), "Error") != 0) {
         JS_ThrowTypeError("NoMessage");
         return;

@@ -55,7 +55,7 @@ void New(ScriptValue* result, CInstance* self, CInstance* other, int32_t argc, S
         return;
     }
     auto construct = constructor->obj != nullptr
-                         ? reinterpret_cast<JSNative>(JS_OwnPointer(constructor->obj, "[[Construct]]"))
+                         ? reinterpret_cast<JSNative>(JS_OwnPointer(constructor->obj, kJSNameConstruct))
                          : nullptr;
     if (construct == nullptr) {
         JS_ThrowTypeError("Trying to construct something that isn't a function");

@@ -27,14 +27,14 @@ using Local = JSLocalValue;
 
 bool OwnClassIs(CInstance* self, const char* className) {
     VxObjectBase* object = JS_ThisObject(self);
-    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[Class]]") : nullptr;
+    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, kJSNameClass) : nullptr;
     return own != nullptr && std::strcmp(JS_TextOf(&own->value), className) == 0;
 }
 
 // This's own "[[PrimitiveValue]]" as a real; NaN without one.
 double PrimitiveOf(CInstance* self) {
     VxObjectBase* object = JS_ThisObject(self);
-    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[PrimitiveValue]]") : nullptr;
+    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, kJSNamePrimitiveValue) : nullptr;
     if (own == nullptr) return JS_NaN();
     if (own->value.Kind() == VALUE_REAL) return own->value.real;
     Local n;
@@ -202,7 +202,7 @@ void JS_Boolean_toString(ScriptValue* result, CInstance* self, CInstance*, int32
         JS_ThrowTypeError("Boolean.toString : object is not a Boolean");
         return;
     }
-    const VariableListEntry* value = JS_FindMember(JS_ThisObject(self), "[[PrimitiveValue]]");
+    const VariableListEntry* value = JS_FindMember(JS_ThisObject(self), kJSNamePrimitiveValue);
     SetTextResult(result, value == nullptr ? "unknown-bool" : (JS_ToBoolean(&value->value) ? "true" : "false"));
 }
 
@@ -211,7 +211,7 @@ void JS_Boolean_valueOf(ScriptValue* result, CInstance* self, CInstance*, int32_
         JS_ThrowTypeError("Boolean.valueOf : object is not a Boolean");
         return;
     }
-    const VariableListEntry* value = JS_FindMember(JS_ThisObject(self), "[[PrimitiveValue]]");
+    const VariableListEntry* value = JS_FindMember(JS_ThisObject(self), kJSNamePrimitiveValue);
     if (value != nullptr) JS_SetBool(result, JS_ToBoolean(&value->value));
 }
 

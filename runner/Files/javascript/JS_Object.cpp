@@ -63,11 +63,23 @@ VariableListEntry* JS_FindMember(const VxObjectBase* object, const char* name) {
     return object != nullptr ? object->m_pMembers->FindByName(name) : nullptr;
 }
 
-ScriptValue* JS_FindSlot(VxObjectBase* object, const char* name) {
+VariableListEntry* JS_FindMember(const VxObjectBase* object, const HashedName& name) {
+    return object != nullptr ? object->m_pMembers->FindByName(name) : nullptr;
+}
+
+namespace {
+
+// The value slot a name (text or hashed) maps to on the object, in range, or null.
+template <typename Name>
+ScriptValue* SlotNamed(VxObjectBase* object, const Name& name) {
     if (object == nullptr || object->m_pSlots == nullptr || object->m_SlotCount <= 0) return nullptr;
     const int32_t slot = Code_Variable_FindSlot(object, name);
     return slot >= 0 && slot < object->m_SlotCount ? &object->m_pSlots[slot] : nullptr;
 }
+
+}  // namespace
+
+ScriptValue* JS_FindSlot(VxObjectBase* object, const char* name) { return SlotNamed(object, name); }
 
 ScriptValue* JS_FindOwnStorage(VxObjectBase* object, const char* name, VariableListEntry** member) {
     VariableListEntry* e = JS_FindMember(object, name);
@@ -76,13 +88,18 @@ ScriptValue* JS_FindOwnStorage(VxObjectBase* object, const char* name, VariableL
     return JS_FindSlot(object, name);
 }
 
+ScriptValue* JS_FindOwnStorage(VxObjectBase* object, const HashedName& name) {
+    if (VariableListEntry* e = JS_FindMember(object, name)) return &e->value;
+    return SlotNamed(object, name);
+}
+
 VxObjectBase* JS_GetPrototypeObject(const VxObjectBase* object) {
-    const VariableListEntry* e = JS_FindMember(object, "[[Prototype]]");
+    const VariableListEntry* e = JS_FindMember(object, kJSNamePrototype);
     return e != nullptr ? JS_AsObject(e->value) : nullptr;
 }
 
 const char* JS_GetClass(const VxObjectBase* object) {
-    const VariableListEntry* e = JS_FindMember(object, "[[Class]]");
+    const VariableListEntry* e = JS_FindMember(object, kJSNameClass);
     return e != nullptr && e->value.Kind() == VALUE_STRING ? ScriptValue_GetText(&e->value) : nullptr;
 }
 
@@ -91,7 +108,11 @@ bool JS_HasClass(const VxObjectBase* object, const char* className) {
     return c != nullptr && std::strcmp(c, className) == 0;
 }
 
-void* JS_FindHook(const VxObjectBase* object, const char* name) {
+namespace {
+
+// The lookups below for a name given as text or hashed.
+template <typename Name>
+void* HookNamed(const VxObjectBase* object, const Name& name) {
     for (int32_t depth = 0; object != nullptr && depth < kJSMaxChainDepth; ++depth) {
         if (const VariableListEntry* e = JS_FindMember(object, name)) return e->value.ptr;
         object = JS_GetPrototypeObject(object);
@@ -99,11 +120,24 @@ void* JS_FindHook(const VxObjectBase* object, const char* name) {
     return nullptr;
 }
 
-void* JS_OwnPointer(const VxObjectBase* object, const char* name, bool* present) {
+template <typename Name>
+void* OwnPointerNamed(const VxObjectBase* object, const Name& name, bool* present) {
     const VariableListEntry* e = JS_FindMember(object, name);
     const bool pointer = e != nullptr && e->value.Kind() == VALUE_PTR;
     if (present != nullptr) *present = pointer;
     return pointer ? e->value.ptr : nullptr;
+}
+
+}  // namespace
+
+void* JS_FindHook(const VxObjectBase* object, const char* name) { return HookNamed(object, name); }
+void* JS_FindHook(const VxObjectBase* object, const HashedName& name) { return HookNamed(object, name); }
+
+void* JS_OwnPointer(const VxObjectBase* object, const char* name, bool* present) {
+    return OwnPointerNamed(object, name, present);
+}
+void* JS_OwnPointer(const VxObjectBase* object, const HashedName& name, bool* present) {
+    return OwnPointerNamed(object, name, present);
 }
 
 // --- making objects ---
@@ -168,7 +202,7 @@ void JS_Object_toString(ScriptValue* result, CInstance* self, CInstance*, int32_
 // --- classification ---
 
 bool JS_ObjectIsCallable(const VxObjectBase* object) {
-    return JS_FindMember(object, "[[Call_Script]]") != nullptr || JS_FindMember(object, "[[Call_Cpp]]") != nullptr;
+    return JS_FindMember(object, kJSNameCallScript) != nullptr || JS_FindMember(object, kJSNameCallCpp) != nullptr;
 }
 
 bool JS_IsCallable(const ScriptValue* value) {

@@ -20,6 +20,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Instance/VxObjectBase.h"
+#include "Files/javascript/JS_Names.h"
 
 enum JSResult : int32_t {
     JS_DONE = 0,
@@ -136,13 +137,17 @@ inline CInstance* JS_AsInstance(VxObjectBase* object) { return reinterpret_cast<
 inline VxObjectBase* JS_ThisObject(CInstance* self) { return reinterpret_cast<VxObjectBase*>(self); }
 
 // --- members ---
+// Each lookup by name also takes a HashedName (JS_Names.h): the runtime's
+// fixed names go that way, so their texts are never hashed at a lookup.
 
 // The named member of that name, or null.
 VariableListEntry* JS_FindMember(const VxObjectBase* object, const char* name);
+VariableListEntry* JS_FindMember(const VxObjectBase* object, const HashedName& name);
 // The value slot the name maps to on this object (in range), or null.
 ScriptValue* JS_FindSlot(VxObjectBase* object, const char* name);
 // The own property's storage: the named member, else the slot in range; null when neither.
 ScriptValue* JS_FindOwnStorage(VxObjectBase* object, const char* name, VariableListEntry** member = nullptr);
+ScriptValue* JS_FindOwnStorage(VxObjectBase* object, const HashedName& name);
 // The object "[[Prototype]]" refers to, or null.
 VxObjectBase* JS_GetPrototypeObject(const VxObjectBase* object);
 // The text of the own "[[Class]]", or null.
@@ -150,8 +155,10 @@ const char* JS_GetClass(const VxObjectBase* object);
 bool JS_HasClass(const VxObjectBase* object, const char* className);
 // The payload of the nearest member of that name along the chain that is non-null; null when none.
 void* JS_FindHook(const VxObjectBase* object, const char* name);
+void* JS_FindHook(const VxObjectBase* object, const HashedName& name);
 // The payload of the own member of that name when it is a pointer value, else null (present reports whether one exists).
 void* JS_OwnPointer(const VxObjectBase* object, const char* name, bool* present = nullptr);
+void* JS_OwnPointer(const VxObjectBase* object, const HashedName& name, bool* present = nullptr);
 
 // --- making objects ---
 

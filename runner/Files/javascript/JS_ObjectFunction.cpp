@@ -96,10 +96,16 @@ void Restrict(ScriptValue* result, int32_t argc, ScriptValue* args, uint32_t mas
     ScriptValue_Free(&d);
     JS_FreePropertyIterator(it);
     if (rejected) {
-        // The elements defined before the refusal stay as members of an Array that is still extensible.
+        // An Array refused part way stays extensible with some of its elements
+        // restricted: a rare state, which the plain writes leave to the generic
+        // steps for good.
         JS_NoteIndexProperty(o, "0");
         if (!g_JSException.pending) NoMessage();
         return;
+    }
+    // The walk lists no element kept apart (far past an Array's length): those take the mask here.
+    if (VxObjectBase* store = JS_HasClass(o, "Array") ? JS_ElementStore(o) : nullptr) {
+        for (VariableListEntry* e = store->m_pMembers->m_pLast; e != nullptr; e = e->previous) e->value.flags &= ~mask;
     }
     o->AddBoolProperty("[[Extensible]]", false, 0);
     JS_SetObject(result, o);
@@ -128,7 +134,7 @@ void Test(ScriptValue* result, int32_t argc, ScriptValue* args, bool frozen) {
 void GetPrototypeOf(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ObjectArgument(argc, args);
     if (o == nullptr) return;
-    if (const VariableListEntry* e = JS_FindMember(o, "[[Prototype]]")) {
+    if (const VariableListEntry* e = JS_FindMember(o, kJSNamePrototype)) {
         JS_Assign(result, e->value);
         result->flags = 0;
     }
@@ -272,7 +278,7 @@ void IsFrozen(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptV
 void IsExtensible(ScriptValue* result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     VxObjectBase* o = ObjectArgument(argc, args);
     if (o == nullptr) return;
-    const VariableListEntry* e = JS_FindMember(o, "[[Extensible]]");
+    const VariableListEntry* e = JS_FindMember(o, kJSNameExtensible);
     if (e == nullptr) {
         VM_RuntimeError("%s", "Object is missing [[Extensible]] this should not happen");
         return;

@@ -22,6 +22,8 @@ namespace {
 // proportion to the script.
 constexpr int64_t kJSMaxElementGap = 65536;
 
+constexpr const char* kNotConfigurableText = "Trying to delete a non-configurable variable in a strict mode script.";
+
 // The attributes a define compares and stores.
 uint32_t Attributes(const ScriptValue& v) { return v.flags & kValueFlagAttributes; }
 
@@ -49,6 +51,22 @@ VariableListEntry* FindKeyed(VxObjectBase* object, const ScriptValue* key) {
         return object->m_pMembers->FindByValue(&real);
     }
     return object->m_pMembers->FindByValue(key);
+}
+
+// The storage of an element as the own-property hooks of Arrays and
+// Arguments objects read it: an index name below the store's count, or an
+// Array's element kept apart as a keyed member of its store. Null for every
+// other name and object.
+ScriptValue* OwnElement(VxObjectBase* object, const char* name) {
+    int32_t index = 0;
+    if (!JS_IsIndexName(name, &index)) return nullptr;
+    const bool array = JS_HasClass(object, "Array");
+    VxObjectBase* store = array || JS_HasClass(object, "Arguments") ? JS_ElementStore(object) : nullptr;
+    if (store == nullptr) return nullptr;
+    if (index < store->m_SlotCount) return &store->m_pSlots[index];
+    const ScriptValue key = ScriptValue_Real(index);
+    VariableListEntry* e = array ? FindKeyed(store, &key) : nullptr;
+    return e != nullptr ? &e->value : nullptr;
 }
 
 void StoreKeyed(VxObjectBase* object, const ScriptValue* key, const ScriptValue* value) {
@@ -82,7 +100,7 @@ void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* na
     JS_SetUnset(result);
     const VxObjectBase* o = object;
     for (int32_t depth = 0; o != nullptr && depth < kJSMaxChainDepth; ++depth) {
-        if (const VariableListEntry* e = JS_FindMember(o, "[[GetOwnProperty]]")) {
+        if (const VariableListEntry* e = JS_FindMember(o, kJSNameGetOwnProperty)) {
             if (e->value.ptr != nullptr) reinterpret_cast<JSGetOwnPropertyHook>(e->value.ptr)(object, result, name);
             return;
         }
@@ -120,8 +138,12 @@ void JS_GetProperty(VxObjectBase* object, ScriptValue* result, const char* name)
 
 void JS_Get(VxObjectBase* object, ScriptValue* result, const char* name) {
     JS_GetProperty(object, result, name);
+    JS_ReadThroughAccessor(object, result);
+}
+
+void JS_ReadThroughAccessor(VxObjectBase* object, ScriptValue* result) {
     if (!JS_IsAccessorPair(result)) return;
-    const ScriptValue pair = *result;
+    const ScriptValue pair = *result;  // held by the property it was read from
     *result = ScriptValue_Undefined();
     const ScriptValueKind getter = pair.obj->m_SlotCount >= 1 ? pair.obj->m_pSlots[0].Kind() : VALUE_UNSET;
     if (getter != VALUE_UNSET && getter != VALUE_UNDEFINED) JS_CallGetter(object, result, &pair);
@@ -208,7 +230,7 @@ void JS_Put(VxObjectBase* object, const ScriptValue* value, const char* name, bo
 // --- define and delete ---
 
 int32_t JS_DefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor, bool throwFlag) {
-    auto hook = reinterpret_cast<JSDefineOwnPropertyHook>(JS_FindHook(object, "[[DefineOwnProperty]]"));
+    auto hook = reinterpret_cast<JSDefineOwnPropertyHook>(JS_FindHook(object, kJSNameDefineOwnProperty));
     if (hook != nullptr) return hook(object, name, descriptor, throwFlag);
     return JS_DefineOwnPropertyDefault(object, name, descriptor, throwFlag);
 }
@@ -253,8 +275,10 @@ int32_t JS_DefineOwnPropertyDefault(VxObjectBase* object, const char* name, cons
 
     JS_NoteIndexProperty(object, name, false);
     // An existing property takes the new value even on an object that is no longer
-    // extensible; a new one was refused above when it is not.
-    ScriptValue* target = JS_FindOwnStorage(object, name);
+    // extensible; a new one was refused above when it is not. An element stays
+    // in its store, where its reads find it (a freeze or seal restricts it there).
+    ScriptValue* target = OwnElement(object, name);
+    if (target == nullptr) target = JS_FindOwnStorage(object, name);
     if (target == nullptr) target = &object->m_pMembers->Link(VariableListEntry_NewByName(name))->value;
     JS_Assign(target, *descriptor);
     target->flags = descriptor->flags;
@@ -267,6 +291,11 @@ void JS_DeleteDefault(VxObjectBase* object, ScriptValue* result, const char* nam
         (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) {
         VxObjectBase* store = JS_ElementStore(object);
         const bool inside = store != nullptr && index < store->m_SlotCount;
+        if (inside && !JS_ElementRemovable(store->m_pSlots[index])) {
+            if (throwFlag) JS_ThrowTypeError(kNotConfigurableText);
+            JS_SetBool(result, false);
+            return;
+        }
         if (inside) ScriptValue_SetUndefined(&store->m_pSlots[index]);
         JS_SetBool(result, inside);
         return;
@@ -278,7 +307,7 @@ void JS_DeleteDefault(VxObjectBase* object, ScriptValue* result, const char* nam
         return;
     }
     if ((found->flags & PROPERTY_CONFIGURABLE) == 0) {
-        if (throwFlag) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        if (throwFlag) JS_ThrowTypeError(kNotConfigurableText);
         JS_SetBool(result, false);
         return;
     }
@@ -290,7 +319,7 @@ void JS_DeleteDefault(VxObjectBase* object, ScriptValue* result, const char* nam
 }
 
 void JS_Delete(VxObjectBase* object, ScriptValue* result, const char* name, bool throwFlag) {
-    auto hook = reinterpret_cast<JSDeleteHook>(JS_FindHook(object, "[[Delete]]"));
+    auto hook = reinterpret_cast<JSDeleteHook>(JS_FindHook(object, kJSNameDelete));
     if (hook == nullptr) hook = JS_DeleteDefault;
     hook(object, result, name, throwFlag);
 }
@@ -479,18 +508,70 @@ bool JS_ArrayStoreSet(VxObjectBase* store, int32_t index, const ScriptValue* val
             if (store->m_pSlots[i].Kind() == VALUE_UNSET) store->m_pSlots[i] = ScriptValue_Undefined();
         store->m_SlotCount = index + 1;
     }
-    JS_Assign(&store->m_pSlots[index], *value);
-    store->m_pSlots[index].flags = PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE;
+    // A new element is configurable and writable; one already there keeps its
+    // attributes, as [[Put]] keeps a property's (a sealed element stays sealed).
+    ScriptValue& element = store->m_pSlots[index];
+    const uint32_t attributes = element.Kind() == VALUE_UNSET || element.Kind() == VALUE_UNDEFINED
+                                    ? PROPERTY_CONFIGURABLE | PROPERTY_WRITABLE
+                                    : Attributes(element);
+    JS_Assign(&element, *value);
+    element.flags = attributes;
     return true;
 }
+
+namespace {
+
+bool SameAccessors(const ScriptValue& a, const ScriptValue& b) {
+    for (int32_t half = 0; half < 2; ++half) {
+        const ScriptValue& x = a.obj->m_pSlots[half];
+        const ScriptValue& y = b.obj->m_pSlots[half];
+        if (x.Kind() != y.Kind() || (x.Kind() != VALUE_UNSET && x.obj != y.obj)) return false;
+    }
+    return true;
+}
+
+// Whether a define may give the element `current` (as its object's hook
+// reads it) what the descriptor holds. A hole or an undefined element counts
+// as missing, as for any property.
+bool ElementDefineAllowed(VxObjectBase* object, const ScriptValue& current, const ScriptValue* descriptor) {
+    const ScriptValueKind k = current.Kind();
+    if (k == VALUE_UNSET || k == VALUE_UNDEFINED) return JS_IsExtensible(object);
+    const uint32_t had = Attributes(current), wanted = Attributes(*descriptor);
+    if ((had & PROPERTY_CONFIGURABLE) != 0) return true;
+    if ((wanted & PROPERTY_CONFIGURABLE) != 0) return false;
+    if ((wanted & PROPERTY_ENUMERABLE) != 0 && (had & PROPERTY_ENUMERABLE) == 0) return false;
+    const bool accessor = JS_IsAccessorPair(&current);
+    if (accessor != JS_IsAccessorPair(descriptor)) return false;
+    if (accessor) return SameAccessors(current, *descriptor);
+    return (had & PROPERTY_WRITABLE) != 0 ||
+           ((wanted & PROPERTY_WRITABLE) == 0 && JS_SameValue(&current, descriptor));
+}
+
+}  // namespace
 
 int32_t JS_ArrayDefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor,
                                   bool throwFlag) {
     int32_t index = 0;
-    if (!JS_IsIndexName(name, &index)) return JS_DefineOwnPropertyDefault(object, name, descriptor, throwFlag);
+    if (!JS_IsIndexName(name, &index)) {
+        if (std::strcmp(name, "length") == 0 && descriptor->Kind() != VALUE_UNSET && !JS_IsAccessorPair(descriptor)) {
+            ScriptValue* length = JS_FindOwnStorage(object, kJSNameLength);
+            if (JS_ArrayLengthIsOwn(length)) return JS_ArrayDefineLength(object, length, descriptor, throwFlag);
+        }
+        return JS_DefineOwnPropertyDefault(object, name, descriptor, throwFlag);
+    }
+    if (descriptor->Kind() == VALUE_UNSET) return 1;  // nothing to change
+    ScriptValue current = JS_UnsetValue();
+    JS_GetOwnProperty(object, &current, name);
+    const bool allowed = ElementDefineAllowed(object, current, descriptor);
+    const bool fixed = !JS_ElementRemovable(current);
+    ScriptValue_Free(&current);
+    if (!allowed) return throwFlag ? 2 : 0;
     const ScriptValue objectValue = JS_ObjectValue(object);
     const ScriptValue key = ScriptValue_Real(index);
     JS_PutArrayElement(&objectValue, &key, descriptor);
+    // Not configurable: it must not become so, and takes the attributes the checks let through.
+    ScriptValue* stored = fixed ? OwnElement(object, name) : nullptr;
+    if (stored != nullptr) stored->flags = (stored->flags & ~kValueFlagAttributes) | Attributes(*descriptor);
     return 1;
 }
 

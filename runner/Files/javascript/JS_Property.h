@@ -23,6 +23,10 @@ void JS_GetOwnProperty(VxObjectBase* object, ScriptValue* result, const char* na
 void JS_GetOwnPropertyDefault(VxObjectBase* object, ScriptValue* result, const char* name);
 void JS_GetProperty(VxObjectBase* object, ScriptValue* result, const char* name);
 void JS_Get(VxObjectBase* object, ScriptValue* result, const char* name);
+// What a read of object's property hands on when it found *result: an
+// accessor pair becomes its getter's result (object as this; undefined
+// without a getter), anything else stays.
+void JS_ReadThroughAccessor(VxObjectBase* object, ScriptValue* result);
 bool JS_CanPut(VxObjectBase* object, const char* name);
 void JS_Put(VxObjectBase* object, const ScriptValue* value, const char* name, bool throwFlag);
 int32_t JS_DefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor, bool throwFlag);
@@ -51,6 +55,20 @@ void JS_ArrayStoreReserve(VxObjectBase* store, int32_t capacity);
 // The growth of a store that must hold n slots: half as much again as it
 // has (capped at the element bound), or n when that is more. The count stays.
 void JS_ArrayStoreGrow(VxObjectBase* store, int32_t n);
+// Whether a delete or a shorter length may take the element away: a hole or
+// an undefined element (which the attribute checks take for a missing one)
+// always, any other only while it is configurable.
+inline bool JS_ElementRemovable(const ScriptValue& element) {
+    const ScriptValueKind k = element.Kind();
+    return k == VALUE_UNSET || k == VALUE_UNDEFINED || (element.flags & PROPERTY_CONFIGURABLE) != 0;
+}
+// An index name goes to the element store, refused as any property refuses a
+// define (a new element on an Array that is not extensible, a new value or
+// attributes that an element not configurable may not take); an element that
+// passes is stored as [[Put]] stores it (configurable and writable), except
+// one not configurable, which takes the descriptor's attributes. "length",
+// while it is the Array's own accessor, goes to JS_ArrayDefineLength; other
+// names to the default.
 int32_t JS_ArrayDefineOwnProperty(VxObjectBase* object, const char* name, const ScriptValue* descriptor,
                                   bool throwFlag);
 void JS_ArrayPut(VxObjectBase* object, const ScriptValue* value, const char* name);

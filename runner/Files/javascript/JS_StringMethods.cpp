@@ -199,12 +199,12 @@ void JS_String_fromCharCode(ScriptValue* result, CInstance*, CInstance*, int32_t
 
 void JS_String_valueOf(ScriptValue* result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
     VxObjectBase* object = JS_ThisObject(self);
-    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, "[[Class]]") : nullptr;
+    const VariableListEntry* own = object != nullptr ? JS_FindMember(object, kJSNameClass) : nullptr;
     if (own == nullptr || std::strcmp(JS_TextOf(&own->value), "String") != 0) {
         JS_ThrowTypeError(kJSNoMessage);
         return;
     }
-    const VariableListEntry* value = JS_FindMember(object, "[[PrimitiveValue]]");
+    const VariableListEntry* value = JS_FindMember(object, kJSNamePrimitiveValue);
     SetText(result, value != nullptr ? JS_TextOf(&value->value) : "");
 }
 

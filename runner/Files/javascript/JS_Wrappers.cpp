@@ -107,7 +107,7 @@ void JS_StringGetOwnProperty(VxObjectBase* object, ScriptValue* result, const ch
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", k);
     if (std::strcmp(text, name) != 0) return;
-    const auto* units = static_cast<const C_UTF16String*>(JS_OwnPointer(object, "[[PrimitiveValue_UTF16]]"));
+    const auto* units = static_cast<const C_UTF16String*>(JS_OwnPointer(object, kJSNamePrimitiveValueUtf16));
     if (units != nullptr && k < units->m_Count) {
         JS_Utf16ToString(units, result, static_cast<int32_t>(k), 1);
         result->flags = PROPERTY_ENUMERABLE;

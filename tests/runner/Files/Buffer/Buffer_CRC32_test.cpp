@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,14 @@ TEST(Crc32, KnownValues) {
         EXPECT_EQ(CRC32_String(c.text), c.expected) << c.text;
         EXPECT_EQ(CRC32_Bytes(c.text, static_cast<int32_t>(std::strlen(c.text))), c.expected) << c.text;
     }
+}
+
+// The checksum the compiler works out for fixed names (bytes with the top bit set included).
+TEST(Crc32, TheCompileTimeChecksumIsTheRuntimes) {
+    static constexpr const char* kTexts[] = {"", "[[Prototype]]", "l\xC3\xA4nge \xFF"};
+    static constexpr uint32_t kConstants[] = {CRC32_Constant(kTexts[0]), CRC32_Constant(kTexts[1]),
+                                              CRC32_Constant(kTexts[2])};
+    for (size_t i = 0; i < std::size(kTexts); ++i) EXPECT_EQ(kConstants[i], CRC32_String(kTexts[i])) << i;
 }
 
 TEST(Crc32, EmptyAndMissingInput) {

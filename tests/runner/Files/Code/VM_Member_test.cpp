@@ -133,4 +133,15 @@ TEST_F(MemberTest, MakingAFunctionValueLeavesTheCurrentScopeAlone) {
                kMemberScripts, {"args", "outer", "getter", "returnsObject", "ctor"});
 }
 
+// An accessor stored as an element is read through its getter, as one stored as a member is.
+TEST_F(MemberTest, AnElementThatIsAnAccessorReadsAsItsGetterGives) {
+    const std::string array = JSInt(0) + "call.i @@NewArray@@ argc=1\npop.v.v $a$\n";
+    const std::string pair = JSInt(100000) + "call.i @@script_ref@@ argc=1\n" + JSInt(0) + "call.i @@NewProperty@@ argc=2\n";
+    RunTableJS({{"by a number key",
+                 array + pair + JSInt(0) + "push.l.v $a$\npop.v.v 0 target=-10\n" + JSInt(0) +
+                     "push.l.v $a$\npush.v 0 target=-10",
+                 "real 7"}},
+               ".entry pfl_Script_seven\n    push.i 7\n    conv.i.v\n    ret.v\n", {"seven"});
+}
+
 }  // namespace

@@ -301,6 +301,68 @@ TEST_F(JSArrayMethods, CallbackWalks) {
     }
 }
 
+// An element defined as an accessor (its getter gives 10, its setter logs):
+// the walks hand on what its getter gives, and sort writes back through its setter.
+void Ten(ScriptValue* result, CInstance*, CInstance*, int32_t, ScriptValue*) { ScriptValue_SetReal(result, 10); }
+void LogSet(ScriptValue*, CInstance*, CInstance*, int32_t, ScriptValue* args) { s_log += "set " + Text(args[0]); }
+
+TEST_F(JSArrayMethods, AnAccessorElementIsReadThroughItsGetter) {
+    const auto make = [] {
+        VxObjectBase* a = MakeArray({R(5), R(0)});
+        const ScriptValue pair = JS_ObjectValue(JS_NewAccessorPair(Ten, LogSet));
+        JS_DefineOwnProperty(a, "1", &pair, false);
+        return a;
+    };
+    const struct {
+        const char* method;
+        JSNative callback;  // null: none
+        const char* result;
+        const char* log;
+    } cases[] = {
+        {"map", Double, "10|20", "33"},
+        {"filter", IsOdd, "5", "33"},
+        {"reduce", Sum, "i+5+10", "44"},
+        {"sort", nullptr, "10|10, then 1", "set 5"},  // "10" sorts before "5"; element 0 stays writable
+    };
+    for (const auto& c : cases) {
+        s_log.clear();
+        VxObjectBase* a = make();
+        Held result;
+        if (c.callback == nullptr)
+            Invoke(a, c.method, &result.v);
+        else
+            Invoke(a, c.method, &result.v, {JS_ObjectValue(JS_NewFunctionObject(c.callback, 1, false)), Str("i")});
+        std::string text = TextOf(result.v);
+        if (std::string(c.method) == "sort") {
+            Held first, second, again;  // as reads give them
+            JS_Get(a, &first.v, "0");
+            JS_Get(a, &second.v, "1");
+            const ScriptValue one = R(1);
+            JS_Put(a, &one, "0", false);
+            JS_Get(a, &again.v, "0");
+            text = TextOf(first.v) + "|" + TextOf(second.v) + ", then " + TextOf(again.v);
+        } else if (std::string(c.method) == "map") {
+            text = Elements(result.v);
+        }
+        EXPECT_EQ(text, c.result) << c.method;
+        EXPECT_EQ(s_log, c.log) << c.method;
+    }
+}
+
+// unshift stores its elements as every element is stored: writable and configurable.
+TEST_F(JSArrayMethods, UnshiftedElementsCanBeWrittenAndRemoved) {
+    VxObjectBase* a = MakeArray({R(1)});
+    Held ignored, popped;
+    Invoke(a, "unshift", &ignored.v, {R(8), R(9)});
+    const ScriptValue seven = R(7);
+    JS_Put(a, &seven, "0", false);
+    Invoke(a, "pop", &popped.v);
+    Invoke(a, "pop", &popped.v);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(TextOf(popped.v), "9");
+    EXPECT_EQ(Elements(JS_ObjectValue(a)), "7");
+}
+
 // Pushes one at a time up to the bound, and a map of what they made: the
 // memory each takes beyond its elements' own bytes (64 KiB elements, 1 MiB).
 TEST_F(JSArrayMethods, ArraysGrownAnElementAtATimeHoldNoSpareHalf) {

@@ -1,9 +1,13 @@
 // The Object and Function standard objects: constructor methods, prototype
 // methods, construction and the Function prototype's apply and call.
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "JSStandardFixture.h"
+#include "Files/javascript/JS_ArrayPlain.h"
 #include "Files/javascript/JS_ObjectFunction.h"
 
 namespace {
@@ -312,6 +316,162 @@ TEST_F(JSObjectFunction, CallingTheFunctionPrototypeOrFunctionLeavesTheResult) {
     Held kept(Str("before"));
     JS_CallFunction(nullptr, &kept.v, GlobalObject("Function"), 0, nullptr);
     EXPECT_EQ(TextOf(kept.v), "before");
+}
+
+// --- Arrays under defineProperty, freeze and seal ---
+
+using Fields = std::vector<std::pair<const char*, ScriptValue>>;
+
+class JSObjectFunctionArrays : public JSStandardTest {
+protected:
+    // o.method(arguments ...); the text of what it threw ("" for nothing).
+    static std::string CallOn(VxObjectBase* o, const char* method, std::initializer_list<ScriptValue> args = {}) {
+        JS_ResetExceptionState();
+        Held ignored;
+        Invoke(o, method, &ignored.v, args);
+        return Thrown();
+    }
+    static std::string CallObject(const char* method, std::initializer_list<ScriptValue> args) {
+        return CallOn(GlobalObject("Object"), method, args);
+    }
+    // Object.defineProperty(o, name, {fields}).
+    static std::string DefineOn(VxObjectBase* o, const char* name, const Fields& fields) {
+        VxObjectBase* descriptor = JS_NewObject();
+        for (const auto& [field, value] : fields) descriptor->AddValueProperty(field, &value, PROPERTY_ALL);
+        return CallObject("defineProperty", {JS_ObjectValue(o), Str(name), JS_ObjectValue(descriptor)});
+    }
+    static void Put(VxObjectBase* o, const char* name, ScriptValue value) {
+        JS_Put(o, &value, name, false);
+        ScriptValue_Free(&value);
+    }
+    // "length n: e0 e1 ..." with the elements as [[Get]] reads them ("_" for undefined).
+    static std::string ArrayText(VxObjectBase* a) {
+        Held length;
+        JS_Get(a, &length.v, "length");
+        const int64_t n = length.v.Kind() == VALUE_REAL ? static_cast<int64_t>(length.v.real) : -1;
+        std::string text = "length " + std::to_string(n) + ":";
+        for (int64_t k = 0; k < n; ++k) {
+            Held e;
+            JS_Get(a, &e.v, std::to_string(k).c_str());
+            text += " " + (e.v.Kind() == VALUE_UNDEFINED ? std::string("_") : TextOf(e.v));
+        }
+        return text;
+    }
+};
+
+// Each case defines "length" on [1, 2, 3] (in steps), then pushes 9: the
+// length defined is the one the elements follow, and a writable one goes on
+// counting them.
+TEST_F(JSObjectFunctionArrays, DefinePropertyOnAnArraysLengthSetsIt) {
+    const ScriptValue yes = ScriptValue_Bool(true);
+    const struct {
+        const char* name;
+        std::vector<Fields> steps;
+        const char* thrown;   // by the last step
+        const char* outcome;  // after the push
+        bool frozen = false;
+    } cases[] = {
+        {"shorter", {{{"value", R(1)}, {"writable", yes}}}, "", "length 2: 1 9"},
+        {"longer", {{{"value", R(5)}, {"writable", yes}}}, "", "length 6: 1 2 3 _ _ 9"},
+        {"only attributes", {{{"writable", yes}, {"configurable", yes}}}, "", "length 4: 1 2 3 9"},
+        {"read-only from then on", {{{"value", R(2)}}}, "", "length 2: 1 2"},
+        {"no longer configurable",
+         {{{"value", R(2)}, {"writable", yes}}, {{"value", R(1)}, {"writable", yes}, {"configurable", yes}}},
+         "NoMessage", "length 3: 1 2 9"},
+        // The elements of a frozen Array stay; a push adds none (it is not extensible).
+        {"shorter on a frozen Array", {{{"value", R(1)}, {"writable", yes}}}, "NoMessage", "length 4: 1 2 3 _", true},
+    };
+    for (const auto& c : cases) {
+        errors_->Reset();  // a throw nothing catches stops the run here
+        VxObjectBase* a = MakeArray({R(1), R(2), R(3)});
+        if (c.frozen) CallObject("freeze", {JS_ObjectValue(a)});
+        std::string thrown;
+        for (const Fields& step : c.steps) thrown = DefineOn(a, "length", step);
+        EXPECT_EQ(thrown, c.thrown) << c.name;
+        CallOn(a, "push", {R(9)});
+        EXPECT_EQ(ArrayText(a), c.outcome) << c.name;
+    }
+    // Past the element bound: the RangeError, and the length stays.
+    errors_->Reset();
+    JS_ResetExceptionState();
+    VxObjectBase* a = MakeArray({R(1)});
+    ScriptValue past = R(static_cast<double>(kJSDefaultMaxElements) + 1);
+    past.flags = PROPERTY_WRITABLE;
+    EXPECT_EQ(JS_DefineOwnProperty(a, "length", &past, true), 2);
+    EXPECT_EQ(Thrown(), kJSInvalidLengthText);
+    EXPECT_EQ(ArrayText(a), "length 1: 1");
+}
+
+// Each operation on [2, 1] (with 5 kept apart at index 70000) once frozen
+// and once sealed: the elements stay in their store with the attributes the
+// restriction left them, and every way of writing or removing one obeys them.
+TEST_F(JSObjectFunctionArrays, FrozenAndSealedArraysKeepTheirElementsInTheStore) {
+    const ScriptValue nine = R(9);
+    const struct {
+        const char* name;
+        std::function<std::string(VxObjectBase*)> op;  // what it threw
+        const char* frozen;
+        const char* sealed;
+    } cases[] = {
+        {"nothing", [](VxObjectBase*) { return std::string(); }, "length 2: 2 1 far 5", "length 2: 2 1 far 5"},
+        {"a write", [&](VxObjectBase* a) { JS_Put(a, &nine, "0", false); return std::string(); },
+         "length 2: 2 1 far 5", "length 2: 9 1 far 5"},
+        {"a write that throws", [&](VxObjectBase* a) { JS_Put(a, &nine, "1", true); return Thrown(); },
+         "NoMessage length 2: 2 1 far 5", "length 2: 2 9 far 5"},
+        {"a write by number",
+         [&](VxObjectBase* a) {
+             const ScriptValue key = R(1);
+             if (!JS_PlainArrayPutKey(a, &key, &nine)) JS_Put(a, &nine, "1", false);
+             return std::string();
+         },
+         "length 2: 2 1 far 5", "length 2: 2 9 far 5"},
+        {"a write kept apart", [&](VxObjectBase* a) { JS_Put(a, &nine, "70000", false); return std::string(); },
+         "length 2: 2 1 far 5", "length 2: 2 1 far 9"},
+        {"a define", [](VxObjectBase* a) { return DefineOn(a, "0", {{"value", R(7)}}); },
+         "NoMessage length 2: 2 1 far 5", "length 2: 7 1 far 5"},
+        {"a define of a new element", [](VxObjectBase* a) { return DefineOn(a, "2", {{"value", R(7)}}); },
+         "NoMessage length 2: 2 1 far 5", "NoMessage length 2: 2 1 far 5"},
+        {"pop", [](VxObjectBase* a) { return CallOn(a, "pop"); },
+         "Trying to delete a non-configurable variable in a strict mode script. length 2: 2 1 far 5",
+         "Trying to delete a non-configurable variable in a strict mode script. length 2: 2 1 far 5"},
+        {"a write, then pop",
+         [&](VxObjectBase* a) {
+             JS_Put(a, &nine, "1", false);
+             return CallOn(a, "pop");
+         },
+         "Trying to delete a non-configurable variable in a strict mode script. length 2: 2 1 far 5",
+         "Trying to delete a non-configurable variable in a strict mode script. length 2: 2 9 far 5"},
+        {"a shorter length", [](VxObjectBase* a) { Put(a, "length", R(0)); return std::string(); },
+         "length 2: 2 1 far 5", "length 2: 2 1 far 5"},
+        {"sort", [](VxObjectBase* a) { return CallOn(a, "sort"); }, "length 2: 2 1 far 5", "length 2: 1 2 far 5"},
+        {"unshift", [](VxObjectBase* a) { return CallOn(a, "unshift", {R(0)}); }, "length 2: 2 1 far 5",
+         "length 2: 2 1 far 5"},
+    };
+    for (const char* restrict : {"freeze", "seal"}) {
+        for (const auto& c : cases) {
+            errors_->Reset();
+            VxObjectBase* a = MakeArray({R(2), R(1)});
+            Put(a, "70000", R(5));
+            CallObject(restrict, {JS_ObjectValue(a)});
+            const std::string thrown = c.op(a);
+            Held far;
+            JS_Get(a, &far.v, "70000");
+            EXPECT_EQ((thrown.empty() ? "" : thrown + " ") + ArrayText(a) + " far " + TextOf(far.v),
+                      std::string(restrict) == "freeze" ? c.frozen : c.sealed)
+                << restrict << ": " << c.name;
+        }
+        // The restricted elements are listed once, and the tests of the restriction hold.
+        VxObjectBase* a = MakeArray({R(2), R(1)});
+        CallObject(restrict, {JS_ObjectValue(a)});
+        EXPECT_EQ(JS_FindMember(a, "0"), nullptr) << restrict;
+        Held keys, sealed, frozen;
+        Invoke(GlobalObject("Object"), "keys", &keys.v, {JS_ObjectValue(a)});
+        EXPECT_EQ(Elements(keys.v), "0|1") << restrict;
+        Invoke(GlobalObject("Object"), "isSealed", &sealed.v, {JS_ObjectValue(a)});
+        Invoke(GlobalObject("Object"), "isFrozen", &frozen.v, {JS_ObjectValue(a)});
+        EXPECT_TRUE(Truth(sealed.v)) << restrict;
+        EXPECT_EQ(Truth(frozen.v), std::string(restrict) == "freeze");
+    }
 }
 
 }  // namespace
