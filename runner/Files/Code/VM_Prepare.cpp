@@ -168,10 +168,8 @@ bool TakesOnValue(const VMOp& op, uint8_t kind, uint32_t right) {
     return op.plain == kind && VM_FirstType(op.word) == right && VM_SecondType(op.word) == eVMType_Variable;
 }
 
-// A push of a local, an argument or an instance variable of self, which fused ops read in place.
-bool IsSource(const VMOp& op) {
-    return op.plain == kVMOpPushLocal || op.plain == kVMOpPushArgument || op.plain == kVMOpPushSelf;
-}
+// A push of a local or an argument, which fused ops read in place.
+bool IsSource(const VMOp& op) { return op.plain == kVMOpPushLocal || op.plain == kVMOpPushArgument; }
 
 bool IsTest(const VMOp& op) { return op.plain == kVMOpBranchTrue || op.plain == kVMOpBranchFalse; }
 

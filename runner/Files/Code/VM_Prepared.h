@@ -53,8 +53,7 @@ enum VMOpKind : uint8_t {
     kVMOpPopSelf,     // pop.v.(v|d|i) into self's instance variable slot slotC (no index)
     kVMOpExit,        // exit
     // --- fused sequences ---
-    // A and B: a push of a local (push.l.v), of an argument (push.v argumentN) or of an
-    // instance variable of self, by sourceA and sourceB.
+    // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
     // Arithmetic gives a real, which the op pushes (op `next` goes on); or, the ...ToLocal
     // kinds, stores into local slotC (the pop at op `store` does it when the slot cannot take
     // the real as it is); or, the ...ToReturn kinds, returns by the ret.v at op `next`.
@@ -103,7 +102,7 @@ struct VMOp {
     uint8_t handler;      // the first instruction's handler index (opcode & 0x1F)
     uint8_t arith;        // fused: the handler index of the arithmetic
     uint8_t jumpWhen;     // fused branch: the difference's outcomes (VM_DifferenceOutcome) it jumps at, one bit each
-    uint8_t sourceA;      // fused: kVMOpPushLocal, kVMOpPushArgument or kVMOpPushSelf, what A is
+    uint8_t sourceA;      // fused: kVMOpPushLocal or kVMOpPushArgument, what A is
     uint8_t sourceB;      // the same for B
     // Where the threaded loop runs the op's kind: set there when it first
     // runs the form (the loop's own labels), null until then.

@@ -92,10 +92,9 @@ struct ThreadedView {
         const ScriptValue* const value = Instance(slot);
         return value != nullptr && VM_KindAt(value) == VALUE_REAL ? value : nullptr;
     }
-    // What a fused op reads as A or B: a real local, argument or instance variable, else null.
+    // What a fused op reads as A or B: a real local or argument, else null.
     const ScriptValue* Source(uint8_t source, int32_t slot) const {
-        if (source == kVMOpPushLocal) return RealLocal(slot);
-        return source == kVMOpPushArgument ? RealArgument(slot) : RealInstance(slot);
+        return source == kVMOpPushLocal ? RealLocal(slot) : RealArgument(slot);
     }
     // The local slot, or null.
     ScriptValue* Local(int32_t slot) const {
@@ -271,7 +270,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
         &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Discard,
-        &&L_Return,      &&L_End,         &&L_PushSource,  &&L_PopSelf,     &&L_Exit,
+        &&L_Return,      &&L_End,         &&L_PushSelf,    &&L_PopSelf,     &&L_Exit,
         &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
@@ -369,6 +368,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(PushSource) {
         const ScriptValue* const value = view.Source(op->plain, op->slotA);
+        if (value == nullptr || !stack.Room(sp, 16)) [[unlikely]] goto handler;
+        sp -= 16;
+        stack.PutValue(sp, *value);
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(PushSelf) {
+        const ScriptValue* const value = view.RealInstance(op->slotA);
         if (value == nullptr || !stack.Room(sp, 16)) [[unlikely]] goto handler;
         sp -= 16;
         stack.PutValue(sp, *value);
