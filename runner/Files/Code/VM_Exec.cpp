@@ -5,6 +5,7 @@
 
 #include "Files/Code/VM_Exec.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -237,7 +238,15 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     }
     if (g_TraceCode) TraceConsole->Output("script = %s\n", name);
 
-    VMFrame frame{};
+    // Every field is set here or by the steps below (zeroing the whole frame
+    // costs an empty event more than the rest of its set-up).
+    VMFrame frame;
+    frame.next = nullptr;
+    frame.callDepth = 0;
+    frame.currentOffset = 0;
+    frame.calloutSp = nullptr;
+    frame.aborting = false;
+    frame.scriptRun = false;
     VM_StackBlockTake(&frame, size, 16 + 16 * static_cast<int64_t>(argc) + kVMCallRecordSize);
 
     // The arguments below 16 free bytes, the first lowest; the caller keeps owning them.
@@ -251,11 +260,11 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     }
     // Without arguments the run keeps the current ones (a script run by Script_Call reads its own).
 
-    VMCallRecord base{};
-    base.callerStackTop = -1;
-    base.callerArguments = -1;
+    // The base record: a block comes zeroed, so only its two "none" positions are written.
     frame.stackTop = arguments - kVMCallRecordSize;
-    std::memcpy(frame.stackTop, &base, sizeof base);
+    constexpr int64_t kNone = -1;
+    std::memcpy(frame.stackTop + offsetof(VMCallRecord, callerStackTop), &kNone, sizeof kNone);
+    std::memcpy(frame.stackTop + offsetof(VMCallRecord, callerArguments), &kNone, sizeof kNone);
     VM_Tag(&frame, frame.stackTop) = kVMTagBase;
 
     VM_EnterCode(&frame, code);
@@ -269,7 +278,9 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
         frame.localsFromCaller = 1;
         frame.scriptRun = true;
     } else {
-        frame.locals = VM_CreateObject(g_LocalVariableCount);
+        // None where nothing could tell it is missing (as for a script call).
+        frame.locals = VM_CallNeedsLocals(code, argumentsObject, nullptr) ? VM_CreateObject(g_LocalVariableCount)
+                                                                           : nullptr;
         frame.localsFromCaller = 0;
     }
     if (g_ObjectModelEnabled) VM_SetArgumentsSlot(frame.locals, argumentsObject);
@@ -285,9 +296,10 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     // Under the object model the collector marks what the runs hold while any runs.
     const bool outermost = s_Nesting++ == 0;
     if (outermost) g_VMStepsLeft = g_VMStepLimit;
-    if (outermost && g_ObjectModelEnabled) VM_AddCollectorRoot(MarkFrames, nullptr);
+    const bool rooted = outermost && g_ObjectModelEnabled;
+    if (rooted) VM_AddCollectorRoot(MarkFrames, nullptr);
     Run(&frame, result);
-    if (outermost) VM_RemoveCollectorRoot(MarkFrames, nullptr);
+    if (rooted) VM_RemoveCollectorRoot(MarkFrames, nullptr);
     --s_Nesting;
 
     Unchain(&frame);

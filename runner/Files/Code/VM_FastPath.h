@@ -139,6 +139,27 @@ inline uint8_t* VM_FastPushLocal(uint8_t* sp, const uint8_t* operand, VMFrame* f
     return sp - 16;
 }
 
+// pop.v.(v|d|i) of a real value, a double or an int32 item at p (its tag at
+// hand) into a slot that takes a real as it is: the stack past the item, or
+// null for an item of another kind or another pop (the handler decides).
+[[gnu::always_inline]] inline uint8_t* VM_PopRealInto(uint32_t word, uint8_t tag, uint8_t* p, ScriptValue* slot) {
+    switch (VM_SecondType(word)) {
+        case eVMType_Variable:
+            if (tag != kVMTagValue || VM_KindAt(p) != VALUE_REAL) return nullptr;
+            VM_CopyValueWords(slot, p);
+            return p + 16;
+        case eVMType_Double:
+            if (tag != kVMTagDouble) return nullptr;
+            VM_StoreReal(slot, VM_GetF64(p));
+            return p + 8;
+        case eVMType_Int32:
+            if (tag != kVMTagInt32) return nullptr;
+            VM_StoreReal(slot, VM_GetI32(p));
+            return p + 4;
+        default: return nullptr;
+    }
+}
+
 // pop.v of a real value, a double or an int32 item into a local slot (target
 // -7 in the argument, no index, no attribute change) that holds a real,
 // undefined or nothing: the slot takes the real as it is.
@@ -150,22 +171,7 @@ inline uint8_t* VM_FastPopLocal(uint32_t word, uint8_t* sp, const uint8_t* opera
     ScriptValue* const slot = VM_LocalSlot(f, reference);
     const uint32_t held = slot != nullptr ? slot->Kind() : uint32_t{VALUE_ARRAY};
     if (held != VALUE_REAL && held != VALUE_UNDEFINED && held != VALUE_UNSET) return nullptr;
-    const uint8_t tag = VM_Tag(f, sp);
-    switch (VM_SecondType(word)) {
-        case eVMType_Variable:
-            if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) return nullptr;
-            VM_CopyValueWords(slot, sp);
-            return sp + 16;
-        case eVMType_Double:
-            if (tag != kVMTagDouble) return nullptr;
-            VM_StoreReal(slot, VM_GetF64(sp));
-            return sp + 8;
-        case eVMType_Int32:
-            if (tag != kVMTagInt32) return nullptr;
-            VM_StoreReal(slot, VM_GetI32(sp));
-            return sp + 4;
-        default: return nullptr;
-    }
+    return VM_PopRealInto(word, VM_Tag(f, sp), sp, slot);
 }
 
 // The element `index` of the array a local slot holds, when the array has
@@ -220,24 +226,8 @@ inline uint8_t* VM_FastPopElement(uint32_t word, uint8_t* sp, const uint8_t* ope
         return nullptr;
     ScriptValue* const found = VM_StorableElement(VM_LocalSlot(f, reference), VM_GetI32(sp));
     if (found == nullptr) return nullptr;
-    ScriptValue& element = *found;
-    const uint8_t* const item = sp + 4;
-    const uint8_t tag = VM_Tag(f, item);
-    switch (VM_SecondType(word)) {
-        case eVMType_Variable:
-            if (tag != kVMTagValue || VM_KindAt(item) != VALUE_REAL) return nullptr;
-            VM_CopyValueWords(&element, item);
-            return sp + 4 + 16;
-        case eVMType_Double:
-            if (tag != kVMTagDouble) return nullptr;
-            VM_StoreReal(&element, VM_GetF64(item));
-            return sp + 4 + 8;
-        case eVMType_Int32:
-            if (tag != kVMTagInt32) return nullptr;
-            VM_StoreReal(&element, VM_GetI32(item));
-            return sp + 4 + 4;
-        default: return nullptr;
-    }
+    uint8_t* const item = sp + 4;  // under the index
+    return VM_PopRealInto(word, VM_Tag(f, item), item, found);
 }
 
 // The registry ids of argument0 ... argument15, looked up again whenever the

@@ -61,8 +61,11 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
         if (op.slotA >= 0) op.kind = kVMOpPushLocal;
     } else if (opcode == eVMOp_Push && hasOperand && type == eVMType_Variable &&
                VM_IsArgumentPush(word, VM_ReadWord(operand))) {
-        op.kind = kVMOpPushArgument;
-        op.slotA = static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
+        // Argument ids are built-in ones; a slot's id of self is one of its instance variables.
+        const int32_t slot = LocalSlotOf(VM_ReadWord(operand));
+        const bool instance = slot >= 0 && VM_SignedArgument(word) == TARGET_SELF;
+        op.kind = instance ? kVMOpPushSelf : kVMOpPushArgument;
+        op.slotA = instance ? slot : static_cast<int32_t>(VM_ReadWord(operand) & kVMRefIdMask);
     } else if ((opcode == eVMOp_Push || opcode == eVMOp_Pop) && hasOperand && type == eVMType_Variable &&
                (VM_ReadWord(operand) & ~kVMRefIdMask) == kVMRefTargetInArg &&
                VM_SignedArgument(word) == TARGET_LOCAL) {
@@ -83,11 +86,12 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
     } else if (opcode == eVMOp_Pop && hasOperand && type == eVMType_Variable) {
         const uint32_t reference = VM_ReadWord(operand);
         const uint32_t valueType = VM_SecondType(word);
+        const int32_t target = VM_SignedArgument(word);
         if ((reference & ~kVMRefIdMask) == (kVMRefTargetInArg | kVMRefNoIndex) &&
-            VM_SignedArgument(word) == TARGET_LOCAL &&
+            (target == TARGET_LOCAL || target == TARGET_SELF) &&
             (valueType == eVMType_Variable || valueType == eVMType_Double || valueType == eVMType_Int32)) {
             op.slotC = LocalSlotOf(reference);
-            if (op.slotC >= 0) op.kind = kVMOpPopLocal;
+            if (op.slotC >= 0) op.kind = target == TARGET_LOCAL ? kVMOpPopLocal : kVMOpPopSelf;
         }
     } else if (opcode == eVMOp_Call && type == eVMType_Int32 && hasOperand) {
         const int32_t id = static_cast<int32_t>(VM_ReadWord(operand));
@@ -102,6 +106,8 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
         op.kind = kVMOpDiscard;
     } else if (opcode == eVMOp_Ret && type == eVMType_Variable) {
         op.kind = kVMOpReturn;
+    } else if (opcode == eVMOp_Exit) {
+        op.kind = kVMOpExit;
     } else if (IsArithmetic(op.handler) && ((word >> 8) & 0xF) == 0) {
         op.kind = kVMOpArith;
     } else if (op.handler == Slot(eVMOp_Set) && ((word >> 8) & 0xF) >= 1 && ((word >> 8) & 0xF) <= 6) {
@@ -113,9 +119,10 @@ VMOp Decode(uint32_t word, int32_t offset, const uint8_t* operand) {
 }
 
 // True unless the instruction is one that never touches the running locals
-// object: constants, argument and instance reads of self or other,
-// arithmetic, comparisons, conversions, branches, calls of scripts (their
-// own locals), returns and stack pops.
+// object: constants, argument and instance reads of self or other, stores
+// into instance variables of self or other, arithmetic, comparisons,
+// conversions, branches, calls of scripts (their own locals), returns and
+// stack pops.
 bool MayReachLocals(uint32_t word, const uint8_t* operand) {
     const uint8_t opcode = VM_Opcode(word);
     const uint32_t type = VM_FirstType(word);
@@ -137,6 +144,9 @@ bool MayReachLocals(uint32_t word, const uint8_t* operand) {
         case eVMOp_PopZ: return false;
         case eVMOp_Push:
             return type == eVMType_Variable && !VM_IsArgumentPush(word, VM_ReadWord(operand));
+        case eVMOp_Pop:
+            // A store into a variable of self or other (the same shape as those reads).
+            return type != eVMType_Variable || !VM_IsArgumentPush(word, VM_ReadWord(operand));
         case eVMOp_Call: {
             if (type != eVMType_Int32) return true;
             const int32_t id = static_cast<int32_t>(VM_ReadWord(operand));

@@ -49,6 +49,9 @@ enum VMOpKind : uint8_t {
     kVMOpDiscard,     // popz.v
     kVMOpReturn,      // ret.v
     kVMOpEnd,         // the end of the block
+    kVMOpPushSelf,    // push.v of self's instance variable slot slotA (no index)
+    kVMOpPopSelf,     // pop.v.(v|d|i) into self's instance variable slot slotC (no index)
+    kVMOpExit,        // exit
     // --- fused sequences ---
     // A and B: a push of a local (push.l.v) or of an argument (push.v argumentN), by sourceA and sourceB.
     // Arithmetic gives a real, which the op pushes (op `next` goes on); or, the ...ToLocal

@@ -232,7 +232,11 @@ void VM_StackBlockGive(VMFrame* f) {
     }
     // Nothing below the limit was written, but for what instructions may
     // write past it without asking.
-    const int64_t from = std::max<int64_t>(0, f->stackLimit - block - kVMStackSlack);
+    int64_t from = std::max<int64_t>(0, f->stackLimit - block - kVMStackSlack);
+    // The compiler, knowing the tags' clear is at most 4096 bytes, would make
+    // it a string store, which starts slowly on these processors; the
+    // library's clear of a few hundred bytes does not.
+    asm("" : "+r"(from));
     std::memset(block + from, 0, static_cast<size_t>(kVMStackInitialSize - from));
     std::memset(f->tags + from / 4, 0, static_cast<size_t>((kVMStackInitialSize - from) / 4));
     if (s_KeptBlockCount < kKeptBlocksMost)

@@ -23,6 +23,7 @@
 #include "Files/Code/VM_FastPath.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/Code/VM_Prepared.h"
+#include "Files/Instance/Instance_Class.h"
 #include "Files/Instance/VxObjectBase.h"
 #include "Files/javascript/JS_Exception.h"
 #include "Files/Script/Script_Class.h"
@@ -45,8 +46,10 @@ struct ThreadedView {
     uint32_t first;
     uint32_t argumentCount;
     const ScriptValue* arguments;
+    const VMFrame* frame;  // self's instance variables are read through it (self changes with calls and with)
 
     void Take(const VMFrame* f) {
+        frame = f;
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
@@ -77,6 +80,18 @@ struct ThreadedView {
         if (n >= argumentCount) return nullptr;
         return VM_KindAt(&arguments[n]) == VALUE_REAL ? &arguments[n] : nullptr;
     }
+    // Self's instance variable slot, or null.
+    ScriptValue* Instance(int32_t slot) const {
+        const VxObjectBase* const self = frame->self;
+        if (self == nullptr || self->m_pSlots == nullptr || static_cast<uint32_t>(slot) >= static_cast<uint32_t>(self->m_SlotCount))
+            return nullptr;
+        return &self->m_pSlots[slot];
+    }
+    // The instance variable slot when it holds a real, else null.
+    const ScriptValue* RealInstance(int32_t slot) const {
+        const ScriptValue* const value = Instance(slot);
+        return value != nullptr && VM_KindAt(value) == VALUE_REAL ? value : nullptr;
+    }
     // What a fused op reads as A or B: a real local or argument, else null.
     const ScriptValue* Source(uint8_t source, int32_t slot) const {
         return source == kVMOpPushLocal ? RealLocal(slot) : RealArgument(slot);
@@ -88,9 +103,14 @@ struct ThreadedView {
     // The local slot a real may be stored into as it is (it holds a real,
     // undefined or nothing), else null.
     ScriptValue* StoreSlot(int32_t slot) const {
-        if (static_cast<uint32_t>(slot) >= localCount) return nullptr;
-        const uint32_t held = VM_KindAt(&locals[slot]);
-        return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? &locals[slot] : nullptr;
+        return static_cast<uint32_t>(slot) < localCount ? TakesReal(&locals[slot]) : nullptr;
+    }
+    // The same for an instance variable of self.
+    ScriptValue* InstanceStoreSlot(int32_t slot) const { return TakesReal(Instance(slot)); }
+    static ScriptValue* TakesReal(ScriptValue* slot) {
+        if (slot == nullptr) return nullptr;
+        const uint32_t held = VM_KindAt(slot);
+        return held == VALUE_REAL || held == VALUE_UNDEFINED || held == VALUE_UNSET ? slot : nullptr;
     }
 };
 
@@ -245,12 +265,12 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 39, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 42, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
         &&L_BranchTest,  &&L_BranchTest,  &&L_CallScript,  &&L_CallBuiltin,     &&L_Discard,
-        &&L_Return,      &&L_End,
+        &&L_Return,      &&L_End,         &&L_PushSelf,    &&L_PopSelf,     &&L_Exit,
         &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
@@ -354,6 +374,14 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         ++op;
         VM_NEXT();
     }
+    VM_OP(PushSelf) {
+        const ScriptValue* const value = view.RealInstance(op->slotA);
+        if (value == nullptr || !stack.Room(sp, 16)) [[unlikely]] goto handler;
+        sp -= 16;
+        stack.PutValue(sp, *value);
+        ++op;
+        VM_NEXT();
+    }
     VM_OP(PushInt) {
         if (!stack.Room(sp, 4)) [[unlikely]] goto handler;
         sp -= 4;
@@ -391,24 +419,18 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         }
         ScriptValue* const slot = view.StoreSlot(op->slotC);
         if (slot == nullptr) [[unlikely]] goto handler;
-        switch (VM_SecondType(op->word)) {
-            case eVMType_Variable: {
-                if (tag != kVMTagValue || VM_KindAt(sp) != VALUE_REAL) [[unlikely]] goto handler;
-                VM_CopyValueWords(slot, sp);
-                sp += 16;
-                break;
-            }
-            case eVMType_Double:
-                if (tag != kVMTagDouble) [[unlikely]] goto handler;
-                VM_StoreReal(slot, VM_GetF64(sp));
-                sp += 8;
-                break;
-            default:  // int32
-                if (tag != kVMTagInt32) [[unlikely]] goto handler;
-                VM_StoreReal(slot, VM_GetI32(sp));
-                sp += 4;
-                break;
-        }
+        uint8_t* const after = VM_PopRealInto(op->word, tag, sp, slot);
+        if (after == nullptr) [[unlikely]] goto handler;
+        sp = after;
+        ++op;
+        VM_NEXT();
+    }
+    VM_OP(PopSelf) {
+        ScriptValue* const slot = view.InstanceStoreSlot(op->slotC);
+        if (slot == nullptr) [[unlikely]] goto handler;
+        uint8_t* const after = VM_PopRealInto(op->word, stack.Tag(sp), sp, slot);
+        if (after == nullptr) [[unlikely]] goto handler;
+        sp = after;
         ++op;
         VM_NEXT();
     }
@@ -544,6 +566,16 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         returned = VM_GetValue(sp);
         stack.Tag(sp) = kVMTagNone;
         sp += 16;
+        goto leave;
+    }
+    VM_OP(Exit) {
+        // As its handler: the run ends here, or the script returns 0 to its caller.
+        if (f->callDepth == 0) {
+            f->currentOffset = op->offset;
+            f->pc = f->codeLength;
+            return sp;
+        }
+        returned = ScriptValue_Real(0.0);
         goto leave;
     }
     VM_OP(End) {

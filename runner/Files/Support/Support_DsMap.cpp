@@ -51,12 +51,12 @@ constexpr int32_t kChunkMostRecords = 1024;
 
 constexpr int32_t kIndexFirstBits = 4;
 
-// The home slot of a hash in an index of 2^bits slots (Fibonacci hashing: the
-// top bits of the product, so every bit of the hash counts).
-size_t HomeSlot(int32_t hash, int32_t bits) {
-    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull) >>
-                               (64 - bits));
-}
+// The product of Fibonacci hashing: its top bits are a hash's home slot, so
+// every bit of the hash counts.
+uint64_t HashProduct(int32_t hash) { return static_cast<uint64_t>(static_cast<uint32_t>(hash)) * 0x9E3779B97F4A7C15ull; }
+
+// The home slot of a hash in an index of 2^bits slots.
+size_t HomeSlot(int32_t hash, int32_t bits) { return static_cast<size_t>(HashProduct(hash) >> (64 - bits)); }
 
 // ScriptValue_Equal, with two texts compared here: lengths first, then bytes.
 bool KeysEqual(const ScriptValue* a, const ScriptValue* b) {
@@ -72,27 +72,50 @@ bool KeysEqual(const ScriptValue* a, const ScriptValue* b) {
     return ScriptValue_Equal(a, b);
 }
 
-// An index slot holds the node's address, whose low bits (always clear:
-// records start on a cache line) hold the low bits of the node's hash; 0:
-// empty. A probe reads its record only where those bits match.
-constexpr uintptr_t kTagMask = kRecordAlignment - 1;
+// An index slot holds the node's address, 0 when empty. Records start on a
+// cache line and lie below 2^47, which leaves bits 0-5 and 47-63 of the
+// address clear: they hold the top 23 bits of the node's hash product (its
+// home slot in every index of up to 2^23 slots). A probe reads its record
+// only where those bits match the key's, and the index grows without reading
+// the records. A map that meets a record above 2^47 (a larger address space)
+// keeps the low 6 of those bits only (its prefix mask says which bits hold
+// the prefix), and reads a record's hash for its home slot.
+constexpr int32_t kPrefixBits = 23;
+constexpr int32_t kPrefixLowBits = 6;  // log2 of the record alignment
+constexpr int32_t kAddressBits = 47;
+constexpr uintptr_t kPrefixLow = kRecordAlignment - 1;
+constexpr uintptr_t kPrefixHigh = ~((uintptr_t{1} << kAddressBits) - 1);
+static_assert((kPrefixLow | kPrefixHigh) == kDsMapPrefixMask);
+static_assert(kPrefixLowBits + (64 - kAddressBits) == kPrefixBits);
+static_assert(uintptr_t{1} << kPrefixLowBits == kRecordAlignment);
 
-uintptr_t Tag(int32_t hash) { return static_cast<uintptr_t>(static_cast<uint32_t>(hash)) & kTagMask; }
+// The hash's prefix laid out in a slot's free bits.
+uintptr_t PrefixBits(int32_t hash) {
+    const uint64_t prefix = HashProduct(hash) >> (64 - kPrefixBits);
+    return static_cast<uintptr_t>((prefix & kPrefixLow) | ((prefix >> kPrefixLowBits) << kAddressBits));
+}
 
-uintptr_t SlotWord(const MapNode* node) { return reinterpret_cast<uintptr_t>(node) | Tag(node->key); }
-
-MapNode* SlotNode(uintptr_t word) { return reinterpret_cast<MapNode*>(word & ~kTagMask); }
+// The prefix back out of a slot's free bits.
+uint64_t SlotPrefix(uintptr_t word) { return (word & kPrefixLow) | ((word >> kAddressBits) << kPrefixLowBits); }
 
 }  // namespace
+
+CDS_Map::Node* CDS_Map::SlotNode(uintptr_t word) const { return reinterpret_cast<Node*>(word & ~m_prefixMask); }
+
+size_t CDS_Map::SlotHome(uintptr_t word) const {
+    if ((m_prefixMask & kPrefixHigh) != 0 && m_indexBits <= kPrefixBits)
+        return static_cast<size_t>(SlotPrefix(word) >> (kPrefixBits - m_indexBits));
+    return HomeSlot(SlotNode(word)->key, m_indexBits);
+}
 
 CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
     if (m_index == nullptr) return nullptr;
     const size_t mask = (size_t{1} << m_indexBits) - 1;
-    const uintptr_t tag = Tag(hash);
+    const uintptr_t prefix = PrefixBits(hash) & m_prefixMask;
     for (size_t i = HomeSlot(hash, m_indexBits);; i = (i + 1) & mask) {
         const uintptr_t word = m_index[i];
         if (word == 0) return nullptr;
-        if ((word & kTagMask) != tag) continue;
+        if ((word & m_prefixMask) != prefix) continue;
         Node* node = SlotNode(word);
         if (node->key == hash && KeysEqual(&node->value->key, key)) return node;
     }
@@ -100,10 +123,16 @@ CDS_Map::Node* CDS_Map::FindNode(const ScriptValue* key, int32_t hash) const {
 
 void CDS_Map::IndexInsert(Node* node) {
     if (m_index == nullptr || 2 * static_cast<int64_t>(m_table.count + 1) > (int64_t{1} << m_indexBits)) IndexGrow();
+    const auto address = reinterpret_cast<uintptr_t>(node);
+    if ((address & m_prefixMask) != 0) {
+        // A record above 2^47: the high bits hold addresses from now on.
+        for (size_t j = 0; j < size_t{1} << m_indexBits; ++j) m_index[j] &= ~kPrefixHigh;
+        m_prefixMask = kPrefixLow;
+    }
     const size_t mask = (size_t{1} << m_indexBits) - 1;
     size_t i = HomeSlot(node->key, m_indexBits);
     while (m_index[i] != 0) i = (i + 1) & mask;
-    m_index[i] = SlotWord(node);
+    m_index[i] = address | (PrefixBits(node->key) & m_prefixMask);
 }
 
 void CDS_Map::IndexGrow() {
@@ -115,7 +144,7 @@ void CDS_Map::IndexGrow() {
     // Reinserting in the old slot order keeps nodes of equal hash in the order they were indexed.
     for (size_t j = 0; j < oldSlots; ++j) {
         if (old[j] == 0) continue;
-        size_t i = HomeSlot(SlotNode(old[j])->key, m_indexBits);
+        size_t i = SlotHome(old[j]);
         while (m_index[i] != 0) i = (i + 1) & (slots - 1);
         m_index[i] = old[j];
     }
@@ -129,7 +158,7 @@ void CDS_Map::IndexErase(const Node* node) {
     // Backward shift: move each later node of the run whose home lies at or
     // before the hole into it, so probes never stop early.
     for (size_t i = (hole + 1) & mask; m_index[i] != 0; i = (i + 1) & mask) {
-        const size_t home = HomeSlot(SlotNode(m_index[i])->key, m_indexBits);
+        const size_t home = SlotHome(m_index[i]);
         if (((i - home) & mask) >= ((i - hole) & mask)) {
             m_index[hole] = m_index[i];
             hole = i;
@@ -322,6 +351,7 @@ void CDS_Map::RemoveAll() {
     MemoryManager_Free(m_index);
     m_index = nullptr;
     m_indexBits = 0;
+    m_prefixMask = kDsMapPrefixMask;
 }
 
 void CDS_Map::Clear() {

@@ -22,6 +22,7 @@
 // destroying the map destroys the structures they name.
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Code/Code_Value.h"
@@ -33,6 +34,9 @@ struct DsMapEntry {
 };
 
 constexpr int32_t kDsMapBuckets = 4096;
+// The bits of an index slot free for hash bits beside a node's address: the
+// low 6 (records start on a cache line) and those above bit 46.
+constexpr uintptr_t kDsMapPrefixMask = ~((uintptr_t{1} << 47) - 1) | 63;
 
 class CDS_Map {
 public:
@@ -99,9 +103,14 @@ private:
     // Builds the bucket array from the waiting chain (nothing when built).
     void MakeBuckets() const;
 
+    // The node a slot holds, and its home slot in the index as it is now.
+    Node* SlotNode(uintptr_t word) const;
+    size_t SlotHome(uintptr_t word) const;
+
     // Power-of-two slots, at most half full (node addresses with hash bits); null until the first entry.
     uintptr_t* m_index = nullptr;
     int32_t m_indexBits = 0;
+    uintptr_t m_prefixMask = kDsMapPrefixMask;  // the bits of a slot that hold hash bits, not the address
     Chunk* m_chunks = nullptr;  // newest first
     Node* m_freeNodes = nullptr;  // deleted entries' nodes (value null), chained through next
     // Before the buckets exist: every entry, oldest first, chained through prev/next.

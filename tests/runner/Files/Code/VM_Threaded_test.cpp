@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "InterpreterFixture.h"
 
@@ -150,6 +151,108 @@ TEST_F(ThreadedTest, ScriptsThatMayReachTheirLocalsGetThem) {
              ".entry pfl_Script_Twice args=1\n    push.v $argument0$\n    push.v $argument0$\n    add.v.v\n"
              "    call.i Keep argc=0\n    add.v.v\n    ret.v\n",
              Manifest({"Keep", "Twice"}));
+}
+
+TEST_F(ThreadedTest, RunsStartedWithoutLocalsMakeThemWhereTheirCodeMayReachThem) {
+    // As an event runs: no locals object of the caller's. A store of target
+    // -8 goes to self's instance variable only when the code has no locals:
+    // local_or_self declares none, but its store may reach them.
+    Code_Function_Add("has_locals", HasLocals, 0, false);
+    LoadProgram(R"(
+.instance hp 0
+.entry uses_local locals=1
+.local t 0
+    push.e 3
+    pop.v.i $t$
+    push.l.v $t$
+.entry local_or_self
+    push.e 5
+    pop.v.i $hp$ target=-8
+    push.v $hp$
+.entry asks
+    push.e 2
+    pop.v.i $hp$
+    call.i has_locals argc=0
+.entry self_only
+    push.v $hp$
+    push.e 1
+    add.i.v
+    pop.v.v $hp$
+    push.v $hp$
+)");
+    CInstance* self = new CInstance(0.0f, 0.0f, 100001, -1, false);
+    const auto run = [&](const char* name) {
+        self->m_pSlots[0] = ScriptValue_Real(1);
+        CCode code(EntryIndex(name), 0);
+        ScriptValue result = ScriptValue_Undefined();
+        VM_ExecuteCode_Run(&code, self, self, &result, nullptr, 0, nullptr, 1, nullptr);
+        const std::string outcome = errors_->Reported() ? Message() : Describe(result);
+        ScriptValue_SetUndefined(&result);
+        errors_->Reset();
+        return outcome;
+    };
+    EXPECT_EQ(run("uses_local"), "real 3");
+    EXPECT_EQ(run("local_or_self"), "real 1") << "the store went to the local";
+    EXPECT_EQ(run("asks"), "real 1") << "a built-in may look at the locals";
+    EXPECT_EQ(run("self_only"), "real 2");
+    EXPECT_EQ(self->m_pSlots[0].real, 2) << "the run stored into self";
+    delete self;
+    EXPECT_EQ(VM_StringHandlesInUse(), 0);
+}
+
+// A case run with self's instance variable hp (slot 0) holding `held`, and mp (slot 1) 100.
+struct InstanceCase {
+    const char* name;
+    std::string code;
+    const char* expected;  // Describe of the result, or the error message
+    ScriptValue held = ScriptValue_Undefined();
+};
+
+TEST_F(ThreadedTest, InstanceVariablesOfSelfFallBackToTheirInstructions) {
+    const std::string increment = "push.v $hp$\npush.e 1\nadd.i.v\npop.v.v $hp$\npush.v $hp$";
+    std::vector<InstanceCase> cases = {
+        {"a real read", "push.v $hp$", "real 2", ScriptValue_Real(2)},
+        {"an int32 read", "push.v $hp$", "int32 7", KindValue(VALUE_INT32, 7)},
+        {"a text read", "push.v $hp$", "string t", Text("t")},
+        {"an unset read", "push.v $hp$", "Variable <unknown_object>.hp(100000, -2147483648) not set before reading it.",
+         KindValue(VALUE_UNSET)},
+        {"a real stored over a text", "push.d 1.5\nconv.d.v\npop.v.v $hp$\npush.v $hp$", "real 1.5", Text("old")},
+        {"a real stored over an array", "push.d 1.5\nconv.d.v\npop.v.v $hp$\npush.v $hp$", "real 1.5", OneArray()},
+        {"an int32 item stored", "push.e 4\npop.v.i $hp$\npush.v $hp$", "real 4", ScriptValue_Real(0)},
+        {"a double item stored", "push.d 2.5\npop.v.d $hp$\npush.v $hp$", "real 2.5", KindValue(VALUE_UNSET)},
+        {"a bool item stored", "push.e 1\nconv.i.b\npop.v.b $hp$\npush.v $hp$", "bool 1", ScriptValue_Real(0)},
+        {"a text stored over a real", "push.s \"s\"\nconv.s.v\npop.v.v $hp$\npush.v $hp$", "string s",
+         ScriptValue_Real(3)},
+        {"an increment", increment, "real 41", ScriptValue_Real(40)},
+        {"an increment of an int32", increment, "int32 8", KindValue(VALUE_INT32, 7)},
+        {"an increment of a text", increment, "DoAdd :: Execution Error", Text("x")},
+        {"a variable added to itself", "push.v $hp$\npush.v $hp$\nadd.v.v", "real 5", ScriptValue_Real(2.5)},
+        {"two variables subtracted", "push.v $mp$\npush.v $hp$\nsub.v.v", "real 97.5", ScriptValue_Real(2.5)},
+        {"a sum stored into the other variable", "push.v $hp$\npush.e 1\nadd.i.v\npop.v.v $mp$\npush.v $mp$",
+         "real 4", ScriptValue_Real(3)},
+        {"a compare and branch", "push.v $hp$\npush.e 1\nset.i.v kind=6\nbt yes\npush.e 0\nret.i\nyes:\npush.e 1",
+         "int32 1", ScriptValue_Real(2)},
+    };
+    std::string program = ".instance hp 0\n.instance mp 1\n";
+    for (size_t i = 0; i < cases.size(); ++i)
+        program += ".entry case_" + std::to_string(i) + "\n" + cases[i].code + "\n";
+    LoadProgram(program);
+    CInstance* self = new CInstance(0.0f, 0.0f, 100001, -1, false);  // with the loaded game's instance slots
+    for (size_t i = 0; i < cases.size(); ++i) {
+        // A copy keeps what hp held alive, so that only what the run made is counted.
+        ScriptValue kept = ScriptValue_Undefined();
+        kept.Assign(cases[i].held);
+        ScriptValue_SetUndefined(&self->m_pSlots[0]);
+        self->m_pSlots[0] = cases[i].held;
+        self->m_pSlots[1] = ScriptValue_Real(100);
+        const Outcome o = Run("case_" + std::to_string(i), {}, {}, self);
+        EXPECT_EQ(o.error.empty() ? o.result : o.error, cases[i].expected) << cases[i].name;
+        ScriptValue_SetUndefined(&kept);
+    }
+    ScriptValue_SetUndefined(&self->m_pSlots[0]);
+    EXPECT_EQ(Run("case_0").error, "Variable <unknown_object>.hp(100000, -2147483648) not set before reading it.")
+        << "a read without self";
+    delete self;
 }
 
 TEST_F(ThreadedTest, FusedBranchesSpendOneStepEach) {
