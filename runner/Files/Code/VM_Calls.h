@@ -20,16 +20,15 @@
 #include "Files/javascript/JS_Exception.h"
 #include "Platform/Switches.h"
 
-// Switches the frame to a code entry's instructions, at its first one.
+// Switches the frame to a code entry's instructions, at its first one (the
+// entry's name, line table and source wait for VM_FrameSyncCode).
 inline void VM_EnterCode(VMFrame* f, const CCode* code) {
     VMBuffer* const buffer = code->m_pBuffer;
     f->pc = code->m_CodeOffset;
     f->codeRecord = buffer;
+    f->code = code;
     f->codeBase = buffer->m_pBuffer;
     f->codeLength = buffer->m_Length;
-    f->codeName = code->m_pName;
-    f->lineTable = code->m_pLineTable;
-    f->source = code->m_pInterpreterSource;
 }
 
 // A script call makes the callee a locals object unless nothing could tell
@@ -106,10 +105,7 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     r->other = f->other;
     r->argumentsObject = argumentsObject;
     r->tryRecord = nullptr;
-    r->codeRecord = f->codeRecord;
-    r->lineTable = f->lineTable;
-    r->source = f->source;
-    r->codeName = f->codeName;
+    r->code = f->code;
     r->locals = f->locals;
     r->localsFromCaller = f->localsFromCaller;
     r->profiled = profiled ? 1 : 0;
@@ -152,13 +148,12 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     f->self = r->self;
     f->other = r->other;
     f->pc = r->returnPc;
-    f->codeRecord = r->codeRecord;
-    f->lineTable = r->lineTable;
-    f->source = r->source;
-    f->codeName = r->codeName;
+    VMBuffer* const block = r->code->m_pBuffer;
+    f->code = r->code;
+    f->codeRecord = block;
     f->stackTop = blockEnd - r->callerStackTop;
-    f->codeBase = r->codeRecord->m_pBuffer;
-    f->codeLength = r->codeRecord->m_Length;
+    f->codeBase = block->m_pBuffer;
+    f->codeLength = block->m_Length;
     f->locals = r->locals;
     f->localsFromCaller = r->localsFromCaller;
 

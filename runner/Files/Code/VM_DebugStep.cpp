@@ -1,10 +1,12 @@
 // The interpreter's checks for a connected debugger: step stops, pause
 // requests and the breakpoint stop.
 
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Dump.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
 #include "Platform/Timing.h"
 
 DebugStepState g_DebugStep;
@@ -16,18 +18,22 @@ constexpr int32_t kStepOut = 2;
 constexpr int32_t kCountReset = 20000;
 constexpr int64_t kServiceInterval = 500'000;  // microseconds between the link's services from code
 
+const char* SourceOf(const VMFrame* f) { return f->code != nullptr ? f->code->m_pInterpreterSource : nullptr; }
+
 int32_t LineAt(const VMFrame* f, int32_t pc) {
-    if (f->source == nullptr) return -1;
-    return VM_GetSourceLine(VM_FindLineEntry(f->lineTable, pc), f->source, nullptr);
+    const char* const source = SourceOf(f);
+    if (source == nullptr) return -1;
+    return VM_GetSourceLine(VM_FindLineEntry(f->code->m_pLineTable, pc), source, nullptr);
 }
 
 bool StepStops(const VMFrame* f, int32_t pc) {
     const DebugStepState& s = g_DebugStep;
-    if (f->source == nullptr) return false;
+    const char* const source = SourceOf(f);
+    if (source == nullptr) return false;
     const int32_t line = LineAt(f, pc);
-    if (f->source == s.source && line == s.line) return false;
+    if (source == s.source && line == s.line) return false;
     if (s.mode == kStepInto) return true;
-    if (s.mode == kStepOut) return f->callDepth <= s.depth && f->source != s.source;
+    if (s.mode == kStepOut) return f->callDepth <= s.depth && source != s.source;
     return f->callDepth <= s.depth;
 }
 
@@ -35,12 +41,14 @@ bool StepStops(const VMFrame* f, int32_t pc) {
 
 void VM_DebugBeginStep(const VMFrame* f, int32_t mode) {
     g_DebugStep.mode = mode;
-    g_DebugStep.source = f != nullptr ? f->source : nullptr;
+    g_DebugStep.source = f != nullptr ? SourceOf(f) : nullptr;
     g_DebugStep.line = f != nullptr ? LineAt(f, f->currentOffset) : -1;
     g_DebugStep.depth = f != nullptr ? f->callDepth : 0;
 }
 
 uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word) {
+    // A pause, and an error's, shows the code the frame runs now (calls and returns change only `code`).
+    if (f != nullptr) VM_FrameSyncCode(f);
     if (g_DebugStep.rearm) {
         g_DebugStep.rearm = false;
         VM_ArmBreakpoints();
@@ -61,6 +69,7 @@ uint32_t VM_DebugCheck(VMFrame* f, int32_t pc, uint32_t word) {
 bool VM_DebugBreak(VMFrame* f) {
     if (!Debug_IsConnected() || g_RunnerServices.debugPauseLoop == nullptr) return false;
     VM_DisarmBreakpoints();
+    VM_FrameSyncCode(f);
     Debug_PauseLoop(nullptr);
     f->pc = f->currentOffset;  // the real instruction, now back in place
     g_DebugStep.rearm = true;

@@ -94,7 +94,7 @@ uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp) {
     if (s.catchPc >= 0 && (s.catchPc % 4 != 0 || s.catchPc >= f->codeLength)) {
         // The offsets come from the code's own arguments: one outside its instructions ends the run.
         VM_Fail(f, "try offset %d lies outside the %d bytes of %s", s.catchPc, f->codeLength,
-                f->codeName != nullptr ? f->codeName : "<unnamed code>");
+                VM_FrameName(f));
         return sp;
     }
     if (s.catchPc >= 0) f->pc = s.catchPc;

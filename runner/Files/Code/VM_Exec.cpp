@@ -77,12 +77,12 @@ uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
 
 void VM_NotAvailable(VMFrame* f, const char* handler, const char* what) {
     VM_Fail(f, "%s :: %s needs a part of the runner that is not built yet, in %s at 0x%08x", handler, what,
-            f->codeName != nullptr ? f->codeName : "<unnamed code>", f->currentOffset);
+            VM_FrameName(f), f->currentOffset);
 }
 
 bool VM_StepLimitReached(VMFrame* f) {
     VM_Fail(f, "Execution stopped: %s took more than %lld branches and calls in one run",
-            f->codeName != nullptr ? f->codeName : "<unnamed code>", static_cast<long long>(g_VMStepLimit));
+            VM_FrameName(f), static_cast<long long>(g_VMStepLimit));
     return false;
 }
 
@@ -268,6 +268,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     VM_Tag(&frame, frame.stackTop) = kVMTagBase;
 
     VM_EnterCode(&frame, code);
+    VM_FrameSyncCode(&frame);
 
     frame.previous = g_pVMCurrentFrame;
     if (frame.previous != nullptr) frame.previous->next = &frame;
@@ -320,20 +321,21 @@ bool RunningFramePosition(ErrorFramePosition* out) {
     const VMFrame* f = g_pVMCurrentFrame;
     if (f == nullptr) return false;
     *out = ErrorFramePosition{};
-    out->codeName = f->codeName;
-    out->hasLineTable = f->lineTable != nullptr;
+    const CCode* const code = f->code;
+    out->codeName = code->m_pName;
+    out->hasLineTable = code->m_pLineTable != nullptr;
     if (!out->hasLineTable) return true;
     static char s_lineName[256];
-    const VMLineEntry* entry = VM_FindLineEntry(f->lineTable, f->currentOffset);
+    const VMLineEntry* entry = VM_FindLineEntry(code->m_pLineTable, f->currentOffset);
     char* name = nullptr;
-    out->line = VM_GetSourceLine(entry, f->source, &name);
+    out->line = VM_GetSourceLine(entry, code->m_pInterpreterSource, &name);
     if (name != nullptr) {
         std::strncpy(s_lineName, name, sizeof s_lineName - 1);
         s_lineName[sizeof s_lineName - 1] = '\0';
         std::free(name);
         out->lineName = s_lineName;
     }
-    out->lineText = VM_GetSourceLineText(entry, f->source);
+    out->lineText = VM_GetSourceLineText(entry, code->m_pInterpreterSource);
     return true;
 }
 

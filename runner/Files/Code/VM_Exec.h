@@ -89,9 +89,14 @@ struct VMFrame {
     const uint8_t* codeBase;  // first byte of the running block
     uint8_t* stackTop;      // the innermost call record (the base record at depth 0)
     VMBuffer* codeRecord;   // the running entry's instructions
+    const CCode* code;      // the running entry
+    // The running entry's name, line table and source (or null), for the
+    // debugger's pauses: calls and returns change only `code`, and the
+    // debugger's checks copy these from it (VM_FrameSyncCode; the
+    // interpreter's own reports read `code`).
     const char* codeName;
-    VMBuffer* lineTable;    // or null
-    const char* source;     // or null
+    VMBuffer* lineTable;
+    const char* source;
     int32_t stackSize;      // bytes in the stack block
     int32_t pc;             // byte offset of the next instruction
     int32_t callDepth;      // call records above the base record

@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kTargetMember = -9;
 
 const char* MemberName(const VMFrame* f, int32_t id) {
-    return Code_Variable_GetName(f->codeName, kTargetMember, id);
+    return Code_Variable_GetName(VM_FrameCodeName(f), kTargetMember, id);
 }
 
 // Takes the value item at *sp off the stack (its references move to the caller).

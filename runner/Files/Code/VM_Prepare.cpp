@@ -293,9 +293,9 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         resultTo(2, kVMOpConstArith, kVMOpConstArithToLocal, kVMOpConstArithToReturn);
         return;
     }
-    if (TakesOnValue(head, kVMOpArith, eVMType_Variable) && (StoresValue(*second) || second->plain == kVMOpReturn)) {
+    if (TakesOnValue(head, kVMOpArith, eVMType_Variable)) {
         head.arith = head.handler;
-        resultTo(1, kVMOpArith, kVMOpValueArithToLocal, kVMOpValueArithToReturn);
+        resultTo(1, kVMOpValueArith, kVMOpValueArithToLocal, kVMOpValueArithToReturn);
     }
 }
 

@@ -68,6 +68,7 @@ enum VMOpKind : uint8_t {
     kVMOpLocalConstArithToReturn,
     kVMOpConstArithToReturn,
     kVMOpValueArithToReturn,  // arith.v.v of two real values; ret.v
+    kVMOpValueArith,          // arith.v.v of two real values, its real onto the stack
     kVMOpLocalConstBranch, // push A; push constant; set.(i|d).v; bt or bf
     kVMOpLocalLocalBranch, // push A; push B; set.v.v; bt or bf
     kVMOpLocalToInt32,     // push A; conv.v.i: an int32 item (an index, most often)

@@ -83,7 +83,7 @@ const char* VariableName(const VMFrame* f, int32_t target, int32_t id) {
         scope = kVariableScopeGlobal;
     else if (target == TARGET_LOCAL || target == kTargetLocalsOrSelf || target == kTargetFrameScopes)
         scope = kVariableScopeLocal;
-    return Code_Variable_GetName(f->codeName, scope, id);
+    return Code_Variable_GetName(VM_FrameCodeName(f), scope, id);
 }
 
 // The value slot of variable `id` in an object; null, after the run failed,
@@ -221,7 +221,7 @@ uint8_t* PushSlot(VMFrame* f, uint8_t* sp, const uint8_t* operand, VxObjectBase*
     if (at == nullptr) return sp;
     if (slot->Kind() == VALUE_UNSET)
         VM_Fail(f, "%s variable %s(%d, %d) not set before reading it.", local ? "local" : "global",
-                Code_Variable_GetName(f->codeName, scope, id), id, kArrayNoIndex);
+                Code_Variable_GetName(VM_FrameCodeName(f), scope, id), id, kArrayNoIndex);
     return at;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Services.h"
 #include "Linux/MessageBoxM.h"
 #include "Platform/Console.h"
@@ -288,15 +289,24 @@ void VM_Throw(VMFrame* f, const char* kind, const char* text) {
     JS_ThrowError(std::strcmp(kind, "ReferenceError") == 0 ? JS_ERROR_REFERENCE : JS_ERROR_TYPE, text);
 }
 
+const char* VM_FrameCodeName(const VMFrame* f) { return f->code != nullptr ? f->code->m_pName : nullptr; }
+
+void VM_FrameSyncCode(VMFrame* f) {
+    const CCode* const code = f->code;
+    f->codeName = code != nullptr ? code->m_pName : nullptr;
+    f->lineTable = code != nullptr ? code->m_pLineTable : nullptr;
+    f->source = code != nullptr ? code->m_pInterpreterSource : nullptr;
+}
+
 bool VM_ExpectFailed(VMFrame* f, const uint8_t* p, uint8_t tag, const char* who) {
     const uint8_t found = VM_Tag(f, p);
     VM_Fail(f, "%s :: stack holds %s where %s was declared, in %s at 0x%08x", who, VM_TagName(found),
-            VM_TagName(tag), f->codeName != nullptr ? f->codeName : "<unnamed code>", f->currentOffset);
+            VM_TagName(tag), VM_FrameName(f), f->currentOffset);
     return false;
 }
 
 void VM_StackOverflow(VMFrame* f) {
-    const char* name = f->codeName != nullptr ? f->codeName : "<unnamed code>";
+    const char* name = VM_FrameName(f);
     OutputConsole->Output("Stack overflow...: %s\n", name);
     Platform_MessageBox("Stack overflow...", name);
     VM_Abort(f);

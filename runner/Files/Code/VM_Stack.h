@@ -131,10 +131,7 @@ struct VMCallRecord {
     CInstance* self;
     CInstance* other;
     VxObjectBase* argumentsObject;
-    VMBuffer* codeRecord;
-    VMBuffer* lineTable;
-    const char* source;
-    const char* codeName;
+    const CCode* code;         // the caller's entry; null in the base record
     ScriptValue* callerArgumentPointer;  // when callerArguments is -1
     void* tryRecord;           // the object runtime's try machinery hangs its record here
     VxObjectBase* locals;
@@ -231,8 +228,15 @@ void VM_StackBlockGive(VMFrame* f);
 
 // --- failing ---
 
-// The running code's name for a report ("<unnamed code>" for code without one).
-inline const char* VM_FrameName(const VMFrame* f) { return f->codeName != nullptr ? f->codeName : "<unnamed code>"; }
+// The running entry's name (or null), and the same for a report ("<unnamed code>" for code without one).
+const char* VM_FrameCodeName(const VMFrame* f);
+inline const char* VM_FrameName(const VMFrame* f) {
+    const char* const name = VM_FrameCodeName(f);
+    return name != nullptr ? name : "<unnamed code>";
+}
+// Copies the running entry's name, line table and source into the frame's
+// fields of those (which calls and returns leave as they were).
+void VM_FrameSyncCode(VMFrame* f);
 // Reports an execution error (VM_ExecutionError) and ends the run: every call
 // unwinds, releasing what the stack holds.
 void VM_Fail(VMFrame* f, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -265,7 +265,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 42, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 43, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
@@ -274,6 +274,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         &&L_LocalLocalArith, &&L_LocalConstArith, &&L_ConstArith,
         &&L_LocalLocalArithToLocal, &&L_LocalConstArithToLocal, &&L_ConstArithToLocal, &&L_ValueArithToLocal,
         &&L_LocalLocalArithToReturn, &&L_LocalConstArithToReturn, &&L_ConstArithToReturn, &&L_ValueArithToReturn,
+        &&L_ValueArith,
         &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
         &&L_LocalElement, &&L_LocalStoreElement, &&L_LocalConstElement, &&L_LocalConstStoreElement,
         &&L_ValueSourceBranch, &&L_PushText, &&L_PushTextValue,
@@ -662,6 +663,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(ValueArithToReturn) {
         VM_VALUE_ARITH();
         VM_RESULT_TO_RETURN(32);
+    }
+    VM_OP(ValueArith) {
+        VM_VALUE_ARITH();
+        VM_RESULT_PUSH(32, op->next);
     }
 #undef VM_LOCAL_LOCAL_ARITH
 #undef VM_LOCAL_CONST_ARITH

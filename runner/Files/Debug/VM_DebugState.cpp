@@ -167,8 +167,8 @@ void VM_DebugWriteCallStack(IBuffer* buffer, const VMFrame* frame, bool wanted) 
     while (frame != nullptr && written < static_cast<uint32_t>(std::max(frame->callDepth, 0)) &&
            IsCallRecord(frame, record)) {
         const VMCallRecord r = VM_GetCallRecord(record);
-        if (r.codeRecord == nullptr) break;
-        Debug_WriteU64(buffer, BlockAddress(r.codeRecord));
+        if (r.code == nullptr || r.code->m_pBuffer == nullptr) break;
+        Debug_WriteU64(buffer, BlockAddress(r.code->m_pBuffer));
         Debug_WriteU32(buffer, static_cast<uint32_t>(r.returnPc));
         Debug_WriteU32(buffer, InstanceId(r.self));
         Debug_WriteU32(buffer, InstanceId(r.other));

@@ -225,8 +225,12 @@ TEST_F(CallTest, ARunThatLoopsForEverEndsAtItsStepLimit) {
         {"a loop", "loop:\nb loop", "Execution stopped: case_0 took more than 1000 branches and calls in one run"},
         {"a recursion within the stack", "call.i Again argc=0",
          "Execution stopped: pfl_Script_Again took more than 1000 branches and calls in one run"},
+        {"a loop after a call has returned", "call.i Back argc=0\npopz.v\nloop:\nb loop",
+         "Execution stopped: case_2 took more than 1000 branches and calls in one run"},
     },
-             ".entry pfl_Script_Again\n    push.s \"held\"\n    call.i Again argc=0\n", Manifest({"Again"}));
+             ".entry pfl_Script_Again\n    push.s \"held\"\n    call.i Again argc=0\n"
+             ".entry pfl_Script_Back\n    push.e 1\n    conv.i.v\n    ret.v\n",
+             Manifest({"Again", "Back"}));
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ TEST_F(ThreadedTest, FusedSequencesFallBackToTheirInstructions) {
          ScriptValue_Real(5)},
         {"two values into a local", "push.l.v $a$\npush.l.v $b$\nmul.v.v\npush.e 2\nadd.i.v\npop.v.v $a$\npush.l.v $a$",
          "real 14", ScriptValue_Real(3), ScriptValue_Real(4)},
+        {"two values, one an int32, onto the stack", "push.l.v $a$\npush.l.v $b$\nmul.v.v\npush.e 2\nadd.i.v",
+         "real 14", KindValue(VALUE_INT32, 3), ScriptValue_Real(4)},
+        {"two texts joined onto the stack", "push.l.v $a$\npush.l.v $b$\nadd.v.v\npush.l.v $a$\nadd.v.v",
+         "string xyx", Text("x"), Text("y")},
         {"a compare and branch on an int32 local", "push.l.v $a$\npush.e 1\nset.i.v kind=1\nbt yes\npush.e 0\nret.i\n"
          "yes:\npush.e 1", "int32 1", KindValue(VALUE_INT32, 0)},
         {"a compare and branch on two reals", "push.l.v $a$\npush.l.v $b$\nset.v.v kind=6\nbf no\npush.e 1\nret.i\n"
