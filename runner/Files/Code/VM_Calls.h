@@ -21,15 +21,16 @@
 #include "Platform/Switches.h"
 
 // Switches the frame to a code entry's instructions, at its first one (the
-// entry's name, line table and source wait for VM_FrameSyncCode).
+// block's first byte and the entry's name, line table and source wait for VM_FrameSyncCode).
 inline void VM_EnterCode(VMFrame* f, const CCode* code) {
     VMBuffer* const buffer = code->m_pBuffer;
     f->pc = code->m_CodeOffset;
     f->codeRecord = buffer;
     f->code = code;
-    f->codeBase = buffer->m_pBuffer;
-    f->codeLength = buffer->m_Length;
 }
+
+// The bytes of the running block: a pc there ends the code.
+inline int32_t VM_FrameCodeLength(const VMFrame* f) { return f->codeRecord->m_Length; }
 
 // A script call makes the callee a locals object unless nothing could tell
 // it is missing: the script declares no locals, no instruction of its block
@@ -152,8 +153,6 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     f->code = r->code;
     f->codeRecord = block;
     f->stackTop = blockEnd - r->callerStackTop;
-    f->codeBase = block->m_pBuffer;
-    f->codeLength = block->m_Length;
     f->locals = r->locals;
     f->localsFromCaller = r->localsFromCaller;
 

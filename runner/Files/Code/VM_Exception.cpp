@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Files/Code/Code_Error.h"
+#include "Files/Code/VM_Calls.h"
 #include "Files/Code/VM_Handlers.h"
 #include "Files/javascript/JS_Convert.h"
 #include "Files/javascript/JS_Exception.h"
@@ -81,7 +82,7 @@ uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp) {
     if (f != s.catchingFrame) {
         while (f->callDepth > 0) sp = VM_ReturnFromFrame(f, sp);
         VM_ReleaseItems(f, sp, f->stackTop);
-        f->pc = f->codeLength;
+        f->pc = VM_FrameCodeLength(f);
         return f->stackTop;
     }
     while (f->callDepth > s.catchDepth) sp = VM_ReturnFromFrame(f, sp);
@@ -91,9 +92,9 @@ uint8_t* VM_DispatchException(VMFrame* f, uint8_t* sp) {
     JS_Assign(&copy, s.thrown);
     VM_PutValue(f, sp, copy);
     s.pending = false;
-    if (s.catchPc >= 0 && (s.catchPc % 4 != 0 || s.catchPc >= f->codeLength)) {
+    if (s.catchPc >= 0 && (s.catchPc % 4 != 0 || s.catchPc >= VM_FrameCodeLength(f))) {
         // The offsets come from the code's own arguments: one outside its instructions ends the run.
-        VM_Fail(f, "try offset %d lies outside the %d bytes of %s", s.catchPc, f->codeLength,
+        VM_Fail(f, "try offset %d lies outside the %d bytes of %s", s.catchPc, VM_FrameCodeLength(f),
                 VM_FrameName(f));
         return sp;
     }

@@ -48,7 +48,7 @@ uint8_t* VM_ReturnFromFrame(VMFrame* f, uint8_t* sp) {
 
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (f->callDepth == 0) {
-        f->pc = f->codeLength;  // the top item is the run's result
+        f->pc = VM_FrameCodeLength(f);  // the top item is the run's result
         return sp;
     }
     // The returned item becomes a whole value in the caller's result slot.
@@ -69,7 +69,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {
 
 uint8_t* DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (f->callDepth == 0) {
-        f->pc = f->codeLength;
+        f->pc = VM_FrameCodeLength(f);
         return sp;
     }
     return VM_ReturnFromFrame(f, sp);
@@ -130,8 +130,8 @@ void Run(VMFrame* f, ScriptValue* result) {
         // The position lives here between handlers; a handler finds it in the
         // frame and may move it (branches, calls, returns, errors).
         int32_t pc = f->pc;
-        const uint8_t* base = f->codeBase;
-        int32_t length = f->codeLength;
+        const uint8_t* base = f->codeRecord->m_pBuffer;
+        int32_t length = VM_FrameCodeLength(f);
         while (pc < length) {
             if (!debugging && !g_VMBreakpointsArmed) {
                 // The prepared form runs as far as it can; the checked loop
@@ -139,8 +139,8 @@ void Run(VMFrame* f, ScriptValue* result) {
                 f->pc = pc;
                 sp = VM_RunPrepared(f, sp);
                 pc = f->pc;
-                base = f->codeBase;
-                length = f->codeLength;
+                base = f->codeRecord->m_pBuffer;
+                length = VM_FrameCodeLength(f);
                 if (pc >= length || f->aborting) break;
             }
             uint32_t word = VM_ReadWord(base + pc);
@@ -175,13 +175,13 @@ void Run(VMFrame* f, ScriptValue* result) {
             sp = kVMDispatch[index](word, sp, operand, f);
             if (g_JSException.pending && !f->aborting) sp = VM_DispatchException(f, sp);
             pc = f->pc;
-            base = f->codeBase;
-            length = f->codeLength;
+            base = f->codeRecord->m_pBuffer;
+            length = VM_FrameCodeLength(f);
         }
         if (!f->aborting) f->pc = pc;
         if (f->callDepth == 0) break;
         sp = VM_ReturnFromFrame(f, sp);  // a script's code ended without "ret"
-        if (f->aborting) f->pc = f->codeLength;
+        if (f->aborting) f->pc = VM_FrameCodeLength(f);
     }
     g_CurrentArgumentCount = savedCount;
 

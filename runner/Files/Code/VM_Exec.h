@@ -86,21 +86,21 @@ struct VMFrame {
     VxObjectBase* locals;   // locals object of the code running now
     CInstance* self;
     CInstance* other;
-    const uint8_t* codeBase;  // first byte of the running block
     uint8_t* stackTop;      // the innermost call record (the base record at depth 0)
-    VMBuffer* codeRecord;   // the running entry's instructions
+    VMBuffer* codeRecord;   // the running entry's instructions (its block: bytes and length)
     const CCode* code;      // the running entry
-    // The running entry's name, line table and source (or null), for the
-    // debugger's pauses: calls and returns change only `code`, and the
-    // debugger's checks copy these from it (VM_FrameSyncCode; the
-    // interpreter's own reports read `code`).
+    // The running block's first byte, and the running entry's name, line
+    // table and source (or null), for the debugger's pauses: calls and
+    // returns change only `code` and `codeRecord`, and the debugger's checks
+    // copy these from them (VM_FrameSyncCode; the interpreter itself reads
+    // `code` and `codeRecord`).
+    const uint8_t* codeBase;
     const char* codeName;
     VMBuffer* lineTable;
     const char* source;
     int32_t stackSize;      // bytes in the stack block
     int32_t pc;             // byte offset of the next instruction
     int32_t callDepth;      // call records above the base record
-    int32_t codeLength;     // bytes of the running block
     int32_t currentOffset;  // offset of the instruction being executed
     uint8_t* calloutSp;     // the stack pointer while a built-in runs (the collector walks from it), or null
     uint8_t* stackLimit;    // the lowest a push reaches without VM_GrowStack (see VM_Stack.h)

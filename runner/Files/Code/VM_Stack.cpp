@@ -250,7 +250,7 @@ void VM_StackBlockGive(VMFrame* f) {
 
 void VM_Abort(VMFrame* f) {
     f->aborting = true;
-    f->pc = f->codeLength;
+    f->pc = f->codeRecord->m_Length;
 }
 
 namespace {
@@ -293,6 +293,7 @@ const char* VM_FrameCodeName(const VMFrame* f) { return f->code != nullptr ? f->
 
 void VM_FrameSyncCode(VMFrame* f) {
     const CCode* const code = f->code;
+    f->codeBase = f->codeRecord != nullptr ? f->codeRecord->m_pBuffer : nullptr;
     f->codeName = code != nullptr ? code->m_pName : nullptr;
     f->lineTable = code != nullptr ? code->m_pLineTable : nullptr;
     f->source = code != nullptr ? code->m_pInterpreterSource : nullptr;

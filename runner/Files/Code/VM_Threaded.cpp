@@ -573,7 +573,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         // As its handler: the run ends here, or the script returns 0 to its caller.
         if (f->callDepth == 0) {
             f->currentOffset = op->offset;
-            f->pc = f->codeLength;
+            f->pc = VM_FrameCodeLength(f);
             return sp;
         }
         returned = ScriptValue_Real(0.0);
