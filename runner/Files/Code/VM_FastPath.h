@@ -52,20 +52,26 @@ inline bool VM_DecideDifference(uint32_t kind, double d, double e) {
     return ((VM_HoldingOutcomes(kind) >> VM_DifferenceOutcome(d, e)) & 1) != 0;
 }
 
+// The remainder of two whole numbers of Int's width, as Int divides them
+// (false when either is not one).
+template <typename Int>
+inline bool VM_WholeMod(double a, double b, double* out) {
+    const auto x = static_cast<Int>(a), y = static_cast<Int>(b);
+    if (y == 0 || static_cast<double>(x) != a || static_cast<double>(y) != b) return false;
+    const Int r = x % y;
+    *out = r == 0 ? std::copysign(0.0, a) : static_cast<double>(r);
+    return true;
+}
+
 // fmod, with the common case of whole numbers below 2^53 as an integer
-// remainder (the same value, sign of the dividend and -0 included).
+// remainder (the same value, sign of the dividend and -0 included), below
+// 2^31 in 32 bits, the quicker conversions and division.
 inline double VM_Mod(double a, double b) {
+    constexpr double kNarrow = 2147483648.0;       // 2^31
     constexpr double kExact = 9007199254740992.0;  // 2^53
-    if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
-        const auto x = static_cast<int64_t>(a), y = static_cast<int64_t>(b);
-        if (y != 0 && static_cast<double>(x) == a && static_cast<double>(y) == b) {
-            constexpr int64_t kNarrow = int64_t{1} << 31;  // a 32-bit division is the quicker one
-            const bool narrow = x > -kNarrow && x < kNarrow && y > -kNarrow && y < kNarrow;
-            const double r = narrow ? static_cast<double>(static_cast<int32_t>(x) % static_cast<int32_t>(y))
-                                    : static_cast<double>(x % y);
-            return r == 0 ? std::copysign(0.0, a) : r;
-        }
-    }
+    double r;
+    if (std::fabs(a) < kNarrow && std::fabs(b) < kNarrow) return VM_WholeMod<int32_t>(a, b, &r) ? r : std::fmod(a, b);
+    if (std::fabs(a) < kExact && std::fabs(b) < kExact && VM_WholeMod<int64_t>(a, b, &r)) return r;
     return std::fmod(a, b);
 }
 
