@@ -17,10 +17,25 @@
 // Main thread only, as instances are.
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr size_t kInstancePoolSlotBytes = 512;
 // The slot's last 16 bytes hold the free-slot link and the slab.
 constexpr size_t kInstancePoolRecordMost = kInstancePoolSlotBytes - 16;
+
+// How many slots ahead a walk over the room's instances asks for records:
+// about one miss's time at what such a walk does for each instance.
+constexpr ptrdiff_t kInstancePoolWalkAhead = 8;
+
+// Asks for the lines the room's walks read (the second and third) of the
+// slot `slots` slots after this record, whatever lies there: a walk in
+// creation order finds its next records there. It reads nothing, so the
+// slot need not hold a record nor exist (past the end of a slab).
+inline void InstancePool_Prefetch(const void* record, ptrdiff_t slots) {
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(record) + static_cast<uintptr_t>(slots) * kInstancePoolSlotBytes;
+    __builtin_prefetch(reinterpret_cast<const void*>(slot + 64));
+    __builtin_prefetch(reinterpret_cast<const void*>(slot + 128));
+}
 
 // A slot's record bytes, 64-byte aligned (uninitialised). Never null.
 void* InstancePool_Take();
