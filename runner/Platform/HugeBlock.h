@@ -1,8 +1,9 @@
 #pragma once
-// Blocks for large tables probed at random (a big map's index and records).
+// Blocks for large tables read all over many times (a big map's index and
+// records, the instance pool's later slabs).
 //
-// A lookup in a table of many megabytes misses the processor's address
-// cache as well as its data caches, and every 4 KB of a fresh table costs a
+// A read in a table of many megabytes misses the processor's address cache
+// as well as its data caches, and every 4 KB of a fresh table costs a
 // page fault. A huge block's data starts on a 2 MiB boundary and the kernel
 // is asked to back it with 2 MiB pages, so the table needs one address-cache
 // entry and one fault for each 2 MiB. The block itself comes from the memory
