@@ -10,6 +10,7 @@
 
 #include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Instance/Instance_Pool.h"
 
 namespace {
 
@@ -25,6 +26,14 @@ void CInstance::MarkDestroyed() {
 }
 
 // --- construction and destruction ---
+
+void* CInstance::operator new(size_t /*size*/) {
+    static_assert(sizeof(CInstance) <= kInstancePoolRecordMost, "a record fits in a pool slot");
+    static_assert(alignof(CInstance) <= 64, "a pool slot is aligned enough for a record");
+    return InstancePool_Take();
+}
+
+void CInstance::operator delete(void* record) { InstancePool_Give(record); }
 
 CInstance::CInstance(float newX, float newY, int32_t newId, int32_t objectIndex, bool addToList)
     : VxObjectBase(g_InstanceVariableCount, VALUE_UNSET) {

@@ -10,6 +10,7 @@
 // (Instance_Geometry.cpp), paths (Instance_Path.cpp), physics binding
 // (Instance_Physics.cpp). Main thread only.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Files/Instance/Instance_List.h"
@@ -33,6 +34,9 @@ class CInstance : public VxObjectBase {
 public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToList);
     ~CInstance() override;
+    // Records lie in the instance pool's slots (Instance_Pool.h).
+    static void* operator new(size_t size);
+    static void operator delete(void* record);
 
     // --- object, sprite, skeleton ---
     void SetObject(int32_t objectIndex, bool addToList);

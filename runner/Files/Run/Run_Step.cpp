@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Services.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Instance/Instance_Class.h"
+#include "Files/Instance/Instance_Pool.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Perform.h"
 #include "Files/Object/Object_Lists.h"
@@ -89,11 +90,14 @@ void VisitPerform(int32_t type, int32_t subtype) {
 }
 
 // Every instance of the current room in list order, the next taken first.
+// The list is mostly creation order, so the records a few slots on are asked
+// for ahead (Instance_Pool.h): the walks' bodies are too short to hide a miss.
 template <typename Fn>
 void ForEachRoomInstance(Fn fn) {
     if (g_pRunRoom == nullptr) return;
     for (CInstance* inst = g_pRunRoom->m_Active.first; inst != nullptr;) {
         CInstance* next = inst->m_pNext;
+        InstancePool_Prefetch(inst, kInstancePoolWalkAhead);
         fn(inst);
         inst = next;
     }

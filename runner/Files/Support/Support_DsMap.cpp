@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Operators.h"
 #include "Files/Support/Support_DsTables.h"
 #include "Files/Support/Support_DsValues.h"
+#include "Platform/HugeBlock.h"
 
 namespace {
 
@@ -45,9 +46,15 @@ void ReleaseRecord(MapNode* node) {
 }
 
 // Chunk sizes in records: the first holds 8, each next one twice the last, up
-// to 1,024 (64 KiB, below the heap's mapping threshold).
+// to 1,024 (64 KiB, below the heap's mapping threshold). A map that holds
+// 32,768 entries (2 MiB of records) takes its next records in huge blocks of
+// one 2 MiB page, then each twice the last, up to eight pages: its records
+// are as far apart as its keys' slots, and small pages would cost an
+// address-cache miss and a fault for every 64 of them.
 constexpr int32_t kChunkFirstRecords = 8;
 constexpr int32_t kChunkMostRecords = 1024;
+constexpr int32_t kHugeChunkFromCount = 32768;
+constexpr size_t kHugeChunkMostPages = 8;
 
 constexpr int32_t kIndexFirstBits = 4;
 
@@ -140,7 +147,15 @@ void CDS_Map::IndexGrow() {
     const size_t oldSlots = old == nullptr ? 0 : size_t{1} << m_indexBits;
     m_indexBits = old == nullptr ? kIndexFirstBits : m_indexBits + 1;
     const size_t slots = size_t{1} << m_indexBits;
-    m_index = static_cast<uintptr_t*>(MEM_ALLOC(sizeof(uintptr_t) * slots));
+    HugeBlock oldBlock = m_indexBlock;
+    const size_t bytes = sizeof(uintptr_t) * slots;
+    if (bytes >= kHugeBlockPage) {
+        m_indexBlock = HugeBlock{};
+        HugeBlock_Alloc(&m_indexBlock, bytes, true, __FILE__, __LINE__);
+    } else {
+        m_indexBlock.block = m_indexBlock.data = MEM_ALLOC(bytes);
+    }
+    m_index = static_cast<uintptr_t*>(m_indexBlock.data);
     // Reinserting in the old slot order keeps nodes of equal hash in the order they were indexed.
     for (size_t j = 0; j < oldSlots; ++j) {
         if (old[j] == 0) continue;
@@ -148,7 +163,7 @@ void CDS_Map::IndexGrow() {
         while (m_index[i] != 0) i = (i + 1) & (slots - 1);
         m_index[i] = old[j];
     }
-    MemoryManager_Free(old);
+    HugeBlock_Free(&oldBlock);
 }
 
 void CDS_Map::IndexErase(const Node* node) {
@@ -171,6 +186,7 @@ void CDS_Map::IndexErase(const Node* node) {
 // first cache-line boundary after the header.
 struct CDS_Map::Chunk {
     Chunk* next;
+    HugeBlock block;  // the chunk's block (block and data both the chunk when not huge)
     int32_t capacity;
     int32_t used;
 
@@ -184,21 +200,35 @@ struct CDS_Map::Chunk {
     }
 };
 
+void CDS_Map::NewChunk() {
+    static_assert(sizeof(Chunk) <= kRecordAlignment, "a huge chunk's header fits in one record's line");
+    HugeBlock block;
+    int32_t capacity;
+    if (m_table.count >= kHugeChunkFromCount) {
+        // The header takes the line of one record.
+        const size_t lastPages = (static_cast<size_t>(m_chunks->capacity) + 1) * sizeof(MapRecord) / kHugeBlockPage;
+        const size_t pages = std::clamp(2 * lastPages, size_t{1}, kHugeChunkMostPages);
+        HugeBlock_Alloc(&block, pages * kHugeBlockPage, false, __FILE__, __LINE__);
+        capacity = static_cast<int32_t>(pages * kHugeBlockPage / sizeof(MapRecord)) - 1;
+    } else {
+        capacity = m_chunks == nullptr ? kChunkFirstRecords : std::min(2 * m_chunks->capacity, kChunkMostRecords);
+        block.block = block.data = MemoryManager_Alloc(Chunk::BytesFor(capacity), __FILE__, __LINE__, false);
+    }
+    auto* chunk = static_cast<Chunk*>(block.data);
+    chunk->next = m_chunks;
+    chunk->block = block;
+    chunk->capacity = capacity;
+    chunk->used = 0;
+    m_chunks = chunk;
+}
+
 CDS_Map::Node* CDS_Map::NewNode() {
     MapRecord* record;
     if (m_freeNodes != nullptr) {
         record = reinterpret_cast<MapRecord*>(m_freeNodes);
         m_freeNodes = m_freeNodes->next;
     } else {
-        if (m_chunks == nullptr || m_chunks->used == m_chunks->capacity) {
-            const int32_t capacity =
-                m_chunks == nullptr ? kChunkFirstRecords : std::min(2 * m_chunks->capacity, kChunkMostRecords);
-            auto* chunk = static_cast<Chunk*>(MemoryManager_Alloc(Chunk::BytesFor(capacity), __FILE__, __LINE__, false));
-            chunk->next = m_chunks;
-            chunk->capacity = capacity;
-            chunk->used = 0;
-            m_chunks = chunk;
-        }
+        if (m_chunks == nullptr || m_chunks->used == m_chunks->capacity) NewChunk();
         record = &m_chunks->Records()[m_chunks->used++];
     }
     std::memset(static_cast<void*>(record), 0, sizeof(MapRecord));
@@ -343,12 +373,13 @@ void CDS_Map::RemoveAll() {
             ReleaseRecord(node);
         }
         m_chunks = chunk->next;
-        MemoryManager_Free(chunk);
+        HugeBlock block = chunk->block;
+        HugeBlock_Free(&block);
     }
     m_freeNodes = nullptr;
     m_waitingFirst = m_waitingLast = nullptr;
     m_table.count = 0;
-    MemoryManager_Free(m_index);
+    HugeBlock_Free(&m_indexBlock);
     m_index = nullptr;
     m_indexBits = 0;
     m_prefixMask = kDsMapPrefixMask;

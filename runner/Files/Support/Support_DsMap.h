@@ -17,7 +17,8 @@
 // entries wait in one chain in the order they were added, which is each
 // bucket's order too.
 // Entries (bucket node and entry together) come from the map's own chunks,
-// which grow geometrically and go back to the heap when the map is emptied.
+// which grow geometrically and go back to the heap when the map is emptied;
+// a large map's index and later chunks lie in huge pages (Platform/HugeBlock.h).
 // Values may be reals marked with kDsNestMap / kDsNestList; clearing or
 // destroying the map destroys the structures they name.
 
@@ -27,6 +28,7 @@
 
 #include "Files/Code/Code_Value.h"
 #include "Platform/Hash.h"
+#include "Platform/HugeBlock.h"
 
 struct DsMapEntry {
     ScriptValue key;
@@ -99,6 +101,7 @@ private:
     void IndexInsert(Node* node);
     void IndexErase(const Node* node);
     void IndexGrow();
+    void NewChunk();
     Node* NewNode();
     // Builds the bucket array from the waiting chain (nothing when built).
     void MakeBuckets() const;
@@ -109,6 +112,7 @@ private:
 
     // Power-of-two slots, at most half full (node addresses with hash bits); null until the first entry.
     uintptr_t* m_index = nullptr;
+    HugeBlock m_indexBlock;  // the index's block (block and data both the index when small)
     int32_t m_indexBits = 0;
     uintptr_t m_prefixMask = kDsMapPrefixMask;  // the bits of a slot that hold hash bits, not the address
     Chunk* m_chunks = nullptr;  // newest first

@@ -203,6 +203,53 @@ TEST_F(MapTest, LargeMapsKeepLookupsAndBucketOrderThroughDeletes) {
     EXPECT_EQ(ValueOrder(map), BucketSort(keys, addedAt));
 }
 
+// A map past 2 MiB of records and of index (which then lie in huge pages),
+// with deletes in both kinds of chunk and their records reused: lookups,
+// the count, the bucket order and a copy stay right, and a clear gives back
+// every byte.
+TEST_F(MapTest, MapsPastTwoMegabytesKeepLookupsOrderAndCopies) {
+    const int32_t bytesBefore = MemoryManager_BytesInUse();
+    constexpr int kKeys = 140000;  // the index grows past 2^17 slots at 131,073
+    std::vector<Val> keys;
+    keys.reserve(kKeys);
+    for (int i = 0; i < kKeys; ++i) keys.emplace_back(static_cast<double>((int64_t{i} * 7919) % 1000003));
+    std::vector<int> addedAt(kKeys);
+    {
+        CDS_Map map;
+        for (int i = 0; i < kKeys; ++i) {
+            map.Set(keys[i].p(), Val(i).p(), nullptr);
+            addedAt[i] = i;
+        }
+        int clock = kKeys;
+        for (int i = 0; i < kKeys; i += 7) {
+            ASSERT_TRUE(map.Delete(keys[i].p())) << i;
+            addedAt[i] = -1;
+        }
+        for (int i = 0; i < kKeys; i += 21) {
+            ASSERT_TRUE(map.Add(keys[i].p(), Val(i).p())) << i;
+            addedAt[i] = clock++;
+        }
+        int32_t present = 0;
+        for (int i = 0; i < kKeys; ++i) {
+            const DsMapEntry* e = map.Find(keys[i].p());
+            ASSERT_EQ(e != nullptr, addedAt[i] >= 0) << i;
+            if (e == nullptr) continue;
+            ASSERT_EQ(e->value.real, i);
+            ++present;
+        }
+        EXPECT_EQ(map.GetCount(), present);
+        const std::vector<size_t> order = BucketSort(keys, addedAt);
+        EXPECT_EQ(ValueOrder(map), order);
+        CDS_Map copy;
+        copy.Copy(&map);
+        EXPECT_EQ(ValueOrder(copy), order);
+        EXPECT_EQ(copy.Find(keys[kKeys - 1].p())->value.real, kKeys - 1);
+        map.Clear();
+        EXPECT_EQ(map.Find(keys[1].p()), nullptr);
+    }
+    EXPECT_EQ(MemoryManager_BytesInUse(), bytesBefore);
+}
+
 // The bucket array is built when something first walks the map. Whether that
 // happens before any change (map `early`) or only at the end (map `late`), a
 // seeded run of adds, deletes, re-adds and whole clears gives the order an
