@@ -132,20 +132,34 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     return record;
 }
 
+// What a return gives the caller back that a loop keeps at hand: its
+// arguments (as g_pCurrentArguments and g_CurrentArgumentCount now hold
+// them) and its locals (as the frame's).
+struct VMCallerState {
+    const ScriptValue* arguments;
+    int32_t argumentCount;
+    const VxObjectBase* locals;
+};
+
 // Steps shared by every way out of a script call: the caller's state comes
 // back from the record at the frame's stack top and the callee's locals and
 // arguments are released. Returns the slot that takes the call's result: the
-// last 16 bytes of the space the record and the arguments took.
-inline uint8_t* VM_PopCallRecord(VMFrame* f) {
+// last 16 bytes of the space the record and the arguments took. `caller`
+// (when given) receives the caller's arguments and locals.
+inline uint8_t* VM_PopCallRecord(VMFrame* f, VMCallerState* caller = nullptr) {
     uint8_t* const at = f->stackTop;
     // Read in place (records stand 8-aligned): no copy of the record.
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
     uint8_t* const blockEnd = f->stackBlock + f->stackSize;
     --f->callDepth;
-    if (r->profiled != 0) Instance_ProfilerLeave();
-    if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
+    // A plain call entered no profiler node and made no try record: one test passes both.
+    if ((static_cast<uint32_t>(r->profiled) | reinterpret_cast<uintptr_t>(r->tryRecord)) != 0) [[unlikely]] {
+        if (r->profiled != 0) Instance_ProfilerLeave();
+        if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
+    }
 
     if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
+    VxObjectBase* const callerLocals = r->locals;
     f->self = r->self;
     f->other = r->other;
     f->pc = r->returnPc;
@@ -153,7 +167,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     f->code = r->code;
     f->codeRecord = block;
     f->stackTop = blockEnd - r->callerStackTop;
-    f->locals = r->locals;
+    f->locals = callerLocals;
     f->localsFromCaller = r->localsFromCaller;
 
     const int32_t argc = r->calleeArgumentCount;
@@ -167,9 +181,18 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
         }
         *tag = kVMTagNone;
     }
-    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
-                                                  : r->callerArgumentPointer;
-    g_CurrentArgumentCount = r->callerArgumentCount;
     VM_Tag(f, at) = kVMTagNone;
-    return arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
+    ScriptValue* const callerArguments = r->callerArguments >= 0
+                                             ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
+                                             : r->callerArgumentPointer;
+    const int32_t callerArgumentCount = r->callerArgumentCount;
+    uint8_t* const slot = arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
+    g_pCurrentArguments = callerArguments;
+    g_CurrentArgumentCount = callerArgumentCount;
+    if (caller != nullptr) {
+        caller->arguments = callerArguments;
+        caller->argumentCount = callerArgumentCount;
+        caller->locals = callerLocals;
+    }
+    return slot;
 }

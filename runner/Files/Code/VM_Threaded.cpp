@@ -53,10 +53,6 @@ struct ThreadedView {
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
-        TakeCurrent(f);
-    }
-    // After a script call or return, which leave the registry as it was.
-    void TakeCurrent(const VMFrame* f) {
         TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
         TakeLocals(f->locals);
     }
@@ -783,9 +779,11 @@ leave: {
     f->currentOffset = op->offset;  // (the pc comes back from the record)
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
-    sp = VM_PopCallRecord(f);
+    VMCallerState caller;
+    sp = VM_PopCallRecord(f, &caller);
     stack.PutValue(sp, returned);
-    view.TakeCurrent(f);
+    view.TakeArguments(caller.arguments, caller.argumentCount);
+    view.TakeLocals(caller.locals);
     if (g_VMBreakpointsArmed) [[unlikely]] return sp;
     if (f->codeRecord != record) {
         // Back to the caller's block: its form, where its call left it.
