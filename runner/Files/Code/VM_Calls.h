@@ -132,21 +132,11 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
     return record;
 }
 
-// What a return gives the caller back that a loop keeps at hand: its
-// arguments (as g_pCurrentArguments and g_CurrentArgumentCount now hold
-// them) and its locals (as the frame's).
-struct VMCallerState {
-    const ScriptValue* arguments;
-    int32_t argumentCount;
-    const VxObjectBase* locals;
-};
-
 // Steps shared by every way out of a script call: the caller's state comes
 // back from the record at the frame's stack top and the callee's locals and
 // arguments are released. Returns the slot that takes the call's result: the
-// last 16 bytes of the space the record and the arguments took. `caller`
-// (when given) receives the caller's arguments and locals.
-inline uint8_t* VM_PopCallRecord(VMFrame* f, VMCallerState* caller = nullptr) {
+// last 16 bytes of the space the record and the arguments took.
+inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const at = f->stackTop;
     // Read in place (records stand 8-aligned): no copy of the record.
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
@@ -182,6 +172,8 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f, VMCallerState* caller = nullptr) {
         *tag = kVMTagNone;
     }
     VM_Tag(f, at) = kVMTagNone;
+    // The caller's arguments go back after the last byte store (which may
+    // alias anything), so that a loop reading them next has them at hand.
     ScriptValue* const callerArguments = r->callerArguments >= 0
                                              ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
                                              : r->callerArgumentPointer;
@@ -189,10 +181,5 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f, VMCallerState* caller = nullptr) {
     uint8_t* const slot = arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
     g_pCurrentArguments = callerArguments;
     g_CurrentArgumentCount = callerArgumentCount;
-    if (caller != nullptr) {
-        caller->arguments = callerArguments;
-        caller->argumentCount = callerArgumentCount;
-        caller->locals = callerLocals;
-    }
     return slot;
 }

@@ -779,11 +779,10 @@ leave: {
     f->currentOffset = op->offset;  // (the pc comes back from the record)
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
-    VMCallerState caller;
-    sp = VM_PopCallRecord(f, &caller);
+    sp = VM_PopCallRecord(f);
     stack.PutValue(sp, returned);
-    view.TakeArguments(caller.arguments, caller.argumentCount);
-    view.TakeLocals(caller.locals);
+    view.TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
+    view.TakeLocals(f->locals);
     if (g_VMBreakpointsArmed) [[unlikely]] return sp;
     if (f->codeRecord != record) {
         // Back to the caller's block: its form, where its call left it.
