@@ -57,6 +57,13 @@ inline bool VM_QuickCalls() {
            !(g_RunnerServices.debugIsConnected != nullptr && Debug_IsConnected());
 }
 
+// Room for a call record below the argc value arguments at sp, the
+// arguments moved down 4 bytes (*shift) where they do not stand 8-aligned
+// (argument built-ins read them as values): the record's position (in the
+// block as growth left it), or null when the stack cannot grow (the run then
+// failed; nothing was moved).
+uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* shift);
+
 // Enters the code of a script (which has bytecode) with the argc value
 // arguments at sp: the call record goes directly below them, written in
 // place. `locals` (or null: the call's own, when it needs one) and the
@@ -69,18 +76,14 @@ template <bool Quick = false>
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
                                VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
                                int32_t returnOp = -1) {
-    // The arguments stand 8-aligned (argument built-ins read them as values).
-    const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
-    const int64_t argumentsFromEnd = shift != 0 ? VM_FromEnd(f, sp) : 0;  // growth may move the block
-    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
-    if (record == nullptr) return sp;
-    uint8_t* const arguments = record + kVMCallRecordSize;
-    if (shift != 0) {
-        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
-        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
+    // Most calls find their arguments 8-aligned and room below them.
+    int32_t shift = 0;
+    uint8_t* record = sp - kVMCallRecordSize;
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || !VM_HasRoom(f, sp, kVMCallRecordSize)) [[unlikely]] {
+        record = VM_ReserveCallRecord(f, sp, argc, &shift);
+        if (record == nullptr) return sp;
     }
+    uint8_t* const arguments = record + kVMCallRecordSize;
 
     const bool profiled =
         !Quick && g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);

@@ -97,6 +97,8 @@ TEST_F(CallTest, ScriptsReturnWholeValues) {
              "string t"},
             {"argument1 of a script given one is undefined", Leaves("push.l.v $a$\ncall.i Second argc=1", ".v"),
              "undefined", ScriptValue_Real(3)},
+            {"arguments 4 bytes off the alignment move into line",
+             Leaves("push.e 1\n" + minus + "call.i Minus argc=2", ".v"), "real 6"},
         },
         kScripts, Manifest({"Minus", "Undefined", "Seven", "NoReturn", "Exits", "Second"}));
 }
