@@ -163,6 +163,21 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
 
 // A built-in reads as many arguments as it registered: a call with fewer gets
 // undefined values for the rest (its argument count stays the pushed one).
+uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* shift) {
+    *shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
+    const int64_t argumentsFromEnd = VM_FromEnd(f, sp);  // growth may move the block
+    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + *shift);
+    if (record == nullptr) return nullptr;
+    if (*shift != 0) {
+        uint8_t* const arguments = record + kVMCallRecordSize;
+        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
+        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
+        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
+    }
+    return record;
+}
+
 uint8_t* VM_CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
     BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
     const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;

@@ -57,6 +57,13 @@ inline bool VM_QuickCalls() {
            !(g_RunnerServices.debugIsConnected != nullptr && Debug_IsConnected());
 }
 
+// Room for a call record below the argc value arguments at sp, the
+// arguments moved down 4 bytes (*shift) where they do not stand 8-aligned
+// (argument built-ins read them as values): the record's position (in the
+// block as growth left it), or null when the stack cannot grow (the run then
+// failed; nothing was moved).
+uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* shift);
+
 // Enters the code of a script (which has bytecode) with the argc value
 // arguments at sp: the call record goes directly below them, written in
 // place. `locals` (or null: the call's own, when it needs one) and the
@@ -69,18 +76,14 @@ template <bool Quick = false>
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
                                VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
                                int32_t returnOp = -1) {
-    // The arguments stand 8-aligned (argument built-ins read them as values).
-    const int32_t shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
-    const int64_t argumentsFromEnd = shift != 0 ? VM_FromEnd(f, sp) : 0;  // growth may move the block
-    uint8_t* const record = VM_Reserve(f, sp, kVMCallRecordSize + shift);
-    if (record == nullptr) return sp;
-    uint8_t* const arguments = record + kVMCallRecordSize;
-    if (shift != 0) {
-        uint8_t* const from = VM_AtFromEnd(f, argumentsFromEnd);
-        std::memmove(arguments, from, 16 * static_cast<size_t>(argc));
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, from + 16 * static_cast<int64_t>(i)) = kVMTagNone;
-        for (int32_t i = 0; i < argc; ++i) VM_Tag(f, arguments + 16 * static_cast<int64_t>(i)) = kVMTagValue;
+    // Most calls find their arguments 8-aligned and room below them.
+    int32_t shift = 0;
+    uint8_t* record = sp - kVMCallRecordSize;
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || !VM_HasRoom(f, sp, kVMCallRecordSize)) [[unlikely]] {
+        record = VM_ReserveCallRecord(f, sp, argc, &shift);
+        if (record == nullptr) return sp;
     }
+    uint8_t* const arguments = record + kVMCallRecordSize;
 
     const bool profiled =
         !Quick && g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
@@ -142,10 +145,14 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
     uint8_t* const blockEnd = f->stackBlock + f->stackSize;
     --f->callDepth;
-    if (r->profiled != 0) Instance_ProfilerLeave();
-    if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
+    // A plain call entered no profiler node and made no try record: one test passes both.
+    if ((static_cast<uint32_t>(r->profiled) | reinterpret_cast<uintptr_t>(r->tryRecord)) != 0) [[unlikely]] {
+        if (r->profiled != 0) Instance_ProfilerLeave();
+        if (r->tryRecord != nullptr) JS_FreeTryRecords(r->tryRecord);
+    }
 
     if (f->localsFromCaller == 0 && f->locals != nullptr) VxObjectBase_Free(f->locals);
+    VxObjectBase* const callerLocals = r->locals;
     f->self = r->self;
     f->other = r->other;
     f->pc = r->returnPc;
@@ -153,7 +160,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     f->code = r->code;
     f->codeRecord = block;
     f->stackTop = blockEnd - r->callerStackTop;
-    f->locals = r->locals;
+    f->locals = callerLocals;
     f->localsFromCaller = r->localsFromCaller;
 
     const int32_t argc = r->calleeArgumentCount;
@@ -167,9 +174,15 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
         }
         *tag = kVMTagNone;
     }
-    g_pCurrentArguments = r->callerArguments >= 0 ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
-                                                  : r->callerArgumentPointer;
-    g_CurrentArgumentCount = r->callerArgumentCount;
     VM_Tag(f, at) = kVMTagNone;
-    return arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
+    // The caller's arguments go back after the last byte store (which may
+    // alias anything), so that a loop reading them next has them at hand.
+    ScriptValue* const callerArguments = r->callerArguments >= 0
+                                             ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
+                                             : r->callerArgumentPointer;
+    const int32_t callerArgumentCount = r->callerArgumentCount;
+    uint8_t* const slot = arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;
+    g_pCurrentArguments = callerArguments;
+    g_CurrentArgumentCount = callerArgumentCount;
+    return slot;
 }

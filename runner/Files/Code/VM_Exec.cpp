@@ -81,6 +81,10 @@ void VM_NotAvailable(VMFrame* f, const char* handler, const char* what) {
 }
 
 bool VM_StepLimitReached(VMFrame* f) {
+    if (g_VMStepLimit <= 0) {
+        g_VMStepsLeft = INT64_MAX;
+        return true;
+    }
     VM_Fail(f, "Execution stopped: %s took more than %lld branches and calls in one run",
             VM_FrameName(f), static_cast<long long>(g_VMStepLimit));
     return false;
@@ -296,7 +300,7 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
 
     // Under the object model the collector marks what the runs hold while any runs.
     const bool outermost = s_Nesting++ == 0;
-    if (outermost) g_VMStepsLeft = g_VMStepLimit;
+    if (outermost) g_VMStepsLeft = g_VMStepLimit > 0 ? g_VMStepLimit : INT64_MAX;
     const bool rooted = outermost && g_ObjectModelEnabled;
     if (rooted) VM_AddCollectorRoot(MarkFrames, nullptr);
     Run(&frame, result);

@@ -108,6 +108,10 @@ struct VMOp {
     // Where the threaded loop runs the op's kind: set there when it first
     // runs the form (the loop's own labels), null until then.
     mutable const void* label;
+    // The ops `next` and `jump` stand for (null where there is none), set
+    // with the label: the loop goes on at them without indexing the form.
+    mutable const VMOp* nextOp;
+    mutable const VMOp* jumpOp;
     // A script call into another block: the callee's form and first op as
     // the loop last found them (checked against the callee's start each time).
     mutable const VMPrepared* calleeForm;

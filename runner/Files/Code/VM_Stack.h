@@ -264,10 +264,12 @@ void VM_StackOverflow(VMFrame* f);
 using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* f);
 
 // The branch and call count of the outermost run, against g_VMStepLimit:
-// what its budget has left, and the report when a step finds it spent (false).
+// what its budget has left (without a limit, more than any run takes, so a
+// step is one decrement and one test), and the report when a step finds it
+// spent (false; true when there is no limit after all).
 extern int64_t g_VMStepsLeft;
 bool VM_StepLimitReached(VMFrame* f);
-inline bool VM_CountStep(VMFrame* f) { return g_VMStepLimit <= 0 || --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
+inline bool VM_CountStep(VMFrame* f) { return --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
 // What every branch does first: counts it, pumps the window's messages every
 // 4096 branches and spends a step (false: the run failed at its step limit).
 constexpr uint32_t kVMPumpEvery = 4096;

@@ -53,10 +53,6 @@ struct ThreadedView {
         VMArgumentIds& ids = g_VMArgumentIds;
         if (ids.generation != g_BuiltinVariableGeneration) VM_ArgumentIdsLookUp();
         first = static_cast<uint32_t>(ids.first);  // no argument ids: every distance from it is 16 or more
-        TakeCurrent(f);
-    }
-    // After a script call or return, which leave the registry as it was.
-    void TakeCurrent(const VMFrame* f) {
         TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
         TakeLocals(f->locals);
     }
@@ -282,7 +278,15 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     // Each op keeps the label of its kind, set the first time the loop runs its form.
     const auto labelled = [&](const VMPrepared* p) {
         if (!p->labelled) {
-            for (const VMOp& o : p->ops) o.label = kLabels[o.kind];
+            const VMOp* const first = p->ops.data();
+            const auto at = [&](int32_t index) {
+                return static_cast<uint32_t>(index) <= static_cast<uint32_t>(p->count) ? first + index : nullptr;
+            };
+            for (const VMOp& o : p->ops) {
+                o.label = kLabels[o.kind];
+                o.nextOp = at(o.next);
+                o.jumpOp = at(o.jump);
+            }
             p->labelled = true;
         }
         return p->ops.data();
@@ -300,10 +304,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         op = &ops[at];                                            \
         VM_NEXT();                                                \
     } while (0)
-// Goes on at op `index` after a branch; armed breakpoints hand the run to the checked loop.
-#define VM_GOTO(index)                         \
+// Goes on at op `to` after a branch; armed breakpoints hand the run to the checked loop.
+#define VM_GOTO(to)                            \
     do {                                       \
-        op = &ops[index];                      \
+        op = (to);                             \
         if (g_VMBreakpointsArmed) {            \
             f->pc = op->offset;                \
             return sp;                         \
@@ -325,7 +329,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         }                                             \
         sp -= 16;                                     \
         stack.PutReal(sp, result); \
-        op = &ops[then];                              \
+        op = (then);                                  \
         VM_NEXT();                                    \
     } while (0)
 // Into local slotC when it takes a real as it is, else onto the stack for the pop's own op.
@@ -333,10 +337,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     do {                                                             \
         if (ScriptValue* const slot = view.StoreSlot(op->slotC)) {   \
             VM_StoreReal(slot, result);                        \
-            op = &ops[op->next];                                     \
+            op = op->nextOp;                                     \
             VM_NEXT();                                               \
         }                                                            \
-        VM_RESULT_PUSH(taken, op->store);                            \
+        VM_RESULT_PUSH(taken, &ops[op->store]);                            \
     } while (0)
 // To the caller, as the ret after it would take it off the stack; at depth 0
 // (or without room) onto the stack for the ret's own op.
@@ -344,10 +348,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     do {                                                     \
         if (f->callDepth > 0 && stack.Room(sp, 16)) {   \
             returned = ScriptValue_Real(result);             \
-            op = &ops[op->next];                             \
+            op = op->nextOp;                             \
             goto leave;                                      \
         }                                                    \
-        VM_RESULT_PUSH(taken, op->next);                     \
+        VM_RESULT_PUSH(taken, op->nextOp);                     \
     } while (0)
 // A fused comparison's difference in `result`: the branch counts, then goes.
 #define VM_DECIDE()                                                                  \
@@ -355,8 +359,8 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
         f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
         if (!VM_Branching(f)) [[unlikely]] return sp;                                             \
-        if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jump);                 \
-        op = &ops[op->next];                                                         \
+        if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jumpOp);                 \
+        op = op->nextOp;                                                         \
         VM_NEXT();                                                                   \
     } while (0)
 
@@ -458,7 +462,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     VM_OP(Branch) {
         f->currentOffset = op->offset;
         if (!VM_Branching(f)) [[unlikely]] return sp;  // the run failed at its step limit
-        VM_GOTO(op->jump);
+        VM_GOTO(op->jumpOp);
     }
     VM_OP(BranchTest) {
         const uint8_t tag = stack.Tag(sp);
@@ -467,7 +471,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (!VM_Branching(f)) [[unlikely]] return sp;
         const bool truth = VM_GetI32(sp) != 0;
         sp += 4;
-        if (truth == (op->plain == kVMOpBranchTrue)) VM_GOTO(op->jump);
+        if (truth == (op->plain == kVMOpBranchTrue)) VM_GOTO(op->jumpOp);
         ++op;
         VM_NEXT();
     }
@@ -604,7 +608,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     sp += 32
     VM_OP(LocalLocalArith) {
         VM_LOCAL_LOCAL_ARITH();
-        VM_RESULT_PUSH(0, op->next);
+        VM_RESULT_PUSH(0, op->nextOp);
     }
     VM_OP(LocalLocalArithToLocal) {
         VM_LOCAL_LOCAL_ARITH();
@@ -616,7 +620,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(LocalConstArith) {
         VM_LOCAL_CONST_ARITH();
-        VM_RESULT_PUSH(0, op->next);
+        VM_RESULT_PUSH(0, op->nextOp);
     }
     VM_OP(LocalConstArithToLocal) {
         VM_LOCAL_CONST_ARITH();
@@ -628,7 +632,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(ConstArith) {
         VM_CONST_ARITH();
-        VM_RESULT_PUSH(16, op->next);
+        VM_RESULT_PUSH(16, op->nextOp);
     }
     VM_OP(ConstArithToLocal) {
         VM_CONST_ARITH();
@@ -655,7 +659,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             VM_CopyValueWords(slot, sp + 16);
             stack.Tag(sp + 16) = kVMTagNone;
             sp += 32;
-            op = &ops[op->next];
+            op = op->nextOp;
             VM_NEXT();
         }
         VM_PLAIN();
@@ -666,7 +670,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     }
     VM_OP(ValueArith) {
         VM_VALUE_ARITH();
-        VM_RESULT_PUSH(32, op->next);
+        VM_RESULT_PUSH(32, op->nextOp);
     }
 #undef VM_LOCAL_LOCAL_ARITH
 #undef VM_LOCAL_CONST_ARITH
@@ -683,7 +687,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (a == nullptr || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         sp -= 4;
         stack.PutI32(sp, Number_TruncateToInt32(a->real));
-        op = &ops[op->next];
+        op = op->nextOp;
         VM_NEXT();
     }
     VM_OP(SourceReturn) {
@@ -691,7 +695,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
         if (a == nullptr || f->callDepth == 0 || !stack.Room(sp, 16)) [[unlikely]] VM_PLAIN();
         returned = *a;
-        op = &ops[op->next];
+        op = op->nextOp;
         goto leave;
     }
     VM_OP(ValueSourceBranch) {
@@ -710,7 +714,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         if (element == nullptr) [[unlikely]] VM_PLAIN();                                                     \
         sp -= 16;                                                                               \
         stack.PutValue(sp, *element);                                                           \
-        op = &ops[op->next];                                                                    \
+        op = op->nextOp;                                                                    \
         VM_NEXT();                                                                              \
     } while (0)
 // The real value on the stack (checked) into the element:
@@ -721,7 +725,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_CopyValueWords(element, sp);                                                         \
         stack.Tag(sp) = kVMTagNone;                                                             \
         sp += 16;                                                                               \
-        op = &ops[op->next];                                                                    \
+        op = op->nextOp;                                                                    \
         VM_NEXT();                                                                              \
     } while (0)
     VM_OP(LocalElement) {
@@ -766,7 +770,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         ++text->refCount;
         sp -= 16;
         stack.PutText(sp, text);
-        op = &ops[op->next];
+        op = op->nextOp;
         VM_NEXT();
     }
     VM_OP(LocalLocalBranch) {
@@ -785,7 +789,8 @@ leave: {
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
     stack.PutValue(sp, returned);
-    view.TakeCurrent(f);
+    view.TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
+    view.TakeLocals(f->locals);
     if (g_VMBreakpointsArmed) [[unlikely]] return sp;
     if (f->codeRecord != record) {
         // Back to the caller's block: its form, where its call left it.

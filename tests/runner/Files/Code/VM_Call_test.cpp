@@ -97,6 +97,8 @@ TEST_F(CallTest, ScriptsReturnWholeValues) {
              "string t"},
             {"argument1 of a script given one is undefined", Leaves("push.l.v $a$\ncall.i Second argc=1", ".v"),
              "undefined", ScriptValue_Real(3)},
+            {"arguments 4 bytes off the alignment move into line",
+             Leaves("push.e 1\n" + minus + "call.i Minus argc=2", ".v"), "real 6"},
         },
         kScripts, Manifest({"Minus", "Undefined", "Seven", "NoReturn", "Exits", "Second"}));
 }
@@ -217,6 +219,19 @@ TEST_F(CallTest, LongLoopsPumpTheMessagesEvery4096Branches) {
                "real 8192"}});
     ProcessMessages_SetHandler(nullptr);
     EXPECT_EQ(s_pumps, 2);
+}
+
+TEST_F(CallTest, AStepLimitIsTakenAfreshByEachOutermostRun) {
+    const auto loop = [](int n) {
+        return Leaves("push.e 0\npop.v.i $a$\nloop:\npush.l.v $a$\npush.e 1\nadd.i.v\npop.v.v $a$\n"
+                      "push.l.v $a$\npush.i " + std::to_string(n) + "\nset.i.v kind=1\nbt loop\npush.l.v $a$",
+                      ".v");
+    };
+    g_VMStepLimit = 0;  // none
+    RunTable({{"3000 rounds without a limit", loop(3000), "real 3000"}});
+    g_VMStepLimit = 1000;
+    RunTable({{"the same rounds with one", loop(3000),
+               "Execution stopped: case_0 took more than 1000 branches and calls in one run"}});
 }
 
 TEST_F(CallTest, ARunThatLoopsForEverEndsAtItsStepLimit) {
