@@ -257,7 +257,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     stack.Take(f);
     // Whether script calls are quick (VM_QuickCalls), asked again after every
     // handler and, at the next call, after every pump of the window's messages.
-    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of branches comes to it
+    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of pumps comes to it
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
@@ -484,7 +484,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
         if (code == nullptr) [[unlikely]] goto handler;
-        if (const uint32_t epoch = g_VMBranchCounter / kVMPumpEvery; epoch != quickEpoch) {
+        if (const uint32_t epoch = g_VMPumps; epoch != quickEpoch) {
             quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
             quickEpoch = epoch;
         }
