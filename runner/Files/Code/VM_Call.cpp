@@ -2,6 +2,7 @@
 //
 // Sections: branches; calls of built-ins; calls of scripts; with-statements.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -83,17 +84,49 @@ bool Stopped(VMFrame* f) {
 
 // --- branches ---
 
-uint32_t g_VMBranchCounter = 0;
+uint32_t g_VMPumps = 0;
+int64_t g_VMBranchLoan = 0;
 
-bool VM_PumpAndCountStep(VMFrame* f) {
-    ProcessMessages();
-    // A quit signal or a lost display ends every run quietly, so the frame
-    // unwinds to the entry loop and the game shuts down as a closed window does.
-    if (QuitRequest_EndsRuns()) {
-        VM_AbortAllRuns();
-        return false;
+namespace {
+
+int64_t s_Lent = 0;                     // the loan as made; g_VMBranchLoan is what it has left
+uint32_t s_ToPump = kVMPumpEvery;       // branches to the next pump (its own included) when it was made
+
+}  // namespace
+
+void VM_StepsReclaim() {
+    // The branches that spent part of the loan come nearer the pump; the rest goes back.
+    s_ToPump -= static_cast<uint32_t>(s_Lent - g_VMBranchLoan);
+    g_VMStepsLeft += g_VMBranchLoan;
+    s_Lent = g_VMBranchLoan = 0;
+}
+
+bool VM_StepsSpent(VMFrame* f) {
+    ++g_VMStepsLeft;  // the step is taken again with the whole budget at hand
+    VM_StepsReclaim();
+    return --g_VMStepsLeft >= 0 || VM_StepLimitReached(f);
+}
+
+bool VM_BranchLoanSpent(VMFrame* f) {
+    ++g_VMBranchLoan;  // this branch was not lent a step: it counts as one of its own
+    VM_StepsReclaim();
+    if (--s_ToPump == 0) {
+        s_ToPump = kVMPumpEvery;
+        g_VMPumps = (g_VMPumps + 1) & 0x7FFFFFFF;
+        ProcessMessages();
+        // A quit signal or a lost display ends every run quietly, so the frame
+        // unwinds to the entry loop and the game shuts down as a closed window does.
+        if (QuitRequest_EndsRuns()) {
+            VM_AbortAllRuns();
+            return false;
+        }
     }
-    return VM_CountStep(f);
+    if (--g_VMStepsLeft < 0 && !VM_StepLimitReached(f)) return false;
+    // The branches before the next pump, as far as the budget goes.
+    const int64_t loan = std::min<int64_t>(s_ToPump - 1, std::max<int64_t>(g_VMStepsLeft, 0));
+    g_VMStepsLeft -= loan;
+    s_Lent = g_VMBranchLoan = loan;
+    return true;
 }
 
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* f) {

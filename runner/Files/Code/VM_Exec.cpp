@@ -113,6 +113,7 @@ bool VM_NativeSteps(int64_t steps) {
     if (f == nullptr) return true;
     if (f->aborting || g_ErrorQuitting) return false;
     if (g_VMStepLimit <= 0 || steps <= 0) return true;
+    VM_StepsReclaim();
     if (steps <= g_VMStepsLeft) {
         g_VMStepsLeft -= steps;
         return true;
@@ -300,7 +301,10 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
 
     // Under the object model the collector marks what the runs hold while any runs.
     const bool outermost = s_Nesting++ == 0;
-    if (outermost) g_VMStepsLeft = g_VMStepLimit > 0 ? g_VMStepLimit : INT64_MAX;
+    if (outermost) {
+        VM_StepsReclaim();
+        g_VMStepsLeft = g_VMStepLimit > 0 ? g_VMStepLimit : INT64_MAX;
+    }
     const bool rooted = outermost && g_ObjectModelEnabled;
     if (rooted) VM_AddCollectorRoot(MarkFrames, nullptr);
     Run(&frame, result);

@@ -266,16 +266,21 @@ using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operan
 // The branch and call count of the outermost run, against g_VMStepLimit:
 // what its budget has left (without a limit, more than any run takes, so a
 // step is one decrement and one test), and the report when a step finds it
-// spent (false; true when there is no limit after all).
+// spent (false; true when there is no limit after all). Some of the budget
+// may be lent to the branches (below): g_VMStepsLeft is what is not, and
+// VM_StepsReclaim gives the loan back, so the whole budget stands there.
 extern int64_t g_VMStepsLeft;
 bool VM_StepLimitReached(VMFrame* f);
-inline bool VM_CountStep(VMFrame* f) { return --g_VMStepsLeft >= 0 || VM_StepLimitReached(f); }
+void VM_StepsReclaim();
+bool VM_StepsSpent(VMFrame* f);  // a call's step when no unlent budget is left
+inline bool VM_CountStep(VMFrame* f) { return --g_VMStepsLeft >= 0 || VM_StepsSpent(f); }
 // What every branch does first: counts it, pumps the window's messages every
 // 4096 branches and spends a step (false: the run failed at its step limit).
+// The branches before the next pump are lent that many steps of the budget
+// (fewer if it has fewer), so a branch is one decrement and one test until
+// the loan is spent; the branch that spends it does the pump and the count.
 constexpr uint32_t kVMPumpEvery = 4096;
-extern uint32_t g_VMBranchCounter;
-bool VM_PumpAndCountStep(VMFrame* f);
-inline bool VM_Branching(VMFrame* f) {
-    if ((++g_VMBranchCounter & (kVMPumpEvery - 1)) == 0) return VM_PumpAndCountStep(f);
-    return VM_CountStep(f);
-}
+extern int64_t g_VMBranchLoan;
+extern uint32_t g_VMPumps;  // pumps so far, modulo 2^31
+bool VM_BranchLoanSpent(VMFrame* f);
+inline bool VM_Branching(VMFrame* f) { return --g_VMBranchLoan >= 0 || VM_BranchLoanSpent(f); }

@@ -257,7 +257,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     stack.Take(f);
     // Whether script calls are quick (VM_QuickCalls), asked again after every
     // handler and, at the next call, after every pump of the window's messages.
-    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of branches comes to it
+    constexpr uint32_t kNoEpoch = UINT32_MAX;  // no count of pumps comes to it
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
@@ -352,6 +352,16 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
             goto leave;                                      \
         }                                                    \
         VM_RESULT_PUSH(taken, op->nextOp);                     \
+    } while (0)
+// A branch's count (VM_Branching). Only the branch that spends the loan may
+// report or pause, so only it needs the frame to know where it stands; the
+// run ends when that fails at the step limit or a quit.
+#define VM_BRANCHING(offset)                                    \
+    do {                                                        \
+        if (--g_VMBranchLoan < 0) [[unlikely]] {                \
+            f->currentOffset = (offset);                        \
+            if (!VM_BranchLoanSpent(f)) return sp;              \
+        }                                                       \
     } while (0)
 // A fused comparison's difference in `result`: the branch counts, then goes.
 #define VM_DECIDE()                                                                  \
@@ -460,15 +470,13 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_NEXT();
     }
     VM_OP(Branch) {
-        f->currentOffset = op->offset;
-        if (!VM_Branching(f)) [[unlikely]] return sp;  // the run failed at its step limit
+        VM_BRANCHING(op->offset);
         VM_GOTO(op->jumpOp);
     }
     VM_OP(BranchTest) {
         const uint8_t tag = stack.Tag(sp);
         if (tag != kVMTagBool && tag != kVMTagInt32) [[unlikely]] goto handler;
-        f->currentOffset = op->offset;
-        if (!VM_Branching(f)) [[unlikely]] return sp;
+        VM_BRANCHING(op->offset);
         const bool truth = VM_GetI32(sp) != 0;
         sp += 4;
         if (truth == (op->plain == kVMOpBranchTrue)) VM_GOTO(op->jumpOp);
@@ -484,7 +492,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         CScript* const script = Script_Get(op->integer);
         CCode* const code = script != nullptr ? script->GetCode() : nullptr;
         if (code == nullptr) [[unlikely]] goto handler;
-        if (const uint32_t epoch = g_VMBranchCounter / kVMPumpEvery; epoch != quickEpoch) {
+        if (const uint32_t epoch = g_VMPumps; epoch != quickEpoch) {
             quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
             quickEpoch = epoch;
         }
@@ -849,6 +857,7 @@ reform: [[unlikely]] {
 // The frame's pc in the prepared form now at hand.
 resume:
     VM_RESUME();
+#undef VM_BRANCHING
 #undef VM_OP
 #undef VM_NEXT
 #undef VM_PLAIN

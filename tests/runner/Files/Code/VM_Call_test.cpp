@@ -221,6 +221,33 @@ TEST_F(CallTest, LongLoopsPumpTheMessagesEvery4096Branches) {
     EXPECT_EQ(s_pumps, 2);
 }
 
+// n rounds of a script call and a "bt": 2n steps, n branches.
+std::string CallingLoop(int n) {
+    return Leaves("push.e 0\npop.v.i $a$\nloop:\ncall.i Back argc=0\npopz.v\npush.l.v $a$\npush.e 1\nadd.i.v\n"
+                  "pop.v.v $a$\npush.l.v $a$\npush.i " + std::to_string(n) + "\nset.i.v kind=1\nbt loop\npush.l.v $a$",
+                  ".v");
+}
+constexpr const char* kBack = ".entry pfl_Script_Back\n    push.e 1\n    conv.i.v\n    ret.v\n";
+
+TEST_F(CallTest, CallsSpendStepsButOnlyBranchesBringThePumpNearer) {
+    ProcessMessages_SetHandler(CountPump);
+    s_pumps = 0;
+    RunTable({{"8192 rounds", CallingLoop(8192), "real 8192"}}, kBack, Manifest({"Back"}));
+    ProcessMessages_SetHandler(nullptr);
+    EXPECT_EQ(s_pumps, 2);
+    // Limits below and above the branches' share of one pump's steps.
+    g_VMStepLimit = 1000;
+    RunTable({{"500 rounds fit", CallingLoop(500), "real 500"},
+              {"501 do not", CallingLoop(501),
+               "Execution stopped: case_1 took more than 1000 branches and calls in one run"}},
+             kBack, Manifest({"Back"}));
+    g_VMStepLimit = 10000;
+    RunTable({{"5000 rounds fit", CallingLoop(5000), "real 5000"},
+              {"5001 do not", CallingLoop(5001),
+               "Execution stopped: case_1 took more than 10000 branches and calls in one run"}},
+             kBack, Manifest({"Back"}));
+}
+
 TEST_F(CallTest, AStepLimitIsTakenAfreshByEachOutermostRun) {
     const auto loop = [](int n) {
         return Leaves("push.e 0\npop.v.i $a$\nloop:\npush.l.v $a$\npush.e 1\nadd.i.v\npop.v.v $a$\n"
