@@ -113,6 +113,7 @@ GAME_BUILTIN(F_ObjectSetParent) {
     if (parent == index || object == nullptr) return;
     if (parent < 0) {
         object->m_ParentIndex = -1;
+        ++g_ObjectEventsVersion;
         return;
     }
     const CObject* parentObject = ObjectHash_Find(parent);

@@ -33,11 +33,10 @@ CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* 
     return Object_FindEvent(ObjectHash_Find(objectIndex), type, subtype, outFoundIndex);
 }
 
-bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
-    int32_t found = objectIndex;
-    CEvent* e = Event_Find(objectIndex, type, subtype, &found);
-    if (e == nullptr) return false;
+namespace {
 
+// Runs event `e`, found as object `found`'s, with the nesting limit and the event context.
+bool PerformFound(CInstance* self, CInstance* other, CEvent* e, int32_t found, int32_t type, int32_t subtype) {
     if (++g_EventNestingDepth > kEventNestingLimit) {
         Error_Report("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
                      true);
@@ -56,6 +55,15 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     return result;
 }
 
+}  // namespace
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype) {
+    int32_t found = objectIndex;
+    CEvent* e = Event_Find(objectIndex, type, subtype, &found);
+    if (e == nullptr) return false;
+    return PerformFound(self, other, e, found, type, subtype);
+}
+
 bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type) {
     if (g_RoomChangeCode == kRoomChangeNone) return true;
     const bool persistent = (self != nullptr && self->persistent) || (g_pRunRoom != nullptr && g_pRunRoom->m_Persistent);
@@ -72,6 +80,21 @@ bool Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t subt
     if (self == nullptr) return false;
     if (!Event_PassesRoomChangeFilter(self, type)) return false;
     return PerformEvent(self, other, self->object_index, type, subtype);
+}
+
+bool Event_PerformKept(CInstance* self, int32_t type, int32_t subtype, EventLookup* lookup) {
+    if (self == nullptr) return false;
+    if (!Event_PassesRoomChangeFilter(self, type)) return false;
+    const int32_t objectIndex = self->object_index;
+    if (!lookup->valid || lookup->objectIndex != objectIndex || lookup->version != g_ObjectEventsVersion) {
+        lookup->found = objectIndex;
+        lookup->event = Event_Find(objectIndex, type, subtype, &lookup->found);
+        lookup->objectIndex = objectIndex;
+        lookup->version = g_ObjectEventsVersion;
+        lookup->valid = true;
+    }
+    if (lookup->event == nullptr) return false;
+    return PerformFound(self, self, lookup->event, lookup->found, type, subtype);
 }
 
 void Event_PerformAll(int32_t type, int32_t subtype) {

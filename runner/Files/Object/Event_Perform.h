@@ -33,6 +33,20 @@ bool Event_PassesRoomChangeFilter(const CInstance* self, int32_t type);
 bool Event_PerformForObject(CInstance* self, CInstance* other, int32_t objectIndex, int32_t type, int32_t subtype);
 // As the self instance's own object; nothing (false) without a self instance.
 bool Event_Perform(CInstance* self, CInstance* other, int32_t type, int32_t subtype);
+// What a walk over many instances found the last time it looked an event
+// up, kept for the next instance of the same object until
+// g_ObjectEventsVersion (Object_Class.h) changes. Starts empty.
+struct EventLookup {
+    bool valid = false;
+    int32_t objectIndex = -1;
+    uint32_t version = 0;
+    CEvent* event = nullptr;
+    int32_t found = -1;
+};
+// Event_Perform(self, self, type, subtype), looking the event up only when
+// *lookup does not hold it already for self's object. The type and
+// sub-number must be the same at every call with the same lookup.
+bool Event_PerformKept(CInstance* self, int32_t type, int32_t subtype, EventLookup* lookup);
 // On every active instance of the current room (self and other the instance),
 // in list order, skipping destroyed and deactivated instances. Nothing while a
 // room change is pending.

@@ -85,6 +85,7 @@ CObject::~CObject() {
 }
 
 void CObject::Clear() {
+    ++g_ObjectEventsVersion;
     m_Flags = kObjectFlagVisible;
     m_SpriteIndex = -1;
     m_Depth = 0;
@@ -193,6 +194,7 @@ void CObject::SetParent(int32_t parentIndex) {
         Object_ForEachAncestor(this, [instance](CObject* a) { ObjectList_Leave(&a->m_InstancesRecursive, instance); });
     }
     m_ParentIndex = parentIndex;
+    ++g_ObjectEventsVersion;
     m_pParent = parentIndex >= 0 && parentIndex <= 999999 ? ObjectHash_Find(parentIndex) : nullptr;
     // ... and join the new ones' lists.
     for (SLinkedListNode<CInstance>* node = m_InstancesRecursive.first; node != nullptr; node = node->next) {

@@ -139,6 +139,10 @@ CEvent* Object_FindEvent(CObject* object, int32_t type, int32_t subtype, int32_t
 
 // The object table (Object_Init makes it with 512 buckets). Null: no objects.
 extern PointerHash<CObject>* g_pObjectHash;
+// Changes whenever an event lookup could answer differently: an object
+// entered or removed, a parent index changed, an object's events cleared or
+// loaded. A walk that keeps what it found asks it first.
+extern uint32_t g_ObjectEventsVersion;
 CObject* ObjectHash_Find(int32_t index);
 
 // Appends the instance to an object instance list and remembers its node there.

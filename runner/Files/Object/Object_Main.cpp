@@ -16,6 +16,7 @@
 #include "Platform/MemoryManager.h"
 
 PointerHash<CObject>* g_pObjectHash = nullptr;
+uint32_t g_ObjectEventsVersion = 0;
 uint32_t g_ObjectSpriteMarker = 0;
 
 namespace {
@@ -67,9 +68,13 @@ CObject* ObjectHash_Find(int32_t index) {
     return PointerHash_Find(g_pObjectHash, index);
 }
 
-void ObjectHash_Insert(int32_t index, CObject* object) { PointerHash_Insert(Table(), index, object); }
+void ObjectHash_Insert(int32_t index, CObject* object) {
+    ++g_ObjectEventsVersion;
+    PointerHash_Insert(Table(), index, object);
+}
 
 bool ObjectHash_Remove(int32_t index, DisposeMode mode) {
+    ++g_ObjectEventsVersion;
     if (g_pObjectHash == nullptr || g_pObjectHash->buckets == nullptr) return false;
     PointerHashNode<CObject>* node = PointerHash_FindNode(g_pObjectHash, index);
     if (node == nullptr) return false;
@@ -110,6 +115,7 @@ void Object_Free() {
         ObjectLists_Free();
         PointerHash_Destroy(g_pObjectHash, DisposeMode::Delete);
         g_pObjectHash = nullptr;
+        ++g_ObjectEventsVersion;
     }
     s_NextIndex = 0;
 }

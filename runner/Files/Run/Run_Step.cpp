@@ -85,8 +85,9 @@ void VisitList(int32_t type, int32_t subtype, uint64_t serial, Fn fn) {
 }
 
 void VisitPerform(int32_t type, int32_t subtype) {
+    EventLookup lookup;  // the listed objects' instances mostly share a few events
     VisitList(type, subtype, Step_TakeSerial(),
-              [&](CInstance* inst) { Event_Perform(inst, inst, type, subtype); });
+              [&](CInstance* inst) { Event_PerformKept(inst, type, subtype, &lookup); });
 }
 
 // Every instance of the current room in list order, the next taken first.

@@ -163,6 +163,34 @@ TEST_F(StepPhaseTest, AnInstanceCreatedInBeginStepGetsTheNormalStepOnly) {
     EXPECT_EQ(Codes(), (std::vector<int32_t>{1, 5, 5}));
 }
 
+// The walk keeps the event it found for the next instance of the same
+// object: a parent changed or an object deleted by an event must reach the
+// instances after it in the same step.
+TEST_F(StepPhaseTest, AnEventChangingTheObjectsReachesTheNextInstancesOfTheStep) {
+    AddObject(-1, {{EVENT_STEP, kStepNormal, 7}});  // 0
+    AddObject(0);                                    // 1: inherits 7
+    AddObject(-1, {{EVENT_STEP, kStepNormal, 9}});  // 2
+    AddObject(-1, {{EVENT_STEP, kStepNormal, 5}});  // 3: deleted by the event
+    LoadRooms({Room({InstanceRec{.object = 1, .id = 100001}, InstanceRec{.object = 1, .id = 100002},
+                     InstanceRec{.object = 1, .id = 100003}})});
+    StartGame();
+    OnCodeRun() = [](int32_t, CInstance* self, CInstance*) {
+        if (self->id == 100001) ObjectHash_Find(1)->SetParent(2);
+        if (self->id == 100002) ObjectHash_Find(1)->SetParent(3);
+        if (self->id == 100003) ObjectHash_Find(1)->SetParent(0);
+    };
+    DoAStep();
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{7, 9, 5}));
+    CodeRuns().clear();
+    OnCodeRun() = [](int32_t, CInstance* self, CInstance*) {
+        if (self->id == 100001) ObjectHash_Find(1)->SetParent(3);
+        if (self->id == 100002) Object_Delete(3);
+    };
+    DoAStep();
+    EXPECT_EQ(Codes(), (std::vector<int32_t>{7, 5})) << "the parent deleted: nothing left to inherit";
+    OnCodeRun() = nullptr;
+}
+
 TEST_F(StepPhaseTest, AlarmsCountDownOnlyWithAnEventAndAnAlarmSetToZeroStopsWithoutFiring) {
     AddObject(-1, {{EVENT_ALARM, 3, 3}, {EVENT_ALARM, 0, 1}});
     AddObject();
