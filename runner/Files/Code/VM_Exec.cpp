@@ -293,7 +293,14 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
 
     VxObjectBase* const savedScope = g_pScopeChain;
     if ((flags & 1) != 0 && self != nullptr) {
-        self->m_pOuterScope = g_pScopeChain;
+        // Mostly set already by the instance's last run: a store would dirty the
+        // record's line for nothing, which a frame over many instances pays for
+        // (the empty asm keeps the compiler from storing unconditionally).
+        VxObjectBase* outer = g_pScopeChain;
+        if (self->m_pOuterScope != outer) {
+            asm("" : "+r"(outer));
+            self->m_pOuterScope = outer;
+        }
         g_pScopeChain = self;
     }
     frame.self = self;

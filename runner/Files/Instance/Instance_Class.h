@@ -100,17 +100,21 @@ public:
 
     // --- the record ---
     // What the step's and the frame's walks over every instance read comes
-    // first, in the record's first two cache lines after its base: the flags,
-    // the room-list links, the object, depth, sprite and image, position,
-    // motion and path.
+    // first, in the record's first two cache lines after its base. The first
+    // holds what an event walk and the draw pass read (the flags, the
+    // room-list links, the object, depth, sprite and image, the object index
+    // and creation serial), so an instance that draws nothing and an event
+    // that does not touch them leave the second alone; the second holds
+    // position, motion and path, which the pre-pass and movement read. The
+    // base ends 4 bytes into the first line: flags no walk reads fill them.
     bool m_BBoxDirty{};
-    bool visible{};
     bool solid{};
     bool persistent{};
+    bool m_Carried{};       // persistent instance brought into a new room
+    bool visible{};
     bool m_Marked{};        // destroyed, waiting to be deleted
     bool m_Deactivated{};
     bool m_DestroyDone{};
-    bool m_Carried{};       // persistent instance brought into a new room
     bool m_CreateDone{};
     bool timeline_running{};
     CInstance* m_pNext{};
@@ -119,6 +123,8 @@ public:
     float depth{};
     int32_t sprite_index{};
     float image_index{};
+    int32_t object_index{};
+    uint64_t m_CreationSerial{};
     float image_speed{};
     float x{}, y{};
     float xprevious{}, yprevious{};
@@ -128,9 +134,7 @@ public:
     int32_t path_index{};
     float path_position{};
     float path_positionprevious{};
-    uint64_t m_CreationSerial{};
     int32_t id{};
-    int32_t object_index{};
     PhysicsBody* m_pPhysicsBody{};
     CSkeletonInstance* m_pSkeleton{};
     float image_xscale{};

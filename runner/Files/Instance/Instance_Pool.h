@@ -37,6 +37,14 @@ inline void InstancePool_Prefetch(const void* record, ptrdiff_t slots) {
     __builtin_prefetch(reinterpret_cast<const void*>(slot + 128));
 }
 
+// As InstancePool_Prefetch, and the record's first line too: an event run
+// sets self's scope link there (and reads the instance variables' slots).
+inline void InstancePool_PrefetchForEvent(const void* record, ptrdiff_t slots) {
+    const uintptr_t slot = reinterpret_cast<uintptr_t>(record) + static_cast<uintptr_t>(slots) * kInstancePoolSlotBytes;
+    __builtin_prefetch(reinterpret_cast<const void*>(slot));
+    InstancePool_Prefetch(record, slots);
+}
+
 // A slot's record bytes, 64-byte aligned (uninitialised). Never null.
 void* InstancePool_Take();
 // A slot from InstancePool_Take; null does nothing.

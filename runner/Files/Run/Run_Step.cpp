@@ -68,6 +68,9 @@ constexpr uint32_t kMarkerScroll = 0xFF008080u;  // olive
 
 // Calls fn(instance) for every visitable instance of the objects listed for
 // (type, sub-number). The next node is taken before the instance is handled.
+// An object's list is oldest first, which is mostly the pool's slot order, so
+// the records a few slots on are asked for ahead, and the next node while
+// this instance's event runs (a node freed meanwhile is never read).
 template <typename Fn>
 void VisitList(int32_t type, int32_t subtype, uint64_t serial, Fn fn) {
     int32_t count = 0;
@@ -78,6 +81,8 @@ void VisitList(int32_t type, int32_t subtype, uint64_t serial, Fn fn) {
         for (SLinkedListNode<CInstance>* node = object->m_Instances.first; node != nullptr;) {
             SLinkedListNode<CInstance>* next = node->next;
             CInstance* inst = node->value;
+            __builtin_prefetch(next);
+            InstancePool_PrefetchForEvent(inst, kInstancePoolWalkAhead);
             if (Step_Visitable(inst, serial)) fn(inst);
             node = next;
         }
