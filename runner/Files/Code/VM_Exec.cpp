@@ -323,7 +323,9 @@ bool VM_ExecuteCode_Run(CCode* code, CInstance* self, CInstance* other, ScriptVa
     g_CurrentArgumentCount = savedCount;
     g_pScopeChain = savedScope;
     if (frame.localsFromCaller == 0 && frame.locals != nullptr) VxObjectBase_Free(frame.locals);
-    JS_FreeTryRecords(VM_GetCallRecord(frame.stackTop).tryRecord);
+    void* tryRecords = nullptr;
+    std::memcpy(&tryRecords, frame.stackTop + offsetof(VMCallRecord, tryRecord), sizeof tryRecords);
+    if (tryRecords != nullptr) JS_FreeTryRecords(tryRecords);
     VM_StackBlockGive(&frame);
     return true;
 }

@@ -44,6 +44,9 @@ constexpr int32_t kVMStackInitialSize = 16384;
 constexpr int32_t kVMStackGrowth = 16384;
 constexpr int32_t kVMStackMargin = 1024;          // growth keeps at least this much free below the stack pointer
 constexpr int32_t kVMStackCleanStep = 512;        // a kept block's stack limit goes down by steps of this
+// The first step, below the run's base record: most event runs push no more
+// than this, so their end clears no more of the kept block than this too.
+constexpr int32_t kVMStackFirstCleanStep = 128;
 // The most an instruction writes below the stack limit without asking: a
 // result wider than the items it takes (a value for two int32 items), the
 // thrown value a catch puts below the call record it returns to.

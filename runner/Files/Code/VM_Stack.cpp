@@ -212,7 +212,7 @@ void VM_StackBlockTake(VMFrame* f, int32_t size, int64_t reserved) {
         if (block == nullptr) MemoryManager_OutOfMemory(kKeptBlockBytes);
         f->stackBlock = block;
         f->tags = block + kVMStackInitialSize;
-        const int64_t below = size - reserved - kVMStackCleanStep;
+        const int64_t below = size - reserved - kVMStackFirstCleanStep;
         f->stackLimit = block + std::max<int64_t>(kVMStackMargin, below);
     } else {
         f->stackBlock =

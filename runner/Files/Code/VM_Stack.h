@@ -197,8 +197,8 @@ void VM_ReleaseItem(uint8_t* p, uint8_t tag);
 
 // Every push checks its room against the frame's stack limit, never below
 // kVMStackMargin from the block's start; a push past the limit asks
-// VM_GrowStack. In a kept block the limit starts a step below the run's
-// first record and goes down a step at a time, so that the block stays
+// VM_GrowStack. In a kept block the limit starts a short step below the
+// run's first record and goes down a step at a time, so that the block stays
 // untouched below it (less kVMStackSlack) and the run's end clears only
 // from there up.
 inline bool VM_HasRoom(const VMFrame* f, const uint8_t* sp, int64_t bytes) { return sp - f->stackLimit >= bytes; }

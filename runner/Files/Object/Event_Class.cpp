@@ -38,7 +38,7 @@ bool CEvent::Execute(CInstance* self, CInstance* other) {
     g_RunState.actionRelative = 0;
     ScriptValue scratch = ScriptValue_Undefined();
     const bool ran = Code_Execute(self, other, m_pCode, &scratch, self != nullptr ? 1 : 0);
-    ScriptValue_Free(&scratch);
+    if (scratch.Kind() != VALUE_UNDEFINED) ScriptValue_Free(&scratch);  // an event mostly leaves nothing
     g_RunState.actionRelative = relative;
     return ran;
 }
