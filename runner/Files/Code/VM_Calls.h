@@ -72,14 +72,15 @@ uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* sh
 // `form`: as for VM_CallNeedsLocals; `returnOp`: the op the caller goes on
 // at in the prepared form of its block, or -1. Quick: VM_QuickCalls() holds,
 // `form` is given and there are neither locals nor an arguments object.
-template <bool Quick = false>
+// Roomy: the caller found room for the record below sp.
+template <bool Quick = false, bool Roomy = false>
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
                                VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
                                int32_t returnOp = -1) {
     // Most calls find their arguments 8-aligned and room below them.
     int32_t shift = 0;
     uint8_t* record = sp - kVMCallRecordSize;
-    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || !VM_HasRoom(f, sp, kVMCallRecordSize)) [[unlikely]] {
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || (!Roomy && !VM_HasRoom(f, sp, kVMCallRecordSize))) [[unlikely]] {
         record = VM_ReserveCallRecord(f, sp, argc, &shift);
         if (record == nullptr) return sp;
     }
@@ -167,12 +168,16 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const arguments = at + kVMCallRecordSize;
     uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
     uint8_t* tag = &VM_Tag(f, arguments);
-    for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
-        if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
-            ScriptValue v = VM_GetValue(p);
-            ScriptValue_Free(&v);
+    if (argc == 1 && VM_KindAt(arguments) == VALUE_REAL) {
+        *tag = kVMTagNone;  // the most common call: one real, nothing to release
+    } else {
+        for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
+            if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
+                ScriptValue v = VM_GetValue(p);
+                ScriptValue_Free(&v);
+            }
+            *tag = kVMTagNone;
         }
-        *tag = kVMTagNone;
     }
     VM_Tag(f, at) = kVMTagNone;
     // The caller's arguments go back after the last byte store (which may
