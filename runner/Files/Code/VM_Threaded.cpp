@@ -519,9 +519,9 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         view.TakeLocals(f->locals);                                                                                            \
         if (!quick && g_VMBreakpointsArmed) [[unlikely]] return sp;                                                            \
         if (block == record) {                                                                                                 \
-            const int32_t entry = op->jump;                                                                                    \
-            if (entry >= 0 && ops[entry].offset == f->pc) {                                                                    \
-                op = &ops[entry];                                                                                              \
+            /* the callee's first op in this form, as the label pass found it */                                               \
+            if (const VMOp* const entry = op->jumpOp; entry != nullptr && entry->offset == f->pc) {                            \
+                op = entry;                                                                                                    \
                 VM_NEXT();                                                                                                     \
             }                                                                                                                  \
         }                                                                                                                      \
