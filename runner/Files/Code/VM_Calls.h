@@ -90,17 +90,17 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
         !Quick && g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
     // Every field is set below (a zeroing of the whole record costs more than the call).
     VMCallRecord* const r = new (record) VMCallRecord;
-    const uint8_t* const blockEnd = f->stackBlock + f->stackSize;  // after any growth
     const auto* const callerArguments = reinterpret_cast<const uint8_t*>(g_pCurrentArguments);
     r->returnPc = f->pc;
     r->argumentShift = shift;
     r->callerArgumentCount = g_CurrentArgumentCount;
     r->calleeArgumentCount = argc;
-    r->callerStackTop = blockEnd - f->stackTop;
-    // Inside the block (null and anything outside it lie past its size from its start).
+    r->callerStackTop = f->stackTop - record;
+    // Inside the block (null and anything outside it lie past its size from
+    // its start), where the caller's arguments lie above its own record.
     if (reinterpret_cast<uintptr_t>(callerArguments) - reinterpret_cast<uintptr_t>(f->stackBlock) <
         static_cast<uintptr_t>(f->stackSize)) {
-        r->callerArguments = blockEnd - callerArguments;
+        r->callerArguments = callerArguments - record;
         r->callerArgumentPointer = nullptr;
     } else {
         r->callerArguments = -1;
@@ -144,7 +144,6 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const at = f->stackTop;
     // Read in place (records stand 8-aligned): no copy of the record.
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
-    uint8_t* const blockEnd = f->stackBlock + f->stackSize;
     --f->callDepth;
     // A plain call entered no profiler node and made no try record: one test passes both.
     if ((static_cast<uint32_t>(r->profiled) | reinterpret_cast<uintptr_t>(r->tryRecord)) != 0) [[unlikely]] {
@@ -160,7 +159,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     VMBuffer* const block = r->code->m_pBuffer;
     f->code = r->code;
     f->codeRecord = block;
-    f->stackTop = blockEnd - r->callerStackTop;
+    f->stackTop = at + r->callerStackTop;
     f->locals = callerLocals;
     f->localsFromCaller = r->localsFromCaller;
 
@@ -183,7 +182,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     // The caller's arguments go back after the last byte store (which may
     // alias anything), so that a loop reading them next has them at hand.
     ScriptValue* const callerArguments = r->callerArguments >= 0
-                                             ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
+                                             ? reinterpret_cast<ScriptValue*>(at + r->callerArguments)
                                              : r->callerArgumentPointer;
     const int32_t callerArgumentCount = r->callerArgumentCount;
     uint8_t* const slot = arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;

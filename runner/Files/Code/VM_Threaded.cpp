@@ -824,11 +824,9 @@ leave: {
     if (sp != f->stackTop) VM_ReleaseItems(f, sp, f->stackTop);
     const int32_t back = std::launder(reinterpret_cast<const VMCallRecord*>(f->stackTop))->returnOp;
     sp = VM_PopCallRecord(f);
-    // The caller's state as the record gave it back, read before the result's
-    // store (a byte store, which may alias anything) makes them be read again.
+    stack.PutValue(sp, returned);
     view.TakeArguments(g_pCurrentArguments, g_CurrentArgumentCount);
     view.TakeLocals(f->locals);
-    stack.PutValue(sp, returned);
     if (g_VMBreakpointsArmed) [[unlikely]] return sp;
     if (f->codeRecord != record) {
         // Back to the caller's block: its form, where its call left it.
