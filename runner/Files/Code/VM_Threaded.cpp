@@ -367,8 +367,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_DECIDE()                                                                  \
     do {                                                                             \
         const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
-        f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
-        if (!VM_Branching(f)) [[unlikely]] return sp;                                             \
+        VM_BRANCHING(op->integer); /* the bt's or bf's own offset */               \
         if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jumpOp);                 \
         op = op->nextOp;                                                         \
         VM_NEXT();                                                                   \
