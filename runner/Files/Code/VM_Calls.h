@@ -167,8 +167,11 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const arguments = at + kVMCallRecordSize;
     uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
     uint8_t* tag = &VM_Tag(f, arguments);
+    // The most common calls: one real or two, nothing to release.
     if (argc == 1 && VM_KindAt(arguments) == VALUE_REAL) {
-        *tag = kVMTagNone;  // the most common call: one real, nothing to release
+        *tag = kVMTagNone;
+    } else if (argc == 2 && VM_KindAt(arguments) == VALUE_REAL && VM_KindAt(arguments + 16) == VALUE_REAL) {
+        tag[0] = tag[4] = kVMTagNone;
     } else {
         for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
             if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release

@@ -272,11 +272,15 @@ TEST_F(ThreadedTest, FusedBranchesSpendOneStepEach) {
     });
 }
 
-// Same(x) gives x back; Endless(n) calls Endless(n + 1).
+// Same(x) gives x back; Second(x, y) gives y; Endless(n) calls Endless(n + 1).
 const char* const kOneArgumentScripts = R"(
 .builtin argument0
+.builtin argument1
 .entry pfl_Script_Same args=1
     push.v $argument0$
+    ret.v
+.entry pfl_Script_Second args=2
+    push.v $argument1$
     ret.v
 .entry pfl_Script_Endless args=1
     push.v $argument0$
@@ -301,13 +305,26 @@ TEST_F(ThreadedTest, CallsOfOneArgumentPutInPlaceFallBackToTheirInstructions) {
             {"a script past the table", "push.l.v $a$\npush.e 1\nsub.i.v\ncall.i 100099 argc=1", "call to non-existent script",
              ScriptValue_Real(5)},
         },
-        kOneArgumentScripts, Manifest({"Same", "Endless"}));
+        kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
+}
+
+TEST_F(ThreadedTest, ReturnsLetGoOfEveryArgumentThatHoldsAText) {
+    // The run's check of the blocks it kept finds a text left behind.
+    const char* const second = "push.l.v $a$\npush.l.v $b$\ncall.i Second argc=2";
+    RunTable(
+        {
+            // The last pushed is argument0.
+            {"a real, then a text", second, "real 1", ScriptValue_Real(1), Text("t")},
+            {"a text, then a real", second, "string t", Text("t"), ScriptValue_Real(2)},
+            {"two reals", second, "real 1", ScriptValue_Real(1), ScriptValue_Real(2)},
+        },
+        kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
 }
 
 TEST_F(ThreadedTest, EndlessCallsOfOneRealEndWithTheStackOverflowBox) {
     ScopedConsoleLines output(&OutputConsole);
     RunTable({{"recursion", "push.l.v $a$\ncall.i Endless argc=1\npush.e 1", "undefined", ScriptValue_Real(0)}},
-             kOneArgumentScripts, Manifest({"Same", "Endless"}));
+             kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
     EXPECT_EQ(output.Count("Stack overflow...: pfl_Script_Endless"), 1) << output.text;
     EXPECT_FALSE(errors_->Reported()) << "the overflow is no error report";
 }
