@@ -72,14 +72,15 @@ uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* sh
 // `form`: as for VM_CallNeedsLocals; `returnOp`: the op the caller goes on
 // at in the prepared form of its block, or -1. Quick: VM_QuickCalls() holds,
 // `form` is given and there are neither locals nor an arguments object.
-template <bool Quick = false>
+// Roomy: the caller found room for the record below sp.
+template <bool Quick = false, bool Roomy = false>
 inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t argc, VxObjectBase* locals,
                                VxObjectBase* argumentsObject, const VMPrepared* form = nullptr,
                                int32_t returnOp = -1) {
     // Most calls find their arguments 8-aligned and room below them.
     int32_t shift = 0;
     uint8_t* record = sp - kVMCallRecordSize;
-    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || !VM_HasRoom(f, sp, kVMCallRecordSize)) [[unlikely]] {
+    if ((reinterpret_cast<uintptr_t>(sp) & 7) != 0 || (!Roomy && !VM_HasRoom(f, sp, kVMCallRecordSize))) [[unlikely]] {
         record = VM_ReserveCallRecord(f, sp, argc, &shift);
         if (record == nullptr) return sp;
     }
@@ -89,17 +90,17 @@ inline uint8_t* VM_EnterScript(VMFrame* f, uint8_t* sp, CCode* code, int32_t arg
         !Quick && g_InstanceServices.profilerActive != nullptr && Instance_ProfilerEnter(1, code->m_Index);
     // Every field is set below (a zeroing of the whole record costs more than the call).
     VMCallRecord* const r = new (record) VMCallRecord;
-    const uint8_t* const blockEnd = f->stackBlock + f->stackSize;  // after any growth
     const auto* const callerArguments = reinterpret_cast<const uint8_t*>(g_pCurrentArguments);
     r->returnPc = f->pc;
     r->argumentShift = shift;
     r->callerArgumentCount = g_CurrentArgumentCount;
     r->calleeArgumentCount = argc;
-    r->callerStackTop = blockEnd - f->stackTop;
-    // Inside the block (null and anything outside it lie past its size from its start).
+    r->callerStackTop = f->stackTop - record;
+    // Inside the block (null and anything outside it lie past its size from
+    // its start), where the caller's arguments lie above its own record.
     if (reinterpret_cast<uintptr_t>(callerArguments) - reinterpret_cast<uintptr_t>(f->stackBlock) <
         static_cast<uintptr_t>(f->stackSize)) {
-        r->callerArguments = blockEnd - callerArguments;
+        r->callerArguments = callerArguments - record;
         r->callerArgumentPointer = nullptr;
     } else {
         r->callerArguments = -1;
@@ -143,7 +144,6 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const at = f->stackTop;
     // Read in place (records stand 8-aligned): no copy of the record.
     const VMCallRecord* const r = std::launder(reinterpret_cast<const VMCallRecord*>(at));
-    uint8_t* const blockEnd = f->stackBlock + f->stackSize;
     --f->callDepth;
     // A plain call entered no profiler node and made no try record: one test passes both.
     if ((static_cast<uint32_t>(r->profiled) | reinterpret_cast<uintptr_t>(r->tryRecord)) != 0) [[unlikely]] {
@@ -159,7 +159,7 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     VMBuffer* const block = r->code->m_pBuffer;
     f->code = r->code;
     f->codeRecord = block;
-    f->stackTop = blockEnd - r->callerStackTop;
+    f->stackTop = at + r->callerStackTop;
     f->locals = callerLocals;
     f->localsFromCaller = r->localsFromCaller;
 
@@ -167,18 +167,25 @@ inline uint8_t* VM_PopCallRecord(VMFrame* f) {
     uint8_t* const arguments = at + kVMCallRecordSize;
     uint8_t* const argumentsEnd = arguments + 16 * static_cast<int64_t>(argc);
     uint8_t* tag = &VM_Tag(f, arguments);
-    for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
-        if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
-            ScriptValue v = VM_GetValue(p);
-            ScriptValue_Free(&v);
-        }
+    // The most common calls: one real or two, nothing to release.
+    if (argc == 1 && VM_KindAt(arguments) == VALUE_REAL) {
         *tag = kVMTagNone;
+    } else if (argc == 2 && VM_KindAt(arguments) == VALUE_REAL && VM_KindAt(arguments + 16) == VALUE_REAL) {
+        tag[0] = tag[4] = kVMTagNone;
+    } else {
+        for (uint8_t* p = arguments; p < argumentsEnd; p += 16, tag += 4) {
+            if (VM_KindAt(p) != VALUE_REAL) {  // a real holds nothing to release
+                ScriptValue v = VM_GetValue(p);
+                ScriptValue_Free(&v);
+            }
+            *tag = kVMTagNone;
+        }
     }
     VM_Tag(f, at) = kVMTagNone;
     // The caller's arguments go back after the last byte store (which may
     // alias anything), so that a loop reading them next has them at hand.
     ScriptValue* const callerArguments = r->callerArguments >= 0
-                                             ? reinterpret_cast<ScriptValue*>(blockEnd - r->callerArguments)
+                                             ? reinterpret_cast<ScriptValue*>(at + r->callerArguments)
                                              : r->callerArgumentPointer;
     const int32_t callerArgumentCount = r->callerArgumentCount;
     uint8_t* const slot = arguments + r->argumentShift + 16 * static_cast<int64_t>(argc) - 16;

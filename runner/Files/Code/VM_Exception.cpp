@@ -65,7 +65,7 @@ void JS_FindExceptionHandler() {
                 return;
             }
             if (depth <= 0) break;
-            record = VM_AtFromEnd(f, VM_GetCallRecord(record).callerStackTop);
+            record += VM_GetCallRecord(record).callerStackTop;
         }
     }
     s.pending = false;

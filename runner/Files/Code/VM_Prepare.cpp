@@ -171,6 +171,9 @@ bool TakesOnValue(const VMOp& op, uint8_t kind, uint32_t right) {
 // A push of a local or an argument, which fused ops read in place.
 bool IsSource(const VMOp& op) { return op.plain == kVMOpPushLocal || op.plain == kVMOpPushArgument; }
 
+// A call of a script with one argument.
+bool CallsWithOne(const VMOp& op) { return op.plain == kVMOpCallScript && VM_Argument(op.word) == 1; }
+
 bool IsTest(const VMOp& op) { return op.plain == kVMOpBranchTrue || op.plain == kVMOpBranchFalse; }
 
 bool StoresValue(const VMOp& op) {
@@ -234,6 +237,12 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
         head.next = i + 1;
         return;
     }
+    if (IsSource(head) && CallsWithOne(*second)) {
+        head.kind = kVMOpSourceCall;
+        head.sourceA = head.plain;
+        head.next = i + 1;
+        return;
+    }
     if (IsSource(head) && ToInt32(*second)) {
         head.sourceA = head.plain;
         if (third != nullptr && (IsElement(*third, false) || IsElement(*third, true))) {
@@ -272,6 +281,13 @@ void Fuse(VMOp* ops, int32_t count, int32_t i) {
                 head.kind = IsElement(*fifth, true) ? kVMOpLocalConstStoreElement : kVMOpLocalConstElement;
                 head.slotC = fifth->slotC;
                 head.next = i + 5;
+                return;
+            }
+            // n - 1 or n + 1 passed on (a recursion's argument, most often).
+            if (!localPair && fourth != nullptr && CallsWithOne(*fourth) &&
+                (head.arith == Slot(eVMOp_Add) || head.arith == Slot(eVMOp_Sub))) {
+                head.kind = kVMOpLocalConstArithCall;
+                head.next = i + 3;
                 return;
             }
             if (localPair)

@@ -79,6 +79,10 @@ enum VMOpKind : uint8_t {
     kVMOpLocalConstElement,     // push A; push constant; arith.(i|d).v; conv.v.i; push.v
     kVMOpLocalConstStoreElement,  // push A; push constant; arith.(i|d).v; conv.v.i; pop.v.v
     kVMOpValueSourceBranch,     // (a real value on the stack) push A; set.v.v; bt or bf
+    // A script call of one argument (call.i argc=1 at op `next`), the argument a real put
+    // straight into its slot:
+    kVMOpLocalConstArithCall,   // push A; push constant; arith.(i|d).v; call.i
+    kVMOpSourceCall,            // push A; call.i
     // --- texts ---
     kVMOpPushText,       // push.s: text `integer` of the form's texts, as a string item
     kVMOpPushTextValue,  // push.s; conv.s.v: the same as a value

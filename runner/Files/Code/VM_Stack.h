@@ -120,14 +120,15 @@ inline void VM_PutReal(VMFrame* f, uint8_t* p, double d) {
 // --- records ---
 
 // What a script call keeps below its arguments (the fields of the caller it
-// restores on return). Saved positions are measured from the block's end.
+// restores on return). Saved positions are measured from the record itself,
+// which growth moves with everything above it.
 struct VMCallRecord {
     int32_t returnPc;
     int32_t argumentShift;     // bytes the arguments were moved down to be 8-aligned
     int32_t callerArgumentCount;
     int32_t calleeArgumentCount;
-    int64_t callerStackTop;    // from the block's end; -1: none (the base record)
-    int64_t callerArguments;   // from the block's end; -1: outside this block
+    int64_t callerStackTop;    // above the record; -1: none (the base record)
+    int64_t callerArguments;   // above the record; -1: outside this block
     CInstance* self;
     CInstance* other;
     VxObjectBase* argumentsObject;

@@ -261,7 +261,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
     bool quick = false;
     uint32_t quickEpoch = kNoEpoch;
 
-    static_assert(kVMOpKindCount == 43, "one label per op kind, in VMOpKind's order");
+    static_assert(kVMOpKindCount == 45, "one label per op kind, in VMOpKind's order");
     static const void* const kLabels[kVMOpKindCount] = {
         &&L_Generic,     &&L_PushSource,  &&L_PushInt,     &&L_PushDouble,      &&L_PushSource,
         &&L_Element,     &&L_PopLocal,    &&L_Arith,       &&L_Compare,         &&L_Branch,
@@ -273,7 +273,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         &&L_ValueArith,
         &&L_LocalConstBranch, &&L_LocalLocalBranch, &&L_LocalToInt32, &&L_SourceReturn,
         &&L_LocalElement, &&L_LocalStoreElement, &&L_LocalConstElement, &&L_LocalConstStoreElement,
-        &&L_ValueSourceBranch, &&L_PushText, &&L_PushTextValue,
+        &&L_ValueSourceBranch, &&L_LocalConstArithCall, &&L_SourceCall, &&L_PushText, &&L_PushTextValue,
     };
     // Each op keeps the label of its kind, set the first time the loop runs its form.
     const auto labelled = [&](const VMPrepared* p) {
@@ -367,8 +367,7 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
 #define VM_DECIDE()                                                                  \
     do {                                                                             \
         const uint32_t outcome = VM_DifferenceOutcome(result, g_MathEpsilon);          \
-        f->currentOffset = op->integer; /* the bt's or bf's own offset */            \
-        if (!VM_Branching(f)) [[unlikely]] return sp;                                             \
+        VM_BRANCHING(op->integer); /* the bt's or bf's own offset */               \
         if (((op->jumpWhen >> outcome) & 1) != 0) VM_GOTO(op->jumpOp);                 \
         op = op->nextOp;                                                         \
         VM_NEXT();                                                                   \
@@ -483,66 +482,74 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         ++op;
         VM_NEXT();
     }
+// A script call at the call op `op` of argc value arguments at sp: the
+// callee's state, then its first op (the steps of the call op; a fused
+// op that put the argument in place itself goes on with them). Roomy: sp
+// has room for the record below it.
+#define VM_CALL_STEPS(argc, Roomy)                                                                                             \
+    do {                                                                                                                       \
+        CScript* const script = Script_Get(op->integer);                                                                       \
+        CCode* const code = script != nullptr ? script->GetCode() : nullptr;                                                   \
+        if (code == nullptr) [[unlikely]] goto handler;                                                                        \
+        if (const uint32_t epoch = g_VMPumps; epoch != quickEpoch) {                                                           \
+            quick = VM_QuickCalls();  /* the window's messages were pumped since it was asked */                               \
+            quickEpoch = epoch;                                                                                                \
+        }                                                                                                                      \
+        if (!quick && g_TraceCode) [[unlikely]] goto handler;                                                                  \
+        /* The block running now has bytecode and its prepared form at hand (recursion, most often). */                        \
+        VMBuffer* const block = code->m_pBuffer;                                                                               \
+        const VMPrepared* callee = prepared;                                                                                   \
+        if (block != record) {                                                                                                 \
+            if (block == nullptr || block->m_Length <= 0) [[unlikely]] goto handler;                                           \
+            callee = VM_Prepare(block);                                                                                        \
+            if (callee == nullptr) [[unlikely]] goto handler;                                                                  \
+        }                                                                                                                      \
+        f->currentOffset = op->offset;                                                                                         \
+        f->pc = op->nextOffset;                                                                                                \
+        if (!VM_CountStep(f)) [[unlikely]] return sp;                                                                          \
+        /* The caller goes on at the op after this one (op `next`, as for every single instruction). */                        \
+        uint8_t* const entered = quick ? VM_EnterScript<true, Roomy>(f, sp, code, argc, nullptr, nullptr, callee, op->next)    \
+                                       : VM_EnterScript<false, Roomy>(f, sp, code, argc, nullptr, nullptr, callee, op->next);  \
+        if (entered == sp) [[unlikely]] return sp;  /* the stack could not grow: the run failed */                             \
+        sp = entered;                                                                                                          \
+        stack.Take(f);  /* the call may have grown it */                                                                       \
+        /* The callee's arguments lie above its record. */                                                                     \
+        view.TakeArguments(reinterpret_cast<const ScriptValue*>(sp + kVMCallRecordSize), argc);                                \
+        view.TakeLocals(f->locals);                                                                                            \
+        if (!quick && g_VMBreakpointsArmed) [[unlikely]] return sp;                                                            \
+        if (block == record) {                                                                                                 \
+            /* the callee's first op in this form, as the label pass found it */                                               \
+            if (const VMOp* const entry = op->jumpOp; entry != nullptr && entry->offset == f->pc) {                            \
+                op = entry;                                                                                                    \
+                VM_NEXT();                                                                                                     \
+            }                                                                                                                  \
+        }                                                                                                                      \
+        record = block;                                                                                                        \
+        prepared = callee;                                                                                                     \
+        ops = labelled(prepared);                                                                                              \
+        base = prepared->code;                                                                                                 \
+        /* The callee's first op, found once and kept with the call's op. */                                                   \
+        if (const int32_t entry = op->calleeEntry; op->calleeForm == prepared && entry >= 0 &&                                 \
+                                                   entry <= prepared->count && ops[entry].offset == f->pc) {                   \
+            op = &ops[entry];                                                                                                  \
+            VM_NEXT();                                                                                                         \
+        }                                                                                                                      \
+        {                                                                                                                      \
+            const int32_t entry = VM_PreparedIndex(prepared, f->pc);                                                           \
+            if (entry < 0) [[unlikely]] return sp;                                                                             \
+            op->calleeForm = prepared;                                                                                         \
+            op->calleeEntry = entry;                                                                                           \
+            op = &ops[entry];                                                                                                  \
+            VM_NEXT();                                                                                                         \
+        }                                                                                                                      \
+    } while (0)
     VM_OP(CallScript) {
         // The arguments stay where they lie, under the call record; anything
         // the call cannot take as it is (an item that is no value, a script
         // without bytecode, tracing) goes to the handler, which reports.
         const int32_t argc = static_cast<int32_t>(VM_Argument(op->word));
         if (!ThreadedValues(stack, sp, argc)) [[unlikely]] goto handler;
-        CScript* const script = Script_Get(op->integer);
-        CCode* const code = script != nullptr ? script->GetCode() : nullptr;
-        if (code == nullptr) [[unlikely]] goto handler;
-        if (const uint32_t epoch = g_VMPumps; epoch != quickEpoch) {
-            quick = VM_QuickCalls();  // the window's messages were pumped since it was asked
-            quickEpoch = epoch;
-        }
-        if (!quick && g_TraceCode) [[unlikely]] goto handler;
-        // The block running now has bytecode and its prepared form at hand (recursion, most often).
-        VMBuffer* const block = code->m_pBuffer;
-        const VMPrepared* callee = prepared;
-        if (block != record) {
-            if (block == nullptr || block->m_Length <= 0) [[unlikely]] goto handler;
-            callee = VM_Prepare(block);
-            if (callee == nullptr) [[unlikely]] goto handler;
-        }
-        f->currentOffset = op->offset;
-        f->pc = op->nextOffset;
-        if (!VM_CountStep(f)) [[unlikely]] return sp;
-        // The caller goes on at the op after this one (op `next`, as for every single instruction).
-        uint8_t* const entered = quick ? VM_EnterScript<true>(f, sp, code, argc, nullptr, nullptr, callee, op->next)
-                                       : VM_EnterScript(f, sp, code, argc, nullptr, nullptr, callee, op->next);
-        if (entered == sp) [[unlikely]] return sp;  // the stack could not grow: the run failed
-        sp = entered;
-        stack.Take(f);  // the call may have grown it
-        // The callee's arguments lie above its record.
-        view.TakeArguments(reinterpret_cast<const ScriptValue*>(sp + kVMCallRecordSize), argc);
-        view.TakeLocals(f->locals);
-        if (!quick && g_VMBreakpointsArmed) [[unlikely]] return sp;
-        if (block == record) {
-            const int32_t entry = op->jump;
-            if (entry >= 0 && ops[entry].offset == f->pc) {
-                op = &ops[entry];
-                VM_NEXT();
-            }
-        }
-        record = block;
-        prepared = callee;
-        ops = labelled(prepared);
-        base = prepared->code;
-        // The callee's first op, found once and kept with the call's op.
-        if (const int32_t entry = op->calleeEntry; op->calleeForm == prepared && entry >= 0 &&
-                                                   entry <= prepared->count && ops[entry].offset == f->pc) {
-            op = &ops[entry];
-            VM_NEXT();
-        }
-        {
-            const int32_t entry = VM_PreparedIndex(prepared, f->pc);
-            if (entry < 0) [[unlikely]] return sp;
-            op->calleeForm = prepared;
-            op->calleeEntry = entry;
-            op = &ops[entry];
-            VM_NEXT();
-        }
+        VM_CALL_STEPS(argc, false);
     }
     VM_OP(CallBuiltin) {
         // As the call handler makes it, without its decoding: anything else
@@ -680,6 +687,26 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_VALUE_ARITH();
         VM_RESULT_PUSH(32, op->nextOp);
     }
+    // A call's one argument put straight into its slot, the call op's steps
+    // next (op `next`). Without room for the argument and the record below
+    // it, the first instruction runs as it is and the call finds its room.
+#define VM_ARGUMENT_CALL(put)                                            \
+    if (!stack.Room(sp, 16 + kVMCallRecordSize)) [[unlikely]] VM_PLAIN(); \
+    sp -= 16;                                                            \
+    put;                                                                 \
+    op = op->nextOp;                                                     \
+    VM_CALL_STEPS(1, true)
+    VM_OP(LocalConstArithCall) {
+        // An addition or a subtraction (the form keeps no other here).
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr) [[unlikely]] VM_PLAIN();
+        result = op->arith == (eVMOp_Add & 0x1F) ? a->real + op->constant : a->real - op->constant;
+        VM_ARGUMENT_CALL(stack.PutReal(sp, result));
+    }
+    VM_OP(SourceCall) {
+        VM_PLAIN();
+    }
+#undef VM_ARGUMENT_CALL
 #undef VM_LOCAL_LOCAL_ARITH
 #undef VM_LOCAL_CONST_ARITH
 #undef VM_CONST_ARITH
@@ -867,4 +894,5 @@ resume:
 #undef VM_RESULT_TO_LOCAL
 #undef VM_RESULT_TO_RETURN
 #undef VM_DECIDE
+#undef VM_CALL_STEPS
 }

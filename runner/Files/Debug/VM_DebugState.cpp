@@ -78,12 +78,13 @@ bool IsCallRecord(const VMFrame* f, const uint8_t* p) {
     return offset % 4 == 0 && f->tags[offset / 4] == kVMTagCall;
 }
 
-// The arguments a record saved: inside the stack (measured from its end) or elsewhere.
-const ScriptValue* SavedArguments(const VMFrame* f, const VMCallRecord& r) {
+// The arguments the record at p saved: inside the stack (measured from the
+// record) or elsewhere.
+const ScriptValue* SavedArguments(const VMFrame* f, const uint8_t* p, const VMCallRecord& r) {
     if (r.callerArguments < 0) return r.callerArgumentPointer;
     const int64_t bytes = 16 * static_cast<int64_t>(r.callerArgumentCount);
-    if (r.callerArguments > f->stackSize || r.callerArguments < bytes) return nullptr;
-    return reinterpret_cast<const ScriptValue*>(VM_AtFromEnd(f, r.callerArguments));
+    if (r.callerArguments > (f->stackBlock + f->stackSize - p) - bytes) return nullptr;
+    return reinterpret_cast<const ScriptValue*>(p + r.callerArguments);
 }
 
 }  // namespace
@@ -172,11 +173,11 @@ void VM_DebugWriteCallStack(IBuffer* buffer, const VMFrame* frame, bool wanted) 
         Debug_WriteU32(buffer, static_cast<uint32_t>(r.returnPc));
         Debug_WriteU32(buffer, InstanceId(r.self));
         Debug_WriteU32(buffer, InstanceId(r.other));
-        WriteArguments(buffer, SavedArguments(frame, r), r.callerArgumentCount);
+        WriteArguments(buffer, SavedArguments(frame, record, r), r.callerArgumentCount);
         VM_DebugWriteObjectSlots(buffer, r.locals, true, kLocalIdBase, g_LocalVariableCount);
         ++written;
-        if (r.callerStackTop < 0 || r.callerStackTop > frame->stackSize) break;
-        record = VM_AtFromEnd(frame, r.callerStackTop);
+        if (r.callerStackTop <= 0 || r.callerStackTop > frame->stackBlock + frame->stackSize - record) break;
+        record += r.callerStackTop;
     }
     Debug_EndCount(buffer, at, written);
 }

@@ -272,4 +272,61 @@ TEST_F(ThreadedTest, FusedBranchesSpendOneStepEach) {
     });
 }
 
+// Same(x) gives x back; Second(x, y) gives y; Endless(n) calls Endless(n + 1).
+const char* const kOneArgumentScripts = R"(
+.builtin argument0
+.builtin argument1
+.entry pfl_Script_Same args=1
+    push.v $argument0$
+    ret.v
+.entry pfl_Script_Second args=2
+    push.v $argument1$
+    ret.v
+.entry pfl_Script_Endless args=1
+    push.v $argument0$
+    push.e 1
+    add.i.v
+    call.i Endless argc=1
+    ret.v
+)";
+
+TEST_F(ThreadedTest, CallsOfOneArgumentPutInPlaceFallBackToTheirInstructions) {
+    const char* const minusOne = "push.l.v $a$\npush.e 1\nsub.i.v\ncall.i Same argc=1";
+    RunTable(
+        {
+            {"a real less one", minusOne, "real 4", ScriptValue_Real(5)},
+            {"an int32 less one", minusOne, "int32 4", KindValue(VALUE_INT32, 5)},
+            {"a text less one reports at the sub", minusOne, "DoSub :: Execution Engine - Cannot operate on string type", Text("x")},
+            {"a real passed on", "push.l.v $a$\ncall.i Same argc=1", "real 3", ScriptValue_Real(3)},
+            {"a text passed on", "push.l.v $a$\ncall.i Same argc=1", "string t", Text("t")},
+            // The int32 under the call must be there as it was after the call.
+            {"an argument 4 bytes off the alignment", "push.e 1\n" + std::string(minusOne) + "\npop.v.v $b$\npopz.i\npush.l.v $b$",
+             "real 4", ScriptValue_Real(5)},
+            {"a script past the table", "push.l.v $a$\npush.e 1\nsub.i.v\ncall.i 100099 argc=1", "call to non-existent script",
+             ScriptValue_Real(5)},
+        },
+        kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
+}
+
+TEST_F(ThreadedTest, ReturnsLetGoOfEveryArgumentThatHoldsAText) {
+    // The run's check of the blocks it kept finds a text left behind.
+    const char* const second = "push.l.v $a$\npush.l.v $b$\ncall.i Second argc=2";
+    RunTable(
+        {
+            // The last pushed is argument0.
+            {"a real, then a text", second, "real 1", ScriptValue_Real(1), Text("t")},
+            {"a text, then a real", second, "string t", Text("t"), ScriptValue_Real(2)},
+            {"two reals", second, "real 1", ScriptValue_Real(1), ScriptValue_Real(2)},
+        },
+        kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
+}
+
+TEST_F(ThreadedTest, EndlessCallsOfOneRealEndWithTheStackOverflowBox) {
+    ScopedConsoleLines output(&OutputConsole);
+    RunTable({{"recursion", "push.l.v $a$\ncall.i Endless argc=1\npush.e 1", "undefined", ScriptValue_Real(0)}},
+             kOneArgumentScripts, Manifest({"Same", "Second", "Endless"}));
+    EXPECT_EQ(output.Count("Stack overflow...: pfl_Script_Endless"), 1) << output.text;
+    EXPECT_FALSE(errors_->Reported()) << "the overflow is no error report";
+}
+
 }  // namespace
