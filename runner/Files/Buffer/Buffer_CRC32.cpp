@@ -35,6 +35,17 @@ constexpr CrcTables MakeTables() {
 constinit CrcTables s_tables = MakeTables();
 static_assert(CRC32_Constant("abc") == 0xCADBBE3Du, "the compile-time checksum is the runtime's");
 
+// Eight bytes in one step of the slicing tables.
+[[gnu::always_inline]] inline uint32_t Update8(uint32_t crc, const unsigned char* p) {
+    const auto& t = s_tables;
+    uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + 4, 4);
+    lo ^= crc;
+    return t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+           t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+}
+
 uint32_t UpdateTables(uint32_t crc, const unsigned char* p, size_t n) {
     const auto& t = s_tables;
     while (n >= 16) {
@@ -52,12 +63,7 @@ uint32_t UpdateTables(uint32_t crc, const unsigned char* p, size_t n) {
         n -= 16;
     }
     if (n >= 8) {
-        uint32_t lo, hi;
-        std::memcpy(&lo, p, 4);
-        std::memcpy(&hi, p + 4, 4);
-        lo ^= crc;
-        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
-              t[3][hi & 0xFF] ^ t[2][(hi >> 8) & 0xFF] ^ t[1][(hi >> 16) & 0xFF] ^ t[0][hi >> 24];
+        crc = Update8(crc, p);
         p += 8;
         n -= 8;
     }
@@ -160,6 +166,8 @@ uint32_t CRC32_Bytes(const void* bytes, int32_t length) {
     if (bytes == nullptr || length <= 0) return 0xFFFFFFFFu;
     return Update(0xFFFFFFFFu, static_cast<const unsigned char*>(bytes), static_cast<size_t>(length));
 }
+
+uint32_t CRC32_Bytes8(const void* bytes) { return Update8(0xFFFFFFFFu, static_cast<const unsigned char*>(bytes)); }
 
 int32_t Stream_FPosToInt(const int64_t* position) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(*position)));

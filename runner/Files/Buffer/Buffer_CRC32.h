@@ -37,5 +37,9 @@ consteval uint32_t CRC32_Constant(const char* text) {
 // Checksum of `length` bytes; a length of 0 or less gives 0xFFFFFFFF.
 uint32_t CRC32_Bytes(const void* bytes, int32_t length);
 
+// CRC32_Bytes(bytes, 8) in one table step, without the length dispatch: the
+// map hashes every key that is no text this way.
+uint32_t CRC32_Bytes8(const void* bytes);
+
 // The low 32 bits of a 64-bit file position (lengths of 4 GiB or more wrap).
 int32_t Stream_FPosToInt(const int64_t* position);

@@ -33,6 +33,13 @@ void Ds_CopyOut(ScriptValue* result, const ScriptValue* slot) {
 
 void Ds_CopyOutUnmarked(ScriptValue* result, const ScriptValue* slot) {
     if (slot == nullptr) return;
+    if (result->Kind() == VALUE_REAL && slot->Kind() == VALUE_REAL) {
+        // A real over a real (the usual find): nothing to hold or let go.
+        result->v64 = slot->v64;
+        result->flags = slot->flags & ((1u << kDsGenerationShift) - 1);
+        result->kind = VALUE_REAL;
+        return;
+    }
     result->Assign(*slot);
     result->kind &= kKindMask;
     if (result->Kind() == VALUE_REAL) result->flags &= (1u << kDsGenerationShift) - 1;  // the mark's generation too

@@ -76,6 +76,8 @@ bool KeysEqual(const ScriptValue* a, const ScriptValue* b) {
         if (x->length == 0) return true;
         return std::memcmp(x->text, y->text, static_cast<size_t>(x->length)) == 0;
     }
+    // Two equal reals, the usual hit, without the call (the rest is its to decide).
+    if (a->Kind() == VALUE_REAL && b->Kind() == VALUE_REAL && a->real == b->real) return true;
     return ScriptValue_Equal(a, b);
 }
 
@@ -260,7 +262,7 @@ uint32_t DsMap_KeyHash(const ScriptValue* key) {
         if (s == nullptr || s->text == nullptr || s->length <= 0) return CRC32_String("");
         return CRC32_Bytes(s->text, s->length);
     }
-    return CRC32_Bytes(&key->v64, 8);
+    return CRC32_Bytes8(&key->v64);
 }
 
 CDS_Map::CDS_Map() : CDS_Map(kDsMapBuckets) {}

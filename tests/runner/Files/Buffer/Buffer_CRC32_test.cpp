@@ -79,6 +79,20 @@ TEST(Crc32, BulkLoopMatchesReferenceAtAllLengthsAndAlignments) {
               ReferenceCrc(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
+// The eight-byte form (map keys) is the general one's at every alignment,
+// for bytes of every value in every position and for the payloads of reals.
+TEST(Crc32, EightByteFormMatchesGeneralForm) {
+    unsigned char data[8 + 8 * 256];
+    for (size_t i = 0; i < sizeof data; ++i) data[i] = static_cast<unsigned char>(i * 37 + (i >> 8) * 11);
+    for (size_t offset = 0; offset + 8 <= sizeof data; ++offset)
+        ASSERT_EQ(CRC32_Bytes8(data + offset), ReferenceCrc(data + offset, 8)) << "offset " << offset;
+    for (double d : {0.0, -0.0, 1.0, 7919.0, 1000002.0, -3.5, 1e300}) {
+        unsigned char bytes[8];
+        std::memcpy(bytes, &d, 8);
+        EXPECT_EQ(CRC32_Bytes8(bytes), CRC32_Bytes(bytes, 8)) << d;
+    }
+}
+
 // The carry-less multiplication path and the table loop must both match the
 // byte definition around every block boundary of the folding (64-byte
 // groups, 16-byte blocks, the tail) and at every starting alignment.
