@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DsBuiltinTest.h"
+#include "Files/Function/Function_Ds_Internal.h"
 
 namespace {
 
@@ -129,6 +130,23 @@ TEST_F(DsNest, JsonEncodeSkipsAStaleMark) {
     Call("ds_map_destroy", {root});
     EXPECT_EQ(Real("ds_exists", {newcomer, DS_TYPE_MAP}), 1);
     EXPECT_FALSE(errors.Reported());
+}
+
+// A marked real handed out (a find) loses its mark and generation and keeps
+// its attribute bits, whether the result held a real or a text before.
+TEST_F(DsNest, CopiedOutRealLosesItsMarkOverARealAndOverAText) {
+    ScriptValue marked = ScriptValue_Real(3.0);
+    marked.kind |= kDsNestList;
+    marked.flags = (5u << kDsGenerationShift) | 1u;
+    ScriptValue overReal = ScriptValue_Real(9.0);
+    ScriptValue overText = ScriptValue_Undefined();
+    ScriptValue_SetString(&overText, "held");
+    for (ScriptValue* result : {&overReal, &overText}) {
+        Ds_CopyOutUnmarked(result, &marked);
+        EXPECT_EQ(result->kind, static_cast<uint32_t>(VALUE_REAL));
+        EXPECT_EQ(result->flags, 1u);
+        EXPECT_EQ(result->real, 3.0);
+    }
 }
 
 }  // namespace
