@@ -13,18 +13,6 @@
 
 void Ds_ReportMissing() { Error_Report(kDsErrorMissing, false); }
 
-bool DsArgs_Enough(int32_t argc, int32_t needed) {
-    if (argc >= needed) return true;
-    Ds_ReportMissing();
-    return false;
-}
-
-int32_t DsArg_Id(const ScriptValue* args, int32_t n) { return Arg_GetInt32(args, n); }
-
-int32_t DsArg_RoundedId(const ScriptValue* args, int32_t n) {
-    return Number_TruncateToInt32(std::nearbyint(Arg_GetReal(args, n)));
-}
-
 bool DsArg_Legacy(int32_t argc, const ScriptValue* args) { return argc > 2 && Arg_GetInt32(args, 2) > 0; }
 
 void Ds_CopyOut(ScriptValue* result, const ScriptValue* slot) {

@@ -1,9 +1,12 @@
 #pragma once
 // Argument and result helpers shared by the DS family's handler files.
 
+#include <cmath>
 #include <cstdint>
 
+#include "Files/Code/Code_Arguments.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Numbers.h"
 #include "Files/Code/Code_Value.h"
 #include "Files/Support/Support_Data_Structures.h"
 
@@ -16,11 +19,24 @@
 void Ds_ReportMissing();
 
 // False (with the common error) when fewer than `needed` arguments came.
-bool DsArgs_Enough(int32_t argc, int32_t needed);
+inline bool DsArgs_Enough(int32_t argc, int32_t needed) {
+    if (argc >= needed) return true;
+    Ds_ReportMissing();
+    return false;
+}
 
-// An id read with the integer reader (truncated), or rounded to the nearest integer.
-int32_t DsArg_Id(const ScriptValue* args, int32_t n);
-int32_t DsArg_RoundedId(const ScriptValue* args, int32_t n);
+// An id read with the integer reader (truncated), or rounded to the nearest
+// integer. The usual id, a finite real, is read here without the reader's call.
+inline int32_t DsArg_Id(const ScriptValue* args, int32_t n) {
+    const ScriptValue& v = args[n];
+    if (v.Kind() == VALUE_REAL && std::isfinite(v.real)) return Number_TruncateToInt32(v.real);
+    return Arg_GetInt32(args, n);
+}
+inline int32_t DsArg_RoundedId(const ScriptValue* args, int32_t n) {
+    const ScriptValue& v = args[n];
+    return Number_TruncateToInt32(std::nearbyint(v.Kind() == VALUE_REAL && std::isfinite(v.real) ? v.real
+                                                                                                 : Arg_GetReal(args, n)));
+}
 
 // The legacy flag of the read built-ins: a third argument above 0 as an integer.
 bool DsArg_Legacy(int32_t argc, const ScriptValue* args);

@@ -1,13 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "DsBuiltinTest.h"
+#include "Files/Code/Code_Arguments.h"
+#include "Files/Code/Code_Numbers.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Function/Function_Ds_Internal.h"
 
 namespace {
 
 using DsMapBuiltins = DsBuiltinTest;
+
+// The id readers take a finite real themselves and leave the rest to the
+// argument readers: both give the readers' own answer for every kind of id.
+TEST_F(DsMapBuiltins, IdReadersAgreeWithTheArgumentReaders) {
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<ScriptValue> ids;
+    for (double d : {0.0, 2.5, 2.7, 3.5, -0.5, -2.7, 1e12, -1e12, 2147483647.9, inf, -inf, std::nan("")})
+        ids.push_back(ScriptValue_Real(d));
+    ids.push_back(ScriptValue_Bool(true));
+    ids.push_back(ScriptValue_Int32(-7));
+    ids.push_back(ScriptValue_Int64(int64_t{1} << 40));
+    for (const ScriptValue& id : ids) {
+        EXPECT_EQ(DsArg_Id(&id, 0), Arg_GetInt32(&id, 0)) << id.real << " kind " << id.kind;
+        EXPECT_EQ(DsArg_RoundedId(&id, 0), Number_TruncateToInt32(std::nearbyint(Arg_GetReal(&id, 0))))
+            << id.real << " kind " << id.kind;
+    }
+    EXPECT_FALSE(errors.Reported());
+}
 
 TEST_F(DsMapBuiltins, AddReplaceAndFind) {
     const Val m = Call("ds_map_create");
