@@ -704,7 +704,10 @@ uint8_t* VM_RunPrepared(VMFrame* f, uint8_t* sp) {
         VM_ARGUMENT_CALL(stack.PutReal(sp, result));
     }
     VM_OP(SourceCall) {
-        VM_PLAIN();
+        // A real local or argument passed on as it is.
+        const ScriptValue* const a = view.Source(op->sourceA, op->slotA);
+        if (a == nullptr) [[unlikely]] VM_PLAIN();
+        VM_ARGUMENT_CALL(stack.PutValue(sp, *a));
     }
 #undef VM_ARGUMENT_CALL
 #undef VM_LOCAL_LOCAL_ARITH
