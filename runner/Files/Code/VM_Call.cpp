@@ -194,8 +194,6 @@ uint8_t* CallNative(VMFrame* f, uint8_t* sp, int32_t argc, int32_t wanted, Invok
 
 }  // namespace
 
-// A built-in reads as many arguments as it registered: a call with fewer gets
-// undefined values for the rest (its argument count stays the pushed one).
 uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* shift) {
     *shift = (reinterpret_cast<uintptr_t>(sp) & 7) != 0 ? 4 : 0;
     const int64_t argumentsFromEnd = VM_FromEnd(f, sp);  // growth may move the block
@@ -211,6 +209,8 @@ uint8_t* VM_ReserveCallRecord(VMFrame* f, uint8_t* sp, int32_t argc, int32_t* sh
     return record;
 }
 
+// A built-in reads as many arguments as it registered: a call with fewer gets
+// undefined values for the rest (its argument count stays the pushed one).
 uint8_t* VM_CallBuiltin(VMFrame* f, uint8_t* sp, int32_t id, int32_t argc) {
     BuiltinFunctionEntry* const entry = &g_pBuiltinFunctions[id];
     const int32_t wanted = entry->argumentCount > argc ? entry->argumentCount : argc;
